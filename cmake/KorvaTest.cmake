@@ -1,0 +1,22 @@
+include(GoogleTest)
+
+# korva_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2)
+# One GoogleTest executable; every test case becomes a CTest test that runs
+# offscreen, with the power-off command pointed at a recorder.
+function(korva_add_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} korva_testsupport GTest::gtest GTest::gmock)
+  target_compile_definitions(${T_NAME} PRIVATE
+    KORVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    KORVA_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    KORVA_PROGRAM_DIR="${KORVA_PROGRAM_DIR}")
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVA_POWEROFF_COMMAND=${CMAKE_SOURCE_DIR}/tests/support/poweroff-recorder;KORVA_PROGRAM_DIR=${KORVA_PROGRAM_DIR}")
+endfunction()

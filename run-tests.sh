@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Korva and runs the whole test suite.
+set -euo pipefail
+cd "$(dirname "$0")"
+bash scripts/setup.sh
+bash scripts/build.sh build "$@"
+cd build
+QT_QPA_PLATFORM=offscreen KORVA_POWEROFF_COMMAND="$PWD/../tests/support/poweroff-recorder" \
+  ctest --output-on-failure -j "$(nproc)"
