@@ -1,0 +1,17 @@
+# korva_subsystem_library(<target> [LIBS ...])
+# A static library of every .cpp directly in the calling folder (and its
+# forms/ panels/ subfolders if present). Subsystems may call each other the way
+# the program's windows do; static libraries may name each other in cycles.
+function(korva_subsystem_library target)
+  cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  file(GLOB cpp CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER cpp EXCLUDE REGEX "/main\\.cpp$")
+  if(NOT cpp)
+    return()
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC korva_platform ${L_LIBS})
+endfunction()

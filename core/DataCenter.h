@@ -1,0 +1,3 @@
+#pragma once
+// DataCenter: the program-wide module of the monitoring core. Its routines are
+// spread over several headers by job; this header gathers them.
