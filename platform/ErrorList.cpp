@@ -1,0 +1,29 @@
+#include "platform/ErrorList.h"
+
+namespace korva {
+
+ErrorList &ErrorList::instance()
+{
+    static ErrorList list;
+    return list;
+}
+
+void ErrorList::addLine(const QString &line)
+{
+    m_lines.prepend(line);
+    if (m_lines.size() > MaxLines)
+        m_lines.resize(MaxLines);
+    emit lineAdded(line);
+}
+
+QStringList ErrorList::lines() const
+{
+    return m_lines;
+}
+
+void ErrorList::clear()
+{
+    m_lines.clear();
+}
+
+} // namespace korva

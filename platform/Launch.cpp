@@ -1,0 +1,52 @@
+#include "platform/Launch.h"
+
+#include "platform/ProgramFolder.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <exception>
+
+namespace korva {
+
+namespace {
+bool failWith(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+} // namespace
+
+bool Launch::start(const QString &program, const QStringList &args, QString *error)
+{
+    try {
+        const QFileInfo info(program);
+        if (program.isEmpty() || !info.exists())
+            return failWith(error, QStringLiteral("Program not found: %1").arg(program));
+        if (!info.isFile() || !info.isExecutable())
+            return failWith(error, QStringLiteral("Program is not executable: %1").arg(program));
+        QProcess process;
+        process.setProgram(info.absoluteFilePath());
+        process.setArguments(args);
+        process.setStandardInputFile(QProcess::nullDevice());
+        if (!process.startDetached())
+            return failWith(error, QStringLiteral("Cannot start %1: %2").arg(program, process.errorString()));
+        if (error)
+            error->clear();
+        return true;
+    } catch (const std::exception &e) {
+        return failWith(error, QStringLiteral("Cannot start %1: %2").arg(program, QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        return failWith(error, QStringLiteral("Cannot start %1").arg(program));
+    }
+}
+
+QString Launch::programPath(const QString &partsName)
+{
+    QString name = partsName;
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        name.chop(4);
+    return ProgramFolder::resolve(name);
+}
+
+} // namespace korva

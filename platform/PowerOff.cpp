@@ -1,0 +1,59 @@
+#include "platform/PowerOff.h"
+
+#include <QProcess>
+
+namespace korva {
+
+namespace {
+constexpr int FinishTimeoutMs = 15000;
+}
+
+QStringList PowerOff::command()
+{
+    QString text = qEnvironmentVariable("KORVA_POWEROFF_COMMAND").trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("systemctl poweroff");
+    return QProcess::splitCommand(text);
+}
+
+bool PowerOff::run(QString *error)
+{
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const QStringList parts = command();
+    if (parts.isEmpty())
+        return fail(QStringLiteral("No power-off command"));
+
+    // On the heap: a power-off that is still running when we stop waiting
+    // must not be killed by a destructor; it deletes itself when it ends.
+    auto *process = new QProcess;
+    process->setProgram(parts.first());
+    process->setArguments(parts.mid(1));
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start();
+    if (!process->waitForStarted()) {
+        const QString reason = process->errorString();
+        delete process;
+        return fail(QStringLiteral("Cannot run %1: %2").arg(parts.first(), reason));
+    }
+    if (!process->waitForFinished(FinishTimeoutMs)) {
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        if (error)
+            error->clear();
+        return true;
+    }
+    const bool ok = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    const int code = process->exitCode();
+    delete process;
+    if (!ok)
+        return fail(QStringLiteral("%1 failed (exit code %2)").arg(parts.join(QLatin1Char(' '))).arg(code));
+    if (error)
+        error->clear();
+    return true;
+}
+
+} // namespace korva

@@ -1,0 +1,214 @@
+#include "platform/SerialLink.h"
+
+#include "platform/PortMap.h"
+
+#include <QStringList>
+
+namespace korva {
+
+namespace {
+bool failWith(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+bool succeed(QString *error)
+{
+    if (error)
+        error->clear();
+    return true;
+}
+} // namespace
+
+SerialLink::SerialLink(QObject *parent)
+    : QObject(parent)
+{
+    parseSettings(m_settingsText, m_settings, nullptr);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLink::onError);
+}
+
+SerialLink::~SerialLink()
+{
+    if (m_port.isOpen())
+        m_port.close();
+}
+
+bool SerialLink::setCommPort(int comNumber, QString *error)
+{
+    if (m_port.isOpen())
+        return failWith(error, QStringLiteral("Port already open"));
+    m_comNumber = comNumber;
+    return succeed(error);
+}
+
+int SerialLink::commPort() const
+{
+    return m_comNumber;
+}
+
+bool SerialLink::parseSettings(const QString &text, Settings &out, QString *error)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    const QString invalid = QStringLiteral("Invalid port settings: \"%1\"").arg(text);
+    if (parts.size() != 4)
+        return failWith(error, invalid);
+
+    Settings s;
+    bool ok = false;
+    s.baud = parts[0].trimmed().toInt(&ok);
+    if (!ok || s.baud <= 0)
+        return failWith(error, invalid);
+
+    const QString parity = parts[1].trimmed().toLower();
+    if (parity == QLatin1String("n"))
+        s.parity = QSerialPort::NoParity;
+    else if (parity == QLatin1String("e"))
+        s.parity = QSerialPort::EvenParity;
+    else if (parity == QLatin1String("o"))
+        s.parity = QSerialPort::OddParity;
+    else if (parity == QLatin1String("m"))
+        s.parity = QSerialPort::MarkParity;
+    else if (parity == QLatin1String("s"))
+        s.parity = QSerialPort::SpaceParity;
+    else
+        return failWith(error, invalid);
+
+    const int bits = parts[2].trimmed().toInt(&ok);
+    if (!ok || bits < 5 || bits > 8)
+        return failWith(error, invalid);
+    s.dataBits = static_cast<QSerialPort::DataBits>(bits);
+
+    const QString stop = parts[3].trimmed();
+    if (stop == QLatin1String("1"))
+        s.stopBits = QSerialPort::OneStop;
+    else if (stop == QLatin1String("1.5"))
+        s.stopBits = QSerialPort::OneAndHalfStop;
+    else if (stop == QLatin1String("2"))
+        s.stopBits = QSerialPort::TwoStop;
+    else
+        return failWith(error, invalid);
+
+    out = s;
+    return succeed(error);
+}
+
+bool SerialLink::setSettings(const QString &settings, QString *error)
+{
+    Settings parsed;
+    if (!parseSettings(settings, parsed, error))
+        return false;
+    m_settings = parsed;
+    m_settingsText = settings;
+    return m_port.isOpen() ? applySettings(error) : succeed(error);
+}
+
+QString SerialLink::settings() const
+{
+    return m_settingsText;
+}
+
+bool SerialLink::applySettings(QString *error)
+{
+    const bool ok = m_port.setBaudRate(m_settings.baud) && m_port.setParity(m_settings.parity)
+        && m_port.setDataBits(m_settings.dataBits) && m_port.setStopBits(m_settings.stopBits)
+        && m_port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!ok)
+        return failWith(error, QStringLiteral("Cannot apply settings %1 to %2: %3")
+                                   .arg(m_settingsText, m_port.portName(), m_port.errorString()));
+    return succeed(error);
+}
+
+bool SerialLink::setPortOpen(bool open, QString *error)
+{
+    if (!open) {
+        if (m_port.isOpen())
+            m_port.close();
+        m_port.clearError();
+        return succeed(error);
+    }
+    if (m_port.isOpen())
+        return failWith(error, QStringLiteral("Port already open"));
+
+    const QString device = PortMap::device(m_comNumber);
+    if (device.isEmpty())
+        return failWith(error, QStringLiteral("COM%1 has no device").arg(m_comNumber));
+    m_port.setPortName(device);
+    m_port.clearError();
+    if (!m_port.open(QIODevice::ReadWrite))
+        return failWith(error, QStringLiteral("Cannot open COM%1 (%2): %3").arg(m_comNumber).arg(device, m_port.errorString()));
+    if (!applySettings(error)) {
+        m_port.close();
+        return false;
+    }
+    m_port.clear(QSerialPort::AllDirections);
+    return succeed(error);
+}
+
+bool SerialLink::portOpen() const
+{
+    return m_port.isOpen();
+}
+
+bool SerialLink::output(const QString &text, QString *error)
+{
+    if (!m_port.isOpen())
+        return failWith(error, QStringLiteral("Port is not open"));
+    const QByteArray bytes = text.toLatin1();
+    if (m_port.write(bytes) != bytes.size())
+        return failWith(error, QStringLiteral("Cannot write to %1: %2").arg(m_port.portName(), m_port.errorString()));
+    // Push the bytes out now instead of at the next turn of the event loop.
+    m_port.flush();
+    if (!m_port.isOpen())
+        return failWith(error, QStringLiteral("Link lost while writing"));
+    return succeed(error);
+}
+
+void SerialLink::readPending()
+{
+    if (!m_port.isOpen())
+        return;
+    // Takes what the device holds now, without waiting and without the
+    // event loop having run.
+    while (m_port.isOpen() && m_port.waitForReadyRead(0)) {
+    }
+    if (m_port.error() == QSerialPort::TimeoutError)
+        m_port.clearError();
+}
+
+QString SerialLink::input()
+{
+    readPending();
+    return QString::fromLatin1(m_port.readAll());
+}
+
+int SerialLink::inBufferCount()
+{
+    readPending();
+    return int(m_port.bytesAvailable());
+}
+
+QString SerialLink::deviceName() const
+{
+    return m_port.isOpen() ? m_port.portName() : QString();
+}
+
+int SerialLink::handle() const
+{
+    return m_port.isOpen() ? int(m_port.handle()) : -1;
+}
+
+void SerialLink::onError(QSerialPort::SerialPortError e)
+{
+    if (e != QSerialPort::ResourceError)
+        return;
+    // The device went away (unplugged, other end closed): close so that a
+    // later open starts afresh.
+    const QString reason = m_port.errorString();
+    if (m_port.isOpen())
+        m_port.close();
+    emit linkLost(reason);
+}
+
+} // namespace korva
