@@ -27,4 +27,22 @@ QDateTime fromDbText(const QString &text)
     return QDateTime();
 }
 
+QString generalDateText(const QDate &date, const QTime &time)
+{
+    if (!date.isValid() || !time.isValid())
+        return QString();
+    const QString clock = time.toString(QStringLiteral("HH:mm:ss"));
+    if (date == QDate(1899, 12, 30))
+        return clock;
+    const QString day = QStringLiteral("%1/%2/%3").arg(date.year()).arg(date.month()).arg(date.day());
+    if (time == QTime(0, 0))
+        return day;
+    return day + u' ' + clock;
+}
+
+QString generalDateText(const QDateTime &moment)
+{
+    return generalDateText(moment.date(), moment.time());
+}
+
 } // namespace korva
