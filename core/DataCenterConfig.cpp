@@ -1,0 +1,338 @@
+#include "core/DataCenterConfig.h"
+
+#include "platform/MsgBox.h"
+#include "platform/ProgramFolder.h"
+#include "platform/VbRuntime.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace DataCenter {
+
+namespace {
+
+const char *const Crlf = "\r\n";
+
+QString flagText(bool value) { return value ? QStringLiteral("T") : QStringLiteral("F"); }
+
+template <std::size_t N>
+QString flagString(const std::array<bool, N> &flags)
+{
+    QString text;
+    for (bool f : flags)
+        text += flagText(f);
+    return text;
+}
+
+// The SMS gateway is printed as a number is printed into a file: a blank in
+// the sign's place before it and one blank after it.
+QString printedNumber(qint16 value)
+{
+    return (value < 0 ? QString() : QStringLiteral(" ")) + QString::number(value) + QStringLiteral(" ");
+}
+
+class ConfigWriter {
+public:
+    void line(const QString &text)
+    {
+        if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')))
+            throw ConfigError("config.kvx: line " + std::to_string(m_count + 1)
+                              + " holds a line break and cannot be saved");
+        m_bytes += text.toUtf8();
+        m_bytes += Crlf;
+        ++m_count;
+    }
+    void number(qint16 value) { line(QString::number(value)); }
+    void flag(bool value) { line(flagText(value)); }
+    template <std::size_t N>
+    void texts(const std::array<QString, N> &values)
+    {
+        for (const QString &t : values)
+            line(t);
+    }
+    QByteArray bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+    int m_count = 0;
+};
+
+// Splits the file into lines ended by CR, CR LF or LF; a last line without
+// an end still counts.
+QList<QByteArray> splitLines(const QByteArray &text)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c != '\r' && c != '\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}
+
+class ConfigReader {
+public:
+    explicit ConfigReader(const QByteArray &text) : m_lines(splitLines(text)) {}
+
+    QString text()
+    {
+        if (m_next >= m_lines.size())
+            throw ConfigError("config.kvx ends at line " + std::to_string(m_lines.size())
+                              + " of " + std::to_string(ConfigLineCount));
+        return QString::fromUtf8(m_lines.at(m_next++));
+    }
+    qint16 number()
+    {
+        const int lineNumber = m_next + 1;
+        bool overflow = false;
+        const qint16 value = korva::vb::CInt(korva::vb::Val(text()), &overflow);
+        if (overflow)
+            throw ConfigError("config.kvx: the number on line " + std::to_string(lineNumber)
+                              + " is outside -32768..32767");
+        return value;
+    }
+    bool flag(const QString &trueText = QStringLiteral("T")) { return text() == trueText; }
+    template <std::size_t N>
+    void flags(std::array<bool, N> &out)
+    {
+        const QString line = text();
+        for (std::size_t i = 0; i < N; ++i)
+            out[i] = qsizetype(i) < line.size() && line.at(qsizetype(i)) == QLatin1Char('T');
+    }
+    template <std::size_t N>
+    void texts(std::array<QString, N> &out)
+    {
+        for (QString &t : out)
+            t = text();
+    }
+
+private:
+    QList<QByteArray> m_lines;
+    int m_next = 0;
+};
+
+[[noreturn]] void throwErrno(const QString &what, const QString &path)
+{
+    throw ConfigError((what + QStringLiteral(" ") + path + QStringLiteral(": ")).toStdString()
+                      + std::strerror(errno));
+}
+
+void writeAll(int fd, const QByteArray &bytes, const QString &path)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throwErrno(QStringLiteral("cannot write"), path);
+        done += n;
+    }
+}
+
+} // namespace
+
+QString ConfigPath()
+{
+    return korva::ProgramFolder::resolve(QStringLiteral("\\config.kvx"));
+}
+
+QByteArray ConfigText(const Settings &s, qint16 connectPort)
+{
+    ConfigWriter w;
+    w.flag(s.FirstRun);
+    w.number(connectPort);
+    w.number(s.SysShuntDownDelay);
+    w.number(s.UPSShuntDownDelay);
+    w.line(s.Celsius ? QStringLiteral("C") : QStringLiteral("F"));
+    w.number(s.WebPort);
+    w.flag(s.NetworkOn);
+    w.line(s.LoginPassword);
+    w.line(s.ControlPassword);
+    w.flag(s.AutoSaveOn);
+    w.number(s.LanguageIndex);
+    w.line(flagString(s.MailOn));
+    w.line(s.MailHost);
+    w.line(s.MailFromName);
+    w.line(s.MailFromAddr);
+    w.line(s.MailToName);
+    w.line(s.MailToAddr);
+    w.line(s.MailSubject);
+    w.texts(s.MailText);
+    w.line(flagString(s.SmsOn));
+    w.line(printedNumber(s.SmsProvider));
+    w.line(s.SmsUser);
+    w.line(s.SmsPass);
+    w.line(s.SmsPhone);
+    w.line(s.SmsApiId);
+    w.texts(s.SmsText);
+    w.number(s.PowerFailSysTime);
+    w.number(s.PowerFailUPSTime);
+    w.number(s.BatLowSysTime);
+    w.number(s.BatLowUPSTime);
+    w.line(flagString(std::array<bool, 5>{s.PowerFailSysOn, s.PowerFailUPSOn, s.BatLowSysOn,
+                                          s.BatLowUPSOn, s.EventPopup}));
+    return w.bytes();
+}
+
+void ReadConfigText(const QByteArray &text, Settings &s,
+                    const std::function<void(qint16)> &onConnectPort)
+{
+    ConfigReader r(text);
+    s.FirstRun = r.flag();
+    const qint16 port = r.number();
+    if (onConnectPort)
+        onConnectPort(port);
+    s.SysShuntDownDelay = r.number();
+    s.UPSShuntDownDelay = r.number();
+    s.Celsius = r.flag(QStringLiteral("C"));
+    s.WebPort = r.number();
+    s.NetworkOn = r.flag();
+    s.LoginPassword = r.text();
+    s.ControlPassword = r.text();
+    s.AutoSaveOn = r.flag();
+    SetLanguage(s, r.number());
+    r.flags(s.MailOn);
+    s.MailHost = r.text();
+    s.MailFromName = r.text();
+    s.MailFromAddr = r.text();
+    s.MailToName = r.text();
+    s.MailToAddr = r.text();
+    s.MailSubject = r.text();
+    r.texts(s.MailText);
+    r.flags(s.SmsOn);
+    s.SmsProvider = r.number();
+    s.SmsUser = r.text();
+    s.SmsPass = r.text();
+    s.SmsPhone = r.text();
+    s.SmsApiId = r.text();
+    r.texts(s.SmsText);
+    s.PowerFailSysTime = r.number();
+    s.PowerFailUPSTime = r.number();
+    s.BatLowSysTime = r.number();
+    s.BatLowUPSTime = r.number();
+    std::array<bool, 5> switches{};
+    r.flags(switches);
+    s.PowerFailSysOn = switches[0];
+    s.PowerFailUPSOn = switches[1];
+    s.BatLowSysOn = switches[2];
+    s.BatLowUPSOn = switches[3];
+    s.EventPopup = switches[4];
+}
+
+ConfigRead ReadConfigFile(const QString &path, Settings &s,
+                          const std::function<void(qint16)> &onConnectPort, const QLocale &locale)
+{
+    if (!QFileInfo(path).isFile()) {
+        korva::MsgBox(QStringLiteral("LOAD CONFIG ERROR"), korva::vbOKOnly | korva::vbExclamation,
+                      QStringLiteral("error!"));
+        s.FirstRun = true;
+        s.SysShuntDownDelay = 5;
+        s.UPSShuntDownDelay = 1;
+        s.Celsius = true;
+        s.WebPort = 1888;
+        s.NetworkOn = true;
+        return ConfigRead::Missing;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ConfigError(("cannot read " + path + ": " + file.errorString()).toStdString());
+    const QByteArray text = file.readAll();
+    file.close();
+    ReadConfigText(text, s, onConnectPort);
+    if (s.FirstRun)
+        SetLanguage(s, LanguageFromLocale(locale));
+    return ConfigRead::Read;
+}
+
+void SaveConfigFile(const QString &path, const Settings &s, qint16 connectPort)
+{
+    const QByteArray bytes = ConfigText(s, connectPort);
+    const QFileInfo info(path);
+    const QString dir = info.absolutePath();
+    QByteArray temp = QFile::encodeName(dir + QStringLiteral("/.") + info.fileName()
+                                        + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        throwErrno(QStringLiteral("cannot create a temporary file beside"), path);
+    const QString tempName = QFile::decodeName(temp);
+    try {
+        if (::fchmod(fd, 0600) != 0)
+            throwErrno(QStringLiteral("cannot set the mode of"), tempName);
+        writeAll(fd, bytes, tempName);
+        if (::fsync(fd) != 0)
+            throwErrno(QStringLiteral("cannot flush"), tempName);
+        if (::close(fd) != 0) {
+            ::unlink(temp.constData());
+            throwErrno(QStringLiteral("cannot close"), tempName);
+        }
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temp.constData());
+        throw;
+    }
+    if (::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int saved = errno;
+        ::unlink(temp.constData());
+        errno = saved;
+        throwErrno(QStringLiteral("cannot replace"), path);
+    }
+    // Make the rename itself durable.
+    const int dirFd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+qint16 LanguageFromLocale(const QLocale &locale)
+{
+    if (locale.language() != QLocale::Chinese)
+        return 0;
+    if (locale.territory() == QLocale::Taiwan)
+        return 1;
+    if (locale.territory() == QLocale::China)
+        return 2;
+    return 0;
+}
+
+void SetLanguage(Settings &s, qint16 index)
+{
+    s.LanguageIndex = index;
+    static const QStringList folders{QStringLiteral("httpEnglish\\"), QStringLiteral("httpBig5\\"),
+                                     QStringLiteral("httpGB232\\")};
+    if (index >= 0 && index < folders.size())
+        s.HttpFolder = folders.at(index);
+}
+
+void SetLanguage(qint16 &index)
+{
+    SetLanguage(settings(), index);
+}
+
+QString GetLanguageIndexText()
+{
+    return QString::number(settings().LanguageIndex);
+}
+
+QString GetHttpFolder()
+{
+    return settings().HttpFolder;
+}
+
+} // namespace DataCenter

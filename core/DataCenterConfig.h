@@ -1,0 +1,71 @@
+#pragma once
+// config.kvx: the 53-line settings file beside the program, and the
+// language index with the web-page folder that goes with it.
+//
+// The file is plain UTF-8 text, one value per line, every line ended by
+// CR LF, no keys and no escaping; its line order is fixed (see ConfigText).
+// Reading also accepts lines ended by a lone LF (a file touched by a Linux
+// editor); writing is always CR LF.
+
+#include "core/Settings.h"
+
+#include <QByteArray>
+#include <QLocale>
+#include <QString>
+#include <functional>
+#include <stdexcept>
+
+namespace DataCenter {
+
+constexpr int ConfigLineCount = 53;
+
+// A configuration file that cannot be read or written.
+class ConfigError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Program folder & "\config.kvx".
+QString ConfigPath();
+
+// The 53 lines of the file for these settings and the link port of line 2.
+// Throws ConfigError when a text holds a line break: it could not be read
+// back on its one line and would shift every later line.
+QByteArray ConfigText(const Settings &values, qint16 connectPort);
+
+// Reads the lines of a present file into `values`, in file order. Line 2
+// is handed to `onConnectPort` when it is read; line 11 goes through the
+// language rule of SetLanguage. Throws ConfigError on a file with fewer
+// than 53 lines or a number outside -32768..32767; the lines read before
+// the failing one keep their new values.
+void ReadConfigText(const QByteArray &text, Settings &values,
+                    const std::function<void(qint16)> &onConnectPort);
+
+enum class ConfigRead { Read, Missing };
+
+// The whole read of the start-up: a missing file shows "LOAD CONFIG ERROR"
+// and sets the first-run values; a present one is read by ReadConfigText,
+// and when it says first run the language comes from `locale`.
+ConfigRead ReadConfigFile(const QString &path, Settings &values,
+                          const std::function<void(qint16)> &onConnectPort,
+                          const QLocale &locale = QLocale::system());
+
+// Writes the file whole: a temporary file beside it (mode 0600: it holds
+// passwords), flushed to disk, then renamed over the old one, so the old
+// file stays intact until the new one is complete. Throws ConfigError.
+void SaveConfigFile(const QString &path, const Settings &values, qint16 connectPort);
+
+// Writes config.kvx from settings() and the controller's link port.
+void SaveConfig();
+
+// Language of a first run: Chinese (Taiwan) 1, Chinese (China) 2, else 0.
+qint16 LanguageFromLocale(const QLocale &locale);
+
+// Stores the language index and, for 0-2, its web folder ("httpEnglish\",
+// "httpBig5\", "httpGB232\"); any other index keeps the folder.
+void SetLanguage(qint16 &index);
+void SetLanguage(Settings &values, qint16 index);
+QString GetLanguageIndexText();
+QString GetHttpFolder();
+
+} // namespace DataCenter

@@ -1,0 +1,187 @@
+#include "core/ServiceControl.h"
+
+#include "platform/Launch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <syslog.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int SystemctlTimeoutMs = 30000;
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+// Unit files expand "%" specifiers everywhere, and "$" variables on the
+// command line; quoted words take C escapes.
+QString unitEscaped(const QString &text, bool commandLine, bool quoted)
+{
+    QString escaped;
+    for (const QChar c : text) {
+        if (quoted && (c == QLatin1Char('\\') || c == QLatin1Char('"')))
+            escaped += QLatin1Char('\\');
+        if (c == QLatin1Char('%') || (commandLine && c == QLatin1Char('$')))
+            escaped += c;
+        escaped += c;
+    }
+    return quoted ? QLatin1Char('"') + escaped + QLatin1Char('"') : escaped;
+}
+
+} // namespace
+
+QString ServiceControl::systemctlPath()
+{
+    const QString path = qEnvironmentVariable("KORVA_SYSTEMCTL");
+    return path.isEmpty() ? QStringLiteral("systemctl") : path;
+}
+
+QString ServiceControl::unitFolder()
+{
+    const QString folder = qEnvironmentVariable("KORVA_UNIT_DIR");
+    return folder.isEmpty() ? QStringLiteral("/etc/systemd/system") : folder;
+}
+
+QString ServiceControl::unitPath()
+{
+    return unitFolder() + QLatin1Char('/') + UnitName;
+}
+
+QString ServiceControl::unitText(const QString &program, const QString &folder)
+{
+    // KillMode=process: the alert programs started for the last events
+    // must outlive the monitor's own end.
+    return QStringLiteral("[Unit]\n"
+                          "Description=%1 UPS monitor\n"
+                          "After=network.target\n"
+                          "\n"
+                          "[Service]\n"
+                          "Type=notify\n"
+                          "NotifyAccess=main\n"
+                          "ExecStart=%2\n"
+                          "WorkingDirectory=%3\n"
+                          "Environment=%4 KORVA_SERVICE=1 KORVA_HEADLESS=1 QT_QPA_PLATFORM=offscreen\n"
+                          "KillMode=process\n"
+                          "\n"
+                          "[Install]\n"
+                          "WantedBy=multi-user.target\n")
+        .arg(DisplayName, unitEscaped(program, true, true), unitEscaped(folder, false, false),
+             unitEscaped(QStringLiteral("KORVA_HOME=") + folder, false, true));
+}
+
+bool ServiceControl::runSystemctl(const QStringList &args, QString *error)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(systemctlPath(), args);
+    if (!process.waitForStarted()) {
+        setError(error, systemctlPath() + QStringLiteral(": ") + process.errorString());
+        return false;
+    }
+    if (!process.waitForFinished(SystemctlTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        setError(error, QStringLiteral("systemctl %1 did not finish").arg(args.join(QLatin1Char(' '))));
+        return false;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        setError(error, QStringLiteral("systemctl %1 failed: %2")
+                            .arg(args.join(QLatin1Char(' ')),
+                                 QString::fromLocal8Bit(process.readAll()).trimmed()));
+        return false;
+    }
+    return true;
+}
+
+bool ServiceControl::install(const QString &program, const QString &folder, QString *error)
+{
+    for (const QString &path : {program, folder}) {
+        if (path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r'))) {
+            setError(error, QStringLiteral("a path with a line break cannot go into a unit file"));
+            return false;
+        }
+    }
+    if (!QDir().mkpath(unitFolder())) {
+        setError(error, QStringLiteral("cannot create ") + unitFolder());
+        return false;
+    }
+    QSaveFile file(unitPath());
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(error, unitPath() + QStringLiteral(": ") + file.errorString());
+        return false;
+    }
+    file.write(unitText(program, folder).toUtf8());
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                        | QFileDevice::ReadOther);
+    if (!file.commit()) {
+        setError(error, unitPath() + QStringLiteral(": ") + file.errorString());
+        return false;
+    }
+    return runSystemctl({QStringLiteral("daemon-reload")}, error)
+        && runSystemctl({QStringLiteral("enable"), UnitName}, error);
+}
+
+bool ServiceControl::uninstall(QString *error)
+{
+    QString ignored;
+    runSystemctl({QStringLiteral("disable"), UnitName}, &ignored);
+    if (QFileInfo::exists(unitPath()) && !QFile::remove(unitPath())) {
+        setError(error, QStringLiteral("cannot remove ") + unitPath());
+        return false;
+    }
+    return runSystemctl({QStringLiteral("daemon-reload")}, error);
+}
+
+bool ServiceControl::startService(QString *error)
+{
+    return korva::Launch::start(systemctlPath(), {QStringLiteral("start"), UnitName}, error);
+}
+
+bool ServiceControl::stopService(QString *error)
+{
+    return korva::Launch::start(systemctlPath(), {QStringLiteral("stop"), UnitName}, error);
+}
+
+bool ServiceControl::runningAsService()
+{
+    return qEnvironmentVariable("KORVA_SERVICE") == QLatin1String("1");
+}
+
+void ServiceControl::connect()
+{
+    const QByteArray socketPath = qgetenv("NOTIFY_SOCKET");
+    if (socketPath.isEmpty())
+        return;
+    sockaddr_un address{};
+    if (socketPath.size() >= qsizetype(sizeof(address.sun_path)))
+        return;
+    address.sun_family = AF_UNIX;
+    memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    if (address.sun_path[0] == '@')
+        address.sun_path[0] = '\0'; // abstract socket
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    static const char ready[] = "READY=1";
+    ::sendto(fd, ready, sizeof(ready) - 1, MSG_NOSIGNAL, reinterpret_cast<sockaddr *>(&address),
+             socklen_t(offsetof(sockaddr_un, sun_path) + size_t(socketPath.size())));
+    ::close(fd);
+}
+
+void ServiceControl::logEvent(int type, int id, const QString &text)
+{
+    const int priority = type == 1 ? LOG_ERR : type == 2 ? LOG_WARNING : LOG_INFO;
+    openlog("KorvaService", LOG_PID, LOG_DAEMON);
+    syslog(priority, "%s", QStringLiteral("[%1] %2").arg(id).arg(text).toUtf8().constData());
+    closelog();
+}

@@ -1,0 +1,351 @@
+// config.kvx: reading, writing and the round trip, against real files.
+
+#include "core/DataCenterConfig.h"
+#include "platform/MsgBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace DataCenter;
+
+namespace {
+
+// A complete file in which every line differs from its neighbours.
+QStringList sampleLines()
+{
+    QStringList l;
+    l << "F" << "3" << "5" << "1" << "C" << "1888" << "T" << "login pw" << "control pw" << "F"
+      << "1" << "TFTFFFFFFFFT" << "mail.example.org" << "Korva" << "ups@example.org" << "Admin"
+      << "admin@example.org" << "Test subject";
+    for (int i = 0; i < 12; ++i)
+        l << QStringLiteral("mail text %1").arg(i + 1);
+    l << "FFFFFTFFFFFF" << " 1 " << "user" << "sms pw" << "+358401234567" << "3456";
+    for (int i = 0; i < 12; ++i)
+        l << QStringLiteral("sms text %1 電源").arg(i + 1);
+    l << "3" << "4" << "2" << "1" << "TFTFT";
+    return l;
+}
+
+QByteArray join(const QStringList &lines, const char *end = "\r\n")
+{
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += line.toUtf8() + end;
+    return bytes;
+}
+
+struct ReadResult {
+    Settings values;
+    QList<qint16> ports;
+};
+
+ReadResult read(const QByteArray &text)
+{
+    ReadResult r;
+    ReadConfigText(text, r.values, [&r](qint16 port) { r.ports << port; });
+    return r;
+}
+
+} // namespace
+
+TEST(ConfigFile, SampleReadsIntoEverySetting)
+{
+    const ReadResult r = read(join(sampleLines()));
+    const Settings &s = r.values;
+    EXPECT_FALSE(s.FirstRun);
+    EXPECT_EQ(r.ports, QList<qint16>{3});
+    EXPECT_EQ(s.SysShuntDownDelay, 5);
+    EXPECT_EQ(s.UPSShuntDownDelay, 1);
+    EXPECT_TRUE(s.Celsius);
+    EXPECT_EQ(s.WebPort, 1888);
+    EXPECT_TRUE(s.NetworkOn);
+    EXPECT_EQ(s.LoginPassword, "login pw");
+    EXPECT_EQ(s.ControlPassword, "control pw");
+    EXPECT_FALSE(s.AutoSaveOn);
+    EXPECT_EQ(s.LanguageIndex, 1);
+    EXPECT_EQ(s.HttpFolder, "httpBig5\\");
+    EXPECT_TRUE(s.MailOn[0]);
+    EXPECT_FALSE(s.MailOn[1]);
+    EXPECT_TRUE(s.MailOn[11]);
+    EXPECT_EQ(s.MailHost, "mail.example.org");
+    EXPECT_EQ(s.MailSubject, "Test subject");
+    EXPECT_EQ(s.MailText[0], "mail text 1");
+    EXPECT_EQ(s.MailText[11], "mail text 12");
+    EXPECT_TRUE(s.SmsOn[5]);
+    EXPECT_FALSE(s.SmsOn[4]);
+    EXPECT_EQ(s.SmsProvider, 1);
+    EXPECT_EQ(s.SmsPass, "sms pw");
+    EXPECT_EQ(s.SmsApiId, "3456");
+    EXPECT_EQ(s.SmsText[11], QString::fromUtf8("sms text 12 電源"));
+    EXPECT_EQ(s.PowerFailSysTime, 3);
+    EXPECT_EQ(s.PowerFailUPSTime, 4);
+    EXPECT_EQ(s.BatLowSysTime, 2);
+    EXPECT_EQ(s.BatLowUPSTime, 1);
+    EXPECT_TRUE(s.PowerFailSysOn);
+    EXPECT_FALSE(s.PowerFailUPSOn);
+    EXPECT_TRUE(s.BatLowSysOn);
+    EXPECT_FALSE(s.BatLowUPSOn);
+    EXPECT_TRUE(s.EventPopup);
+}
+
+TEST(ConfigFile, CanonicalFileWritesBackByteForByte)
+{
+    const QByteArray original = join(sampleLines());
+    const ReadResult r = read(original);
+    EXPECT_EQ(ConfigText(r.values, r.ports.value(0)), original);
+}
+
+// One line of the sample replaced: what it reads as, and what a save writes
+// back on that line.
+struct LineCase {
+    const char *name;
+    int line;              // 1-based
+    const char *text;
+    std::function<bool(const ReadResult &)> check;
+    const char *written;   // the line as saved again
+};
+
+class ConfigLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ConfigLine, ReadsAndWritesBack)
+{
+    const LineCase &c = GetParam();
+    QStringList lines = sampleLines();
+    lines[c.line - 1] = QString::fromUtf8(c.text);
+    const ReadResult r = read(join(lines));
+    EXPECT_TRUE(c.check(r));
+    const QList<QByteArray> saved = ConfigText(r.values, r.ports.value(0)).split('\n');
+    EXPECT_EQ(saved.at(c.line - 1), QByteArray(c.written) + "\r");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConfigLine,
+    ::testing::Values(
+        LineCase{"FirstRunOnlyForExactT", 1, "t", [](auto &r) { return !r.values.FirstRun; }, "F"},
+        LineCase{"FirstRunWithBlankIsFalse", 1, "T ", [](auto &r) { return !r.values.FirstRun; }, "F"},
+        LineCase{"PortUsb", 2, "800", [](auto &r) { return r.ports == QList<qint16>{800}; }, "800"},
+        LineCase{"PortNone", 2, "0", [](auto &r) { return r.ports == QList<qint16>{0}; }, "0"},
+        LineCase{"HalfToEvenDown", 3, "2.5", [](auto &r) { return r.values.SysShuntDownDelay == 2; }, "2"},
+        LineCase{"HalfToEvenUp", 3, "3.5", [](auto &r) { return r.values.SysShuntDownDelay == 4; }, "4"},
+        LineCase{"LeadingNumber", 3, " 12abc", [](auto &r) { return r.values.SysShuntDownDelay == 12; }, "12"},
+        LineCase{"NoNumberIsZero", 4, "abc", [](auto &r) { return r.values.UPSShuntDownDelay == 0; }, "0"},
+        LineCase{"Negative", 49, "-7", [](auto &r) { return r.values.PowerFailSysTime == -7; }, "-7"},
+        LineCase{"SmallestNumber", 6, "-32768", [](auto &r) { return r.values.WebPort == -32768; }, "-32768"},
+        LineCase{"CelsiusOnlyForC", 5, "T", [](auto &r) { return !r.values.Celsius; }, "F"},
+        LineCase{"CelsiusLowerCase", 5, "c", [](auto &r) { return !r.values.Celsius; }, "F"},
+        LineCase{"NetworkLowerCase", 7, "t", [](auto &r) { return !r.values.NetworkOn; }, "F"},
+        LineCase{"ShortFlagString", 12, "TF",
+                 [](auto &r) { return r.values.MailOn[0] && !r.values.MailOn[1] && !r.values.MailOn[11]; },
+                 "TFFFFFFFFFFF"},
+        LineCase{"LongFlagString", 31, "TTTTTTTTTTTTTT",
+                 [](auto &r) { return r.values.SmsOn[11]; }, "TTTTTTTTTTTT"},
+        LineCase{"DamagedFlagString", 12, "yes",
+                 [](auto &r) { return !r.values.MailOn[0] && !r.values.MailOn[1]; }, "FFFFFFFFFFFF"},
+        LineCase{"GatewayZero", 32, "0", [](auto &r) { return r.values.SmsProvider == 0; }, " 0 "},
+        LineCase{"GatewayPrinted", 32, " 1 ", [](auto &r) { return r.values.SmsProvider == 1; }, " 1 "},
+        LineCase{"LanguageOutsideKeepsFolder", 11, "7",
+                 [](auto &r) { return r.values.LanguageIndex == 7 && r.values.HttpFolder == "httpEnglish\\"; },
+                 "7"},
+        LineCase{"LanguageSimplified", 11, "2",
+                 [](auto &r) { return r.values.HttpFolder == "httpGB232\\"; }, "2"},
+        LineCase{"SwitchesShort", 53, "FT",
+                 [](auto &r) { return !r.values.PowerFailSysOn && r.values.PowerFailUPSOn && !r.values.EventPopup; },
+                 "FTFFF"},
+        LineCase{"TextKeepsBlanks", 13, "  host  ", [](auto &r) { return r.values.MailHost == "  host  "; },
+                 "  host  "}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Whole files that do not read: the failure reaches the start-up, and the
+// lines before the failing one keep their new values.
+struct BrokenCase {
+    const char *name;
+    std::function<QByteArray()> file;
+    int lastGoodLine;
+};
+
+class ConfigBroken : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(ConfigBroken, FailsTheRead)
+{
+    Settings s;
+    EXPECT_THROW(ReadConfigText(GetParam().file(), s, {}), ConfigError);
+    if (GetParam().lastGoodLine >= 3)
+        EXPECT_EQ(s.SysShuntDownDelay, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConfigBroken,
+    ::testing::Values(
+        BrokenCase{"FiftyTwoLines", [] { return join(sampleLines().mid(0, 52)); }, 52},
+        BrokenCase{"Empty", [] { return QByteArray(); }, 0},
+        BrokenCase{"TornMidLine", [] { return join(sampleLines()).left(150); }, 20},
+        BrokenCase{"OverflowingNumber", [] { QStringList l = sampleLines(); l[5] = "40000"; return join(l); }, 5},
+        BrokenCase{"RoundsIntoOverflow", [] { QStringList l = sampleLines(); l[49] = "32767.5"; return join(l); }, 49},
+        BrokenCase{"ExponentOverflow", [] { QStringList l = sampleLines(); l[3] = "1e5"; return join(l); }, 3}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ConfigFile, LineEndsCrLfLfAndCrReadAlike)
+{
+    const ReadResult crlf = read(join(sampleLines(), "\r\n"));
+    const ReadResult lf = read(join(sampleLines(), "\n"));
+    const ReadResult cr = read(join(sampleLines(), "\r"));
+    const QByteArray canonical = ConfigText(crlf.values, 3);
+    EXPECT_EQ(ConfigText(lf.values, lf.ports.value(0)), canonical);
+    EXPECT_EQ(ConfigText(cr.values, cr.ports.value(0)), canonical);
+}
+
+TEST(ConfigFile, LastLineWithoutEndAndExtraLinesRead)
+{
+    QByteArray noEnd = join(sampleLines());
+    noEnd.chop(2);
+    EXPECT_NO_THROW(read(noEnd));
+    const ReadResult extra = read(join(sampleLines() << "line 54" << "line 55"));
+    EXPECT_EQ(ConfigText(extra.values, 3), join(sampleLines()));
+}
+
+TEST(ConfigFile, SaveRefusesLineBreaksInTexts)
+{
+    for (const char *broken : {"first\r\nsecond", "first\nsecond", "first\rsecond"}) {
+        Settings s;
+        s.MailText[3] = QString::fromUtf8(broken);
+        EXPECT_THROW(ConfigText(s, 0), ConfigError) << broken;
+        Settings t;
+        t.SmsPass = QString::fromUtf8(broken);
+        EXPECT_THROW(ConfigText(t, 0), ConfigError) << broken;
+    }
+}
+
+class ConfigFolder : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath("config.kvx"); }
+    QByteArray bytes() const
+    {
+        QFile f(path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(ConfigFolder, MissingFileAsksAndTakesFirstRunValues)
+{
+    korva::MsgBoxRecorder boxes;
+    Settings s;
+    s.LanguageIndex = 0;
+    QList<qint16> ports;
+    EXPECT_EQ(ReadConfigFile(path(), s, [&](qint16 p) { ports << p; }, QLocale(QLocale::Chinese, QLocale::China)),
+              ConfigRead::Missing);
+    ASSERT_EQ(boxes.entries().size(), 1);
+    EXPECT_EQ(boxes.entries()[0].prompt, "LOAD CONFIG ERROR");
+    EXPECT_EQ(boxes.entries()[0].title, "error!");
+    EXPECT_EQ(boxes.entries()[0].buttons, korva::vbOKOnly | korva::vbExclamation);
+    EXPECT_TRUE(s.FirstRun);
+    EXPECT_EQ(s.SysShuntDownDelay, 5);
+    EXPECT_EQ(s.UPSShuntDownDelay, 1);
+    EXPECT_TRUE(s.Celsius);
+    EXPECT_EQ(s.WebPort, 1888);
+    EXPECT_TRUE(s.NetworkOn);
+    EXPECT_TRUE(ports.isEmpty());
+    // No language from the locale on a missing file.
+    EXPECT_EQ(s.LanguageIndex, 0);
+    EXPECT_EQ(s.HttpFolder, "httpEnglish\\");
+}
+
+TEST_F(ConfigFolder, FirstRunTakesTheLanguageFromTheLocale)
+{
+    struct Case {
+        QLocale locale;
+        const char *firstRun;
+        qint16 language;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::Chinese, QLocale::China), "T", 2},
+        {QLocale(QLocale::Chinese, QLocale::Taiwan), "T", 1},
+        {QLocale(QLocale::Chinese, QLocale::HongKong), "T", 0},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "T", 0},
+        {QLocale(QLocale::Chinese, QLocale::China), "F", 1}, // line 11 stands
+    };
+    for (const Case &c : cases) {
+        QStringList lines = sampleLines();
+        lines[0] = c.firstRun;
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(join(lines));
+        f.close();
+        Settings s;
+        EXPECT_EQ(ReadConfigFile(path(), s, {}, c.locale), ConfigRead::Read);
+        EXPECT_EQ(s.LanguageIndex, c.language) << c.locale.name().toStdString() << c.firstRun;
+    }
+}
+
+TEST_F(ConfigFolder, SaveReplacesTheFileWholeWithOwnerOnlyMode)
+{
+    QFile old(path());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old\r\n");
+    old.close();
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &before), 0);
+
+    Settings s = read(join(sampleLines())).values;
+    SaveConfigFile(path(), s, 3);
+    EXPECT_EQ(bytes(), join(sampleLines()));
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_NE(after.st_ino, before.st_ino) << "the old file must be replaced, not rewritten in place";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"config.kvx"});
+
+    // A second save without changes gives the same bytes.
+    SaveConfigFile(path(), s, 3);
+    EXPECT_EQ(bytes(), join(sampleLines()));
+}
+
+TEST_F(ConfigFolder, RefusedSaveLeavesTheOldFile)
+{
+    Settings s = read(join(sampleLines())).values;
+    SaveConfigFile(path(), s, 3);
+    s.MailText[0] = "two\nlines";
+    EXPECT_THROW(SaveConfigFile(path(), s, 3), ConfigError);
+    EXPECT_EQ(bytes(), join(sampleLines()));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"config.kvx"});
+}
+
+TEST_F(ConfigFolder, SaveIntoMissingFolderFails)
+{
+    EXPECT_THROW(SaveConfigFile(dir.filePath("no/such/config.kvx"), Settings{}, 0), ConfigError);
+}
+
+TEST_F(ConfigFolder, FirstRunFileAfterMissingFile)
+{
+    // A missing file, then the port search's save with what it found.
+    korva::MsgBoxRecorder boxes;
+    Settings s;
+    ReadConfigFile(path(), s, {}, QLocale(QLocale::English));
+    s.FirstRun = false;
+    SaveConfigFile(path(), s, 3);
+    const QList<QByteArray> lines = bytes().split('\n');
+    ASSERT_EQ(lines.size(), 54); // 53 lines and the empty rest after the last LF
+    const QList<QByteArray> head{"F\r", "3\r", "5\r", "1\r", "C\r", "1888\r", "T\r"};
+    EXPECT_EQ(lines.mid(0, 7), head);
+    EXPECT_EQ(lines.at(10), "0\r");
+    EXPECT_EQ(lines.at(11), "FFFFFFFFFFFF\r");
+    EXPECT_EQ(lines.at(31), " 0 \r");
+    EXPECT_EQ(lines.at(52), "FFFFF\r");
+}
+
+TEST(ConfigLanguage, SetLanguageAndTexts)
+{
+    Settings &s = settings();
+    const Settings saved = s;
+    for (qint16 i : {qint16(0), qint16(1), qint16(2), qint16(9), qint16(-1)}) {
+        qint16 index = i;
+        SetLanguage(index);
+        EXPECT_EQ(GetLanguageIndexText(), QString::number(i));
+    }
+    EXPECT_EQ(GetHttpFolder(), "httpGB232\\");
+    s = saved;
+}
