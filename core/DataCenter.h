@@ -1,3 +1,7 @@
 #pragma once
 // DataCenter: the program-wide module of the monitoring core. Its routines are
 // spread over several headers by job; this header gathers them.
+#include "core/DataCenterEvents.h"
+#include "core/DataCenterLink.h"
+#include "core/DataCenterReadings.h"
+#include "core/UpsProtocol.h"

@@ -1,0 +1,28 @@
+#include "core/ErrorLine.h"
+
+#include "platform/Clock.h"
+#include "platform/ErrorList.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace ErrorLine {
+
+QString timeText()
+{
+    // The system's long time format without its time-zone part, which a
+    // time-of-day text does not carry.
+    static const QString format = [] {
+        QString f = QLocale::system().timeFormat(QLocale::LongFormat);
+        f.remove(QRegularExpression(QStringLiteral("\\s*t+")));
+        return f.trimmed();
+    }();
+    return QLocale::system().toString(korva::Clock::now().time(), format);
+}
+
+void add(const QString &place, int number, const QString &tail)
+{
+    korva::ErrorList::instance().addLine(timeText() + place + QString::number(number) + tail);
+}
+
+} // namespace ErrorLine

@@ -1,0 +1,61 @@
+#pragma once
+// The link to the UPS: one exchange a second, driven by the controller's
+// 500 ms timer COMtime. Its ticks alternate a send step and a receive step;
+// the status query "Q1" goes out every other second, and in the seconds
+// between a command step sends the pending UserCommand, or "F" while the
+// rated values are missing, or "I" while the identity is missing. The cycle
+// decides when the link is established or lost and raises events 3 and 4.
+
+#include "platform/SerialLink.h"
+
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+class PollCycle : public QObject
+{
+    Q_OBJECT
+public:
+    // ConnectType values.
+    static constexpr quint8 SerialLinkType = 1;
+    static constexpr quint8 UsbLinkType = 2;
+    // The link port's settings, never changed at run time.
+    static inline const QString LinkSettings = QStringLiteral("2400,n,8,1");
+    // Size of the serial receive buffer; older characters of a line that
+    // never ends are dropped.
+    static constexpr int RxBufferLimit = 1024;
+    // Receive steps without a line after which the link counts as lost.
+    static constexpr int MissLimit = 2;
+    static constexpr int MissCap = 999;
+
+    explicit PollCycle(QObject *parent = nullptr);
+
+    // One COMtime tick: the send step and the receive step alternately,
+    // send first.
+    void tick();
+    void SendTimer_Timer();
+    void ReceiveTimer_Timer();
+
+    // Controller members of the link.
+    quint8 ConnectType = 0;     // 1 serial, 2 USB, anything else: the cycle idles
+    qint16 ConnectPort = 0;     // 1-16 serial, 800 USB, 0 none
+    QString UserCommand;        // the one pending UPS command; empty = none
+    korva::SerialLink MSComm1;  // the link port
+
+    // The cycle's own state.
+    bool TickPhase = false;
+    quint8 PollPhase = 0;       // 0: next exchange is the status query; 1: the command step
+    qint16 LinkFlag = 0;        // 1 = linked; LinkOK follows it
+    qint32 MissCount = 0;
+    QString RxBuffer;
+    QString LastReply;
+
+private:
+    void serialSend();
+    void serialCommandStep();
+    bool writeLine(const QString &command);
+    void serialReceive();
+    void linkUp();
+    void countMiss();
+    bool identityMissing() const;
+};

@@ -1,0 +1,312 @@
+// The serial poll cycle driven tick by tick against a pseudo-terminal that
+// the test answers as the UPS.
+
+#include "PtyPair.h"
+
+#include "core/DataCenterReadings.h"
+#include "core/PollCycle.h"
+#include "core/Settings.h"
+#include "platform/ErrorList.h"
+
+#include <gtest/gtest.h>
+
+using namespace DataCenter;
+
+namespace {
+
+const QByteArray StatusReply = "(230.0 000.0 230.0 025 50.0 2.27 25.0 00001001\r";
+const QByteArray RatingReply = "#220.0 003 12.00 50.0\r";
+const QByteArray InfoReply = "#ACME POWER      MODEL-1000 V2.1      \r";
+
+class PollCycleTest : public ::testing::Test
+{
+protected:
+    static constexpr int Port = 5;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(ups.isValid());
+        folder.mapPort(Port, ups.slavePath());
+        UPSReadings = UPSReadingsRecord{};
+        settings().Celsius = true;
+        korva::ErrorList::instance().clear();
+        cycle.MSComm1.setCommPort(Port);
+        cycle.ConnectType = PollCycle::SerialLinkType;
+        cycle.ConnectPort = Port;
+    }
+
+    // A send tick; returns what reached the UPS.
+    QByteArray sendTick()
+    {
+        EXPECT_FALSE(cycle.TickPhase) << "a send tick was due";
+        cycle.tick();
+        return ups.received(30);
+    }
+
+    // A receive tick, after the UPS side has sent reply (when not empty).
+    void receiveTick(const QByteArray &reply = QByteArray())
+    {
+        EXPECT_TRUE(cycle.TickPhase) << "a receive tick was due";
+        if (!reply.isEmpty()) {
+            ups.send(reply);
+            waitReadable(cycle.MSComm1.handle(), 200);
+        }
+        cycle.tick();
+    }
+
+    void link()
+    {
+        ASSERT_EQ(sendTick(), "Q1\r");
+        receiveTick(StatusReply);
+        ASSERT_EQ(GetLinkOK(), True);
+    }
+
+    // Linked with rating and identity known.
+    void linkFully()
+    {
+        link();
+        const QByteArray script[][2] = {
+            {"Q1\r", StatusReply}, {"F\r", RatingReply}, {"Q1\r", StatusReply}, {"I\r", InfoReply}};
+        for (const auto &step : script) {
+            ASSERT_EQ(sendTick(), step[0]);
+            receiveTick(step[1]);
+        }
+        ASSERT_EQ(cycle.PollPhase, 0);
+    }
+
+    QStringList errors() const { return korva::ErrorList::instance().lines(); }
+
+    TempProgramFolder folder;
+    PtyPair ups;
+    PollCycle cycle;
+};
+
+TEST_F(PollCycleTest, UnlinkedItQueriesStatusEverySecondAndLinksOnAReply)
+{
+    for (int second = 0; second < 3; ++second) {
+        EXPECT_EQ(sendTick(), "Q1\r");
+        receiveTick();
+        EXPECT_EQ(cycle.LinkFlag, 0);
+        EXPECT_EQ(cycle.MissCount, 0);
+        EXPECT_EQ(cycle.PollPhase, 0);
+    }
+    EXPECT_EQ(sendTick(), "Q1\r");
+    receiveTick(StatusReply);
+    EXPECT_EQ(cycle.LinkFlag, 1);
+    EXPECT_EQ(GetLinkOK(), True);
+    EXPECT_FLOAT_EQ(GetInputVolt(), 230.0f);
+    EXPECT_EQ(GetLoadPercent(), 25);
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+TEST_F(PollCycleTest, LinkedItAltersStatusAndCommandStepsUntilRatingAndIdentityArrive)
+{
+    link();
+    struct Row { QByteArray sent; QByteArray reply; int missCount; };
+    const Row rows[] = {
+        {"Q1\r", StatusReply, 0},
+        {"F\r", "", 1},           // no rating reply yet: asked again
+        {"Q1\r", StatusReply, 0},
+        {"F\r", RatingReply, 0},
+        {"Q1\r", StatusReply, 0},
+        {"I\r", "", 1},
+        {"Q1\r", StatusReply, 0},
+        {"I\r", InfoReply, 0},
+        {"Q1\r", StatusReply, 0},
+        {"", "", 1},              // nothing left to ask
+        {"Q1\r", StatusReply, 0},
+        {"", "", 1},
+    };
+    int second = 0;
+    for (const Row &row : rows) {
+        EXPECT_EQ(sendTick(), row.sent) << "second " << second;
+        receiveTick(row.reply);
+        EXPECT_EQ(cycle.MissCount, row.missCount) << "second " << second;
+        ++second;
+    }
+    EXPECT_FLOAT_EQ(GetRatingVolt(), 220.0f);
+    EXPECT_EQ(GetUPSCompany(), QStringLiteral("ACME POWER"));
+    EXPECT_EQ(GetHasLoad(), True);
+    EXPECT_EQ(GetLinkOK(), True);
+}
+
+TEST_F(PollCycleTest, SilentUpsLosesTheLinkAtTheFourthSilentReceiveStepAndComesBack)
+{
+    linkFully();
+    ASSERT_EQ(sendTick(), "Q1\r");
+    receiveTick(StatusReply);                // the last line
+
+    const int expectedMiss[] = {1, 2, 3};
+    for (int miss : expectedMiss) {
+        sendTick();
+        receiveTick();
+        EXPECT_EQ(cycle.MissCount, miss);
+        EXPECT_EQ(GetLinkOK(), True);
+    }
+    sendTick();
+    receiveTick();                           // 4 s after the last line
+    EXPECT_EQ(GetLinkOK(), False);
+    EXPECT_EQ(cycle.LinkFlag, 0);
+    EXPECT_EQ(cycle.MissCount, 0);
+    EXPECT_EQ(GetUPSState(), StateNoLink);
+    // Measured, rated and identity values are cleared; status flags stay.
+    EXPECT_EQ(GetInputVolt(), 0.0f);
+    EXPECT_EQ(GetRatingVolt(), 0.0f);
+    EXPECT_TRUE(GetUPSCompany().isEmpty());
+    EXPECT_EQ(GetStandbyType(), True);
+
+    // The UPS speaks again: link, then rating and identity are asked again
+    // (the alternation goes on where it stood, here at a command step).
+    EXPECT_EQ(sendTick(), "Q1\r");
+    receiveTick(StatusReply);
+    EXPECT_EQ(GetLinkOK(), True);
+    EXPECT_EQ(sendTick(), "F\r");
+    receiveTick(RatingReply);
+    EXPECT_EQ(sendTick(), "Q1\r");
+    receiveTick(StatusReply);
+    EXPECT_EQ(sendTick(), "I\r");
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+TEST_F(PollCycleTest, ReplySplitAtABlankOverTwoTicksIsPutTogether)
+{
+    link();
+    cycle.UserCommand.clear();
+    UPSReadings.InputVolt = 0;
+    const QByteArray first = StatusReply.left(19);   // ends with the blank after the output voltage
+    ASSERT_TRUE(first.endsWith(' '));
+    EXPECT_EQ(sendTick(), "Q1\r");
+    receiveTick(first);
+    EXPECT_EQ(cycle.MissCount, 1);
+    EXPECT_EQ(GetInputVolt(), 0.0f);
+    sendTick();
+    receiveTick(StatusReply.mid(19));
+    EXPECT_EQ(cycle.MissCount, 0);
+    EXPECT_FLOAT_EQ(GetInputVolt(), 230.0f);
+    EXPECT_EQ(GetLoadPercent(), 25);
+}
+
+TEST_F(PollCycleTest, OnlyTheFirstOfTwoLinesIsTaken)
+{
+    link();
+    EXPECT_EQ(sendTick(), "Q1\r");
+    receiveTick(StatusReply + RatingReply);
+    EXPECT_EQ(GetRatingVolt(), 0.0f);
+    EXPECT_TRUE(cycle.RxBuffer.isEmpty());
+    EXPECT_EQ(sendTick(), "F\r");
+}
+
+TEST_F(PollCycleTest, GarbageAndWrongLengthsLinkButAreNotParsed)
+{
+    const QByteArray lines[] = {"garbage\r", StatusReply.mid(1), " (" + StatusReply.mid(1, 45) + "0\r"};
+    for (const QByteArray &line : lines) {
+        sendTick();
+        receiveTick(line);
+        EXPECT_EQ(GetLinkOK(), True) << line.constData();
+        EXPECT_EQ(GetInputVolt(), 0.0f) << line.constData();
+    }
+}
+
+TEST_F(PollCycleTest, CommandWaitsForTheLinkAndIsSentTrimmedAtTheCommandStep)
+{
+    cycle.UserCommand = QStringLiteral("  T  ");
+    EXPECT_EQ(sendTick(), "Q1\r");
+    receiveTick();
+    EXPECT_EQ(cycle.UserCommand, QStringLiteral("  T  "));
+    EXPECT_EQ(sendTick(), "Q1\r");
+    receiveTick(StatusReply);
+    EXPECT_EQ(sendTick(), "Q1\r");
+    receiveTick(StatusReply);
+    EXPECT_EQ(sendTick(), "T\r");            // before the rating query
+    EXPECT_TRUE(cycle.UserCommand.isEmpty());
+    receiveTick();
+    EXPECT_EQ(sendTick(), "Q1\r");
+    receiveTick(StatusReply);
+    EXPECT_EQ(sendTick(), "F\r");
+}
+
+TEST_F(PollCycleTest, TextsOutsideTheCommandGrammarNeverReachTheUps)
+{
+    linkFully();
+    const char *texts[] = {"T5\rS01", "S120", "S05R0010\rC", "X", "q"};
+    for (const char *text : texts) {
+        korva::ErrorList::instance().clear();
+        EXPECT_EQ(sendTick(), "Q1\r");
+        receiveTick(StatusReply);
+        cycle.UserCommand = QString::fromLatin1(text);
+        EXPECT_EQ(sendTick(), "") << text;
+        EXPECT_TRUE(cycle.UserCommand.isEmpty()) << text;
+        EXPECT_EQ(cycle.PollPhase, 0);
+        ASSERT_EQ(errors().size(), 1) << text;
+        EXPECT_TRUE(errors().first().endsWith(QStringLiteral("form12傳送資料發生5錯誤"))) << text;
+        receiveTick();
+    }
+    EXPECT_EQ(sendTick(), "Q1\r");
+    receiveTick(StatusReply);
+    cycle.UserCommand = QStringLiteral("S05R0010");
+    EXPECT_EQ(sendTick(), "S05R0010\r");
+}
+
+TEST_F(PollCycleTest, ALostPortCountsAsSilenceSoTheLinkIsLost)
+{
+    linkFully();
+    ups.hangUp();        // the adapter is gone: reopening fails too
+    int lostAt = 0;
+    for (int second = 1; second <= 6 && !lostAt; ++second) {
+        sendTick();
+        receiveTick();
+        if (GetLinkOK() == False)
+            lostAt = second;
+    }
+    EXPECT_EQ(lostAt, 4);
+    EXPECT_EQ(GetRatingVolt(), 0.0f);
+    EXPECT_TRUE(errors().filter(QStringLiteral("form12 Comm RECEive DATA ERROR8018")).size() >= 3);
+    EXPECT_FALSE(errors().filter(QStringLiteral("form12傳送資料發生8002錯誤")).isEmpty());
+}
+
+TEST_F(PollCycleTest, APortClosedWhileLinkedIsReopenedByTheSendStep)
+{
+    linkFully();
+    cycle.MSComm1.setPortOpen(false);
+    EXPECT_EQ(sendTick(), "Q1\r");
+    EXPECT_TRUE(cycle.MSComm1.portOpen());
+    receiveTick(StatusReply);
+    EXPECT_EQ(cycle.MissCount, 0);
+    EXPECT_EQ(GetLinkOK(), True);
+}
+
+TEST_F(PollCycleTest, ReceiveBufferKeepsAtMost1024Characters)
+{
+    link();
+    sendTick();
+    receiveTick(QByteArray(3000, 'x'));
+    EXPECT_EQ(cycle.RxBuffer.size(), PollCycle::RxBufferLimit);
+    EXPECT_EQ(GetLinkOK(), True);
+}
+
+TEST_F(PollCycleTest, MissingPortAddsAnErrorLineEverySecond)
+{
+    folder.mapPort(6, QStringLiteral("/dev/korva-no-such-port"));
+    cycle.MSComm1.setPortOpen(false);
+    cycle.MSComm1.setCommPort(6);
+    for (int second = 0; second < 3; ++second) {
+        EXPECT_EQ(sendTick(), "");
+        receiveTick();
+    }
+    EXPECT_EQ(errors().filter(QStringLiteral("form12傳送資料發生8002錯誤")).size(), 3);
+    EXPECT_EQ(errors().filter(QStringLiteral("form12 Comm RECEive DATA ERROR8018")).size(), 3);
+    EXPECT_EQ(GetLinkOK(), False);
+}
+
+TEST_F(PollCycleTest, ConnectTypeZeroSendsNothingAndLogsNothing)
+{
+    cycle.ConnectType = 0;
+    for (int second = 0; second < 2; ++second) {
+        EXPECT_EQ(sendTick(), "");
+        receiveTick(StatusReply);
+    }
+    EXPECT_EQ(GetLinkOK(), False);
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+#include "PtyPair.h"
+
+#include "platform/ProgramFolder.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+PtyPair::PtyPair()
+{
+    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_master < 0)
+        return;
+    if (grantpt(m_master) != 0 || unlockpt(m_master) != 0) {
+        ::close(m_master);
+        m_master = -1;
+        return;
+    }
+    m_slavePath = QString::fromLocal8Bit(ptsname(m_master));
+    // Raw from the start, so nothing the UPS side sends before the program
+    // opens the port is echoed or cooked.
+    termios tio{};
+    if (tcgetattr(m_master, &tio) == 0) {
+        cfmakeraw(&tio);
+        tcsetattr(m_master, TCSANOW, &tio);
+    }
+}
+
+PtyPair::~PtyPair()
+{
+    hangUp();
+}
+
+void PtyPair::send(const QByteArray &bytes)
+{
+    if (m_master >= 0 && ::write(m_master, bytes.constData(), size_t(bytes.size())) < 0)
+        return;
+}
+
+QByteArray PtyPair::received(int waitMs)
+{
+    QByteArray all;
+    while (m_master >= 0 && waitReadable(m_master, all.isEmpty() ? waitMs : 5)) {
+        char buf[512];
+        const ssize_t n = ::read(m_master, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        all.append(buf, n);
+    }
+    return all;
+}
+
+void PtyPair::hangUp()
+{
+    if (m_master >= 0)
+        ::close(m_master);
+    m_master = -1;
+}
+
+bool waitReadable(int fd, int ms)
+{
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, ms) > 0 && (p.revents & POLLIN);
+}
+
+TempProgramFolder::TempProgramFolder()
+{
+    korva::ProgramFolder::setPath(m_dir.path());
+}
+
+TempProgramFolder::~TempProgramFolder()
+{
+    korva::ProgramFolder::setPath(QString());
+}
+
+void TempProgramFolder::mapPort(int comNumber, const QString &device)
+{
+    m_map += QStringLiteral("COM%1=%2\n").arg(comNumber).arg(device);
+    QFile file(m_dir.filePath(QStringLiteral("serialports.map")));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(m_map.toUtf8());
+}
