@@ -69,8 +69,12 @@ bool FakeHidDevice::getFeature(QByteArray &report)
         reply = m_sticky.value(id);
     else
         return fail(QStringLiteral("No reply for feature report %1").arg(id));
-    // The device answers with at most the length asked for.
-    report = reply.left(report.size());
+    // The report keeps the length asked for: a longer reply is cut, a
+    // shorter one is followed by zero bytes.
+    const qsizetype length = report.size();
+    report = reply.left(length);
+    if (report.size() < length)
+        report.append(QByteArray(length - report.size(), '\0'));
     return true;
 }
 

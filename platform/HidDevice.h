@@ -26,7 +26,9 @@ public:
     // Sends a feature report; byte 0 is the report id.
     virtual bool setFeature(const QByteArray &report) = 0;
     // Reads a feature report: on entry byte 0 holds the report id and the
-    // size is the report's length; on success it holds the bytes read.
+    // size is the report's length. On success it holds the bytes read, at
+    // the same length (zero bytes where the device sent fewer); on failure
+    // it is left as it was.
     virtual bool getFeature(QByteArray &report) = 0;
     virtual void close() = 0;
     // The reason of the last failure.

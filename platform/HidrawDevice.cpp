@@ -96,6 +96,11 @@ bool HidrawDevice::open(quint16 vendor, quint16 product)
                     .arg(product, 4, 16, QLatin1Char('0')));
 }
 
+int HidrawDevice::handle() const
+{
+    return m_fd;
+}
+
 bool HidrawDevice::isOpen() const
 {
     return m_fd >= 0;
@@ -127,7 +132,9 @@ bool HidrawDevice::getFeature(QByteArray &report)
         return fail(QStringLiteral("Cannot read feature report %1: %2")
                         .arg(quint8(report.at(0)))
                         .arg(QString::fromLocal8Bit(std::strerror(errno))));
-    buffer.truncate(got);
+    // The report keeps its length; bytes the device did not send read 0.
+    if (got < buffer.size())
+        std::memset(buffer.data() + got, 0, size_t(buffer.size() - got));
     report = buffer;
     return true;
 }

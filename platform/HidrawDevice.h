@@ -28,6 +28,8 @@ public:
 
     // Opens one device node directly.
     bool openPath(const QString &path);
+    // The open descriptor, -1 when closed.
+    int handle() const;
     // Parses the HID_ID line of a uevent file ("HID_ID=0003:00000665:00005161").
     static bool parseUevent(const QByteArray &uevent, quint16 &vendor, quint16 &product);
 

@@ -2,6 +2,8 @@
 
 #include "platform/PortMap.h"
 
+#include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 
 namespace korva {
@@ -20,6 +22,21 @@ bool succeed(QString *error)
         error->clear();
     return true;
 }
+
+// Devices held open by links of this program, by canonical path. The lock
+// of the serial port layer does not stop a second open by root, and the
+// port search must never open the port the link holds.
+QSet<QString> &devicesInUse()
+{
+    static QSet<QString> inUse;
+    return inUse;
+}
+
+QString canonicalDevice(const QString &device)
+{
+    const QString canonical = QFileInfo(device).canonicalFilePath();
+    return canonical.isEmpty() ? device : canonical;
+}
 } // namespace
 
 SerialLink::SerialLink(QObject *parent)
@@ -31,8 +48,17 @@ SerialLink::SerialLink(QObject *parent)
 
 SerialLink::~SerialLink()
 {
+    closePort();
+}
+
+void SerialLink::closePort()
+{
     if (m_port.isOpen())
         m_port.close();
+    if (!m_device.isEmpty()) {
+        devicesInUse().remove(m_device);
+        m_device.clear();
+    }
 }
 
 bool SerialLink::setCommPort(int comNumber, QString *error)
@@ -116,15 +142,14 @@ bool SerialLink::applySettings(QString *error)
         && m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (!ok)
         return failWith(error, QStringLiteral("Cannot apply settings %1 to %2: %3")
-                                   .arg(m_settingsText, m_port.portName(), m_port.errorString()));
+                                   .arg(m_settingsText, m_device, m_port.errorString()));
     return succeed(error);
 }
 
 bool SerialLink::setPortOpen(bool open, QString *error)
 {
     if (!open) {
-        if (m_port.isOpen())
-            m_port.close();
+        closePort();
         m_port.clearError();
         return succeed(error);
     }
@@ -134,12 +159,17 @@ bool SerialLink::setPortOpen(bool open, QString *error)
     const QString device = PortMap::device(m_comNumber);
     if (device.isEmpty())
         return failWith(error, QStringLiteral("COM%1 has no device").arg(m_comNumber));
+    const QString held = canonicalDevice(device);
+    if (devicesInUse().contains(held))
+        return failWith(error, QStringLiteral("Cannot open COM%1 (%2): already in use").arg(m_comNumber).arg(device));
     m_port.setPortName(device);
     m_port.clearError();
     if (!m_port.open(QIODevice::ReadWrite))
         return failWith(error, QStringLiteral("Cannot open COM%1 (%2): %3").arg(m_comNumber).arg(device, m_port.errorString()));
+    devicesInUse().insert(held);
+    m_device = held;
     if (!applySettings(error)) {
-        m_port.close();
+        closePort();
         return false;
     }
     m_port.clear(QSerialPort::AllDirections);
@@ -157,7 +187,7 @@ bool SerialLink::output(const QString &text, QString *error)
         return failWith(error, QStringLiteral("Port is not open"));
     const QByteArray bytes = text.toLatin1();
     if (m_port.write(bytes) != bytes.size())
-        return failWith(error, QStringLiteral("Cannot write to %1: %2").arg(m_port.portName(), m_port.errorString()));
+        return failWith(error, QStringLiteral("Cannot write to %1: %2").arg(m_device, m_port.errorString()));
     // Push the bytes out now instead of at the next turn of the event loop.
     m_port.flush();
     if (!m_port.isOpen())
@@ -179,8 +209,20 @@ void SerialLink::readPending()
 
 QString SerialLink::input()
 {
+    QString received;
+    input(received);
+    return received;
+}
+
+bool SerialLink::input(QString &received, QString *error)
+{
+    received.clear();
+    if (!m_port.isOpen())
+        return failWith(error, QStringLiteral("Port is not open"));
     readPending();
-    return QString::fromLatin1(m_port.readAll());
+    // Bytes that arrived before a failure closed the port are lost with it.
+    received = QString::fromLatin1(m_port.isOpen() ? m_port.readAll() : QByteArray());
+    return succeed(error);
 }
 
 int SerialLink::inBufferCount()
@@ -191,7 +233,7 @@ int SerialLink::inBufferCount()
 
 QString SerialLink::deviceName() const
 {
-    return m_port.isOpen() ? m_port.portName() : QString();
+    return m_port.isOpen() ? m_device : QString();
 }
 
 int SerialLink::handle() const
@@ -206,8 +248,7 @@ void SerialLink::onError(QSerialPort::SerialPortError e)
     // The device went away (unplugged, other end closed): close so that a
     // later open starts afresh.
     const QString reason = m_port.errorString();
-    if (m_port.isOpen())
-        m_port.close();
+    closePort();
     emit linkLost(reason);
 }
 

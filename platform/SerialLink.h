@@ -26,12 +26,15 @@ public:
     bool setSettings(const QString &settings, QString *error = nullptr);
     QString settings() const;
 
+    // A device held open by another link of this program is refused.
     bool setPortOpen(bool open, QString *error = nullptr);
     bool portOpen() const;
 
     bool output(const QString &text, QString *error = nullptr);
     // Everything received so far, one character per byte; empties the buffer.
+    // Empty when the port is closed; the second form fails instead.
     QString input();
+    bool input(QString &received, QString *error = nullptr);
     int inBufferCount();
 
     // The device path in use (empty when closed).
@@ -54,8 +57,10 @@ private:
     bool applySettings(QString *error);
     void readPending();
     void onError(QSerialPort::SerialPortError e);
+    void closePort();
 
     QSerialPort m_port;
+    QString m_device; // full path of the open device, canonical
     int m_comNumber = 1;
     QString m_settingsText = QStringLiteral("9600,n,8,1");
     Settings m_settings;

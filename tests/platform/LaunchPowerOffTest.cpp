@@ -1,0 +1,143 @@
+#include "platform/Launch.h"
+#include "platform/PowerOff.h"
+#include "platform/Wait.h"
+
+#include "TempProgramFolder.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace korva;
+
+namespace {
+// A script that writes its arguments, each ended by a NUL byte, to the file
+// named by its first argument (through a temporary name, so the file
+// appears whole).
+QString writeArgvScript(const TempProgramFolder &home, const QString &name)
+{
+    const QString path = home.write(name, "#!/bin/sh\n"
+                                          "out=\"$1\"; shift\n"
+                                          "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$out.tmp\"\n"
+                                          "mv \"$out.tmp\" \"$out\"\n");
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+    return path;
+}
+
+QByteArray waitForFile(const QString &path, int timeoutMs = 5000)
+{
+    for (int waited = 0; waited < timeoutMs && !QFile::exists(path); waited += 20)
+        waitMs(20);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Sets an environment variable for one test and puts the old value back.
+class EnvVar
+{
+public:
+    EnvVar(const char *name, const QByteArray &value)
+        : m_name(name)
+        , m_old(qgetenv(name))
+        , m_had(qEnvironmentVariableIsSet(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~EnvVar()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    QByteArray m_old;
+    bool m_had;
+};
+} // namespace
+
+TEST(Launch, PassesEachArgumentByteForByteWithoutAShell)
+{
+    TempProgramFolder home;
+    const QString script = writeArgvScript(home, QStringLiteral("Recorder"));
+    const QString out = home.filePath(QStringLiteral("argv.out"));
+    const QString tricky = QString::fromUtf8("[mail.example] [Power \"fail\"] ['x'] $HOME; rm -rf / `id` \\n 電源 *");
+    QString error = QStringLiteral("stale");
+    ASSERT_TRUE(Launch::start(script, {out, tricky, QString(), QStringLiteral("last")}, &error));
+    EXPECT_TRUE(error.isEmpty());
+    const QByteArray expected = tricky.toUtf8() + '\0' + '\0' + "last" + '\0';
+    EXPECT_EQ(waitForFile(out), expected);
+}
+
+TEST(Launch, FailsCleanlyOnAMissingOrUnusableProgram)
+{
+    TempProgramFolder home;
+    const QString plain = home.write(QStringLiteral("NotExecutable"), "#!/bin/sh\n");
+    QDir().mkpath(home.filePath(QStringLiteral("Folder")));
+    for (const QString &program : {home.filePath(QStringLiteral("Missing")), plain,
+                                   home.filePath(QStringLiteral("Folder")), QString()}) {
+        QString error;
+        EXPECT_FALSE(Launch::start(program, {QStringLiteral("x")}, &error)) << program.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_FALSE(Launch::start(home.filePath(QStringLiteral("Missing")), {})); // no error text asked for
+}
+
+TEST(Launch, ProgramPathDropsExeAndMatchesLetterCase)
+{
+    TempProgramFolder home;
+    home.write(QStringLiteral("SENDREL"));
+    EXPECT_EQ(Launch::programPath(QStringLiteral("\\Sendrel.exe")), home.filePath(QStringLiteral("SENDREL")));
+    EXPECT_EQ(Launch::programPath(QStringLiteral("\\TXTSEND.EXE")), home.filePath(QStringLiteral("TXTSEND")));
+    EXPECT_EQ(Launch::programPath(QStringLiteral("\\Dalvoro")), home.filePath(QStringLiteral("Dalvoro")));
+}
+
+TEST(PowerOff, RunsTheConfiguredCommandWithItsArguments)
+{
+    TempProgramFolder home;
+    const QString script = writeArgvScript(home, QStringLiteral("power off"));
+    const QString out = home.filePath(QStringLiteral("power.out"));
+    EnvVar command("KORVA_POWEROFF_COMMAND",
+                   QStringLiteral("\"%1\" \"%2\" --now \"two words\"").arg(script, out).toUtf8());
+    EXPECT_EQ(PowerOff::command(), (QStringList{script, out, QStringLiteral("--now"), QStringLiteral("two words")}));
+    QString error;
+    ASSERT_TRUE(PowerOff::run(&error)) << error.toStdString();
+    EXPECT_EQ(waitForFile(out), QByteArray("--now\0two words\0", 16));
+}
+
+TEST(PowerOff, TheTestRecorderIsWhatRuns)
+{
+    TempProgramFolder home;
+    const QString record = home.filePath(QStringLiteral("record"));
+    EnvVar command("KORVA_POWEROFF_COMMAND", KORVA_SOURCE_DIR "/tests/support/poweroff-recorder");
+    EnvVar target("KORVA_POWEROFF_RECORD", record.toUtf8());
+    ASSERT_TRUE(PowerOff::run());
+    EXPECT_TRUE(waitForFile(record).startsWith("poweroff "));
+}
+
+TEST(PowerOff, ReportsAFailingOrMissingCommand)
+{
+    {
+        EnvVar command("KORVA_POWEROFF_COMMAND", "/bin/false");
+        QString error;
+        EXPECT_FALSE(PowerOff::run(&error));
+        EXPECT_TRUE(error.contains(QStringLiteral("exit code 1"))) << error.toStdString();
+    }
+    {
+        EnvVar command("KORVA_POWEROFF_COMMAND", "/nonexistent/poweroff-tool now");
+        QString error;
+        EXPECT_FALSE(PowerOff::run(&error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(PowerOff, DefaultsToSystemctl)
+{
+    // Only the command is looked at; nothing runs.
+    EnvVar command("KORVA_POWEROFF_COMMAND", QByteArray());
+    EXPECT_EQ(PowerOff::command(), (QStringList{QStringLiteral("systemctl"), QStringLiteral("poweroff")}));
+}
