@@ -84,10 +84,13 @@ int showModal(const QString &prompt, int buttons, const QString &title)
 
 bool isHeadless()
 {
-    if (qEnvironmentVariable("KORVA_HEADLESS") == QLatin1String("1"))
-        return true;
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return true;
+    const QString forced = qEnvironmentVariable("KORVA_HEADLESS");
+    if (forced == QLatin1String("1"))
+        return true;
+    if (forced == QLatin1String("0"))
+        return false; // boxes are shown even on an offscreen platform
     const QString platform = QGuiApplication::platformName();
     return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }

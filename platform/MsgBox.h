@@ -36,7 +36,8 @@ enum MsgBoxResult : int {
 
 // A modal box on a desktop. Headless (KORVA_HEADLESS=1, an offscreen or
 // minimal Qt platform, or no widget application) the text goes to the error
-// list and standard error and the default button answers at once. When a
+// list and standard error and the default button answers at once;
+// KORVA_HEADLESS=0 shows the box even on an offscreen platform. When a
 // MsgBoxRecorder is installed it records the box and gives its answer.
 int MsgBox(const QString &prompt, int buttons = vbOKOnly, const QString &title = QString());
 

@@ -1,6 +1,12 @@
 #include "platform/ErrorList.h"
 #include "platform/MsgBox.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace korva;
@@ -81,4 +87,71 @@ TEST(MsgBox, DefaultAnswerIsTheChosenDefaultButton)
     };
     for (const auto &c : cases)
         EXPECT_EQ(defaultAnswer(c.buttons), c.answer) << c.buttons;
+}
+
+namespace {
+// Presses a button of the box that is about to open, by its text, and notes
+// what the box looked like.
+struct BoxSeen {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    QString defaultButton;
+};
+
+void pressWhenShown(const QString &buttonText, BoxSeen &seen, bool escape = false)
+{
+    QTimer::singleShot(0, [=, &seen] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        for (QAbstractButton *b : box->buttons())
+            seen.buttons << b->text().remove(QLatin1Char('&'));
+        seen.defaultButton = box->defaultButton() ? box->defaultButton()->text().remove(QLatin1Char('&')) : QString();
+        if (escape) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(box, &press);
+            return;
+        }
+        for (QAbstractButton *b : box->buttons()) {
+            if (b->text().remove(QLatin1Char('&')) == buttonText)
+                b->click();
+        }
+    });
+}
+} // namespace
+
+TEST(MsgBox, OnADesktopTheModalBoxAnswersWithThePressedButton)
+{
+    struct ShownBoxes {
+        ShownBoxes() { qputenv("KORVA_HEADLESS", "0"); }
+        ~ShownBoxes() { qunsetenv("KORVA_HEADLESS"); }
+    } shown;
+    ASSERT_FALSE(isHeadless());
+    ErrorList::instance().clear();
+
+    BoxSeen seen;
+    pressWhenShown(QStringLiteral("No"), seen);
+    EXPECT_EQ(MsgBox(QStringLiteral("Shut down now?"), vbYesNo + vbQuestion + vbDefaultButton2, QStringLiteral("Korva")), vbNo);
+    EXPECT_EQ(seen.title, QStringLiteral("Korva"));
+    EXPECT_EQ(seen.text, QStringLiteral("Shut down now?"));
+    EXPECT_EQ(seen.icon, QMessageBox::Question);
+    EXPECT_EQ(seen.buttons.size(), 2);
+    EXPECT_EQ(seen.defaultButton, QStringLiteral("No"));
+
+    BoxSeen retry;
+    pressWhenShown(QStringLiteral("Retry"), retry);
+    EXPECT_EQ(MsgBox(QStringLiteral("Port busy"), vbAbortRetryIgnore + vbCritical), vbRetry);
+    EXPECT_EQ(retry.icon, QMessageBox::Critical);
+    EXPECT_EQ(retry.buttons.size(), 3);
+    EXPECT_EQ(retry.defaultButton, QStringLiteral("Abort"));
+
+    BoxSeen escaped;
+    pressWhenShown(QString(), escaped, true);
+    EXPECT_EQ(MsgBox(QStringLiteral("Save?"), vbOKCancel), vbCancel);
+
+    EXPECT_TRUE(ErrorList::instance().lines().isEmpty());
 }
