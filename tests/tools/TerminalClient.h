@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace korva::testing {
+
+// The monitor's end of a pseudo-terminal, for tests that exchange raw bytes
+// with upssim: opened in raw mode at 2400 baud, without a controlling terminal.
+class TerminalClient {
+public:
+    TerminalClient() = default;
+    TerminalClient(const TerminalClient&) = delete;
+    TerminalClient& operator=(const TerminalClient&) = delete;
+    ~TerminalClient();
+
+    bool open(const QString& device);
+    void close();
+    bool setBaud(int baud);
+
+    bool write(const QByteArray& bytes);
+    // Writes command + CR and returns what arrives until a CR ends it (the CR
+    // included) or the time is up; empty when nothing came.
+    QByteArray exchange(const QByteArray& command, int timeoutMs = 2000);
+    // Everything that arrives within `ms`.
+    QByteArray readFor(int ms);
+    // Reads until the data ends with CR or the time is up.
+    QByteArray readLine(int timeoutMs = 2000);
+
+private:
+    QByteArray read(int timeoutMs, bool untilCr);
+
+    int m_fd = -1;
+};
+
+} // namespace korva::testing

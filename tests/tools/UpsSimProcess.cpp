@@ -1,0 +1,93 @@
+#include "UpsSimProcess.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+
+namespace korva::testing {
+
+UpsSimProcess::~UpsSimProcess()
+{
+    stop();
+}
+
+QString UpsSimProcess::programPath()
+{
+    return QStringLiteral(KORVA_UPSSIM_PATH);
+}
+
+QString UpsSimProcess::logPath() const
+{
+    return m_folder.filePath(QStringLiteral("commands.log"));
+}
+
+bool UpsSimProcess::start(const QStringList& arguments, int timeoutMs)
+{
+    m_process.setProgram(programPath());
+    m_process.setArguments(QStringList{QStringLiteral("--log"), logPath()} + arguments);
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start();
+    if (!m_process.waitForStarted(timeoutMs)) {
+        m_error = m_process.errorString();
+        return false;
+    }
+    m_device = readLine(timeoutMs);
+    if (m_device.isEmpty()) {
+        m_process.waitForFinished(timeoutMs);
+        m_error = QString::fromLocal8Bit(m_process.readAllStandardError()).trimmed();
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("upssim printed no device path");
+        return false;
+    }
+    return true;
+}
+
+QString UpsSimProcess::readLine(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!m_process.canReadLine()) {
+        if (m_process.state() != QProcess::Running || deadline.hasExpired())
+            return {};
+        m_process.waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
+    }
+    return QString::fromUtf8(m_process.readLine()).trimmed();
+}
+
+QString UpsSimProcess::control(const QString& command, int timeoutMs)
+{
+    if (m_process.state() != QProcess::Running)
+        return {};
+    m_process.write(command.toUtf8() + '\n');
+    m_process.waitForBytesWritten(timeoutMs);
+    return readLine(timeoutMs);
+}
+
+QStringList UpsSimProcess::loggedCommands() const
+{
+    QFile log(logPath());
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    QStringList commands;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        const int tab = line.indexOf('\t');
+        if (tab >= 0)
+            commands << QString::fromLatin1(line.mid(tab + 1));
+    }
+    return commands;
+}
+
+int UpsSimProcess::stop(int timeoutMs)
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return m_process.exitCode();
+    m_process.write("quit\n");
+    if (!m_process.waitForFinished(timeoutMs)) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(timeoutMs)) {
+            m_process.kill();
+            m_process.waitForFinished(timeoutMs);
+        }
+    }
+    return m_process.exitCode();
+}
+
+} // namespace korva::testing

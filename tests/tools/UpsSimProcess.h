@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace korva::testing {
+
+// Runs tools/upssim for a test: starts it with a command log in a temporary
+// folder, knows the pseudo-terminal it plays the UPS on, and sends control
+// commands over its standard input, waiting for each answer.
+//
+//   UpsSimProcess sim;
+//   ASSERT_TRUE(sim.start({"--command", "mains fail"})) << sim.errorText();
+//   PortMap / SerialLink ... open sim.devicePath() ...
+//   EXPECT_EQ(sim.control("battery low"), "ok");
+//   EXPECT_EQ(sim.loggedCommands(), QStringList({"Q1", "F"}));
+class UpsSimProcess {
+public:
+    UpsSimProcess() = default;
+    UpsSimProcess(const UpsSimProcess&) = delete;
+    UpsSimProcess& operator=(const UpsSimProcess&) = delete;
+    ~UpsSimProcess();
+
+    // The upssim executable of this build.
+    static QString programPath();
+
+    // Starts upssim with "--log <temp>/commands.log" and the given extra
+    // arguments; returns once the device line has arrived (false and
+    // errorText() when upssim did not start or ended at once).
+    bool start(const QStringList& arguments = {}, int timeoutMs = 5000);
+
+    // Sends one control command and returns upssim's answer line ("ok",
+    // "state ..." or "error: ..."); empty when no answer came in time.
+    QString control(const QString& command, int timeoutMs = 5000);
+
+    // The command texts in the log so far, oldest first (timestamps cut off).
+    QStringList loggedCommands() const;
+
+    // Ends upssim ("quit", then SIGTERM, then SIGKILL) and returns its exit code.
+    int stop(int timeoutMs = 5000);
+
+    QString devicePath() const { return m_device; }
+    QString logPath() const;
+    QString folder() const { return m_folder.path(); }
+    QString errorText() const { return m_error; }
+    QProcess& process() { return m_process; }
+
+private:
+    QString readLine(int timeoutMs);
+
+    QTemporaryDir m_folder;
+    QProcess m_process;
+    QString m_device;
+    QString m_error;
+};
+
+} // namespace korva::testing

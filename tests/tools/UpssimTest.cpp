@@ -1,0 +1,349 @@
+// upssim, the UPS simulator, tested from outside as the monitor meets it:
+// started as a process, spoken to over its pseudo-terminal and controlled
+// over standard input, its FIFO and scenario files.
+
+#include "TerminalClient.h"
+#include "UpsSimProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using korva::testing::TerminalClient;
+using korva::testing::UpsSimProcess;
+
+namespace {
+
+const QByteArray DefaultStatus = "(230.0 230.0 230.0 025 50.0 2.27 25.0 00000001\r";
+
+// The reply to `query` of a fresh upssim started with these control commands.
+QByteArray replyAfter(const QStringList& commands, const QByteArray& query)
+{
+    QStringList arguments;
+    for (const QString& command : commands)
+        arguments << "--command" << command;
+    UpsSimProcess sim;
+    if (!sim.start(arguments))
+        return "upssim did not start: " + sim.errorText().toUtf8();
+    TerminalClient client;
+    if (!client.open(sim.devicePath()))
+        return "cannot open " + sim.devicePath().toUtf8();
+    return client.exchange(query);
+}
+
+class UpssimTest : public ::testing::Test {
+protected:
+    void startSim(const QStringList& arguments = {})
+    {
+        ASSERT_TRUE(sim.start(arguments)) << sim.errorText().toStdString();
+        ASSERT_TRUE(terminal.open(sim.devicePath())) << sim.devicePath().toStdString();
+    }
+
+    void control(const QString& command)
+    {
+        ASSERT_EQ(sim.control(command), "ok") << command.toStdString();
+    }
+
+    QByteArray status() { return terminal.exchange("Q1"); }
+    QByteArray statusBits() { return status().mid(38, 8); }
+
+    UpsSimProcess sim;
+    TerminalClient terminal;
+};
+
+TEST_F(UpssimTest, DefaultRepliesHaveTheProtocolLayout)
+{
+    startSim();
+    const QByteArray q1 = status();
+    const QByteArray rating = terminal.exchange("F");
+    const QByteArray info = terminal.exchange("I");
+    EXPECT_EQ(q1, DefaultStatus);
+    EXPECT_EQ(q1.size(), 47);
+    EXPECT_EQ(rating, "#230.0 004 24.00 50.0\r");
+    EXPECT_EQ(rating.size(), 22);
+    EXPECT_EQ(info, "#Korva Sim       SIM-1000   1.00      \r");
+    EXPECT_EQ(info.size(), 39);
+}
+
+TEST_F(UpssimTest, RepliesShowTheStateInFixedWidthFields)
+{
+    struct Case {
+        QStringList commands;
+        QByteArray query;
+        QByteArray reply;
+    };
+    const Case cases[] = {
+        {{"set input 231.4", "set fault 180", "set output 219.96", "set load 7", "set freq 49.9",
+          "set battery 27.2", "set temp 31.5", "set bits 10100110"},
+         "Q1", "(231.4 180.0 220.0 007 49.9 27.2 31.5 10100110\r"},
+        // Values too large for a field are clamped, so the length never changes.
+        {{"set input 1234.5", "set load 1500", "set battery 9.999", "set temp 123", "set b7 1", "set b0 0"},
+         "Q1", "(999.9 230.0 230.0 999 50.0 9.99 99.9 10000000\r"},
+        {{"set ratingvolt 120", "set ratingcurrent 12", "set ratingbattery 48", "set ratingfreq 60"},
+         "F", "#120.0 012 48.00 60.0\r"},
+        {{"set company A Very Long Company Name", "set model M", "set version"},
+         "I", "#A Very Long Com M" + QByteArray(9 + 1 + 10, ' ') + "\r"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(replyAfter(c.commands, c.query), c.reply) << c.commands.join(", ").toStdString();
+}
+
+TEST_F(UpssimTest, OperatorCommandsChangeTheStatusReply)
+{
+    struct Case {
+        QStringList commands;
+        QByteArray reply;
+    };
+    const Case cases[] = {
+        {{"mains fail"}, "(000.0 230.0 230.0 025 50.0 2.27 25.0 10000001\r"},
+        {{"mains fail", "battery low"}, "(000.0 230.0 230.0 025 50.0 1.75 25.0 11000001\r"},
+        {{"mains fail", "battery low", "mains ok", "battery ok"}, DefaultStatus},
+        {{"overload on"}, "(230.0 230.0 230.0 110 50.0 2.27 25.0 00000001\r"},
+        {{"overload on", "overload off"}, DefaultStatus},
+        {{"type standby"}, "(230.0 230.0 230.0 025 50.0 27.2 25.0 00001001\r"},
+        {{"type standby", "battery low"}, "(230.0 230.0 230.0 025 50.0 21.0 25.0 01001001\r"},
+        {{"selftest"}, "(230.0 230.0 230.0 025 50.0 2.27 25.0 00000101\r"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(replyAfter(c.commands, "Q1"), c.reply) << c.commands.join(", ").toStdString();
+}
+
+TEST_F(UpssimTest, CommandLogHasOneTimestampedLinePerCommand)
+{
+    startSim();
+    terminal.exchange("Q1");
+    terminal.write("T\rS05R0010\rC\r");
+    terminal.write("F\r\nI\r");    // LF after CR is not part of the next command
+    terminal.write("\x01Z\\\r");   // unprintable bytes and backslash are escaped
+    terminal.readFor(300);
+    EXPECT_EQ(sim.loggedCommands(), QStringList({"Q1", "T", "S05R0010", "C", "F", "I", "\\x01Z\\x5C"}));
+
+    QFile log(sim.logPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QRegularExpression line(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}\t\S+$)");
+    for (const QByteArray& text : log.readAll().split('\n')) {
+        if (!text.isEmpty()) {
+            EXPECT_TRUE(line.match(QString::fromLatin1(text)).hasMatch()) << text.toStdString();
+        }
+    }
+}
+
+TEST_F(UpssimTest, TestAndBeeperCommandsSetTheirBits)
+{
+    startSim({"--command", "speed 20"}); // a 10 s test lasts 0.5 s
+    terminal.write("Q\r");
+    EXPECT_EQ(statusBits(), "00000000");
+    terminal.write("Q\r");
+    EXPECT_EQ(statusBits(), "00000001");
+
+    terminal.write("T\r");
+    EXPECT_EQ(statusBits(), "00000101");
+    QThread::msleep(800);
+    EXPECT_EQ(statusBits(), "00000001") << "the 10 s test has ended";
+
+    terminal.write("TL\r");
+    QThread::msleep(800);
+    EXPECT_EQ(statusBits(), "00000101") << "a test until battery low goes on";
+    terminal.write("CT\r");
+    EXPECT_EQ(statusBits(), "00000001");
+
+    terminal.write("T5\r");
+    QThread::msleep(800);
+    EXPECT_EQ(statusBits(), "00000101") << "a 5 minute test goes on";
+}
+
+TEST_F(UpssimTest, ShutdownTurnsTheOutputOffAndRestoresIt)
+{
+    startSim({"--command", "speed 120"}); // one minute lasts 0.5 s
+    terminal.write("S01R0001\r");
+    EXPECT_EQ(status().mid(13, 5), "230.0");
+    EXPECT_EQ(statusBits(), "00000011");
+    QThread::msleep(750);
+    const QByteArray off = status();
+    EXPECT_EQ(off.mid(13, 5), "000.0") << off.toStdString();
+    EXPECT_EQ(off.mid(38, 8), "00000011");
+    QThread::msleep(550);
+    EXPECT_EQ(status(), DefaultStatus) << "restored one minute after going off";
+
+    terminal.write("S00\r"); // at once, no restore time: stays off until C
+    EXPECT_EQ(status().mid(13, 5), "000.0");
+    terminal.write("C\r");
+    EXPECT_EQ(status(), DefaultStatus);
+
+    terminal.write("S05R9999\r");
+    EXPECT_EQ(statusBits(), "00000011");
+    terminal.write("C\r");
+    EXPECT_EQ(status(), DefaultStatus) << "cancelled before the delay ran out";
+}
+
+TEST_F(UpssimTest, UnknownCommandsAreEchoedAndABareCrIsIgnored)
+{
+    startSim();
+    EXPECT_EQ(terminal.exchange("XYZ"), "XYZ\r");
+    EXPECT_EQ(terminal.exchange("S1x"), "S1x\r");
+    EXPECT_EQ(terminal.exchange("", 300), "");
+}
+
+TEST_F(UpssimTest, BatteryDrainsOnMainsFailureUntilLow)
+{
+    startSim({"--command", "speed 600", "--command", "drain 1"}); // full to low in 0.1 s
+    control("mains fail");
+    QThread::msleep(400);
+    EXPECT_EQ(status(), "(000.0 230.0 230.0 025 50.0 1.75 25.0 11000001\r");
+    control("mains ok");
+    EXPECT_EQ(statusBits(), "00000001");
+}
+
+TEST_F(UpssimTest, LinkFaultsAlterTheReplies)
+{
+    startSim();
+
+    control("silent on");
+    EXPECT_EQ(terminal.exchange("Q1", 300), "");
+    terminal.write("T\r");
+    control("silent off");
+    EXPECT_EQ(status(), DefaultStatus) << "a silent UPS does not act on commands";
+    EXPECT_EQ(sim.loggedCommands().mid(0, 2), QStringList({"Q1", "T"})) << "but they are logged";
+
+    control("garbage on");
+    const QByteArray junk = status();
+    EXPECT_EQ(junk.size(), 47);
+    EXPECT_TRUE(junk.endsWith('\r'));
+    EXPECT_NE(junk.at(0), '(');
+    EXPECT_NE(junk.at(0), '#');
+    EXPECT_EQ(junk.count('\r'), 1);
+    control("garbage off");
+
+    control("echo on");
+    terminal.write("Q1\r");
+    EXPECT_EQ(terminal.readFor(300), "Q1\r" + DefaultStatus);
+    control("echo off");
+
+    control("norating on");
+    control("noinfo on");
+    EXPECT_EQ(terminal.exchange("F", 300), "");
+    EXPECT_EQ(terminal.exchange("I", 300), "");
+    control("norating off");
+    EXPECT_EQ(terminal.exchange("F"), "#230.0 004 24.00 50.0\r");
+    control("noinfo off");
+
+    control("split on 400 10");
+    terminal.write("Q1\r");
+    EXPECT_EQ(terminal.readFor(200), DefaultStatus.left(10));
+    EXPECT_EQ(terminal.readLine(), DefaultStatus.mid(10));
+    control("split off");
+
+    control("delay 300");
+    EXPECT_EQ(terminal.exchange("Q1", 150), "");
+    EXPECT_EQ(terminal.readLine(), DefaultStatus);
+    control("delay 0");
+
+    control("send (abc\\r\\x23\\\\");
+    EXPECT_EQ(terminal.readFor(200), "(abc\r#\\");
+}
+
+TEST_F(UpssimTest, AnswersOnlyAtTheChosenSpeed)
+{
+    startSim();
+    control("baud 9600");
+    EXPECT_EQ(terminal.exchange("Q1", 300), "");
+    ASSERT_TRUE(terminal.setBaud(9600));
+    EXPECT_EQ(status(), DefaultStatus);
+    control("baud any");
+    ASSERT_TRUE(terminal.setBaud(2400));
+    EXPECT_EQ(status(), DefaultStatus);
+}
+
+TEST_F(UpssimTest, BadControlCommandsAreRefusedWithAReason)
+{
+    startSim();
+    for (const char* command : {"frobnicate", "set load abc", "set load -1", "set bits 1010", "set b8 1",
+                                "set nothing 1", "mains maybe", "split on x", "baud 300", "speed 0",
+                                "send \\q", "quit now"}) {
+        EXPECT_TRUE(sim.control(command).startsWith("error: ")) << command;
+    }
+    EXPECT_EQ(sim.control("state"), "state " + QString::fromLatin1(DefaultStatus.chopped(1)));
+}
+
+TEST_F(UpssimTest, ScenarioFileChangesTheStateOverTime)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("scenario.txt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("# power cut after 0.3 s\n\n0.3 mains fail\n0.1 set load 50\n");
+    file.close();
+
+    startSim({"--scenario", path});
+    EXPECT_EQ(status(), DefaultStatus);
+    QThread::msleep(600);
+    EXPECT_EQ(status(), "(000.0 230.0 230.0 050 50.0 2.27 25.0 10000001\r");
+}
+
+TEST_F(UpssimTest, BadCommandLinesStopUpssimWithAMessage)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("scenario.txt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1 mains fail\n2 mains maybe\n");
+    file.close();
+
+    UpsSimProcess badScenario;
+    EXPECT_FALSE(badScenario.start({"--scenario", path}));
+    EXPECT_TRUE(badScenario.errorText().contains("scenario.txt:2:")) << badScenario.errorText().toStdString();
+
+    UpsSimProcess badOption;
+    EXPECT_FALSE(badOption.start({"--frobnicate"}));
+    EXPECT_EQ(badOption.process().exitCode(), 2);
+
+    UpsSimProcess badCommand;
+    EXPECT_FALSE(badCommand.start({"--command", "mains maybe"}));
+    EXPECT_TRUE(badCommand.errorText().contains("mains maybe"));
+}
+
+TEST_F(UpssimTest, ControlFifoAndDeviceLinkWorkAndAreRemovedAtTheEnd)
+{
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath("control");
+    const QString link = folder.filePath("ttyUPS");
+    ASSERT_TRUE(QFile::link("/nonexistent", link)); // a stale link is replaced
+    startSim({"--control", fifo, "--link", link});
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), sim.devicePath());
+
+    TerminalClient viaLink;
+    ASSERT_TRUE(viaLink.open(link));
+    const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    const char command[] = "mains fail\n";
+    ASSERT_EQ(::write(writer, command, sizeof command - 1), static_cast<ssize_t>(sizeof command - 1));
+    ::close(writer);
+    QThread::msleep(200);
+    EXPECT_EQ(viaLink.exchange("Q1").mid(38, 8), "10000001");
+
+    EXPECT_EQ(sim.stop(), 0);
+    EXPECT_FALSE(QFileInfo::exists(fifo));
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+}
+
+TEST_F(UpssimTest, EndsCleanlyOnSigterm)
+{
+    QTemporaryDir folder;
+    const QString link = folder.filePath("ttyUPS");
+    startSim({"--link", link});
+    sim.process().terminate();
+    ASSERT_TRUE(sim.process().waitForFinished(5000));
+    EXPECT_EQ(sim.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sim.process().exitCode(), 0);
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+}
+
+} // namespace
