@@ -306,8 +306,8 @@ is answered on standard output with "ok", "state ..." or "error: <reason>"):
   set b0..b7 0|1                        b7 utility fail, b6 battery low, b5 bypass,
                                         b4 UPS fail, b3 standby type, b2 test,
                                         b1 shutdown active, b0 beeper on
-  mains fail | mains ok                 fail: b7 on, input 0, battery drains;
-                                        ok: input back, b7 and b6 off
+  mains fail | mains ok                 fail: b7 on, fault = input, input 0,
+                                        battery drains; ok: input back, b7 and b6 off
   battery low | battery ok              low: b6 on, battery at its low voltage;
                                         ok: b6 off, battery full
   overload on|off                       load 110 % / the load before

@@ -62,7 +62,13 @@ rating "#230.0 004 24.00 50.0", identity "Korva Sim", "SIM-1000", "1.00".
 T runs a 10 s self-test (b2), T<n> n minutes, TL until the battery is low;
 S<nn> sets b1 and turns the output off after nn minutes (".n" = n tenths);
 R<nnnn> turns it back on nnnn minutes later (9999: never); C cancels or
-restores at once; Q toggles the beeper bit b0.
+restores at once; Q toggles the beeper bit b0. The battery voltage is one
+cell on an on-line UPS (2.27 V full, 1.75 V low) and the whole battery on a
+standby one (13.6 V full, 10.5 V low per 12 V block of the rated voltage); it
+drains while on battery or testing and sets b6 when it reaches low on battery.
+Simulated time ("speed") drives tests, shutdown delays and the drain; reply
+delays, split pauses and scenario times are real time. Unprintable bytes
+and "\" are logged as \xHH.
 upssim runs until "quit", SIGTERM or SIGINT; the end of standard input does
 not stop it.
 

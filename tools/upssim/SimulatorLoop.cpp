@@ -27,6 +27,10 @@ void installSignalHandlers()
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
         sigaction(signal, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    // Started in the background of an interactive shell, reading the
+    // terminal then fails instead of stopping upssim; it goes on without
+    // standard input.
+    std::signal(SIGTTIN, SIG_IGN);
 }
 
 double monotonicMs()
