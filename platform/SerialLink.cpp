@@ -220,8 +220,9 @@ bool SerialLink::input(QString &received, QString *error)
     if (!m_port.isOpen())
         return failWith(error, QStringLiteral("Port is not open"));
     readPending();
-    // Bytes that arrived before a failure closed the port are lost with it.
-    received = QString::fromLatin1(m_port.isOpen() ? m_port.readAll() : QByteArray());
+    if (!m_port.isOpen())
+        return failWith(error, QStringLiteral("Link lost while reading"));
+    received = QString::fromLatin1(m_port.readAll());
     return succeed(error);
 }
 
