@@ -1,0 +1,30 @@
+#pragma once
+
+#include "smssender/SmsOptions.h"
+
+#include <QStringList>
+
+namespace txtsend {
+
+// Korva starts TXTSEND with one argument of eight bracketed fields:
+// "[gateway][account][password][phone][text][api_id][T|F][language]".
+// There is no escaping: every field runs up to the next "]".
+class SmsCommandLine
+{
+public:
+    static constexpr int FieldCount = 8;
+
+    // The command-line text after the program name. Korva passes one
+    // argument; a line typed in a shell arrives split at its blanks, so the
+    // arguments are joined again with single blanks.
+    static QString fromArguments(const QStringList &arguments);
+
+    // Parses the text into options; false when one of the eight "]" is
+    // missing (the fields read so far are left in options). The first
+    // character and the one after each "]" are skipped unseen. A field
+    // with no room between its brackets is empty. A language outside 0-2
+    // reads as 0.
+    static bool AnsyStr(const QString &OptionTxt, SmsOptions &options);
+};
+
+} // namespace txtsend

@@ -1,0 +1,174 @@
+#include "smssender/SmsSender.h"
+
+#include "platform/MsgBox.h"
+
+namespace txtsend {
+
+SmsSender::SmsSender(const SmsTexts &texts, const GatewaySettings &settings, bool testMode, QObject *parent)
+    : QObject(parent)
+    , m_texts(texts)
+    , m_settings(settings)
+    , m_testMode(testMode)
+    , m_status(texts.startStatus)
+{
+    m_timer.setInterval(TickMs);
+    connect(&m_timer, &QTimer::timeout, this, &SmsSender::timerTick);
+    connect(&m_socket, &QTcpSocket::readyRead, this, &SmsSender::onReadyRead);
+    connect(&m_socket, &QTcpSocket::disconnected, this, &SmsSender::onDisconnected);
+    connect(&m_socket, &QTcpSocket::errorOccurred, this, &SmsSender::onSocketError);
+}
+
+void SmsSender::SendMsg(const SmsOptions &options)
+{
+    m_options = options;
+    if (options.gateway == 0 && options.phone.startsWith(QLatin1Char('0'))) {
+        // Nobody sees a box in an alert run, and gateway 0 takes no number
+        // of this form: the alert fails instead of posting an empty form.
+        if (!m_testMode) {
+            SendFailed(QStringLiteral("the phone number starts with 0; nothing sent"));
+            return;
+        }
+        korva::MsgBox(m_texts.StatusText[SmsTexts::ZeroPhoneText], korva::vbOKOnly,
+                      m_texts.StatusText[SmsTexts::ZeroPhoneTitle]);
+    }
+    m_request = GatewayRequest::build(options, m_settings);
+    if (m_request.host.isEmpty()) {
+        SendFailed(options.gateway == 0 || options.gateway == 1
+                       ? QStringLiteral("no address or port set in %1").arg(GatewaySettings::fileName())
+                       : QStringLiteral("no such gateway"));
+        return;
+    }
+    m_phase = Phase::Connecting;
+    m_connectTicks = 0;
+    m_socket.connectToHost(m_request.host, m_request.port);
+    m_timer.start();
+}
+
+void SmsSender::timerTick()
+{
+    if (m_phase == Phase::AwaitingReply) {
+        if (++m_replyTicks > ReplyTickLimit)
+            handleReply(QStringLiteral("no answer within %1 s").arg(ReplyTickLimit * TickMs / 1000));
+        return;
+    }
+    if (m_phase != Phase::Connecting)
+        return;
+    ++m_connectTicks;
+    if (m_socket.state() == QAbstractSocket::ConnectedState) {
+        m_connectTicks = 0;
+        setStatus(m_texts.StatusText[SmsTexts::Connected]);
+        m_socket.write(m_request.RequestText);
+        setStatus(m_texts.StatusText[SmsTexts::Sent]);
+        ShowProgress(50);
+        m_phase = Phase::AwaitingReply;
+        m_replyTicks = 0;
+        return;
+    }
+    if (m_connectTicks > ConnectTickLimit) {
+        setStatus(m_texts.StatusText[SmsTexts::TimedOut]);
+        SendFailed(QStringLiteral("no connection within %1 ms").arg((ConnectTickLimit + 1) * TickMs));
+    }
+}
+
+void SmsSender::abort()
+{
+    m_phase = Phase::Done;
+    m_timer.stop();
+    m_socket.abort();
+}
+
+void SmsSender::setStatus(const QString &text)
+{
+    m_status = text;
+    emit statusChanged(text);
+}
+
+void SmsSender::ShowProgress(int percent)
+{
+    m_progress = percent;
+    emit progressChanged(percent);
+}
+
+void SmsSender::onReadyRead()
+{
+    m_reply.append(m_socket.readAll());
+    if (m_phase == Phase::AwaitingReply && m_reply.isComplete())
+        handleReply(QString());
+}
+
+void SmsSender::onDisconnected()
+{
+    if (m_phase == Phase::AwaitingReply)
+        handleReply(QStringLiteral("the gateway closed the connection without an answer"));
+}
+
+void SmsSender::onSocketError(QAbstractSocket::SocketError error)
+{
+    // A name that cannot be resolved fails at once; a refused or broken
+    // attempt is left to the connect ticks.
+    if (m_phase == Phase::Connecting && error == QAbstractSocket::HostNotFoundError)
+        SendFailed(QStringLiteral("host %1 not found").arg(m_request.host));
+}
+
+void SmsSender::handleReply(const QString &noReplyReason)
+{
+    m_phase = Phase::Done;
+    m_timer.stop();
+    m_reply.append(m_socket.readAll());
+    if (m_reply.isEmpty()) {
+        setStatus(m_texts.StatusText[SmsTexts::TimedOut]);
+        SendFailed(noReplyReason);
+        return;
+    }
+    ShowProgress(100);
+    m_socket.abort();
+    const QString body = m_reply.body();
+    applyVerdict(m_options.gateway == 0 ? ReplyJudge::gateway0(body) : ReplyJudge::gateway1(body));
+}
+
+void SmsSender::applyVerdict(const ReplyVerdict &verdict)
+{
+    switch (verdict.kind) {
+    case ReplyVerdict::Answered: {
+        const bool reply = verdict.table == ReplyVerdict::ReplyTable;
+        setStatus((reply ? m_texts.ReplyText : m_texts.ErrorText).value(verdict.index));
+        finish(SmsOutcome::Answered, QStringLiteral("answered %1 (%2 %3)")
+                                         .arg(verdict.code, reply ? QStringLiteral("ReplyText") : QStringLiteral("ErrorText"))
+                                         .arg(verdict.index));
+        return;
+    }
+    case ReplyVerdict::Unrecognised:
+        finish(SmsOutcome::Unrecognised, verdict.code.isEmpty()
+                                             ? QStringLiteral("answered without a known code")
+                                             : QStringLiteral("answered %1, not a known code").arg(verdict.code));
+        return;
+    case ReplyVerdict::NoCode:
+        SendFailed(QStringLiteral("the answer ends without a code"));
+        return;
+    }
+}
+
+void SmsSender::SendFailed(const QString &reason)
+{
+    m_phase = Phase::Done;
+    m_timer.stop();
+    if (m_socket.state() != QAbstractSocket::UnconnectedState)
+        m_socket.abort();
+    setStatus(m_texts.StatusText[SmsTexts::FailurePrefix] + QLatin1Char('-') + m_status);
+    finish(SmsOutcome::Failed, QStringLiteral("failed: ") + reason);
+}
+
+void SmsSender::finish(SmsOutcome::Kind kind, const QString &detail)
+{
+    m_phase = Phase::Done;
+    m_outcome.kind = kind;
+    m_outcome.detail = gatewayName() + QStringLiteral(": ") + detail;
+    emit finished(m_outcome);
+}
+
+QString SmsSender::gatewayName() const
+{
+    return QStringLiteral("gateway %1").arg(m_options.gateway);
+}
+
+} // namespace txtsend

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "smssender/GatewayReply.h"
+#include "smssender/GatewayRequest.h"
+#include "smssender/GatewaySettings.h"
+#include "smssender/ReplyJudge.h"
+#include "smssender/SmsOptions.h"
+#include "smssender/SmsOutcome.h"
+#include "smssender/SmsTexts.h"
+
+#include <QObject>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace txtsend {
+
+// Sends one SMS: builds the request, connects, sends once the connection
+// stands, collects the answer and judges it. Everything runs in socket
+// events and the ticks of a 300 ms timer; nothing blocks.
+//
+// Connecting: the request goes out on the first tick that finds the
+// socket connected; the 31st tick without a connection (about 9.3 s, also
+// for a refused connection) fails. Answer: collected until it is complete,
+// the peer closes, or 100 ticks (30 s) pass; then judged.
+class SmsSender : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int TickMs = 300;
+    static constexpr int ConnectTickLimit = 30;
+    static constexpr int ReplyTickLimit = 100;
+
+    SmsSender(const SmsTexts &texts, const GatewaySettings &settings, bool testMode, QObject *parent = nullptr);
+
+    // Starts the send and returns at once (a send that cannot start fails
+    // before it returns).
+    void SendMsg(const SmsOptions &options);
+
+    // One tick of the connect and answer timer.
+    void timerTick();
+
+    // Stops whatever is under way without a result (OK pressed, window
+    // closed).
+    void abort();
+
+    QString status() const { return m_status; }
+    int progress() const { return m_progress; }
+    const SmsOutcome &outcome() const { return m_outcome; }
+    QAbstractSocket::SocketState socketState() const { return m_socket.state(); }
+
+signals:
+    void statusChanged(const QString &text);
+    void progressChanged(int percent);
+    void finished(const txtsend::SmsOutcome &outcome);
+
+private:
+    enum class Phase { Idle, Connecting, AwaitingReply, Done };
+
+    void setStatus(const QString &text);
+    void ShowProgress(int percent);
+    void onReadyRead();
+    void onDisconnected();
+    void onSocketError(QAbstractSocket::SocketError error);
+    void handleReply(const QString &noReplyReason);
+    void applyVerdict(const ReplyVerdict &verdict);
+    void SendFailed(const QString &reason);
+    void finish(SmsOutcome::Kind kind, const QString &detail);
+    QString gatewayName() const;
+
+    SmsTexts m_texts;
+    GatewaySettings m_settings;
+    bool m_testMode;
+    SmsOptions m_options;
+    GatewayRequest m_request;
+    GatewayReply m_reply;
+    QTcpSocket m_socket;
+    QTimer m_timer;
+    Phase m_phase = Phase::Idle;
+    int m_connectTicks = 0;
+    int m_replyTicks = 0;
+    QString m_status;
+    int m_progress = 0;
+    SmsOutcome m_outcome;
+};
+
+} // namespace txtsend

@@ -1,0 +1,43 @@
+#include "smssender/SmsTexts.h"
+
+#include "smssender/LangDataColumn.h"
+
+namespace txtsend {
+
+namespace {
+
+constexpr int OkCaptionRow = 82;
+constexpr int StatusFirstRow = 183;
+constexpr int ReplyFirstRow = 190;
+constexpr int ErrorFirstRow = 218;
+
+QStringList rows(const QStringList &column, int first, int count)
+{
+    QStringList texts;
+    for (int row = first; row < first + count; ++row)
+        texts << column.value(row);
+    return texts;
+}
+
+} // namespace
+
+QStringList SmsTexts::emptyTexts(int count)
+{
+    return QStringList(count, QString());
+}
+
+SmsTexts SmsTexts::InitLanguage(const QString &databasePath, int language, QString *error)
+{
+    SmsTexts texts;
+    const QStringList column = LangDataColumn::read(databasePath, language + 1, error);
+    if (column.isEmpty())
+        return texts;
+    texts.StatusText = rows(column, StatusFirstRow, StatusCount);
+    texts.ReplyText = rows(column, ReplyFirstRow, ReplyCount);
+    texts.ErrorText = rows(column, ErrorFirstRow, ErrorCount);
+    texts.okCaption = column.value(OkCaptionRow);
+    texts.startStatus = column.value(ErrorFirstRow);
+    return texts;
+}
+
+} // namespace txtsend

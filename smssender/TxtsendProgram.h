@@ -1,0 +1,50 @@
+#pragma once
+
+#include "smssender/SmsOptions.h"
+#include "smssender/SmsSender.h"
+
+#include <QObject>
+#include <memory>
+
+namespace txtsend {
+
+class Form1;
+
+// One run of TXTSEND after its command line has been read. A test run
+// loads the language texts and shows the window, which stays with the
+// outcome until OK; an alert run has no window and no texts and ends by
+// itself once the send is done. Either way the outcome goes to standard
+// error as one line.
+class TxtsendProgram : public QObject
+{
+    Q_OBJECT
+
+public:
+    // nobodyWatching: a test run on no display ends by itself too.
+    TxtsendProgram(const SmsOptions &options, bool nobodyWatching, QObject *parent = nullptr);
+    ~TxtsendProgram() override;
+
+    // Reads the settings (and in a test run the texts) from the program
+    // folder, shows the window of a test run and starts the send.
+    void start();
+
+    SmsSender *sender() const { return m_sender.get(); }
+    Form1 *window() const { return m_window.get(); }
+
+signals:
+    // The program should end with this exit status; emitted once.
+    void ended(int exitStatus);
+
+private:
+    void onFinished(const SmsOutcome &outcome);
+    void endNow();
+    void end(int exitStatus);
+
+    SmsOptions m_options;
+    bool m_endsByItself;
+    bool m_ended = false;
+    std::unique_ptr<SmsSender> m_sender;
+    std::unique_ptr<Form1> m_window;
+};
+
+} // namespace txtsend

@@ -1,0 +1,52 @@
+// TXTSEND: sends one SMS through one of two gateways and ends. Korva
+// starts it with one argument of eight bracketed fields; field 7 "T" makes
+// it a test run with a window, anything else an alert run without one.
+
+#include "smssender/SmsCommandLine.h"
+#include "smssender/SmsOutcome.h"
+#include "smssender/TxtsendProgram.h"
+
+#include "platform/MsgBox.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+namespace {
+
+bool displayAvailable()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+int run(const txtsend::SmsOptions &options, bool nobodyWatching)
+{
+    txtsend::TxtsendProgram program(options, nobodyWatching);
+    QObject::connect(&program, &txtsend::TxtsendProgram::ended, qApp,
+                     [](int exitStatus) { QCoreApplication::exit(exitStatus); }, Qt::QueuedConnection);
+    program.start();
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    txtsend::SmsOptions options;
+    if (!txtsend::SmsCommandLine::AnsyStr(txtsend::SmsCommandLine::fromArguments(arguments), options))
+        return txtsend::ExitBadCommandLine;
+
+    // An alert run needs no display (Korva may run as a service): it makes
+    // no window and starts no windowing system at all.
+    if (!options.testMode) {
+        QCoreApplication app(argc, argv);
+        return run(options, true);
+    }
+    if (!displayAvailable())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return run(options, korva::isHeadless());
+}

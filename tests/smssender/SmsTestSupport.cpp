@@ -1,0 +1,102 @@
+#include "SmsTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace smstest {
+
+namespace {
+
+QStringList numbered(const QString &prefix, int count)
+{
+    QStringList texts;
+    for (int i = 0; i < count; ++i)
+        texts << prefix + QString::number(i);
+    return texts;
+}
+
+} // namespace
+
+txtsend::SmsTexts markerTexts()
+{
+    txtsend::SmsTexts texts;
+    texts.StatusText = numbered(QStringLiteral("S"), txtsend::SmsTexts::StatusCount);
+    texts.ReplyText = numbered(QStringLiteral("R"), txtsend::SmsTexts::ReplyCount);
+    texts.ErrorText = numbered(QStringLiteral("E"), txtsend::SmsTexts::ErrorCount);
+    texts.okCaption = QStringLiteral("OK");
+    texts.startStatus = QStringLiteral("start");
+    return texts;
+}
+
+txtsend::GatewaySettings localSettings(quint16 port)
+{
+    txtsend::GatewaySettings settings;
+    settings.gateway0Address = QStringLiteral("127.0.0.1");
+    settings.gateway0HostName = QStringLiteral("sms.gateway.test");
+    settings.gateway0Port = port;
+    settings.gateway1Host = QStringLiteral("127.0.0.1");
+    settings.gateway1Port = port;
+    return settings;
+}
+
+void writeSettingsFile(const QString &folder, quint16 port)
+{
+    QFile file(QDir(folder).filePath(QStringLiteral("txtsend.ini")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("[Gateway0]\nAddress=127.0.0.1\nHostName=sms.gateway.test\nPort=%1\n"
+                              "[Gateway1]\nHost=127.0.0.1\nPort=%1\n")
+                   .arg(port)
+                   .toUtf8());
+}
+
+void writeLangData(const QString &folder)
+{
+    ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("database")));
+    const QByteArray path = QDir(folder).filePath(QStringLiteral("database/LangData.db")).toUtf8();
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.constData(), &db), SQLITE_OK);
+    QByteArray sql = "CREATE TABLE LangData (ID INTEGER, English TEXT, TChinese TEXT, SChinese TEXT); BEGIN;";
+    for (int row = 0; row < 250; ++row)
+        sql += QStringLiteral("INSERT INTO LangData VALUES (%1, 'en%1', 'tw%1', 'cn%1');").arg(row).toUtf8();
+    sql += "COMMIT;";
+    EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+QByteArray golden(const QString &name)
+{
+    QFile file(QStringLiteral(TXTSEND_TEST_DIR "/golden/") + name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "missing golden file " << name.toStdString();
+        return QByteArray();
+    }
+    return file.readAll();
+}
+
+bool runUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+} // namespace smstest

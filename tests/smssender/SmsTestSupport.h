@@ -1,0 +1,36 @@
+#pragma once
+
+#include "smssender/GatewaySettings.h"
+#include "smssender/SmsTexts.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+namespace smstest {
+
+// Texts that name their own table entry: StatusText(3) is "S3",
+// ReplyText(6) "R6", ErrorText(10) "E10"; the start text is "start".
+txtsend::SmsTexts markerTexts();
+
+// Both gateways on 127.0.0.1 at the given port; gateway 0's Host line names
+// "sms.gateway.test".
+txtsend::GatewaySettings localSettings(quint16 port);
+
+// The same as a txtsend.ini file in folder.
+void writeSettingsFile(const QString &folder, quint16 port);
+
+// A LangData table of 250 rows in database/LangData.db under folder: row n
+// holds "en<n>", "tw<n>", "cn<n>" in the three language columns.
+void writeLangData(const QString &folder);
+
+// A golden request file of tests/smssender/golden.
+QByteArray golden(const QString &name);
+
+// Processes events until done() or the time is up; true when done.
+bool runUntil(const std::function<bool()> &done, int timeoutMs = 5000);
+
+// A port on 127.0.0.1 where nobody listens.
+quint16 closedPort();
+
+} // namespace smstest

@@ -1,0 +1,110 @@
+#include "FakeGateway.h"
+#include "SmsTestSupport.h"
+
+#include "smssender/SmsOutcome.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Finished {
+    int exitStatus = -1;
+    QByteArray standardError;
+    qint64 elapsedMs = 0;
+};
+
+// Runs the real TXTSEND with no display of any kind, in a program folder of
+// its own, while the fake gateway answers in this process.
+Finished runTxtsend(const QString &home, const QString &commandLine, int timeoutMs = 5000)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "KORVA_HEADLESS"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("KORVA_HOME"), home);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProgram(QStringLiteral(KORVA_PROGRAM_DIR "/TXTSEND"));
+    process.setArguments({commandLine});
+    QElapsedTimer clock;
+    clock.start();
+    process.start();
+    Finished finished;
+    if (!smstest::runUntil([&] { return process.state() == QProcess::NotRunning; }, timeoutMs)) {
+        ADD_FAILURE() << "TXTSEND did not end";
+        process.kill();
+        process.waitForFinished();
+        return finished;
+    }
+    finished.elapsedMs = clock.elapsed();
+    finished.exitStatus = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    finished.standardError = process.readAllStandardError();
+    return finished;
+}
+
+TEST(TxtsendProcess, AlertRunNeedsNoDisplayAndReportsOneLine)
+{
+    QTemporaryDir home;
+    FakeGateway gateway;
+    gateway.script({{"HTTP/1.1 200 OK\r\n\r\n"}, {"-100", 100}});
+    smstest::writeSettingsFile(home.path(), gateway.port());
+    const Finished run = runTxtsend(home.path(), "[0][acct01][pw01][+886912345678][Power fail 50% (UPS)][][F][0]");
+    EXPECT_EQ(run.exitStatus, txtsend::ExitAnswered);
+    EXPECT_EQ(run.standardError, "TXTSEND: gateway 0: answered -100 (ReplyText 6)\n");
+    EXPECT_EQ(gateway.received(), smstest::golden("gw0_plus.req"));
+}
+
+TEST(TxtsendProcess, FailureLineNamesNoCredentials)
+{
+    QTemporaryDir home;
+    FakeGateway gateway;
+    gateway.script({{"HTTP/1.1 502 Bad Gateway\r\n\r\n<html>acct01 pw01</html>"}});
+    smstest::writeSettingsFile(home.path(), gateway.port());
+    const Finished run = runTxtsend(home.path(), "[0][acct01][pw01][+886912345678][Power fail][][F][0]");
+    EXPECT_EQ(run.exitStatus, txtsend::ExitFailed);
+    EXPECT_EQ(run.standardError, "TXTSEND: gateway 0: failed: the answer ends without a code\n");
+}
+
+TEST(TxtsendProcess, MissingBracketEndsSilentlyWithoutConnecting)
+{
+    QTemporaryDir home;
+    FakeGateway gateway;
+    smstest::writeSettingsFile(home.path(), gateway.port());
+    const Finished run = runTxtsend(home.path(), "[0][acct01][pw01][+886912345678][Power fail][][F");
+    EXPECT_EQ(run.exitStatus, txtsend::ExitBadCommandLine);
+    EXPECT_TRUE(run.standardError.isEmpty());
+    smstest::runUntil([] { return false; }, 100);
+    EXPECT_EQ(gateway.connections(), 0);
+}
+
+TEST(TxtsendProcess, TestRunWithoutADisplayEndsByItself)
+{
+    QTemporaryDir home;
+    smstest::writeLangData(home.path());
+    FakeGateway gateway;
+    gateway.script({{"ID: 1f2e3d"}});
+    smstest::writeSettingsFile(home.path(), gateway.port());
+    const Finished run = runTxtsend(home.path(), "[1][user1][pw1][+886912345678][Send Test OK][3456789][T][1]");
+    EXPECT_EQ(run.exitStatus, txtsend::ExitAnswered);
+    EXPECT_TRUE(run.standardError.endsWith("TXTSEND: gateway 1: answered ID (ReplyText 0)\n")) << run.standardError.constData();
+    EXPECT_TRUE(gateway.received().startsWith("GET /http/sendmsg?api_id=3456789&user=user1&password=pw1&to=+886912345678"
+                                              "&text=Send+Test+OK HTTP/1.1\r\n"));
+}
+
+// The one slow test: a refused connection is given up on the 31st tick of
+// 300 ms, as a real run does it.
+TEST(TxtsendProcess, RefusedConnectionGivesUpAfterAboutNineSeconds)
+{
+    QTemporaryDir home;
+    smstest::writeSettingsFile(home.path(), smstest::closedPort());
+    const Finished run = runTxtsend(home.path(), "[1][user1][pw1][+886912345678][Power fail][3456789][F][0]", 15000);
+    EXPECT_EQ(run.exitStatus, txtsend::ExitFailed);
+    EXPECT_GE(run.elapsedMs, 9000);
+    EXPECT_LT(run.elapsedMs, 12000);
+    EXPECT_EQ(run.standardError, "TXTSEND: gateway 1: failed: no connection within 9300 ms\n");
+}
+
+} // namespace

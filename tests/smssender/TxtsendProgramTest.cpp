@@ -1,0 +1,155 @@
+#include "FakeGateway.h"
+#include "SmsTestSupport.h"
+
+#include "smssender/Form1.h"
+#include "smssender/SmsOutcome.h"
+#include "smssender/TxtsendPictures.h"
+#include "smssender/TxtsendProgram.h"
+
+#include "platform/ProgramFolder.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using txtsend::SmsOptions;
+using txtsend::TxtsendProgram;
+
+namespace {
+
+// A program folder with the language table and the settings file.
+class TxtsendProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        smstest::writeLangData(folder.path());
+        korva::ProgramFolder::setPath(folder.path());
+    }
+    void TearDown() override { korva::ProgramFolder::setPath(QString()); }
+
+    static SmsOptions options(bool testMode)
+    {
+        SmsOptions o;
+        o.account = QStringLiteral("acct01");
+        o.password = QStringLiteral("pw01");
+        o.phone = QStringLiteral("+886912345678");
+        o.message = QStringLiteral("Send Test OK");
+        o.testMode = testMode;
+        o.language = 1;
+        return o;
+    }
+
+    void start(TxtsendProgram &program, quint16 port)
+    {
+        smstest::writeSettingsFile(folder.path(), port);
+        QObject::connect(&program, &TxtsendProgram::ended, [this](int status) { endings << status; });
+        program.start();
+    }
+
+    static QString text(QWidget *window, const char *name)
+    {
+        const auto *label = window->findChild<QLabel *>(name);
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+
+    static void click(QWidget *widget, QEvent::Type type)
+    {
+        QMouseEvent event(type, QPointF(10, 10), widget->mapToGlobal(QPointF(10, 10)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+
+    QTemporaryDir folder;
+    QList<int> endings;
+};
+
+TEST_F(TxtsendProgramTest, TestRunShowsTheOutcomeAndStaysUntilOk)
+{
+    FakeGateway gateway;
+    gateway.script({{"-100"}});
+    TxtsendProgram program(options(true), false);
+    start(program, gateway.port());
+
+    txtsend::Form1 *window = program.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(window->size(), QSize(482, 67));
+    EXPECT_EQ(text(window, "Label2"), "tw218");
+    EXPECT_EQ(text(window, "Label5"), "tw82");
+    const QImage bar = txtsend::TxtsendPictures::bar();
+    EXPECT_NE(window->backgroundImage().pixel(27 + 300, 27 + 10), bar.pixel(1 + 300, 1 + 10));
+
+    ASSERT_TRUE(smstest::runUntil([&] { return program.sender()->outcome().kind != txtsend::SmsOutcome::Pending; }));
+    EXPECT_EQ(text(window, "Label2"), "tw196");  // ReplyText(6) for -100
+    EXPECT_EQ(window->backgroundImage().pixel(27 + 300, 27 + 10), bar.pixel(1 + 300, 1 + 10));
+    smstest::runUntil([] { return false; }, 400);
+    EXPECT_TRUE(endings.isEmpty());
+    EXPECT_TRUE(window->isVisible());
+
+    auto *ok = window->findChild<QLabel *>("Picture7");
+    ASSERT_NE(ok, nullptr);
+    click(ok, QEvent::MouseButtonPress);
+    EXPECT_EQ(ok->pixmap().toImage(), txtsend::TxtsendPictures::okPressed().convertToFormat(ok->pixmap().toImage().format()));
+    EXPECT_TRUE(endings.isEmpty());
+    click(ok, QEvent::MouseButtonRelease);
+    EXPECT_EQ(endings, QList<int>{txtsend::ExitAnswered});
+}
+
+TEST_F(TxtsendProgramTest, OkWhileConnectingEndsAtOnceAndLateEventsAreQuiet)
+{
+    TxtsendProgram program(options(true), false);
+    start(program, smstest::closedPort());
+    auto *ok = program.window()->findChild<QLabel *>("Picture7");
+    click(ok, QEvent::MouseButtonPress);
+    click(ok, QEvent::MouseButtonRelease);
+    EXPECT_EQ(endings, QList<int>{txtsend::ExitFailed});
+    EXPECT_EQ(program.sender()->socketState(), QAbstractSocket::UnconnectedState);
+    smstest::runUntil([] { return false; }, 700);
+    EXPECT_EQ(endings.size(), 1);
+    EXPECT_EQ(program.sender()->outcome().kind, txtsend::SmsOutcome::Pending);
+}
+
+TEST_F(TxtsendProgramTest, ClosingTheWindowEndsTheRun)
+{
+    FakeGateway gateway;
+    gateway.script({}, FakeGateway::Ending::StayOpen);
+    TxtsendProgram program(options(true), false);
+    start(program, gateway.port());
+    ASSERT_TRUE(smstest::runUntil([&] { return gateway.requestComplete(); }));
+    program.window()->close();
+    EXPECT_EQ(endings, QList<int>{txtsend::ExitFailed});
+    EXPECT_EQ(program.sender()->socketState(), QAbstractSocket::UnconnectedState);
+}
+
+TEST_F(TxtsendProgramTest, AlertRunHasNoWindowNoTextsAndEndsByItself)
+{
+    FakeGateway gateway;
+    gateway.script({{"-1"}});
+    TxtsendProgram program(options(false), false);
+    start(program, gateway.port());
+    EXPECT_EQ(program.window(), nullptr);
+    ASSERT_TRUE(smstest::runUntil([&] { return !endings.isEmpty(); }));
+    EXPECT_EQ(endings, QList<int>{txtsend::ExitAnswered});
+    EXPECT_EQ(program.sender()->status(), QString());  // ReplyText(1) stays empty without texts
+    EXPECT_EQ(program.sender()->outcome().detail, "gateway 0: answered -1 (ReplyText 1)");
+}
+
+TEST_F(TxtsendProgramTest, TestRunWithNobodyWatchingEndsByItself)
+{
+    FakeGateway gateway;
+    gateway.script({{"ERR: 105, x"}});
+    SmsOptions o = options(true);
+    o.gateway = 1;
+    TxtsendProgram program(o, true);
+    start(program, gateway.port());
+    ASSERT_TRUE(smstest::runUntil([&] { return !endings.isEmpty(); }));
+    EXPECT_EQ(endings, QList<int>{txtsend::ExitAnswered});
+    EXPECT_EQ(program.sender()->status(), "tw227");  // ErrorText(9)
+}
+
+} // namespace
