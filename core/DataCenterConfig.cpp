@@ -21,6 +21,11 @@ namespace {
 
 const char *const Crlf = "\r\n";
 
+// The link port of line 2: the controller's while it is loaded, else the
+// port of the last read or save.
+std::function<qint16()> linkPortSource;
+qint16 lastConnectPort = 0;
+
 QString flagText(bool value) { return value ? QStringLiteral("T") : QStringLiteral("F"); }
 
 template <std::size_t N>
@@ -254,7 +259,11 @@ ConfigRead ReadConfigFile(const QString &path, Settings &s,
         throw ConfigError(("cannot read " + path + ": " + file.errorString()).toStdString());
     const QByteArray text = file.readAll();
     file.close();
-    ReadConfigText(text, s, onConnectPort);
+    ReadConfigText(text, s, [&onConnectPort](qint16 port) {
+        lastConnectPort = port;
+        if (onConnectPort)
+            onConnectPort(port);
+    });
     if (s.FirstRun)
         SetLanguage(s, LanguageFromLocale(locale));
     return ConfigRead::Read;
@@ -298,6 +307,17 @@ void SaveConfigFile(const QString &path, const Settings &s, qint16 connectPort)
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    lastConnectPort = connectPort;
+}
+
+void SetLinkPortSource(std::function<qint16()> source)
+{
+    linkPortSource = std::move(source);
+}
+
+void SaveConfig()
+{
+    SaveConfigFile(ConfigPath(), settings(), linkPortSource ? linkPortSource() : lastConnectPort);
 }
 
 qint16 LanguageFromLocale(const QLocale &locale)

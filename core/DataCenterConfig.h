@@ -57,6 +57,8 @@ void SaveConfigFile(const QString &path, const Settings &values, qint16 connectP
 
 // Writes config.kvx from settings() and the controller's link port.
 void SaveConfig();
+// The controller hands in its link port (Form12.ConnectPort) while loaded.
+void SetLinkPortSource(std::function<qint16()> source);
 
 // Language of a first run: Chinese (Taiwan) 1, Chinese (China) 2, else 0.
 qint16 LanguageFromLocale(const QLocale &locale);

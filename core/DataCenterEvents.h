@@ -3,6 +3,13 @@
 
 namespace DataCenter {
 
+// Event 1: the program started.
+void EventProgramStart();
+// Event 2: the program ends.
+void EventProgramClose();
+// The per-second status evaluation: state code, tray icon, events 6-12.
+void CheckUPSState();
+
 // Event 3: the link to the UPS is established.
 void EventConnectOK();
 // Event 4: the link to the UPS is lost; clears the measured and rated values

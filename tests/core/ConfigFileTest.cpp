@@ -173,8 +173,9 @@ TEST_P(ConfigBroken, FailsTheRead)
 {
     Settings s;
     EXPECT_THROW(ReadConfigText(GetParam().file(), s, {}), ConfigError);
-    if (GetParam().lastGoodLine >= 3)
+    if (GetParam().lastGoodLine >= 3) {
         EXPECT_EQ(s.SysShuntDownDelay, 5);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

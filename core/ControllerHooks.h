@@ -1,0 +1,24 @@
+#pragma once
+// What the controller's start-up, tray and end call in other subsystems.
+// The program's main sets those its subsystems provide; a hook left empty
+// is skipped (its subsystem is not part of this build).
+
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+struct ControllerHooks {
+    // Form7.Loadlanguage: the texts of the language index.
+    std::function<void(qint16 index)> loadLanguage;
+    // language: the state text n (0-8) of the tray tip.
+    std::function<QString(int state)> stateText;
+    // WebSever.StartWebServer / StopWebServer.
+    std::function<void()> startWebServer;
+    std::function<void()> stopWebServer;
+    // Form12.findport: the UPS's port (1-16 serial, 800 USB, 0 none).
+    std::function<qint16()> findport;
+    // Form12.SetPort: switches the link to another port.
+    std::function<void(qint16 port)> setPort;
+    // The scheduled-action executor's minute tick (ScheduleTimer).
+    std::function<void()> scheduleTimer;
+};

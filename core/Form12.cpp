@@ -1,0 +1,408 @@
+#include "core/Form12.h"
+
+#include "core/AutostartEntry.h"
+#include "core/DataCenterConfig.h"
+#include "core/DataCenterDatabase.h"
+#include "core/DataCenterEvents.h"
+#include "core/DataCenterReadings.h"
+#include "core/ErrorLine.h"
+#include "core/ProgramState.h"
+#include "core/ServiceControl.h"
+#include "core/TrayIcon.h"
+#include "platform/ErrorList.h"
+#include "platform/Launch.h"
+#include "platform/MsgBox.h"
+#include "platform/ProgramFolder.h"
+#include "platform/VbRuntime.h"
+#include "platform/forms/FormRegistry.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <cstdio>
+#include <exception>
+#include <unistd.h>
+
+namespace {
+
+constexpr int ComTimeMs = 500;
+constexpr int AddDataMs = 1000;
+constexpr int ScheduleMs = 60000;
+constexpr int TrayRetryMs = 1000;
+
+// Runs one step of the orderly end; a failing step is passed over.
+void ignoringFailure(const char *step, const std::function<void()> &run)
+{
+    try {
+        run();
+    } catch (const std::exception &e) {
+        qWarning("orderly end, %s: %s", step, e.what());
+    } catch (...) {
+        qWarning("orderly end, %s failed", step);
+    }
+}
+
+void stopTimer(korva::Timer *timer)
+{
+    timer->setInterval(0);
+}
+
+void report(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+} // namespace
+
+Form12::Form12()
+    : korva::Form(Number, korva::ScaleMode::Pixels),
+      ConnectType(m_poll.ConnectType),
+      ConnectPort(m_poll.ConnectPort),
+      UserCommand(m_poll.UserCommand),
+      MSComm1(m_poll.MSComm1),
+      m_instance(SingleInstance::DefaultName)
+{
+    setBorderStyle(korva::BorderStyle::FixedToolWindow);
+    setShowInTaskbar(false);
+
+    // The timers start at the end of the start-up, before the first-run
+    // port search (whose waits already let them tick).
+    COMtime = new korva::Timer(this, QStringLiteral("COMtime"), 0);
+    COMtime->onTimer = [this] { COMtime_Timer(); };
+    AddDataTimer = new korva::Timer(this, QStringLiteral("AddDataTimer"), 0);
+    AddDataTimer->onTimer = [this] { AddDataTimer_Timer(); };
+    ScheduleTimer = new korva::Timer(this, QStringLiteral("ScheduleTimer"), 0);
+    ScheduleTimer->onTimer = [this] { ScheduleTimer_Timer(); };
+    Timer1 = new korva::Timer(this, QStringLiteral("Timer1"), 0);
+    Timer1->onTimer = [this] { Timer1_Timer(); };
+
+    SHOWPROGRAM = ICONUSE.addAction(QString());
+    SHOWPROGRAM->setObjectName(QStringLiteral("SHOWPROGRAM"));
+    connect(SHOWPROGRAM, &QAction::triggered, this, [this] { SHOWPROGRAM_Click(); });
+    ENDPROG = ICONUSE.addAction(QString());
+    ENDPROG->setObjectName(QStringLiteral("ENDPROG"));
+    connect(ENDPROG, &QAction::triggered, this, [this] { ENDPROG_Click(); });
+
+    DataCenter::SetLinkPortSource([this] { return ConnectPort; });
+    connect(&m_instance, &SingleInstance::commandReceived, this, &Form12::LinkExecute);
+    connect(&m_termination, &TerminationSignal::requested, this, &Form12::endFromSignal);
+    connect(&TrayIcon::instance(), &TrayIcon::showRequested, this, [] { showMainWindow(true); });
+}
+
+Form12::~Form12()
+{
+    DataCenter::SetLinkPortSource({});
+}
+
+ControllerHooks &Form12::hooks()
+{
+    static ControllerHooks set;
+    return set;
+}
+
+void Form12::onLoad()
+{
+    startUp();
+}
+
+void Form12::startUp()
+{
+    try {
+        Program::ProgramEnding = false;
+        ReadConfig();
+        Program::AppName = QStringLiteral("Korva");
+        Program::ExeName = QStringLiteral("Korva");
+        setCaption(Program::AppName);
+        TrayIcon::instance().setAppName(Program::AppName);
+        TrayIcon::instance().setStateText(hooks().stateText);
+
+        DoCommandLine(CommandLine::text(QCoreApplication::arguments()));
+
+        if (hooks().loadLanguage)
+            hooks().loadLanguage(korva::vb::CInt(korva::vb::Val(DataCenter::GetLanguageIndexText())));
+
+        if (anotherInstance()) {
+            SendDDE(QStringLiteral("Show"));
+            EndUPSEE();
+            terminate(0);
+        }
+        if (!m_instance.listen())
+            report(QStringLiteral("Korva: later starts cannot reach this instance (local socket %1)")
+                       .arg(m_instance.name()));
+
+        korva::forms().setFormOpen(Number, true);
+        DataCenter::InitDatabase();
+        m_poll.LinkFlag = 0;
+
+        if (!TrayIcon::instance().hasBackend())
+            TrayIcon::instance().setBackend(std::make_unique<SystemTrayBackend>(&ICONUSE));
+        TrayIcon::instance().loadPicture(QStringLiteral("\\Image\\ico1.ico"));
+
+        if (DataCenter::settings().NetworkOn && hooks().startWebServer)
+            hooks().startWebServer();
+
+        DataCenter::EventProgramStart();
+        m_started = true;
+
+        startDalvoro();
+        startTimers();
+        AutoFindPort();
+    } catch (const std::exception &e) {
+        report(QStringLiteral("Korva: start-up failed: ") + QString::fromLocal8Bit(e.what()));
+        korva::MsgBox(QStringLiteral("Initial Error!"), korva::vbOKOnly, Program::AppName);
+        EndUPSEE();
+        terminate(ExitInitialError);
+    }
+}
+
+void Form12::ReadConfig()
+{
+    DataCenter::ReadConfigFile(DataCenter::ConfigPath(), DataCenter::settings(), [this](qint16 port) {
+        ConnectPort = port;
+        if (port == 800) {
+            ConnectType = PollCycle::UsbLinkType;
+        } else if (port != 0) {
+            ConnectType = PollCycle::SerialLinkType;
+            MSComm1.setCommPort(port);
+        }
+    });
+}
+
+void Form12::DoCommandLine(const QString &text)
+{
+    try {
+        if (CommandLine::handle(text, *this) == CommandLine::Outcome::End) {
+            EndUPSEE();
+            terminate(0);
+        }
+    } catch (const std::exception &e) {
+        ServiceControl::logEvent(109, 1, QStringLiteral("[%1] %2").arg(ErrorLine::InternalError)
+                                             .arg(QString::fromLocal8Bit(e.what())));
+    }
+}
+
+void Form12::AutoFindPort()
+{
+    if (!DataCenter::settings().FirstRun)
+        return;
+    // Without the port search in this build the first run stays pending.
+    if (!hooks().findport || !hooks().setPort)
+        return;
+    const qint16 found = hooks().findport();
+    hooks().setPort(found >= 1 && found <= 16 ? found : qint16(800));
+    DataCenter::settings().FirstRun = false;
+    try {
+        DataCenter::SaveConfig();
+    } catch (const std::exception &e) {
+        korva::ErrorList::instance().addLine(ErrorLine::timeText() + QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void Form12::startDalvoro()
+{
+    QString error;
+    if (!korva::Launch::start(korva::Launch::programPath(QStringLiteral("\\Dalvoro.exe")), {}, &error))
+        korva::ErrorList::instance().addLine(ErrorLine::timeText() + QStringLiteral("Dalvoro ") + error);
+}
+
+void Form12::startTimers()
+{
+    COMtime->setInterval(ComTimeMs);
+    AddDataTimer->setInterval(AddDataMs);
+    ScheduleTimer->setInterval(ScheduleMs);
+    Timer1->setInterval(TrayRetryMs);
+}
+
+void Form12::EndUPSEE()
+{
+    Program::ProgramEnding = true;
+    ignoringFailure("timers", [this] {
+        stopTimer(AddDataTimer);
+        stopTimer(ScheduleTimer);
+    });
+    ignoringFailure("link port", [this] {
+        if (MSComm1.portOpen())
+            MSComm1.setPortOpen(false);
+    });
+    // A process that never became the monitor (a second start, a switch)
+    // has no program start to match.
+    if (m_started)
+        ignoringFailure("event 2", [] { DataCenter::EventProgramClose(); });
+    Closeing = true;
+    if (hooks().stopWebServer)
+        ignoringFailure("web server", hooks().stopWebServer);
+    ignoringFailure("tray icon", [] {
+        TrayIcon &tray = TrayIcon::instance();
+        if (tray.TrayID != 0) {
+            tray.DeleteIcon(tray.TrayID);
+            tray.TrayID = 0;
+        }
+    });
+    for (int n = 2; n <= 11; ++n)
+        ignoringFailure("unload", [n] { korva::forms().unload(n); });
+    ignoringFailure("databases", [] { DataCenter::CloseDatabase(); });
+    ignoringFailure("unload", [] { korva::forms().unload(1); });
+}
+
+void Form12::terminate(int exitCode)
+{
+    std::fflush(nullptr);
+    ::_exit(exitCode);
+}
+
+void Form12::endProgram(int exitCode)
+{
+    EndUPSEE();
+    terminate(exitCode);
+}
+
+void Form12::endFromSignal(int)
+{
+    if (Program::ProgramEnding)
+        return;
+    endProgram(0);
+}
+
+void Form12::onUnload(bool &cancel)
+{
+    if (Program::ProgramEnding)
+        return;
+    // An unload request from outside the orderly end closes the other
+    // windows (not the web server's) and keeps the controller running.
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 13, 14, 15, 16, 17})
+        korva::forms().unload(n);
+    TrayIcon::instance().TrayID = 0;
+    Timer1->setInterval(TrayRetryMs);
+    Timer1->setEnabled(true);
+    cancel = true;
+}
+
+void Form12::COMtime_Timer()
+{
+    m_poll.tick();
+}
+
+void Form12::AddDataTimer_Timer()
+{
+    if (DataCenter::GetLinkOK() && DataCenter::GetDBReady())
+        DataCenter::AddDataRecord();
+    DataCenter::CheckUPSState();
+}
+
+void Form12::ScheduleTimer_Timer()
+{
+    if (hooks().scheduleTimer)
+        hooks().scheduleTimer();
+}
+
+void Form12::Timer1_Timer()
+{
+    TrayIcon &tray = TrayIcon::instance();
+    if (tray.TrayID != 0) {
+        Timer1->setInterval(0);
+        Timer1->setEnabled(false);
+        return;
+    }
+    tray.TrayID = tray.AddIcon(tray.TrayIco, tray.tipFor(1));
+}
+
+void Form12::SHOWPROGRAM_Click()
+{
+    showMainWindow(false);
+}
+
+void Form12::ENDPROG_Click()
+{
+    if (ServiceControl::runningAsService()) {
+        // The end arrives as the service's stop request.
+        QString error;
+        if (!ServiceControl::stopService(&error))
+            korva::ErrorList::instance().addLine(ErrorLine::timeText() + error);
+        return;
+    }
+    endProgram(0);
+}
+
+void Form12::LinkExecute(const QString &command)
+{
+    if (command == QLatin1String("Show"))
+        SHOWPROGRAM_Click();
+}
+
+void Form12::SendDDE(const QString &command)
+{
+    SingleInstance::sendCommand(m_instance.name(), command);
+}
+
+void Form12::showMainWindow(bool focus)
+{
+    korva::FormRegistry &registry = korva::forms();
+    if (!registry.isLoaded(1) && !registry.hasFactory(1))
+        return; // no main window in this build
+    korva::Form &main = registry.form(1);
+    if (focus) {
+        main.Show();
+        return;
+    }
+    main.setAttribute(Qt::WA_ShowWithoutActivating, true);
+    main.show();
+    main.setAttribute(Qt::WA_ShowWithoutActivating, false);
+}
+
+bool Form12::SetStartProgram(const QString &Name, const QString &program, const QStringList &args)
+{
+    QString error;
+    if (AutostartEntry::write(Name, program, args, &error))
+        return true;
+    report(QStringLiteral("Korva: the log-on start entry was not written: ") + error);
+    return false;
+}
+
+bool Form12::anotherInstance()
+{
+    return m_instance.anotherInstance();
+}
+
+void Form12::showOtherInstance()
+{
+    SendDDE(QStringLiteral("Show"));
+}
+
+bool Form12::installService()
+{
+    QString error;
+    if (ServiceControl::install(QCoreApplication::applicationFilePath(), korva::ProgramFolder::path(), &error))
+        return true;
+    report(QStringLiteral("Korva: the service was not installed: ") + error);
+    return false;
+}
+
+void Form12::uninstallService()
+{
+    QString error;
+    if (!ServiceControl::uninstall(&error))
+        report(QStringLiteral("Korva: the service was not removed: ") + error);
+}
+
+void Form12::startService()
+{
+    QString error;
+    if (!ServiceControl::startService(&error))
+        report(QStringLiteral("Korva: the service was not started: ") + error);
+}
+
+void Form12::stopService()
+{
+    QString error;
+    if (!ServiceControl::stopService(&error))
+        report(QStringLiteral("Korva: the service was not stopped: ") + error);
+}
+
+bool Form12::writeRunEntry()
+{
+    return SetStartProgram(Program::ExeName, QCoreApplication::applicationFilePath(), {QStringLiteral("\\M")});
+}
+
+void Form12::connectServiceManager()
+{
+    ServiceControl::connect();
+}

@@ -1,0 +1,33 @@
+// Korva (and Quenlo, the same program under another name): the UPS monitor.
+// The hidden controller window runs the whole start-up when it loads.
+
+#include "core/Form12.h"
+#include "platform/forms/FormRegistry.h"
+
+#include <QApplication>
+#include <cstdlib>
+
+namespace {
+
+// Without a display (the service, a console log-in) Qt's windowing would
+// refuse to start; the monitor then runs on the offscreen platform.
+void chooseHeadlessPlatform()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    chooseHeadlessPlatform();
+    QApplication app(argc, argv);
+    // Closing the main window never ends the monitor; only the orderly end does.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    korva::form<Form12>();
+    return app.exec();
+}
