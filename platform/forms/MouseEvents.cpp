@@ -1,0 +1,133 @@
+#include "platform/forms/MouseEvents.h"
+
+#include "platform/forms/EventGuard.h"
+#include "platform/forms/KeyCodes.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QObject>
+#include <QWidget>
+
+namespace korva {
+
+// Watches one widget's mouse events for its MouseEvents owner.
+class MouseDispatcher : public QObject
+{
+public:
+    MouseDispatcher(QWidget *watched, MouseEvents *owner) : QObject(watched), m_owner(owner)
+    {
+        watched->installEventFilter(this);
+        watched->setMouseTracking(true);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        return m_owner->dispatch(static_cast<QWidget *>(watched), event);
+    }
+
+private:
+    MouseEvents *m_owner;
+};
+
+namespace {
+
+int buttonMask(Qt::MouseButtons buttons)
+{
+    int mask = 0;
+    if (buttons & Qt::LeftButton)
+        mask |= vbLeftButton;
+    if (buttons & Qt::RightButton)
+        mask |= vbRightButton;
+    if (buttons & Qt::MiddleButton)
+        mask |= vbMiddleButton;
+    return mask;
+}
+
+} // namespace
+
+MouseEvents::MouseEvents(QWidget *self, MouseMode mode, QWidget *mouseWidget)
+    : m_self(self), m_mode(mode)
+{
+    new MouseDispatcher(mouseWidget ? mouseWidget : self, this);
+}
+
+void MouseEvents::fireClick()
+{
+    runGuarded(m_self, "Click", onClick);
+}
+
+void MouseEvents::fireDblClick()
+{
+    runGuarded(m_self, "DblClick", onDblClick);
+}
+
+bool MouseEvents::dispatch(QWidget *receiver, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease
+        && type != QEvent::MouseMove && type != QEvent::MouseButtonDblClick)
+        return false;
+    const bool own = m_mode == MouseMode::Own;
+    if (!own) {
+        if (m_forwarding)
+            return false;   // the control's own handling, sent below
+        m_forwarding = true;
+        QCoreApplication::sendEvent(receiver, event);
+        m_forwarding = false;
+    }
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPointF local = receiver == m_self
+                              ? mouse->position()
+                              : QPointF(receiver->mapTo(m_self, QPoint(0, 0))) + mouse->position();
+    const QPointF at = eventUnits(local);
+    const int shift = vbShiftState(mouse->modifiers());
+    const auto x = static_cast<float>(at.x());
+    const auto y = static_cast<float>(at.y());
+
+    switch (type) {
+    case QEvent::MouseButtonPress:
+        m_pressedHere = true;
+        m_afterDoubleClick = false;
+        if (onMouseDown) {
+            const int button = buttonMask(mouse->button());
+            runGuarded(m_self, "MouseDown", [&] { onMouseDown(button, shift, x, y); });
+        }
+        break;
+    case QEvent::MouseButtonDblClick:
+        m_pressedHere = true;
+        if (own) {
+            m_afterDoubleClick = true;
+            fireDblClick();
+        } else if (onMouseDown) {
+            const int button = buttonMask(mouse->button());
+            runGuarded(m_self, "MouseDown", [&] { onMouseDown(button, shift, x, y); });
+        }
+        break;
+    case QEvent::MouseButtonRelease: {
+        if (onMouseUp) {
+            const int button = buttonMask(mouse->button());
+            runGuarded(m_self, "MouseUp", [&] { onMouseUp(button, shift, x, y); });
+        }
+        const bool click = own && m_pressedHere && !m_afterDoubleClick
+                           && mouse->button() == Qt::LeftButton
+                           && m_self->rect().contains(local.toPoint());
+        if (mouse->buttons() == Qt::NoButton) {
+            m_pressedHere = false;
+            m_afterDoubleClick = false;
+        }
+        if (click)
+            fireClick();
+        break;
+    }
+    default:
+        if (onMouseMove) {
+            const int buttons = buttonMask(mouse->buttons());
+            runGuarded(m_self, "MouseMove", [&] { onMouseMove(buttons, shift, x, y); });
+        }
+        break;
+    }
+    return true;   // handled here: never passed on to the container
+}
+
+} // namespace korva

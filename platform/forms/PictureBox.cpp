@@ -1,0 +1,291 @@
+#include "platform/forms/PictureBox.h"
+
+#include "platform/VbRuntime.h"
+
+#include <QPainter>
+#include <QRegularExpression>
+
+namespace korva {
+
+PictureBox::PictureBox(Container *parent, const QString &name, int index)
+    : QWidget(parent->childHost()), Control(this, parent, name, index, MouseMode::Own),
+      Container(parent->scaleMode())
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resetImage();
+}
+
+QPoint PictureBox::childOrigin() const
+{
+    return m_border ? QPoint(1, 1) : QPoint();
+}
+
+QSize PictureBox::innerPixelSize() const
+{
+    const int b = m_border ? 2 : 0;
+    return QSize(width() - b, height() - b).expandedTo(QSize(0, 0));
+}
+
+QPointF PictureBox::eventUnits(QPointF pixels) const
+{
+    const QPoint o = childOrigin();
+    return {toUnits(pixels.x() - o.x()), toUnits(pixels.y() - o.y())};
+}
+
+void PictureBox::setBackColor(const QColor &color)
+{
+    m_backColor = color;
+    resetImage();
+}
+
+void PictureBox::setBorder(bool border)
+{
+    if (border == m_border)
+        return;
+    m_border = border;
+    fitToPicture();
+    resizeEvent(nullptr);
+}
+
+void PictureBox::setPicture(const QImage &picture)
+{
+    m_picture = picture;
+    fitToPicture();
+    resetImage();
+}
+
+void PictureBox::setAutoSize(bool autoSize)
+{
+    m_autoSize = autoSize;
+    fitToPicture();
+}
+
+void PictureBox::fitToPicture()
+{
+    if (!m_autoSize || m_picture.isNull())
+        return;
+    const int b = m_border ? 2 : 0;
+    resize(m_picture.width() + b, m_picture.height() + b);
+}
+
+void PictureBox::resetImage()
+{
+    const QSize inner = innerPixelSize();
+    if (m_image.size() != inner)
+        m_image = QImage(inner, QImage::Format_RGB32);
+    m_image.fill(m_backColor);
+    if (!m_picture.isNull()) {
+        QPainter p(&m_image);
+        p.drawImage(0, 0, m_picture);
+    }
+    update();
+}
+
+void PictureBox::resizeEvent(QResizeEvent *)
+{
+    const QSize inner = innerPixelSize();
+    if (m_image.size() == inner)
+        return;
+    QImage grown(inner, QImage::Format_RGB32);
+    grown.fill(m_backColor);
+    if (!m_image.isNull() && !grown.isNull()) {
+        QPainter p(&grown);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, m_image);
+    }
+    m_image = grown;
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (m_border) {
+        p.setPen(QColor(0, 0, 0));
+        p.drawRect(0, 0, width() - 1, height() - 1);
+    }
+    p.drawImage(childOrigin(), m_image);
+}
+
+QPoint PictureBox::toPixelPoint(double x, double y) const
+{
+    return {toPixels(x), toPixels(y)};
+}
+
+void PictureBox::Cls()
+{
+    resetImage();
+    m_currentX = 0;
+    m_currentY = 0;
+}
+
+void PictureBox::Line(double x1, double y1, double x2, double y2)
+{
+    Line(x1, y1, x2, y2, m_foreColor);
+}
+
+void PictureBox::Line(double x1, double y1, double x2, double y2, const QColor &color)
+{
+    drawLine(toPixelPoint(x1, y1), toPixelPoint(x2, y2), color);
+    m_currentX = static_cast<float>(x2);
+    m_currentY = static_cast<float>(y2);
+}
+
+void PictureBox::drawLine(QPoint from, QPoint to, const QColor &color)
+{
+    if (m_image.isNull())
+        return;
+    QPainter p(&m_image);
+    QPen pen(color, m_drawWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.drawLine(from, to);
+    update();
+}
+
+void PictureBox::Box(double x1, double y1, double x2, double y2, const QColor &color, bool filled)
+{
+    if (m_image.isNull())
+        return;
+    const QRect r = QRect(toPixelPoint(x1, y1), toPixelPoint(x2, y2)).normalized();
+    QPainter p(&m_image);
+    if (filled) {
+        p.fillRect(r, color);
+    } else {
+        p.setPen(QPen(color, m_drawWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.drawRect(r);
+    }
+    m_currentX = static_cast<float>(x2);
+    m_currentY = static_cast<float>(y2);
+    update();
+}
+
+void PictureBox::Circle(double x, double y, double radius)
+{
+    Circle(x, y, radius, m_foreColor);
+}
+
+void PictureBox::Circle(double x, double y, double radius, const QColor &color)
+{
+    if (m_image.isNull())
+        return;
+    QPainter p(&m_image);
+    p.setPen(QPen(color, m_drawWidth));
+    const int r = toPixels(radius);
+    p.drawEllipse(toPixelPoint(x, y), r, r);
+    m_currentX = static_cast<float>(x);
+    m_currentY = static_cast<float>(y);
+    update();
+}
+
+void PictureBox::PSet(double x, double y, const QColor &color)
+{
+    const QPoint at = toPixelPoint(x, y);
+    if (m_image.rect().contains(at)) {
+        m_image.setPixelColor(at, color);
+        update();
+    }
+    m_currentX = static_cast<float>(x);
+    m_currentY = static_cast<float>(y);
+}
+
+QColor PictureBox::Point(double x, double y) const
+{
+    const QPoint at = toPixelPoint(x, y);
+    if (!m_image.rect().contains(at))
+        return {};
+    return m_image.pixelColor(at);
+}
+
+void PictureBox::Print(const QString &text, bool newLine)
+{
+    const QFontMetrics fm(font());
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n")));
+    QPainter p;
+    if (!m_image.isNull()) {
+        p.begin(&m_image);
+        p.setFont(font());
+        p.setPen(m_foreColor);
+    }
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString &line = lines[i];
+        const QPoint at = toPixelPoint(m_currentX, m_currentY);
+        if (p.isActive()) {
+            if (!m_fontTransparent)
+                p.fillRect(QRect(at, QSize(fm.horizontalAdvance(line), fm.height())), m_backColor);
+            p.drawText(at.x(), at.y() + fm.ascent(), line);
+        }
+        const bool last = i == lines.size() - 1;
+        if (last && !newLine) {
+            m_currentX += static_cast<float>(toUnits(fm.horizontalAdvance(line)));
+        } else {
+            m_currentX = 0;
+            m_currentY += static_cast<float>(toUnits(fm.height()));
+        }
+    }
+    update();
+}
+
+void PictureBox::PrintNumber(double value, bool newLine)
+{
+    Print(vb::StrSigned(static_cast<float>(value)), newLine);
+}
+
+double PictureBox::TextWidth(const QString &text) const
+{
+    const QFontMetrics fm(font());
+    int widest = 0;
+    for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\n"))))
+        widest = qMax(widest, fm.horizontalAdvance(line));
+    return toUnits(widest);
+}
+
+double PictureBox::TextHeight(const QString &text) const
+{
+    const QFontMetrics fm(font());
+    const auto lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n"))).size();
+    return toUnits(static_cast<double>(fm.height()) * static_cast<double>(lines));
+}
+
+void PictureBox::PaintPicture(const QImage &source, double x, double y)
+{
+    const QPoint at = toPixelPoint(x, y);
+    paintPixels(source, QRectF(at, source.size()), QRectF(QPointF(0, 0), source.size()));
+}
+
+void PictureBox::PaintPicture(const QImage &source, double x, double y, double width, double height)
+{
+    const QRectF target(toPixelPoint(x, y), QSizeF(toPixels(width), toPixels(height)));
+    paintPixels(source, target, QRectF(QPointF(0, 0), source.size()));
+}
+
+void PictureBox::PaintPicture(const QImage &source, double x, double y, double width, double height,
+                              double sourceX, double sourceY, double sourceWidth, double sourceHeight)
+{
+    const QRectF target(toPixelPoint(x, y), QSizeF(toPixels(width), toPixels(height)));
+    const QRectF from(toPixelPoint(sourceX, sourceY), QSizeF(toPixels(sourceWidth), toPixels(sourceHeight)));
+    paintPixels(source, target, from);
+}
+
+void PictureBox::paintPixels(const QImage &source, QRectF target, QRectF sourceRect)
+{
+    if (source.isNull() || m_image.isNull() || target.width() <= 0 || target.height() <= 0
+        || sourceRect.width() <= 0 || sourceRect.height() <= 0)
+        return;
+    // Clip the source to the picture and shrink the target with it, so the
+    // scale stays the one asked for.
+    const QRectF clipped = sourceRect.intersected(QRectF(QPointF(0, 0), source.size()));
+    if (clipped.isEmpty())
+        return;
+    const double fx = target.width() / sourceRect.width();
+    const double fy = target.height() / sourceRect.height();
+    const QRectF clippedTarget(target.x() + (clipped.x() - sourceRect.x()) * fx,
+                               target.y() + (clipped.y() - sourceRect.y()) * fy,
+                               clipped.width() * fx, clipped.height() * fy);
+    QPainter p(&m_image);
+    if (clippedTarget.size() == clipped.size() && !source.hasAlphaChannel())
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(clippedTarget, source, clipped);
+    update();
+}
+
+} // namespace korva

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "platform/forms/Container.h"
+#include "platform/forms/Control.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace korva {
+
+// A picture box: a drawing surface that keeps what is drawn on it (its own
+// image, the size of its inner area) and a container for other controls.
+// Coordinates of the drawing operations are in the box's own unit (by
+// default that of its container). Lines are drawn without antialiasing,
+// stretched pictures with nearest-neighbour sampling.
+//
+// - setBackColor wipes the drawing: the image becomes the colour, then the
+//   Picture at (0, 0). Cls does the same and puts CurrentX/Y at (0, 0).
+// - A resize keeps the drawing; new area takes the BackColor.
+// - Print puts the text's top-left corner at (CurrentX, CurrentY).
+class PictureBox : public QWidget, public Control, public Container
+{
+    Q_OBJECT
+public:
+    PictureBox(Container *parent, const QString &name, int index = -1);
+
+    QColor BackColor() const { return m_backColor; }
+    void setBackColor(const QColor &color);
+    QColor ForeColor() const { return m_foreColor; }
+    void setForeColor(const QColor &color) { m_foreColor = color; }
+    int DrawWidth() const { return m_drawWidth; }
+    void setDrawWidth(int pixels) { m_drawWidth = pixels < 1 ? 1 : pixels; }
+    // When false, Print fills the text's cell with the BackColor first.
+    bool FontTransparent() const { return m_fontTransparent; }
+    void setFontTransparent(bool transparent) { m_fontTransparent = transparent; }
+    // A one-pixel border around the inner area.
+    bool hasBorder() const { return m_border; }
+    void setBorder(bool border);
+    // The background picture, drawn at (0, 0) unscaled.
+    const QImage &Picture() const { return m_picture; }
+    void setPicture(const QImage &picture);
+    // With AutoSize the box takes the size of its picture.
+    void setAutoSize(bool autoSize);
+
+    // The persistent image: what Cls, Line, Print, PaintPicture drew.
+    const QImage &Image() const { return m_image; }
+
+    float CurrentX() const { return m_currentX; }
+    float CurrentY() const { return m_currentY; }
+    void setCurrentX(float x) { m_currentX = x; }
+    void setCurrentY(float y) { m_currentY = y; }
+
+    void Cls();
+    // A line in the ForeColor (or the given colour), DrawWidth wide with
+    // round ends. CurrentX/Y move to its end.
+    void Line(double x1, double y1, double x2, double y2);
+    void Line(double x1, double y1, double x2, double y2, const QColor &color);
+    // A rectangle between two corners, outlined or filled.
+    void Box(double x1, double y1, double x2, double y2, const QColor &color, bool filled);
+    void Circle(double x, double y, double radius);
+    void Circle(double x, double y, double radius, const QColor &color);
+    void PSet(double x, double y, const QColor &color);
+    // The colour at a point; an invalid QColor outside the image.
+    QColor Point(double x, double y) const;
+
+    // Text at (CurrentX, CurrentY), top-left; afterwards CurrentX is 0 and
+    // CurrentY one line lower (newLine), or CurrentX is just after the text.
+    void Print(const QString &text, bool newLine = true);
+    // A number as printed by the old runtime: a blank in place of the sign
+    // of a non-negative number (" 5", "-3").
+    void PrintNumber(double value, bool newLine = true);
+    double TextWidth(const QString &text) const;
+    double TextHeight(const QString &text = QStringLiteral("X")) const;
+
+    // Copies (a part of) a picture into the box, stretched to the given size
+    // (nearest neighbour). All coordinates are in this box's unit, the
+    // source rectangle too; it is clipped to the picture. A width or height
+    // left out takes the picture's own.
+    void PaintPicture(const QImage &source, double x, double y);
+    void PaintPicture(const QImage &source, double x, double y, double width, double height);
+    void PaintPicture(const QImage &source, double x, double y, double width, double height,
+                      double sourceX, double sourceY, double sourceWidth, double sourceHeight);
+
+    void Refresh() { update(); }
+
+    QWidget *childHost() override { return this; }
+    QPoint childOrigin() const override;
+
+protected:
+    QSize innerPixelSize() const override;
+    QPointF eventUnits(QPointF pixels) const override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void resetImage();
+    void fitToPicture();
+    void drawLine(QPoint from, QPoint to, const QColor &color);
+    void paintPixels(const QImage &source, QRectF target, QRectF sourceRect);
+    QPoint toPixelPoint(double x, double y) const;
+
+    QImage m_image;
+    QImage m_picture;
+    QColor m_backColor{240, 240, 240};
+    QColor m_foreColor{0, 0, 0};
+    int m_drawWidth = 1;
+    bool m_fontTransparent = true;
+    bool m_border = false;
+    bool m_autoSize = false;
+    float m_currentX = 0;
+    float m_currentY = 0;
+};
+
+} // namespace korva

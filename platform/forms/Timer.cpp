@@ -1,0 +1,51 @@
+#include "platform/forms/Timer.h"
+
+#include "platform/forms/EventGuard.h"
+
+#include <QVariant>
+
+namespace korva {
+
+Timer::Timer(QObject *owner, const QString &name, int interval, int index)
+    : QObject(owner), m_interval(interval), m_index(index)
+{
+    setObjectName(name);
+    setProperty("korvaIndex", index);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &Timer::fire);
+    restart();
+}
+
+void Timer::setInterval(int ms)
+{
+    m_interval = ms < 0 ? 0 : ms;
+    restart();
+}
+
+void Timer::setEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    restart();
+}
+
+void Timer::restart()
+{
+    if (m_enabled && m_interval > 0)
+        m_timer.start(m_interval);
+    else
+        m_timer.stop();
+}
+
+void Timer::fire()
+{
+    if (m_inHandler)
+        return;
+    m_inHandler = true;
+    const auto handler = onTimer;   // the handler may replace itself
+    runGuarded(this, "Timer", handler);
+    m_inHandler = false;
+}
+
+} // namespace korva
