@@ -1,0 +1,48 @@
+// The error-list window shows the error lines newest first and keeps only
+// the newest thousand.
+
+#include "core/ErrorLine.h"
+#include "core/Form13.h"
+#include "platform/ErrorList.h"
+#include "platform/forms/FormRegistry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Form13Test, ShowsErrorLinesNewestFirstWithTheirExactTexts)
+{
+    korva::ErrorList::instance().clear();
+    korva::forms().reset();
+    ErrorLine::add(ErrorLine::SendStep, 8002, ErrorLine::ErrorTail);
+
+    Form13 &window = korva::forms().get<Form13>();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.Caption(), QStringLiteral("錯誤一覽表"));
+    ErrorLine::add(ErrorLine::ReceiveStep, 8018);
+
+    ASSERT_EQ(window.List1->ListCount(), 2);
+    const QString time = ErrorLine::timeText();
+    EXPECT_FALSE(time.isEmpty());
+    EXPECT_FALSE(time.contains(QLatin1Char(' ')) && time.endsWith(QLatin1String("UTC")));
+    EXPECT_TRUE(window.List1->List(0).endsWith(QStringLiteral("form12 Comm RECEive DATA ERROR8018")));
+    EXPECT_TRUE(window.List1->List(1).endsWith(QStringLiteral("form12傳送資料發生8002錯誤")));
+    EXPECT_EQ(window.List1->List(0), korva::ErrorList::instance().lines().first());
+    korva::forms().reset();
+}
+
+TEST(Form13Test, KeepsOnlyTheNewestThousandLines)
+{
+    korva::ErrorList::instance().clear();
+    korva::forms().reset();
+    Form13 &window = korva::forms().get<Form13>();
+    for (int i = 0; i < korva::ErrorList::MaxLines + 200; ++i)
+        ErrorLine::add(ErrorLine::ReceiveStep, i);
+    EXPECT_EQ(window.List1->ListCount(), korva::ErrorList::MaxLines);
+    EXPECT_EQ(korva::ErrorList::instance().lines().size(), korva::ErrorList::MaxLines);
+    EXPECT_TRUE(window.List1->List(0).endsWith(QStringLiteral("ERROR1199")));
+    EXPECT_TRUE(window.List1->List(999).endsWith(QStringLiteral("ERROR200")));
+    korva::forms().reset();
+}
+
+} // namespace
