@@ -1,0 +1,2 @@
+-- The readings database (database/data.db) starts empty: the program adds
+-- one day table per day ("yyyymmdd") with its seven fields.

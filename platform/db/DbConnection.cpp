@@ -1,0 +1,87 @@
+#include "platform/db/DbConnection.h"
+
+#include "platform/db/DbStatement.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <map>
+#include <mutex>
+
+namespace korva {
+
+namespace {
+
+// Long enough to ride out another program's short write, short enough that
+// the one-second writer never falls behind.
+constexpr int BusyTimeoutMs = 250;
+
+std::mutex cacheMutex;
+std::map<QString, std::weak_ptr<DbConnection>> &cache()
+{
+    static std::map<QString, std::weak_ptr<DbConnection>> connections;
+    return connections;
+}
+
+bool configure(sqlite3 *db, QString *error)
+{
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}) {
+        DbStatement statement;
+        if (!statement.prepare(db, QString::fromLatin1(pragma), error) || !statement.run(error))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<DbConnection> DbConnection::open(const QString &fileName, QString *error)
+{
+    const QFileInfo info(fileName);
+    if (!info.isFile()) {
+        if (error)
+            *error = QStringLiteral("database file not found: %1").arg(fileName);
+        return nullptr;
+    }
+    const QString key = info.canonicalFilePath();
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    if (std::shared_ptr<DbConnection> shared = cache()[key].lock())
+        return shared;
+
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(key.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    QString why;
+    if (rc != SQLITE_OK || !configure(db, &why)) {
+        if (why.isEmpty())
+            why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        if (error)
+            *error = QStringLiteral("cannot open database %1: %2").arg(fileName, why);
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    std::shared_ptr<DbConnection> connection(new DbConnection(db, key));
+    cache()[key] = connection;
+    return connection;
+}
+
+DbConnection::DbConnection(sqlite3 *db, const QString &fileName)
+    : db_(db)
+    , fileName_(fileName)
+{
+}
+
+DbConnection::~DbConnection()
+{
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex);
+        auto it = cache().find(fileName_);
+        if (it != cache().end() && it->second.expired())
+            cache().erase(it);
+    }
+    sqlite3_close_v2(db_);
+}
+
+} // namespace korva

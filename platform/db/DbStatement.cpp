@@ -1,0 +1,76 @@
+#include "platform/db/DbStatement.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace korva {
+
+DbStatement::DbStatement(DbStatement &&other) noexcept
+    : statement_(std::exchange(other.statement_, nullptr))
+{
+}
+
+DbStatement &DbStatement::operator=(DbStatement &&other) noexcept
+{
+    if (this != &other) {
+        finalize();
+        statement_ = std::exchange(other.statement_, nullptr);
+    }
+    return *this;
+}
+
+DbStatement::~DbStatement()
+{
+    finalize();
+}
+
+void DbStatement::finalize()
+{
+    if (statement_)
+        sqlite3_finalize(statement_);
+    statement_ = nullptr;
+}
+
+bool DbStatement::prepare(sqlite3 *db, const QString &sql, QString *error)
+{
+    finalize();
+    const QByteArray utf8 = sql.toUtf8();
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()) + 1, &statement_, &tail) != SQLITE_OK) {
+        if (error)
+            *error = QString::fromUtf8(sqlite3_errmsg(db));
+        finalize();
+        return false;
+    }
+    if (!statement_) {
+        if (error)
+            *error = QStringLiteral("empty SQL text");
+        return false;
+    }
+    if (tail && !QByteArray(tail).trimmed().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("only one SQL statement is allowed");
+        finalize();
+        return false;
+    }
+    return true;
+}
+
+int DbStatement::step(QString *error)
+{
+    const int rc = sqlite3_step(statement_);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE && error)
+        *error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement_)));
+    return rc;
+}
+
+bool DbStatement::run(QString *error)
+{
+    int rc;
+    while ((rc = step(error)) == SQLITE_ROW) {
+    }
+    return rc == SQLITE_DONE;
+}
+
+} // namespace korva

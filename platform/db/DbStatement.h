@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace korva {
+
+// One prepared statement, finalized when the object goes. Prepared from
+// exactly one statement: a text with anything after the first statement is
+// refused.
+class DbStatement
+{
+public:
+    DbStatement() = default;
+    DbStatement(const DbStatement &) = delete;
+    DbStatement &operator=(const DbStatement &) = delete;
+    DbStatement(DbStatement &&other) noexcept;
+    DbStatement &operator=(DbStatement &&other) noexcept;
+    ~DbStatement();
+
+    bool prepare(sqlite3 *db, const QString &sql, QString *error = nullptr);
+    sqlite3_stmt *handle() const { return statement_; }
+    bool isValid() const { return statement_ != nullptr; }
+    // SQLITE_ROW, SQLITE_DONE or an error code; `error` tells the reason of an error.
+    int step(QString *error = nullptr);
+    // Steps to the end; false with the reason on the first error.
+    bool run(QString *error = nullptr);
+
+private:
+    void finalize();
+    sqlite3_stmt *statement_ = nullptr;
+};
+
+} // namespace korva
