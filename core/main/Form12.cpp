@@ -1,4 +1,4 @@
-#include "core/Form12.h"
+#include "core/main/Form12.h"
 
 #include "core/AutostartEntry.h"
 #include "core/DataCenterConfig.h"

@@ -1,0 +1,401 @@
+// The controller's parts on their own: the switch table, the systemd unit
+// against a temporary unit folder and a recording systemctl, the log-on
+// entry, the single-instance socket, the tray retry and SIGTERM.
+
+#include "core/AutostartEntry.h"
+#include "core/CommandLine.h"
+#include "core/ServiceControl.h"
+#include "core/SingleInstance.h"
+#include "core/TerminationSignal.h"
+#include "core/TrayIcon.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Wait.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+QString readText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void writeExecutable(const QString &path, const QByteArray &text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Points KORVA_SYSTEMCTL, KORVA_UNIT_DIR and XDG_CONFIG_HOME into a
+// temporary folder; systemctl there records its arguments, one call a line,
+// and fails when the file "fail" exists beside it.
+class HostFolder
+{
+public:
+    HostFolder()
+    {
+        writeExecutable(dir.filePath("systemctl"),
+                        "#!/bin/sh\n"
+                        "echo \"$*\" >> \"$(dirname \"$0\")/systemctl.log\"\n"
+                        "[ -e \"$(dirname \"$0\")/fail\" ] && exit 1\n"
+                        "exit 0\n");
+        qputenv("KORVA_SYSTEMCTL", dir.filePath("systemctl").toUtf8());
+        qputenv("KORVA_UNIT_DIR", dir.filePath("units").toUtf8());
+        qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
+    }
+    ~HostFolder()
+    {
+        qunsetenv("KORVA_SYSTEMCTL");
+        qunsetenv("KORVA_UNIT_DIR");
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+    // The calls made so far; detached calls are waited for a moment.
+    QStringList calls(int expected = 0) const
+    {
+        QElapsedTimer t;
+        t.start();
+        QStringList lines;
+        do {
+            lines = readText(dir.filePath("systemctl.log")).split('\n', Qt::SkipEmptyParts);
+            if (lines.size() >= expected)
+                break;
+            korva::waitMs(20);
+        } while (t.elapsed() < 5000);
+        return lines;
+    }
+    QTemporaryDir dir;
+};
+
+class RecordingHost : public CommandLine::Host
+{
+public:
+    bool instanceRunning = false;
+    bool installWorks = true;
+    QStringList log;
+    bool anotherInstance() override { log << "instance?"; return instanceRunning; }
+    void showOtherInstance() override { log << "show"; }
+    bool installService() override { log << "install"; return installWorks; }
+    void uninstallService() override { log << "uninstall"; }
+    void startService() override { log << "start"; }
+    void stopService() override { log << "stop"; }
+    bool writeRunEntry() override { log << "run entry"; return true; }
+    void connectServiceManager() override { log << "connect"; }
+};
+
+} // namespace
+
+TEST(Switches, Table)
+{
+    struct Case {
+        const char *text;
+        bool instanceRunning;
+        bool installWorks;
+        CommandLine::Outcome outcome;
+        QStringList log;
+    };
+    using O = CommandLine::Outcome;
+    const Case cases[] = {
+        {"", false, true, O::GoOn, {"connect"}},
+        {"\\install", false, true, O::End, {"install"}},
+        {"\\install", false, false, O::End, {"install", "run entry"}},
+        {"\\start", true, true, O::End, {"instance?", "show"}},
+        {"\\start", false, true, O::End, {"instance?", "start"}},
+        {"\\close", true, true, O::End, {"stop"}},
+        {"\\uninstall", false, true, O::End, {"uninstall"}},
+        {"\\M", true, true, O::End, {"instance?"}},
+        {"\\M", false, true, O::GoOn, {"instance?", "connect"}},
+        // Anything else is no switch: the monitor starts.
+        {"\\INSTALL", false, true, O::GoOn, {"connect"}},
+        {"\\install \\M", false, true, O::GoOn, {"connect"}},
+        {"\\start ", true, true, O::GoOn, {"connect"}},
+        {"/install", false, true, O::GoOn, {"connect"}},
+        {"\\m", true, true, O::GoOn, {"connect"}},
+    };
+    for (const Case &c : cases) {
+        RecordingHost host;
+        host.instanceRunning = c.instanceRunning;
+        host.installWorks = c.installWorks;
+        EXPECT_EQ(CommandLine::handle(QString::fromUtf8(c.text), host), c.outcome) << c.text;
+        EXPECT_EQ(host.log, c.log) << c.text;
+    }
+}
+
+TEST(Switches, TextIsTheArgumentsJoinedByBlanks)
+{
+    EXPECT_EQ(CommandLine::text({"Korva"}), "");
+    EXPECT_EQ(CommandLine::text({"/opt/korva/Korva", "\\install"}), "\\install");
+    EXPECT_EQ(CommandLine::text({"Korva", "\\install", "\\M"}), "\\install \\M");
+    EXPECT_EQ(CommandLine::text({"Korva", "\\start "}), "\\start ");
+}
+
+TEST(Service, InstallWritesTheUnitAndEnablesIt)
+{
+    HostFolder host;
+    QString error;
+    ASSERT_TRUE(ServiceControl::install("/opt/my korva/Korva", "/var/lib/korva", &error))
+        << error.toStdString();
+    const QString unit = readText(host.dir.filePath("units/korvaservice.service"));
+    EXPECT_TRUE(unit.contains("ExecStart=\"/opt/my korva/Korva\"\n"));
+    EXPECT_TRUE(unit.contains("WorkingDirectory=/var/lib/korva\n"));
+    EXPECT_TRUE(unit.contains("KORVA_SERVICE=1"));
+    EXPECT_TRUE(unit.contains("QT_QPA_PLATFORM=offscreen"));
+    EXPECT_TRUE(unit.contains("\"KORVA_HOME=/var/lib/korva\""));
+    EXPECT_TRUE(unit.contains("WantedBy=multi-user.target"));
+    EXPECT_EQ(host.calls(), (QStringList{"daemon-reload", "enable korvaservice.service"}));
+}
+
+TEST(Service, UnitEscapesWhatSystemdWouldInterpret)
+{
+    const QString unit = ServiceControl::unitText("/opt/50%\"$x\\/Korva", "/srv/50%");
+    EXPECT_TRUE(unit.contains("ExecStart=\"/opt/50%%\\\"$$x\\\\/Korva\"\n")) << unit.toStdString();
+    EXPECT_TRUE(unit.contains("WorkingDirectory=/srv/50%%\n")) << unit.toStdString();
+}
+
+TEST(Service, FailuresAreReported)
+{
+    HostFolder host;
+    QFile(host.dir.filePath("fail")).open(QIODevice::WriteOnly);
+    QString error;
+    EXPECT_FALSE(ServiceControl::install("/opt/korva/Korva", "/opt/korva", &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    // A unit folder that cannot be made.
+    QFile(host.dir.filePath("fail")).remove();
+    QFile(host.dir.filePath("blocker")).open(QIODevice::WriteOnly);
+    qputenv("KORVA_UNIT_DIR", host.dir.filePath("blocker/units").toUtf8());
+    EXPECT_FALSE(ServiceControl::install("/opt/korva/Korva", "/opt/korva", &error));
+    EXPECT_TRUE(host.calls().isEmpty());
+
+    // A systemctl that does not exist.
+    qputenv("KORVA_SYSTEMCTL", host.dir.filePath("no-such-systemctl").toUtf8());
+    EXPECT_FALSE(ServiceControl::startService(&error));
+}
+
+TEST(Service, UninstallStartStop)
+{
+    HostFolder host;
+    ASSERT_TRUE(ServiceControl::install("/opt/korva/Korva", "/opt/korva"));
+    ASSERT_TRUE(ServiceControl::uninstall());
+    EXPECT_FALSE(QFile::exists(host.dir.filePath("units/korvaservice.service")));
+    EXPECT_TRUE(ServiceControl::startService());
+    EXPECT_EQ(host.calls(6).mid(2), (QStringList{"disable korvaservice.service", "daemon-reload",
+                                                  "start korvaservice.service"}));
+    EXPECT_TRUE(ServiceControl::stopService());
+    EXPECT_EQ(host.calls(6).last(), "stop korvaservice.service");
+}
+
+TEST(Autostart, EntryStartsTheProgramWithBackslashM)
+{
+    HostFolder host;
+    ASSERT_TRUE(AutostartEntry::write("Korva", "/opt/my korva/Korva", {"\\M"}));
+    const QString text = readText(host.dir.filePath("config/autostart/Korva.desktop"));
+    // The desktop string unescape, then the Exec unquoting, give the words
+    // /opt/my korva/Korva and \M.
+    EXPECT_TRUE(text.contains("Exec=\"/opt/my korva/Korva\" \"\\\\\\\\M\"\n")) << text.toStdString();
+    EXPECT_TRUE(text.startsWith("[Desktop Entry]\nType=Application\nName=Korva\n"));
+}
+
+TEST(Autostart, FailedWriteIsReported)
+{
+    HostFolder host;
+    QFile(host.dir.filePath("config")).open(QIODevice::WriteOnly); // a file where the folder must go
+    QString error;
+    EXPECT_FALSE(AutostartEntry::write("Korva", "/opt/korva/Korva", {"\\M"}, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("TMPDIR", temp.path().toUtf8());
+    }
+    void TearDown() override { qunsetenv("TMPDIR"); }
+    QTemporaryDir temp;
+    const QString name = QStringLiteral("Korva|FormDDE");
+};
+
+TEST_F(SingleInstanceTest, SecondStartFindsTheFirstAndSendsShow)
+{
+    SingleInstance first(name);
+    ASSERT_FALSE(first.anotherInstance());
+    ASSERT_TRUE(first.listen());
+    QStringList received;
+    QObject::connect(&first, &SingleInstance::commandReceived, [&](const QString &c) { received << c; });
+
+    SingleInstance second(name);
+    EXPECT_TRUE(second.anotherInstance());
+    EXPECT_FALSE(second.listen());
+    SingleInstance::sendCommand(name, "Show");
+    SingleInstance::sendCommand(name, "show");
+    QElapsedTimer t;
+    t.start();
+    while (received.size() < 2 && t.elapsed() < 5000)
+        korva::waitMs(20);
+    EXPECT_EQ(received, (QStringList{"Show", "show"}));
+}
+
+TEST_F(SingleInstanceTest, NobodyListeningCostsNothing)
+{
+    QElapsedTimer t;
+    t.start();
+    SingleInstance::sendCommand(name, "Show");
+    EXPECT_LT(t.elapsed(), 1000);
+}
+
+TEST_F(SingleInstanceTest, TheEndOfTheFirstFreesTheName)
+{
+    {
+        SingleInstance first(name);
+        ASSERT_FALSE(first.anotherInstance());
+        ASSERT_TRUE(first.listen());
+    }
+    SingleInstance next(name);
+    EXPECT_FALSE(next.anotherInstance());
+    EXPECT_TRUE(next.listen());
+}
+
+TEST_F(SingleInstanceTest, LockOfADeadProcessIsTakenOver)
+{
+    // A lock file naming a process that no longer exists, and its socket file.
+    QFile lock(temp.filePath(name + ".lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write("999999\nKorva\nnohost\n");
+    lock.close();
+    QFile(temp.filePath(name)).open(QIODevice::WriteOnly);
+    SingleInstance next(name);
+    EXPECT_FALSE(next.anotherInstance());
+    EXPECT_TRUE(next.listen());
+}
+
+namespace {
+
+// A tray that refuses icons until `available` is set.
+class FakeTray : public TrayBackend
+{
+public:
+    bool available = false;
+    QStringList tips;
+    int removed = 0;
+    bool add(const QIcon &, const QString &tip) override
+    {
+        if (available)
+            tips << "add " + tip;
+        return available;
+    }
+    void modify(const QIcon &, const QString &tip) override { tips << "modify " + tip; }
+    void remove() override { ++removed; }
+};
+
+class TrayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        korva::ProgramFolder::setPath(folder.path());
+        QDir(folder.path()).mkdir("Image");
+        for (int n : {0, 1, 7}) {
+            QImage image(16, 16, QImage::Format_ARGB32);
+            image.fill(QColor::fromHsv(n * 30, 255, 255));
+            ASSERT_TRUE(image.save(folder.filePath(QString("Image/Ico%1.ico").arg(n))));
+        }
+        auto backend = std::make_unique<FakeTray>();
+        fake = backend.get();
+        TrayIcon &tray = TrayIcon::instance();
+        tray.setBackend(std::move(backend));
+        tray.TrayID = 0;
+        tray.setAppName("Korva");
+        tray.setStateText([](int n) { return QString("state %1").arg(n); });
+    }
+    void TearDown() override
+    {
+        TrayIcon::instance().setBackend(nullptr);
+        korva::ProgramFolder::setPath(QString());
+    }
+    // What the controller's Timer1 does each second.
+    void tick()
+    {
+        TrayIcon &tray = TrayIcon::instance();
+        if (tray.TrayID == 0)
+            tray.TrayID = tray.AddIcon(tray.TrayIco, tray.tipFor(1));
+    }
+    QTemporaryDir folder;
+    FakeTray *fake = nullptr;
+};
+
+} // namespace
+
+TEST_F(TrayTest, RetriedUntilATrayExistsThenStateOneTip)
+{
+    TrayIcon &tray = TrayIcon::instance();
+    tray.loadPicture("\\Image\\ico1.ico"); // other letter case than Ico1.ico
+    tick();
+    tick();
+    EXPECT_EQ(tray.TrayID, 0);
+    // A state change before the icon exists changes only the picture.
+    qint16 state = 7;
+    tray.ReNewIco(state);
+    EXPECT_TRUE(fake->tips.isEmpty());
+    fake->available = true;
+    tick();
+    EXPECT_EQ(tray.TrayID, 1);
+    EXPECT_EQ(fake->tips, QStringList{"add Korva(state 1)"});
+    tray.ReNewIco(state);
+    EXPECT_EQ(fake->tips.last(), "modify Korva(state 7)");
+}
+
+TEST_F(TrayTest, MissingPictures)
+{
+    TrayIcon &tray = TrayIcon::instance();
+    EXPECT_THROW(tray.loadPicture("\\Image\\nothere.ico"), std::runtime_error);
+    fake->available = true;
+    tick();
+    // A state without a picture keeps the previous picture and still
+    // changes the tip.
+    tray.ReNewIco(*std::make_unique<qint16>(5));
+    EXPECT_EQ(fake->tips.last(), "modify Korva(state 5)");
+}
+
+TEST_F(TrayTest, TipIsCutTo63Characters)
+{
+    TrayIcon &tray = TrayIcon::instance();
+    tray.setStateText([](int) { return QString(100, 'x'); });
+    EXPECT_EQ(tray.tipFor(3).size(), 63);
+    EXPECT_TRUE(tray.tipFor(3).startsWith("Korva(xxx"));
+}
+
+TEST_F(TrayTest, DoubleClickAndSingleActivationAskForTheMainWindow)
+{
+    int shows = 0;
+    const auto c = QObject::connect(&TrayIcon::instance(), &TrayIcon::showRequested, [&] { ++shows; });
+    emit fake->activated(QSystemTrayIcon::DoubleClick);
+    emit fake->activated(QSystemTrayIcon::Trigger);
+    emit fake->activated(QSystemTrayIcon::Context);
+    emit fake->activated(QSystemTrayIcon::MiddleClick);
+    QObject::disconnect(c);
+    EXPECT_EQ(shows, 2);
+}
+
+TEST(Termination, SigtermArrivesOnTheUiThreadInsideANestedWait)
+{
+    TerminationSignal termination;
+    QList<int> received;
+    QObject::connect(&termination, &TerminationSignal::requested, [&](int s) { received << s; });
+    QTimer::singleShot(50, [] { ::raise(SIGTERM); });
+    QElapsedTimer t;
+    t.start();
+    while (received.isEmpty() && t.elapsed() < 5000)
+        korva::waitMs(20);
+    EXPECT_EQ(received, QList<int>{SIGTERM});
+}
