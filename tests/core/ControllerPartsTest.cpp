@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -171,12 +172,13 @@ TEST(Service, FailuresAreReported)
     EXPECT_FALSE(ServiceControl::install("/opt/korva/Korva", "/opt/korva", &error));
     EXPECT_FALSE(error.isEmpty());
 
-    // A unit folder that cannot be made.
+    // A unit folder that cannot be made: systemctl is not called.
     QFile(host.dir.filePath("fail")).remove();
     QFile(host.dir.filePath("blocker")).open(QIODevice::WriteOnly);
     qputenv("KORVA_UNIT_DIR", host.dir.filePath("blocker/units").toUtf8());
+    const QStringList before = host.calls();
     EXPECT_FALSE(ServiceControl::install("/opt/korva/Korva", "/opt/korva", &error));
-    EXPECT_TRUE(host.calls().isEmpty());
+    EXPECT_EQ(host.calls(), before);
 
     // A systemctl that does not exist.
     qputenv("KORVA_SYSTEMCTL", host.dir.filePath("no-such-systemctl").toUtf8());
@@ -190,7 +192,7 @@ TEST(Service, UninstallStartStop)
     ASSERT_TRUE(ServiceControl::uninstall());
     EXPECT_FALSE(QFile::exists(host.dir.filePath("units/korvaservice.service")));
     EXPECT_TRUE(ServiceControl::startService());
-    EXPECT_EQ(host.calls(6).mid(2), (QStringList{"disable korvaservice.service", "daemon-reload",
+    EXPECT_EQ(host.calls(5).mid(2), (QStringList{"disable korvaservice.service", "daemon-reload",
                                                   "start korvaservice.service"}));
     EXPECT_TRUE(ServiceControl::stopService());
     EXPECT_EQ(host.calls(6).last(), "stop korvaservice.service");
@@ -272,7 +274,7 @@ TEST_F(SingleInstanceTest, LockOfADeadProcessIsTakenOver)
     // A lock file naming a process that no longer exists, and its socket file.
     QFile lock(temp.filePath(name + ".lock"));
     ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-    lock.write("999999\nKorva\nnohost\n");
+    lock.write("999999\nKorva\n" + QSysInfo::machineHostName().toUtf8() + "\n");
     lock.close();
     QFile(temp.filePath(name)).open(QIODevice::WriteOnly);
     SingleInstance next(name);
