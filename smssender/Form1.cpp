@@ -3,106 +3,77 @@
 #include "smssender/Linepsent.h"
 #include "smssender/TxtsendPictures.h"
 
-#include <QCloseEvent>
-#include <QLabel>
-#include <QMouseEvent>
+#include "platform/forms/MouseEvents.h"
+
 #include <QWindow>
 
 namespace txtsend {
 
-namespace {
-
-constexpr QRect StatusLinePlace(32, 8, 289, 17);
-constexpr QPoint OkButtonPlace(400, 33);
-constexpr QPoint BarPlace(27, 27);
-
-// Places on the background count from inside its frame.
-QRect insideFrame(const QRect &place)
+Form1::Form1(const SmsTexts &texts)
+    : Form(Number, korva::ScaleMode::Pixels)
 {
-    return place.translated(Form1::FrameWidth, Form1::FrameWidth);
-}
+    setBorderStyle(korva::BorderStyle::None);
 
-} // namespace
+    Picture8 = holder(QStringLiteral("Picture8"), TxtsendPictures::okNormal());
+    Picture9 = holder(QStringLiteral("Picture9"), TxtsendPictures::okPressed());
+    Picture13 = holder(QStringLiteral("Picture13"), TxtsendPictures::bar());
 
-Form1::Form1(const SmsTexts &texts, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
-    , m_background(TxtsendPictures::background())
-    , m_bar(TxtsendPictures::bar())
-    , m_okNormal(TxtsendPictures::okNormal())
-    , m_okPressed(TxtsendPictures::okPressed())
-{
-    setObjectName(QStringLiteral("Form1"));
-    const QSize outer = m_background.size() + QSize(2 * FrameWidth, 2 * FrameWidth);
-    m_picture6 = label(QStringLiteral("Picture6"), this, QRect(QPoint(0, 0), outer));
-    m_picture6->setFrameStyle(QFrame::Box | QFrame::Plain);
-    m_picture6->setLineWidth(FrameWidth);
-    m_picture6->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_picture6->setPixmap(QPixmap::fromImage(m_background));
-    setFixedSize(outer);
+    Picture6 = new korva::PictureBox(this, QStringLiteral("Picture6"));
+    Picture6->setBorder(true);
+    Picture6->setAutoSize(true);
+    Picture6->setPicture(TxtsendPictures::background());
+    Picture6->Move(0, 0);
+    setClientSize(Picture6->Width(), Picture6->Height());
 
-    m_label2 = label(QStringLiteral("Label2"), m_picture6, insideFrame(StatusLinePlace));
-    m_label2->setText(texts.startStatus);
+    Label2 = new korva::Label(Picture6, QStringLiteral("Label2"));
+    Label2->Move(32, 8, 289, 17);
+    Label2->setTransparent(true);
+    Label2->setForeColor(Qt::white);
+    Label2->setCaption(texts.startStatus);
 
-    m_picture7 = label(QStringLiteral("Picture7"), m_picture6, insideFrame(QRect(OkButtonPlace, m_okNormal.size())));
-    m_picture7->setPixmap(QPixmap::fromImage(m_okNormal));
-    m_label5 = label(QStringLiteral("Label5"), m_picture7, QRect(QPoint(0, 0), m_okNormal.size()));
-    m_label5->setAlignment(Qt::AlignCenter);
-    m_label5->setText(texts.okCaption);
+    Picture7 = new korva::PictureBox(Picture6, QStringLiteral("Picture7"));
+    Picture7->Move(400, 33, 72, 32);
+    Picture7->setPicture(Picture8->Picture());
+
+    Label5 = new korva::Label(Picture7, QStringLiteral("Label5"));
+    Label5->Move(0, 8, 72, 17);
+    Label5->setAlignment(korva::Label::Center);
+    Label5->setTransparent(true);
+    Label5->setForeColor(Qt::white);
+    Label5->setCaption(texts.okCaption);
+
+    Label2->onMouseDown = [this](int button, int, float, float) {
+        if (button == korva::vbLeftButton)
+            startMove();
+    };
+    Picture6->onMouseMove = [this](int button, int, float, float) {
+        if (button == korva::vbLeftButton)
+            startMove();
+    };
     // The caption reacts like the button under it.
-    m_label5->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-    m_picture6->installEventFilter(this);
-    m_label2->installEventFilter(this);
-    m_picture7->installEventFilter(this);
+    for (korva::MouseEvents *ok : std::initializer_list<korva::MouseEvents *>{Picture7, Label5}) {
+        ok->onMouseDown = [this](int, int, float, float) { okDown(); };
+        ok->onMouseUp = [this](int, int, float, float) { okUp(); };
+    }
 }
 
-QLabel *Form1::label(const QString &name, QWidget *parent, const QRect &place)
+korva::PictureBox *Form1::holder(const QString &name, const QImage &picture)
 {
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setGeometry(place);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
-    return label;
+    auto *box = new korva::PictureBox(this, name);
+    box->setAutoSize(true);
+    box->setPicture(picture);
+    box->setVisible(false);
+    return box;
 }
 
 void Form1::setStatus(const QString &text)
 {
-    m_label2->setText(text);
+    Label2->setCaption(text);
 }
 
 void Form1::ShowProgress(int percent)
 {
-    linepsent(BarPlace.x(), BarPlace.y(), percent, m_background, m_bar);
-    m_picture6->setPixmap(QPixmap::fromImage(m_background));
-}
-
-bool Form1::eventFilter(QObject *watched, QEvent *event)
-{
-    const auto *mouse = static_cast<QMouseEvent *>(event);
-    if (watched == m_picture7) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            m_picture7->setPixmap(QPixmap::fromImage(m_okPressed));
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonRelease) {
-            m_picture7->setPixmap(QPixmap::fromImage(m_okNormal));
-            emit okReleased();
-            return true;
-        }
-    } else if (watched == m_label2) {
-        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
-            startMove();
-            return true;
-        }
-    } else if (watched == m_picture6) {
-        if (event->type() == QEvent::MouseMove && mouse->buttons() == Qt::LeftButton) {
-            startMove();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    linepsent(27, 27, percent, *Picture6, *Picture13);
 }
 
 void Form1::startMove()
@@ -111,10 +82,20 @@ void Form1::startMove()
         window->startSystemMove();
 }
 
-void Form1::closeEvent(QCloseEvent *event)
+void Form1::okDown()
+{
+    Picture7->setPicture(Picture9->Picture());
+}
+
+void Form1::okUp()
+{
+    Picture7->setPicture(Picture8->Picture());
+    emit okReleased();
+}
+
+void Form1::onUnload(bool &)
 {
     emit closedBySystem();
-    event->accept();
 }
 
 } // namespace txtsend

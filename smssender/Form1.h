@@ -2,51 +2,51 @@
 
 #include "smssender/SmsTexts.h"
 
-#include <QImage>
-#include <QWidget>
-
-class QLabel;
+#include "platform/forms/Form.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/PictureBox.h"
 
 namespace txtsend {
 
-// TXTSEND's window: a frameless strip with the status line, the progress
-// bar and the OK button. It can be dragged by the status line or the
-// background; releasing OK asks to end the program.
-class Form1 : public QWidget
+// TXTSEND's window (places in pixels): a frameless strip, the background
+// Picture6 in a thin frame with the status line Label2, the OK button
+// Picture7 with its caption Label5, and the hidden pictures of the OK
+// button's faces (Picture8 normal, Picture9 pressed) and of the progress
+// bar (Picture13). It can be dragged by the status line or the background.
+class Form1 : public korva::Form
 {
     Q_OBJECT
 
 public:
-    static constexpr int FrameWidth = 1;  // the thin frame around the background
+    static constexpr int Number = 1;
 
-    explicit Form1(const SmsTexts &texts, QWidget *parent = nullptr);
+    explicit Form1(const SmsTexts &texts);
 
     void setStatus(const QString &text);
     void ShowProgress(int percent);
 
-    // The background as drawn now, progress bar included.
-    const QImage &backgroundImage() const { return m_background; }
+    korva::PictureBox *Picture6;
+    korva::Label *Label2;
+    korva::PictureBox *Picture7;
+    korva::Label *Label5;
+    korva::PictureBox *Picture8;
+    korva::PictureBox *Picture9;
+    korva::PictureBox *Picture13;
 
 signals:
+    // The OK button was released: the program ends.
     void okReleased();
+    // The window was closed by the system: the program ends.
     void closedBySystem();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void onUnload(bool &cancel) override;
 
 private:
-    QLabel *label(const QString &name, QWidget *parent, const QRect &place);
+    korva::PictureBox *holder(const QString &name, const QImage &picture);
     void startMove();
-
-    QImage m_background;
-    const QImage m_bar;       // Picture13
-    const QImage m_okNormal;  // Picture8
-    const QImage m_okPressed; // Picture9
-    QLabel *m_picture6;
-    QLabel *m_label2;
-    QLabel *m_picture7;
-    QLabel *m_label5;
+    void okDown();
+    void okUp();
 };
 
 } // namespace txtsend

@@ -6,8 +6,7 @@
 namespace txtsend {
 
 // One language's texts of the table LangData: the texts of one column of
-// every row, in table order. The database is opened read-only; it is never
-// created.
+// every row, in table order. A missing database file is never created.
 class LangDataColumn
 {
 public:

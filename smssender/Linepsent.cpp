@@ -2,17 +2,15 @@
 
 #include "platform/VbRuntime.h"
 
-#include <QPainter>
-
 namespace txtsend {
 
-void linepsent(int Leftx, int Topy, int psent, QImage &Topic, const QImage &Srcpic)
+void linepsent(int Leftx, int Topy, int psent, korva::PictureBox &Topic, const korva::PictureBox &Srcpic)
 {
-    const int width = korva::vb::CLng(Srcpic.width() * double(psent) / 100.0);
+    const QImage &bar = Srcpic.Picture();
+    const int width = korva::vb::CLng(bar.width() * double(psent) / 100.0);
     if (width <= 0)
         return;
-    QPainter painter(&Topic);
-    painter.drawImage(QPoint(Leftx, Topy), Srcpic, QRect(1, 1, width, Srcpic.height()));
+    Topic.PaintPicture(bar, Leftx, Topy, width, bar.height(), 1, 1, width, bar.height());
 }
 
 } // namespace txtsend

@@ -1,6 +1,5 @@
 #include "smssender/TxtsendProgram.h"
 
-#include "smssender/Form1.h"
 #include "smssender/GatewaySettings.h"
 #include "smssender/SmsTexts.h"
 
@@ -27,7 +26,10 @@ TxtsendProgram::TxtsendProgram(const SmsOptions &options, bool nobodyWatching, Q
 {
 }
 
-TxtsendProgram::~TxtsendProgram() = default;
+TxtsendProgram::~TxtsendProgram()
+{
+    delete m_window;
+}
 
 void TxtsendProgram::start()
 {
@@ -43,12 +45,12 @@ void TxtsendProgram::start()
     m_sender = std::make_unique<SmsSender>(texts, settings, m_options.testMode);
     connect(m_sender.get(), &SmsSender::finished, this, &TxtsendProgram::onFinished);
     if (m_options.testMode) {
-        m_window = std::make_unique<Form1>(texts);
-        connect(m_sender.get(), &SmsSender::statusChanged, m_window.get(), &Form1::setStatus);
-        connect(m_sender.get(), &SmsSender::progressChanged, m_window.get(), &Form1::ShowProgress);
-        connect(m_window.get(), &Form1::okReleased, this, &TxtsendProgram::endNow);
-        connect(m_window.get(), &Form1::closedBySystem, this, &TxtsendProgram::endNow);
-        m_window->show();
+        m_window = new Form1(texts);
+        connect(m_sender.get(), &SmsSender::statusChanged, m_window.data(), &Form1::setStatus);
+        connect(m_sender.get(), &SmsSender::progressChanged, m_window.data(), &Form1::ShowProgress);
+        connect(m_window.data(), &Form1::okReleased, this, &TxtsendProgram::endNow);
+        connect(m_window.data(), &Form1::closedBySystem, this, &TxtsendProgram::endNow);
+        m_window->Show();
     }
     m_sender->SendMsg(m_options);
 }

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "smssender/Form1.h"
 #include "smssender/SmsOptions.h"
 #include "smssender/SmsSender.h"
 
 #include <QObject>
+#include <QPointer>
 #include <memory>
 
 namespace txtsend {
-
-class Form1;
 
 // One run of TXTSEND after its command line has been read. A test run
 // loads the language texts and shows the window, which stays with the
@@ -29,7 +29,7 @@ public:
     void start();
 
     SmsSender *sender() const { return m_sender.get(); }
-    Form1 *window() const { return m_window.get(); }
+    Form1 *window() const { return m_window; }
 
 signals:
     // The program should end with this exit status; emitted once.
@@ -44,7 +44,7 @@ private:
     bool m_endsByItself;
     bool m_ended = false;
     std::unique_ptr<SmsSender> m_sender;
-    std::unique_ptr<Form1> m_window;
+    QPointer<Form1> m_window;  // deletes itself when the system closes it
 };
 
 } // namespace txtsend

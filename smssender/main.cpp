@@ -22,7 +22,7 @@ bool displayAvailable()
 int run(const txtsend::SmsOptions &options, bool nobodyWatching)
 {
     txtsend::TxtsendProgram program(options, nobodyWatching);
-    QObject::connect(&program, &txtsend::TxtsendProgram::ended, qApp,
+    QObject::connect(&program, &txtsend::TxtsendProgram::ended, QCoreApplication::instance(),
                      [](int exitStatus) { QCoreApplication::exit(exitStatus); }, Qt::QueuedConnection);
     program.start();
     return QCoreApplication::exec();

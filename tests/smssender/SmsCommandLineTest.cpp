@@ -16,6 +16,11 @@ struct ParseCase {
     qint16 language;
 };
 
+void PrintTo(const ParseCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class AnsyStrCase : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(AnsyStrCase, ReadsTheEightFields)

@@ -51,6 +51,11 @@ struct GoldenCase {
     const char *file;
 };
 
+void PrintTo(const GoldenCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class GoldenRequest : public ::testing::TestWithParam<GoldenCase> {};
 
 // Every request goes out byte for byte, then the run ends on the answer.
@@ -89,6 +94,11 @@ struct ReplyCase {
     QString status;       // the status line at the end
     SmsOutcome::Kind kind;
 };
+
+void PrintTo(const ReplyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class GatewayAnswer : public ::testing::TestWithParam<ReplyCase> {};
 

@@ -9,7 +9,6 @@
 #include "platform/ProgramFolder.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
@@ -50,12 +49,6 @@ protected:
         program.start();
     }
 
-    static QString text(QWidget *window, const char *name)
-    {
-        const auto *label = window->findChild<QLabel *>(name);
-        return label ? label->text() : QStringLiteral("<none>");
-    }
-
     static void click(QWidget *widget, QEvent::Type type)
     {
         QMouseEvent event(type, QPointF(10, 10), widget->mapToGlobal(QPointF(10, 10)), Qt::LeftButton,
@@ -79,24 +72,24 @@ TEST_F(TxtsendProgramTest, TestRunShowsTheOutcomeAndStaysUntilOk)
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(window->size(), QSize(482, 67));
-    EXPECT_EQ(text(window, "Label2"), "tw218");
-    EXPECT_EQ(text(window, "Label5"), "tw82");
+    EXPECT_EQ(window->Label2->Caption(), "tw218");
+    EXPECT_EQ(window->Label5->Caption(), "tw82");
     const QImage bar = txtsend::TxtsendPictures::bar();
-    EXPECT_NE(window->backgroundImage().pixel(27 + 300, 27 + 10), bar.pixel(1 + 300, 1 + 10));
+    EXPECT_NE(window->Picture6->Image().pixel(27 + 300, 27 + 10), bar.pixel(1 + 300, 1 + 10));
 
     ASSERT_TRUE(smstest::runUntil([&] { return program.sender()->outcome().kind != txtsend::SmsOutcome::Pending; }));
-    EXPECT_EQ(text(window, "Label2"), "tw196");  // ReplyText(6) for -100
-    EXPECT_EQ(window->backgroundImage().pixel(27 + 300, 27 + 10), bar.pixel(1 + 300, 1 + 10));
+    EXPECT_EQ(window->Label2->Caption(), "tw196");  // ReplyText(6) for -100
+    // The whole bar, copied from its pixel (1, 1).
+    EXPECT_EQ(window->Picture6->Image().pixel(27 + 300, 27 + 10), bar.pixel(1 + 300, 1 + 10));
     smstest::runUntil([] { return false; }, 400);
     EXPECT_TRUE(endings.isEmpty());
     EXPECT_TRUE(window->isVisible());
 
-    auto *ok = window->findChild<QLabel *>("Picture7");
-    ASSERT_NE(ok, nullptr);
-    click(ok, QEvent::MouseButtonPress);
-    EXPECT_EQ(ok->pixmap().toImage(), txtsend::TxtsendPictures::okPressed().convertToFormat(ok->pixmap().toImage().format()));
+    click(window->Label5, QEvent::MouseButtonPress);
+    EXPECT_EQ(window->Picture7->Picture(), window->Picture9->Picture());
     EXPECT_TRUE(endings.isEmpty());
-    click(ok, QEvent::MouseButtonRelease);
+    click(window->Label5, QEvent::MouseButtonRelease);
+    EXPECT_EQ(window->Picture7->Picture(), window->Picture8->Picture());
     EXPECT_EQ(endings, QList<int>{txtsend::ExitAnswered});
 }
 
@@ -104,9 +97,8 @@ TEST_F(TxtsendProgramTest, OkWhileConnectingEndsAtOnceAndLateEventsAreQuiet)
 {
     TxtsendProgram program(options(true), false);
     start(program, smstest::closedPort());
-    auto *ok = program.window()->findChild<QLabel *>("Picture7");
-    click(ok, QEvent::MouseButtonPress);
-    click(ok, QEvent::MouseButtonRelease);
+    click(program.window()->Picture7, QEvent::MouseButtonPress);
+    click(program.window()->Picture7, QEvent::MouseButtonRelease);
     EXPECT_EQ(endings, QList<int>{txtsend::ExitFailed});
     EXPECT_EQ(program.sender()->socketState(), QAbstractSocket::UnconnectedState);
     smstest::runUntil([] { return false; }, 700);
