@@ -2,7 +2,9 @@
 
 #include "platform/Clock.h"
 #include "platform/ErrorList.h"
+#include "platform/PortMap.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -18,6 +20,12 @@ QString timeText()
         return f.trimmed();
     }();
     return QLocale::system().toString(korva::Clock::now().time(), format);
+}
+
+int openFailureNumber(int comNumber)
+{
+    const QString device = korva::PortMap::device(comNumber);
+    return device.isEmpty() || !QFileInfo::exists(device) ? InvalidPort : PortUnavailable;
 }
 
 void add(const QString &place, int number, const QString &tail)

@@ -23,8 +23,11 @@ inline const QString SendStep = QStringLiteral("form12傳送資料發生");
 inline const QString ReceiveStep = QStringLiteral("form12 Comm RECEive DATA ERROR");
 inline const QString UsbConnect = QStringLiteral("form12 USB連接");
 inline const QString ComOpen = QStringLiteral("form12 com開啟");
-inline const QString ComClose = QStringLiteral("form12 com關閉");
 inline const QString ErrorTail = QStringLiteral("錯誤");
+
+// The number for a serial port that could not be opened: no device under
+// that number, or a device that refused.
+int openFailureNumber(int comNumber);
 
 // The current time of day as the system's time format writes it.
 QString timeText();

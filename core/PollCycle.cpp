@@ -4,10 +4,9 @@
 #include "core/DataCenterReadings.h"
 #include "core/ErrorLine.h"
 #include "core/UpsProtocol.h"
-#include "platform/PortMap.h"
+#include "core/UsbTransport.h"
 #include "platform/VbRuntime.h"
 
-#include <QFileInfo>
 #include <exception>
 
 using namespace DataCenter;
@@ -26,17 +25,6 @@ void sendError(int number)
 void receiveError(int number)
 {
     ErrorLine::add(ErrorLine::ReceiveStep, number);
-}
-
-// Opens the link port; on failure the error number says why.
-bool openPort(korva::SerialLink &port, int &number)
-{
-    if (port.setPortOpen(true))
-        return true;
-    const QString device = korva::PortMap::device(port.commPort());
-    number = device.isEmpty() || !QFileInfo::exists(device) ? ErrorLine::InvalidPort
-                                                             : ErrorLine::PortUnavailable;
-    return false;
 }
 
 } // namespace
@@ -60,18 +48,17 @@ void PollCycle::SendTimer_Timer()
 {
     if (ConnectType == SerialLinkType)
         serialSend();
+    else if (ConnectType == UsbLinkType && m_usb)
+        usbSend();
 }
 
 void PollCycle::serialSend()
 {
     // A closed port is reopened whatever the link state, so that a port that
     // failed while linked comes back by itself.
-    if (!MSComm1.portOpen()) {
-        int number = 0;
-        if (!openPort(MSComm1, number)) {
-            sendError(number);
-            return;
-        }
+    if (!MSComm1.portOpen() && !MSComm1.setPortOpen(true)) {
+        sendError(ErrorLine::openFailureNumber(MSComm1.commPort()));
+        return;
     }
     if (LinkFlag == 0) {
         writeLine(StatusQuery);
@@ -89,11 +76,7 @@ void PollCycle::serialCommandStep()
 {
     if (!UserCommand.isEmpty()) {
         const QString command = korva::vb::Trim(UserCommand);
-        if (!UpsProtocol::isCommand(command)) {
-            // Only commands of the protocol reach the UPS; anything else
-            // (a CR inside, an unknown text) is dropped.
-            sendError(ErrorLine::InvalidCall);
-            UserCommand.clear();
+        if (!acceptCommand(command)) {
             PollPhase = 0;
             return;
         }
@@ -108,6 +91,17 @@ void PollCycle::serialCommandStep()
             return;
     }
     PollPhase = 0;
+}
+
+bool PollCycle::acceptCommand(const QString &command)
+{
+    if (UpsProtocol::isCommand(command))
+        return true;
+    // Only commands of the protocol reach the UPS; anything else (a CR
+    // inside, an unknown text, minutes the command cannot carry) is dropped.
+    UserCommand.clear();
+    sendError(ErrorLine::InvalidCall);
+    return false;
 }
 
 bool PollCycle::identityMissing() const
@@ -135,6 +129,8 @@ void PollCycle::ReceiveTimer_Timer()
         }
         if (ConnectType == SerialLinkType)
             serialReceive();
+        else if (ConnectType == UsbLinkType && m_usb)
+            usbReceive();
     } catch (const std::exception &) {
         receiveError(ErrorLine::InternalError);
     }
@@ -183,4 +179,72 @@ void PollCycle::countMiss()
 {
     if (LinkFlag == 1 && MissCount < MissCap)
         ++MissCount;
+}
+
+void PollCycle::usbSend()
+{
+    if (LinkFlag != 0)
+        return;
+    if (m_usb->HidOpen == 0)
+        m_usb->Action();
+    LastReply = m_usb->SentCommand(StatusQuery);
+    // This reply is not parsed: the next status query fills the readings.
+    if (LastReply.startsWith(QLatin1Char('(')))
+        linkUp();
+}
+
+void PollCycle::usbReceive()
+{
+    if (PollPhase == 0) {
+        LastReply = m_usb->SentCommand(StatusQuery);
+        if (LastReply.startsWith(QLatin1Char('('))) {
+            MissCount = 0;
+            if (LinkFlag == 0)
+                linkUp();
+            if (LastReply.size() == UsbTransport::ReportLength)
+                SetStatusData(LastReply);
+        } else if (LastReply == UsbTransport::NotLink && LinkFlag == 1) {
+            // The device is closed or was just given up: the next receive
+            // step declares the link lost.
+            MissCount = UsbLostCount;
+        }
+        PollPhase = 1;
+        return;
+    }
+    usbCommandStep();
+    PollPhase = 0;
+}
+
+void PollCycle::usbCommandStep()
+{
+    if (!UserCommand.isEmpty()) {
+        const QString command = korva::vb::Trim(UserCommand);
+        if (!acceptCommand(command))
+            return;
+        // The slot is emptied whether or not the device could take it.
+        UserCommand.clear();
+        if (command.startsWith(QLatin1Char('S'))) {
+            // "S nn" or "S nn R nnnn": the minutes are read by the position
+            // of "R", never by fixed character counts.
+            const qsizetype r = command.indexOf(QLatin1Char('R'));
+            if (r < 0) {
+                m_usb->ShotDownTime = korva::vb::CLng(korva::vb::Val(command.mid(1)));
+                m_usb->SentCommand(QStringLiteral("S"));
+            } else {
+                m_usb->SRMinS = korva::vb::CLng(korva::vb::Val(command.mid(1, r - 1)));
+                m_usb->SRMinR = korva::vb::CLng(korva::vb::Val(command.mid(r + 1)));
+                m_usb->SentCommand(QStringLiteral("SR"));
+            }
+        } else {
+            m_usb->SentCommand(command);
+        }
+    } else if (UPSReadings.RatingVolt == 0) {
+        LastReply = m_usb->SentCommand(RatingQuery);
+        if (LastReply.startsWith(QLatin1Char('#')) && LastReply.size() == UsbTransport::ReportLength)
+            SetRatingData(LastReply);
+    } else if (UPSReadings.UPSCompany.isEmpty()) {
+        LastReply = m_usb->SentCommand(InfoQuery);
+        if (LastReply.startsWith(QLatin1Char('#')))
+            SetInfoData(LastReply);
+    }
 }

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class UsbTransport;
+
 class PollCycle : public QObject
 {
     Q_OBJECT
@@ -27,6 +29,8 @@ public:
     // Receive steps without a line after which the link counts as lost.
     static constexpr int MissLimit = 2;
     static constexpr int MissCap = 999;
+    // MissCount that makes the next receive step declare a USB link lost.
+    static constexpr int UsbLostCount = 100;
 
     explicit PollCycle(QObject *parent = nullptr);
 
@@ -35,6 +39,11 @@ public:
     void tick();
     void SendTimer_Timer();
     void ReceiveTimer_Timer();
+
+    // The USB transport used while ConnectType is 2 (not owned; none means
+    // the USB steps do nothing).
+    void setUsbTransport(UsbTransport *usb) { m_usb = usb; }
+    UsbTransport *usbTransport() const { return m_usb; }
 
     // Controller members of the link.
     quint8 ConnectType = 0;     // 1 serial, 2 USB, anything else: the cycle idles
@@ -55,7 +64,15 @@ private:
     void serialCommandStep();
     bool writeLine(const QString &command);
     void serialReceive();
+    void usbSend();
+    void usbReceive();
+    void usbCommandStep();
+    // True when command is one of the protocol's; otherwise the pending
+    // command is dropped with an error line.
+    bool acceptCommand(const QString &command);
     void linkUp();
     void countMiss();
     bool identityMissing() const;
+
+    UsbTransport *m_usb = nullptr;
 };

@@ -24,7 +24,7 @@ TEST(Form13Test, ShowsErrorLinesNewestFirstWithTheirExactTexts)
     ASSERT_EQ(window.List1->ListCount(), 2);
     const QString time = ErrorLine::timeText();
     EXPECT_FALSE(time.isEmpty());
-    EXPECT_FALSE(time.contains(QLatin1Char(' ')) && time.endsWith(QLatin1String("UTC")));
+    EXPECT_FALSE(time.contains(QLatin1String("UTC")));
     EXPECT_TRUE(window.List1->List(0).endsWith(QStringLiteral("form12 Comm RECEive DATA ERROR8018")));
     EXPECT_TRUE(window.List1->List(1).endsWith(QStringLiteral("form12傳送資料發生8002錯誤")));
     EXPECT_EQ(window.List1->List(0), korva::ErrorList::instance().lines().first());

@@ -1,0 +1,172 @@
+#include "core/UsbTransport.h"
+
+#include "platform/VbRuntime.h"
+
+#include <array>
+
+namespace {
+
+// Byte 1 of a report: a query is answered with a reply report, a command is not.
+constexpr char QueryKind = 0;
+constexpr char CommandKind = 2;
+
+struct FixedReport {
+    const char *text;
+    char kind;
+};
+
+// The texts whose report is fixed; "S" and "SR" carry minutes and are built
+// apart.
+constexpr std::array<FixedReport, 9> FixedReports{{
+    {"Q1", QueryKind},
+    {"I", QueryKind},
+    {"F", QueryKind},
+    {"T", CommandKind},
+    {"TL", CommandKind},
+    {"T1", CommandKind},
+    {"Q", CommandKind},
+    {"C", CommandKind},
+    {"CT", CommandKind},
+}};
+
+QByteArray report(char kind, const QByteArray &characters)
+{
+    QByteArray bytes;
+    bytes.append(UsbTransport::ReportId);
+    bytes.append(kind);
+    bytes.append(char(characters.size() + 1));
+    bytes.append(characters);
+    bytes.append('\r');
+    return bytes;
+}
+
+// Minutes written with as many digits as the command has room for; a value
+// that does not fit is refused, never cut to its first digits.
+std::optional<QByteArray> minutes(qint32 value, int digits)
+{
+    const QString text = korva::vb::Format(value, QString(digits, QLatin1Char('0')));
+    if (value < 0 || text.size() != digits)
+        return std::nullopt;
+    return text.toLatin1();
+}
+
+} // namespace
+
+UsbTransport::UsbTransport(korva::HidDevice &device)
+    : m_device(device)
+{
+}
+
+void UsbTransport::SetDevice(quint16 VendorID, quint16 ProductID)
+{
+    WantedVendorID = VendorID;
+    WantedProductID = ProductID;
+}
+
+bool UsbTransport::Connect()
+{
+    return m_device.open(WantedVendorID, WantedProductID);
+}
+
+void UsbTransport::Action()
+{
+    SetDevice(FirstVendorID, WantedProduct);
+    bool found = Connect();
+    if (!found) {
+        SetDevice(SecondVendorID, WantedProduct);
+        found = Connect();
+    }
+    if (found) {
+        HidOpen = 1;
+        Text2 = 0;
+    } else if (countFailure()) {
+        HidOpen = 0;
+    }
+}
+
+bool UsbTransport::countFailure()
+{
+    if (++Text2 < FailureLimit)
+        return false;
+    Text2 = 0;
+    return true;
+}
+
+std::optional<QByteArray> UsbTransport::reportFor(const QString &SelStr) const
+{
+    for (const FixedReport &fixed : FixedReports) {
+        if (SelStr == QLatin1String(fixed.text))
+            return report(fixed.kind, QByteArray(fixed.text));
+    }
+    if (SelStr == QLatin1String("S")) {
+        const auto m = minutes(ShotDownTime, 2);
+        if (!m)
+            return std::nullopt;
+        return report(CommandKind, "S" + *m);
+    }
+    if (SelStr == QLatin1String("SR")) {
+        const auto s = minutes(SRMinS, 2);
+        const auto r = minutes(SRMinR, 4);
+        if (!s || !r)
+            return std::nullopt;
+        return report(CommandKind, "S" + *s + "R" + *r);
+    }
+    return std::nullopt;
+}
+
+void UsbTransport::SendCommandB(const QByteArray &InByte)
+{
+    QByteArray buffer(ReportLength, '\0');
+    buffer.replace(0, qMin<qsizetype>(InByte.size(), ReportLength), InByte.left(ReportLength));
+    // A failed write shows as a missing or wrong reply; nothing to do here.
+    m_device.setFeature(buffer);
+}
+
+bool UsbTransport::GetReceive(QByteArray &InFeatureReportBuffer, int NumPorts)
+{
+    InFeatureReportBuffer = QByteArray(ReportLength, '\0');
+    InFeatureReportBuffer[0] = char(NumPorts);
+    QByteArray reply = InFeatureReportBuffer;
+    // A failed read leaves the buffer holding only its report id.
+    if (m_device.getFeature(reply)) {
+        reply.resize(ReportLength, '\0');
+        InFeatureReportBuffer = reply;
+    }
+    return true;
+}
+
+QString UsbTransport::SentCommand(const QString &SelStr)
+{
+    if (HidOpen != 1)
+        return NotLink;
+    const std::optional<QByteArray> bytes = reportFor(SelStr);
+    if (!bytes)
+        return NoResponse;
+    SendCommandB(*bytes);
+    if (bytes->at(1) == CommandKind)
+        return QString();
+
+    QByteArray buffer;
+    GetReceive(buffer, ReportId);
+    const QString reply = QString::fromLatin1(buffer);
+    if (SelStr != QLatin1String("Q1"))
+        return reply;
+
+    // The success test sees the reply only up to its first zero byte.
+    const qsizetype zero = buffer.indexOf('\0');
+    Text1 = QString::fromLatin1(zero < 0 ? buffer : buffer.left(zero));
+    if (Text1.startsWith(QLatin1Char('('))) {
+        Text2 = 0;
+        return reply;
+    }
+    if (!countFailure())
+        return QString();
+    close();
+    return NotLink;
+}
+
+void UsbTransport::close()
+{
+    m_device.close();
+    HidOpen = 0;
+}

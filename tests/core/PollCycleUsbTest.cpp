@@ -1,0 +1,160 @@
+// The poll cycle over USB, tick by tick, against a UPS HID device double.
+
+#include "UpsHidDevice.h"
+
+#include "core/DataCenterReadings.h"
+#include "core/PollCycle.h"
+#include "core/Settings.h"
+#include "core/UsbTransport.h"
+#include "platform/ErrorList.h"
+
+#include <gtest/gtest.h>
+
+using namespace DataCenter;
+
+namespace {
+
+const QByteArray Status = "(230.0 000.0 230.0 025 50.0 2.27 25.0 00001001\r";
+const QByteArray Rating = "#220.0 003 12.00 50.0\r";
+const QByteArray Info = "#ACME POWER      MODEL-1000 V2.1      \r";
+
+class PollCycleUsbTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UPSReadings = UPSReadingsRecord{};
+        settings().Celsius = true;
+        korva::ErrorList::instance().clear();
+        ups.statusReply = Status;
+        ups.ratingReply = Rating;
+        ups.infoReply = Info;
+        cycle.setUsbTransport(&usb);
+        cycle.ConnectType = PollCycle::UsbLinkType;
+        cycle.ConnectPort = 800;
+    }
+
+    // The command texts written since the last call ("Q1", "F", ...).
+    QStringList sent()
+    {
+        QStringList texts;
+        for (const QByteArray &report : ups.written)
+            texts.append(QString::fromLatin1(report.mid(3, report.at(2) - 1)));
+        ups.written.clear();
+        return texts;
+    }
+
+    // One second: a send tick and a receive tick.
+    QStringList second()
+    {
+        cycle.tick();
+        cycle.tick();
+        return sent();
+    }
+
+    UpsHidDevice ups;
+    UsbTransport usb{ups};
+    PollCycle cycle;
+};
+
+TEST_F(PollCycleUsbTest, LinksOpensAndPollsStatusRatingAndIdentity)
+{
+    cycle.tick();                                  // send: open, "Q1", link up
+    EXPECT_EQ(usb.HidOpen, 1);
+    EXPECT_EQ(GetLinkOK(), True);
+    EXPECT_EQ(GetInputVolt(), 0.0f);               // the linking reply is not parsed
+    cycle.tick();                                  // receive: status query parsed
+    EXPECT_FLOAT_EQ(GetInputVolt(), 230.0f);
+    EXPECT_EQ(sent(), QStringList({"Q1", "Q1"}));
+    EXPECT_EQ(second(), QStringList({"F"}));       // the send step does nothing while linked
+    EXPECT_FLOAT_EQ(GetRatingVolt(), 220.0f);
+    EXPECT_EQ(second(), QStringList({"Q1"}));
+    EXPECT_EQ(second(), QStringList({"I"}));
+    EXPECT_EQ(GetUPSCompany(), QStringLiteral("ACME POWER"));
+    EXPECT_EQ(second(), QStringList({"Q1"}));
+    EXPECT_EQ(second(), QStringList());
+}
+
+TEST_F(PollCycleUsbTest, ShutdownCommandsAreSplitByThePositionOfR)
+{
+    cycle.tick();
+    cycle.tick();
+    sent();
+    const std::pair<const char *, QByteArray> cases[] = {
+        {"S05", QByteArray("S05\r")},
+        {"S05R0010", QByteArray("S05R0010\r")},
+        {" T1 ", QByteArray("T1\r")},
+    };
+    for (const auto &[command, expected] : cases) {
+        cycle.UserCommand = QString::fromLatin1(command);
+        cycle.tick();
+        cycle.tick();                              // command step
+        ASSERT_FALSE(ups.written.isEmpty()) << command;
+        EXPECT_EQ(ups.written.last().mid(3, ups.written.last().at(2)), expected) << command;
+        EXPECT_EQ(ups.written.last().at(1), 2) << command;
+        EXPECT_TRUE(cycle.UserCommand.isEmpty());
+        sent();
+        second();                                  // status step
+    }
+    EXPECT_EQ(usb.SRMinS, 5);
+    EXPECT_EQ(usb.SRMinR, 10);
+    EXPECT_EQ(usb.ShotDownTime, 5);
+}
+
+TEST_F(PollCycleUsbTest, CommandsTheProtocolCannotCarryAreDroppedWithAnErrorLine)
+{
+    cycle.tick();
+    cycle.tick();
+    sent();
+    const char *texts[] = {"S120", "S120R0001", "T5\rS01", "S05R10000"};
+    for (const char *text : texts) {
+        korva::ErrorList::instance().clear();
+        cycle.UserCommand = QString::fromLatin1(text);
+        EXPECT_EQ(second(), QStringList()) << text;   // nothing written
+        EXPECT_TRUE(cycle.UserCommand.isEmpty());
+        EXPECT_EQ(korva::ErrorList::instance().lines().size(), 1) << text;
+        second();
+    }
+}
+
+TEST_F(PollCycleUsbTest, CommandIsEmptiedAtTheCommandStepEvenWhenTheDeviceIsClosed)
+{
+    ups.devices.clear();
+    cycle.UserCommand = QStringLiteral("T");
+    second();                      // send: no device; receive: status query, "Not Link"
+    EXPECT_EQ(cycle.UserCommand, QStringLiteral("T"));
+    second();                      // receive: command step
+    EXPECT_TRUE(cycle.UserCommand.isEmpty());
+    EXPECT_TRUE(ups.written.isEmpty());
+    EXPECT_EQ(GetLinkOK(), False);
+}
+
+TEST_F(PollCycleUsbTest, ThreeFailedStatusExchangesLoseTheLinkAndItComesBack)
+{
+    cycle.tick();
+    cycle.tick();
+    second();
+    second();
+    second();
+    second();
+    ASSERT_EQ(GetLinkOK(), True);
+    ASSERT_FALSE(GetUPSCompany().isEmpty());
+    ups.silent = true;
+    int lostAt = 0;
+    for (int s = 1; s <= 8 && !lostAt; ++s) {
+        second();
+        if (GetLinkOK() == False)
+            lostAt = s;
+    }
+    // Status exchanges fail in seconds 2, 4 and 6; the third gives the device
+    // up and the next receive step (second 7) declares the loss.
+    EXPECT_EQ(lostAt, 7);
+    EXPECT_EQ(usb.HidOpen, 0);
+    EXPECT_EQ(GetRatingVolt(), 0.0f);
+    ups.silent = false;
+    second();                      // send: reopen and link
+    EXPECT_EQ(GetLinkOK(), True);
+    EXPECT_EQ(usb.HidOpen, 1);
+}
+
+} // namespace
