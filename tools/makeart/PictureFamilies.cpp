@@ -1,0 +1,9 @@
+#include "PictureFamilies.h"
+
+QList<PictureFamilyEntry> pictureFamilies()
+{
+    return {
+        {"tray icons", &trayIcons},
+        {"event pictures", &eventPictures},
+    };
+}

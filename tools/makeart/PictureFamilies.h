@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Picture.h"
+
+// Every family of pictures makeart paints. To add pictures: write a source
+// file with a function returning its Picture list, declare it here and add it
+// to the table in PictureFamilies.cpp.
+QList<Picture> trayIcons();
+QList<Picture> eventPictures();
+
+struct PictureFamilyEntry
+{
+    const char *name;
+    PictureFamily pictures;
+};
+
+QList<PictureFamilyEntry> pictureFamilies();
