@@ -22,12 +22,14 @@ void ComboBox::setStyle(Style style)
 {
     m_style = style;
     setEditable(style == DropdownCombo);
-    if (QLineEdit *edit = lineEdit()) {
+    QLineEdit *edit = lineEdit();
+    if (edit && edit != m_watchedEdit) {
+        m_watchedEdit = edit;
         edit->setCompleter(nullptr);
         connect(edit, &QLineEdit::textEdited, this, [this] {
             m_typed = true;
             runGuarded(this, "Change", onChange);
-        }, Qt::UniqueConnection);
+        });
     }
 }
 

@@ -41,6 +41,7 @@ public:
 
 private:
     Style m_style;
+    QLineEdit *m_watchedEdit = nullptr;
     bool m_typed = false;
 };
 

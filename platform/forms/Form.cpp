@@ -107,9 +107,9 @@ QPointF Form::eventUnits(QPointF pixels) const
 QSize Form::frameExtra() const
 {
     if (!isVisible())
-        return {};
+        return {0, 0};
     const QSize extra = frameGeometry().size() - size();
-    return extra.isValid() ? extra : QSize();
+    return extra.isValid() ? extra : QSize(0, 0);
 }
 
 double Form::Left() const

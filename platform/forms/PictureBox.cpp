@@ -81,19 +81,30 @@ void PictureBox::resetImage()
     update();
 }
 
-void PictureBox::resizeEvent(QResizeEvent *)
+QImage &PictureBox::image() const
 {
     const QSize inner = innerPixelSize();
-    if (m_image.size() == inner)
-        return;
-    QImage grown(inner, QImage::Format_RGB32);
-    grown.fill(m_backColor);
-    if (!m_image.isNull() && !grown.isNull()) {
-        QPainter p(&grown);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, m_image);
+    if (m_image.size() != inner) {
+        QImage grown(inner, QImage::Format_RGB32);
+        grown.fill(m_backColor);
+        if (!m_image.isNull() && !grown.isNull()) {
+            QPainter p(&grown);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(0, 0, m_image);
+        }
+        m_image = grown;
     }
-    m_image = grown;
+    return m_image;
+}
+
+const QImage &PictureBox::Image() const
+{
+    return image();
+}
+
+void PictureBox::resizeEvent(QResizeEvent *)
+{
+    image();
     update();
 }
 
@@ -104,7 +115,7 @@ void PictureBox::paintEvent(QPaintEvent *)
         p.setPen(QColor(0, 0, 0));
         p.drawRect(0, 0, width() - 1, height() - 1);
     }
-    p.drawImage(childOrigin(), m_image);
+    p.drawImage(childOrigin(), image());
 }
 
 QPoint PictureBox::toPixelPoint(double x, double y) const
@@ -133,9 +144,10 @@ void PictureBox::Line(double x1, double y1, double x2, double y2, const QColor &
 
 void PictureBox::drawLine(QPoint from, QPoint to, const QColor &color)
 {
-    if (m_image.isNull())
+    QImage &img = image();
+    if (img.isNull())
         return;
-    QPainter p(&m_image);
+    QPainter p(&img);
     QPen pen(color, m_drawWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     p.drawLine(from, to);
@@ -144,10 +156,11 @@ void PictureBox::drawLine(QPoint from, QPoint to, const QColor &color)
 
 void PictureBox::Box(double x1, double y1, double x2, double y2, const QColor &color, bool filled)
 {
-    if (m_image.isNull())
+    QImage &img = image();
+    if (img.isNull())
         return;
     const QRect r = QRect(toPixelPoint(x1, y1), toPixelPoint(x2, y2)).normalized();
-    QPainter p(&m_image);
+    QPainter p(&img);
     if (filled) {
         p.fillRect(r, color);
     } else {
@@ -166,9 +179,10 @@ void PictureBox::Circle(double x, double y, double radius)
 
 void PictureBox::Circle(double x, double y, double radius, const QColor &color)
 {
-    if (m_image.isNull())
+    QImage &img = image();
+    if (img.isNull())
         return;
-    QPainter p(&m_image);
+    QPainter p(&img);
     p.setPen(QPen(color, m_drawWidth));
     const int r = toPixels(radius);
     p.drawEllipse(toPixelPoint(x, y), r, r);
@@ -180,8 +194,8 @@ void PictureBox::Circle(double x, double y, double radius, const QColor &color)
 void PictureBox::PSet(double x, double y, const QColor &color)
 {
     const QPoint at = toPixelPoint(x, y);
-    if (m_image.rect().contains(at)) {
-        m_image.setPixelColor(at, color);
+    if (QImage &img = image(); img.rect().contains(at)) {
+        img.setPixelColor(at, color);
         update();
     }
     m_currentX = static_cast<float>(x);
@@ -191,9 +205,10 @@ void PictureBox::PSet(double x, double y, const QColor &color)
 QColor PictureBox::Point(double x, double y) const
 {
     const QPoint at = toPixelPoint(x, y);
-    if (!m_image.rect().contains(at))
+    const QImage &img = image();
+    if (!img.rect().contains(at))
         return {};
-    return m_image.pixelColor(at);
+    return img.pixelColor(at);
 }
 
 void PictureBox::Print(const QString &text, bool newLine)
@@ -201,8 +216,8 @@ void PictureBox::Print(const QString &text, bool newLine)
     const QFontMetrics fm(font());
     const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n")));
     QPainter p;
-    if (!m_image.isNull()) {
-        p.begin(&m_image);
+    if (QImage &img = image(); !img.isNull()) {
+        p.begin(&img);
         p.setFont(font());
         p.setPen(m_foreColor);
     }
@@ -268,7 +283,8 @@ void PictureBox::PaintPicture(const QImage &source, double x, double y, double w
 
 void PictureBox::paintPixels(const QImage &source, QRectF target, QRectF sourceRect)
 {
-    if (source.isNull() || m_image.isNull() || target.width() <= 0 || target.height() <= 0
+    QImage &img = image();
+    if (source.isNull() || img.isNull() || target.width() <= 0 || target.height() <= 0
         || sourceRect.width() <= 0 || sourceRect.height() <= 0)
         return;
     // Clip the source to the picture and shrink the target with it, so the
@@ -281,7 +297,7 @@ void PictureBox::paintPixels(const QImage &source, QRectF target, QRectF sourceR
     const QRectF clippedTarget(target.x() + (clipped.x() - sourceRect.x()) * fx,
                                target.y() + (clipped.y() - sourceRect.y()) * fy,
                                clipped.width() * fx, clipped.height() * fy);
-    QPainter p(&m_image);
+    QPainter p(&img);
     if (clippedTarget.size() == clipped.size() && !source.hasAlphaChannel())
         p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(clippedTarget, source, clipped);

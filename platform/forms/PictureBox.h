@@ -43,7 +43,7 @@ public:
     void setAutoSize(bool autoSize);
 
     // The persistent image: what Cls, Line, Print, PaintPicture drew.
-    const QImage &Image() const { return m_image; }
+    const QImage &Image() const;
 
     float CurrentX() const { return m_currentX; }
     float CurrentY() const { return m_currentY; }
@@ -94,12 +94,15 @@ protected:
 
 private:
     void resetImage();
+    // Brings the image to the inner size (a hidden box gets no resize
+    // events): the drawing stays, new area takes the BackColor.
+    QImage &image() const;
     void fitToPicture();
     void drawLine(QPoint from, QPoint to, const QColor &color);
     void paintPixels(const QImage &source, QRectF target, QRectF sourceRect);
     QPoint toPixelPoint(double x, double y) const;
 
-    QImage m_image;
+    mutable QImage m_image;
     QImage m_picture;
     QColor m_backColor{240, 240, 240};
     QColor m_foreColor{0, 0, 0};

@@ -110,12 +110,15 @@ void TextBox::inputMethodEvent(QInputMethodEvent *event)
 
 void TextBox::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu *menu = createStandardContextMenu();
+    QMenu *menu = nullptr;
     if (filtered()) {
-        for (QAction *action : menu->actions()) {
-            if (action->objectName() == QLatin1String("edit-paste"))
-                action->setEnabled(false);
-        }
+        // Only what cannot change the text past the filter.
+        menu = new QMenu(this);
+        QAction *copy = menu->addAction(QLineEdit::tr("&Copy"), this, &QLineEdit::copy);
+        copy->setEnabled(hasSelectedText() && echoMode() == Normal);
+        menu->addAction(QLineEdit::tr("Select All"), this, &QLineEdit::selectAll);
+    } else {
+        menu = createStandardContextMenu();
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());

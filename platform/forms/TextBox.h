@@ -13,7 +13,8 @@ namespace korva {
 // then runs onKeyPress(keyAscii): 0 drops the character, another code types
 // that one instead (Ctrl+V arrives as 22, so a filter that drops it blocks
 // the paste). While an onKeyPress filter is installed, text cannot arrive
-// past it either: the context menu has no Paste, middle-click paste, drops
+// past it either: the context menu offers only Copy and Select All;
+// middle-click paste, drops
 // and input-method text are refused (input-method text runs through the
 // filter character by character).
 // onChange runs on every change of the text, typed or set in code.
