@@ -1,0 +1,169 @@
+// The monitor as a process: switches, a second start, the service's stop
+// request, start-up failures on a run without a display.
+
+#include "TestProgram.h"
+
+#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using korva::testing::TestProgram;
+
+namespace {
+
+QString readText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+// Each switch of a process started while no monitor runs: what reaches the
+// host, and that the process ends without logging a program end.
+TEST(ControllerProcess, SwitchTable)
+{
+    struct Case {
+        const char *argument;
+        bool systemctlFails;
+        QStringList calls;
+        bool unitAfter;
+        bool autostartAfter;
+    };
+    const Case cases[] = {
+        {"\\install", false, {"daemon-reload", "enable korvaservice.service"}, true, false},
+        {"\\install", true, {"daemon-reload"}, true, true},
+        {"\\start", false, {"start korvaservice.service"}, false, false},
+        {"\\close", false, {"stop korvaservice.service"}, false, false},
+        {"\\uninstall", false, {"disable korvaservice.service", "daemon-reload"}, false, false},
+    };
+    for (const Case &c : cases) {
+        TestProgram program;
+        program.writeConfig(false, 0);
+        if (c.systemctlFails)
+            program.failSystemctl();
+        int exitCode = -1;
+        ASSERT_TRUE(program.run("Korva", {QString::fromUtf8(c.argument)}, &exitCode)) << c.argument;
+        EXPECT_EQ(exitCode, 0) << c.argument;
+        // Detached systemctl calls may land a moment after the end.
+        QElapsedTimer t;
+        t.start();
+        while (program.systemctlCalls().size() < c.calls.size() && t.elapsed() < 5000)
+            QThread::msleep(20);
+        EXPECT_EQ(program.systemctlCalls(), c.calls) << c.argument;
+        EXPECT_EQ(QFile::exists(program.path("../host/units/korvaservice.service")), c.unitAfter) << c.argument;
+        const QString autostart = readText(program.path("../host/config/autostart/Korva.desktop"));
+        EXPECT_EQ(!autostart.isEmpty(), c.autostartAfter) << c.argument;
+        if (c.autostartAfter) {
+            EXPECT_TRUE(autostart.contains(QStringLiteral("/Korva\" \"\\\\\\\\M\"\n"))) << autostart.toStdString();
+        }
+        EXPECT_EQ(program.eventTypes(), QList<int>{}) << c.argument;
+    }
+}
+
+TEST(ControllerProcess, UnitRunsTheInstallingProgramFromItsFolder)
+{
+    TestProgram program;
+    program.writeConfig(false, 0);
+    int exitCode = -1;
+    ASSERT_TRUE(program.run("Quenlo", {"\\install"}, &exitCode));
+    const QString unit = readText(program.path("../host/units/korvaservice.service"));
+    EXPECT_TRUE(unit.contains(QStringLiteral("ExecStart=\"%1\"\n").arg(TestProgram::programPath("Quenlo"))))
+        << unit.toStdString();
+    EXPECT_TRUE(unit.contains(QStringLiteral("\"KORVA_HOME=%1\"").arg(program.folder()))) << unit.toStdString();
+}
+
+TEST(ControllerProcess, SecondStartsEndWhileTheMonitorRunsOn)
+{
+    TestProgram program;
+    program.writeConfig(false, 0);
+    QProcess monitor;
+    ASSERT_TRUE(program.start(monitor, "Korva"));
+
+    // A plain second start, a log-on start, "\start", and the other build.
+    const QList<QPair<QString, QStringList>> starts{
+        {"Korva", {}}, {"Korva", {"\\M"}}, {"Korva", {"\\start"}}, {"Quenlo", {}}};
+    for (const auto &[name, args] : starts) {
+        int exitCode = -1;
+        QElapsedTimer t;
+        t.start();
+        ASSERT_TRUE(program.run(name, args, &exitCode)) << name.toStdString();
+        EXPECT_EQ(exitCode, 0) << name.toStdString();
+        EXPECT_LT(t.elapsed(), 5000) << name.toStdString();
+    }
+    EXPECT_EQ(monitor.state(), QProcess::Running);
+    // "\start" with a monitor running shows it instead of starting the service.
+    EXPECT_EQ(program.systemctlCalls(), QStringList{});
+    // No program end of the short-lived processes, only the monitor's start.
+    EXPECT_EQ(program.eventTypes(), QList<int>{1});
+
+    EXPECT_EQ(TestProgram::terminate(monitor), 0);
+    EXPECT_EQ(program.eventTypes(), (QList<int>{1, 2}));
+}
+
+TEST(ControllerProcess, SigtermIsTheOrderlyEnd)
+{
+    TestProgram program;
+    program.writeConfig(false, 0);
+    QProcess monitor;
+    ASSERT_TRUE(program.start(monitor, "Korva", {"\\M"}));
+    EXPECT_EQ(TestProgram::terminate(monitor), 0);
+    EXPECT_EQ(program.eventTypes(), (QList<int>{1, 2}));
+    // The next start is not refused by anything the first one left behind.
+    QProcess next;
+    ASSERT_TRUE(program.start(next, "Korva"));
+    EXPECT_EQ(TestProgram::terminate(next), 0);
+}
+
+TEST(ControllerProcess, LfConfigStartsTheMonitor)
+{
+    TestProgram program;
+    program.writeConfig(false, 0, "\n");
+    QProcess monitor;
+    ASSERT_TRUE(program.start(monitor, "Korva"));
+    EXPECT_EQ(TestProgram::terminate(monitor), 0);
+}
+
+// Without a display nobody answers "Initial Error!": it is logged and the
+// process ends with a failure code instead of waiting.
+TEST(ControllerProcess, HeadlessStartUpFailureEndsNonZero)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TestProgram &)> breakIt;
+    };
+    const Case cases[] = {
+        {"FiftyTwoLines", [](TestProgram &p) {
+             QStringList lines = p.configLines().mid(0, 52);
+             p.writeFile("config.kvx", (lines.join("\r\n") + "\r\n").toUtf8());
+         }},
+        {"NoTrayPicture", [](TestProgram &p) {
+             QFile::remove(p.path("Image/ico1.ico"));
+             QFile::remove(p.path("Image/Ico1.ico"));
+         }},
+        {"NoDatabases", [](TestProgram &p) { QDir(p.path("database")).removeRecursively(); }},
+    };
+    for (const Case &c : cases) {
+        TestProgram program;
+        program.writeConfig(false, 0);
+        c.breakIt(program);
+        int exitCode = 0;
+        QByteArray errors;
+        ASSERT_TRUE(program.run("Korva", {}, &exitCode, &errors)) << c.name;
+        EXPECT_EQ(exitCode, 1) << c.name;
+        EXPECT_TRUE(errors.contains("Initial Error!")) << c.name << errors.toStdString();
+    }
+}
+
+TEST(ControllerProcess, HeadlessMissingConfigIsLoggedAndTheStartGoesOn)
+{
+    TestProgram program;
+    QProcess monitor;
+    monitor.setProcessChannelMode(QProcess::SeparateChannels);
+    ASSERT_TRUE(program.start(monitor, "Korva"));
+    EXPECT_EQ(TestProgram::terminate(monitor), 0);
+    EXPECT_TRUE(monitor.readAllStandardError().contains("LOAD CONFIG ERROR"));
+}

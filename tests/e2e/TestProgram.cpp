@@ -1,0 +1,206 @@
+#include "TestProgram.h"
+
+#include <QColor>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QThread>
+
+#include <csignal>
+#include <sqlite3.h>
+
+namespace korva::testing {
+
+namespace {
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void makeDatabase(const QString &path, const QString &schemaFile)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK)
+        sqlite3_exec(db, readBytes(schemaFile).constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+} // namespace
+
+TestProgram::TestProgram(const QString &root)
+{
+    m_temp.setAutoRemove(root.isEmpty());
+    const QString base = root.isEmpty() ? m_temp.path() : root;
+    m_folder = base + QStringLiteral("/program");
+    m_host = base + QStringLiteral("/host");
+    QDir().mkpath(m_folder + QStringLiteral("/Image"));
+    QDir().mkpath(m_folder + QStringLiteral("/database"));
+    QDir().mkpath(m_host + QStringLiteral("/tmp"));
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    for (int n = 0; n <= 8; ++n) {
+        picture.fill(QColor::fromHsv(n * 40, 255, 255));
+        picture.save(path(QStringLiteral("Image/Ico%1.ico").arg(n)));
+    }
+    QFile::copy(path(QStringLiteral("Image/Ico1.ico")), path(QStringLiteral("Image/ico1.ico")));
+    const QString schema = QStringLiteral(KORVA_SOURCE_DIR "/data/schema/");
+    makeDatabase(path(QStringLiteral("database/data.db")), schema + QStringLiteral("data.sql"));
+    makeDatabase(path(QStringLiteral("database/Event.db")), schema + QStringLiteral("Event.sql"));
+    writeBytes(m_host + QStringLiteral("/systemctl"),
+               "#!/bin/sh\n"
+               "echo \"$*\" >> \"$(dirname \"$0\")/systemctl.log\"\n"
+               "[ -e \"$(dirname \"$0\")/fail\" ] && exit 1\n"
+               "exit 0\n");
+    QFile(m_host + QStringLiteral("/systemctl"))
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void TestProgram::writeConfig(bool firstRun, int port, const char *end)
+{
+    QStringList lines{firstRun ? "T" : "F", QString::number(port), "5", "1", "C", "1888", "F", "", "", "F", "0",
+                      "FFFFFFFFFFFF"};
+    for (int i = 0; i < 6 + 12; ++i)
+        lines << QString();
+    lines << "FFFFFFFFFFFF" << " 0 ";
+    for (int i = 0; i < 4 + 12; ++i)
+        lines << QString();
+    lines << "0" << "0" << "0" << "0" << "FFFFF";
+    QByteArray bytes;
+    for (const QString &l : lines)
+        bytes += l.toUtf8() + end;
+    writeFile(QStringLiteral("config.kvx"), bytes);
+}
+
+QStringList TestProgram::configLines() const
+{
+    const QString text = QString::fromUtf8(readBytes(path(QStringLiteral("config.kvx"))));
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+void TestProgram::writeFile(const QString &relative, const QByteArray &bytes)
+{
+    writeBytes(path(relative), bytes);
+}
+
+QList<int> TestProgram::eventTypes() const
+{
+    QList<int> types;
+    sqlite3 *db = nullptr;
+    const QByteArray file = QFile::encodeName(path(QStringLiteral("database/Event.db")));
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT type FROM allevent ORDER BY rowid", -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW)
+                types << sqlite3_column_int(st, 0);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return types;
+}
+
+QProcessEnvironment TestProgram::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORVA_HOME"), m_folder);
+    env.insert(QStringLiteral("TMPDIR"), m_host + QStringLiteral("/tmp"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_host + QStringLiteral("/config"));
+    env.insert(QStringLiteral("KORVA_UNIT_DIR"), m_host + QStringLiteral("/units"));
+    env.insert(QStringLiteral("KORVA_SYSTEMCTL"), m_host + QStringLiteral("/systemctl"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("KORVA_HEADLESS"), QStringLiteral("1"));
+    env.remove(QStringLiteral("KORVA_SERVICE"));
+    env.remove(QStringLiteral("NOTIFY_SOCKET"));
+    return env;
+}
+
+void TestProgram::applyEnvironment() const
+{
+    const QProcessEnvironment env = environment();
+    for (const QString &key : env.keys())
+        qputenv(key.toUtf8().constData(), env.value(key).toUtf8());
+    qunsetenv("KORVA_SERVICE");
+    qunsetenv("NOTIFY_SOCKET");
+}
+
+QStringList TestProgram::systemctlCalls() const
+{
+    return QString::fromUtf8(readBytes(m_host + QStringLiteral("/systemctl.log"))).split('\n', Qt::SkipEmptyParts);
+}
+
+void TestProgram::failSystemctl()
+{
+    writeBytes(m_host + QStringLiteral("/fail"), "");
+}
+
+QString TestProgram::programPath(const QString &name)
+{
+    return QStringLiteral(KORVA_PROGRAM_DIR "/") + name;
+}
+
+bool TestProgram::run(const QString &program, const QStringList &arguments, int *exitCode, QByteArray *errors,
+                      int timeoutMs)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(programPath(program), arguments);
+    const bool ended = process.waitForFinished(timeoutMs);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    if (exitCode)
+        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    if (errors)
+        *errors = process.readAllStandardError();
+    return ended;
+}
+
+bool TestProgram::start(QProcess &process, const QString &program, const QStringList &arguments, int timeoutMs)
+{
+    process.setProcessEnvironment(environment());
+    process.start(programPath(program), arguments);
+    if (!process.waitForStarted(timeoutMs))
+        return false;
+    // Up once it serves the single-instance socket.
+    const QString socket = m_host + QStringLiteral("/tmp/Korva|FormDDE");
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!QFileInfo::exists(socket)) {
+        if (process.state() != QProcess::Running || deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    // The program start is logged a moment after the socket is served.
+    while (!eventTypes().contains(1) && process.state() == QProcess::Running && !deadline.hasExpired())
+        QThread::msleep(20);
+    return process.state() == QProcess::Running;
+}
+
+int TestProgram::terminate(QProcess &process, int timeoutMs)
+{
+    if (process.state() == QProcess::NotRunning)
+        return process.exitCode();
+    ::kill(pid_t(process.processId()), SIGTERM);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+} // namespace korva::testing

@@ -1,0 +1,62 @@
+#pragma once
+// A complete, temporary program folder for the monitor: tray pictures,
+// empty reading and event databases made from the schema, optionally a
+// config.kvx; and an environment that keeps the run away from the host
+// (its own temporary folder for the single-instance socket, unit folder,
+// autostart folder and a recording systemctl).
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace korva::testing {
+
+class TestProgram
+{
+public:
+    // Builds the folder under `root` (a fresh temporary folder when empty).
+    explicit TestProgram(const QString &root = QString());
+
+    QString folder() const { return m_folder; }
+    QString path(const QString &relative) const { return m_folder + QLatin1Char('/') + relative; }
+
+    // A config.kvx of 53 lines: line 1 firstRun, line 2 port, the rest the
+    // first-run values; `end` ends every line.
+    void writeConfig(bool firstRun, int port, const char *end = "\r\n");
+    QStringList configLines() const;
+    void writeFile(const QString &relative, const QByteArray &bytes);
+
+    // The event numbers of allevent, oldest first; empty when unreadable.
+    QList<int> eventTypes() const;
+
+    // Sets the variables of this folder into the process environment of
+    // this test process (for a controller run in-process).
+    void applyEnvironment() const;
+    QProcessEnvironment environment() const;
+
+    // The calls the recording systemctl received, one per line.
+    QStringList systemctlCalls() const;
+    // Makes the recording systemctl fail from now on.
+    void failSystemctl();
+
+    // Runs the program with `arguments` and waits for its end (false on time-out).
+    bool run(const QString &program, const QStringList &arguments, int *exitCode,
+             QByteArray *errors = nullptr, int timeoutMs = 15000);
+    // Starts the program and waits until it serves the single-instance
+    // socket and has logged its start.
+    bool start(QProcess &process, const QString &program, const QStringList &arguments = {},
+               int timeoutMs = 15000);
+    // SIGTERM, then the exit code (-1 when it did not end in time).
+    static int terminate(QProcess &process, int timeoutMs = 10000);
+
+    static QString programPath(const QString &name);
+
+private:
+    QTemporaryDir m_temp;
+    QString m_folder;
+    QString m_host; // temporary folder, units, autostart, systemctl
+};
+
+} // namespace korva::testing
