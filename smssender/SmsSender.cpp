@@ -40,8 +40,8 @@ void SmsSender::SendMsg(const SmsOptions &options)
     }
     m_phase = Phase::Connecting;
     m_connectTicks = 0;
-    m_socket.connectToHost(m_request.host, m_request.port);
     m_timer.start();
+    m_socket.connectToHost(m_request.host, m_request.port);
 }
 
 void SmsSender::timerTick()
