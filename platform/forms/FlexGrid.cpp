@@ -258,13 +258,15 @@ void FlexGrid::setRowHeightMin(double twips)
 {
     m_rowHeightMin = qMax(0, twipsToPixels(twips));
     QHeaderView *rowsHeader = verticalHeader();
+    QList<int> sizes;
+    for (int r = 0; r < rowsHeader->count(); ++r)
+        sizes << rowsHeader->sectionSize(r);
+    // New rows start at least this high; rows that are there grow to it,
+    // hidden rows (height 0) stay hidden.
     if (rowsHeader->defaultSectionSize() < m_rowHeightMin)
         rowsHeader->setDefaultSectionSize(m_rowHeightMin);
-    for (int r = 0; r < rowsHeader->count(); ++r) {
-        const int size = rowsHeader->sectionSize(r);
-        if (size > 0 && size < m_rowHeightMin)
-            rowsHeader->resizeSection(r, m_rowHeightMin);
-    }
+    for (int r = 0; r < sizes.size(); ++r)
+        rowsHeader->resizeSection(r, sizes[r] > 0 ? qMax(sizes[r], m_rowHeightMin) : 0);
     if (FixedRows() == 1 && horizontalHeader()->height() < m_rowHeightMin)
         horizontalHeader()->setFixedHeight(m_rowHeightMin);
 }
