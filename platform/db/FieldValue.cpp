@@ -31,7 +31,7 @@ std::optional<double> numberOf(const QVariant &input)
     case QMetaType::QByteArray: {
         bool ok = false;
         const double v = QLocale::c().toDouble(input.toString().trimmed(), &ok);
-        return ok ? std::optional<double>(v) : std::nullopt;
+        return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
     }
     case QMetaType::QDateTime:
     case QMetaType::QDate:
