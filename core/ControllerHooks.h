@@ -15,10 +15,6 @@ struct ControllerHooks {
     // WebSever.StartWebServer / StopWebServer.
     std::function<void()> startWebServer;
     std::function<void()> stopWebServer;
-    // Form12.findport: the UPS's port (1-16 serial, 800 USB, 0 none).
-    std::function<qint16()> findport;
-    // Form12.SetPort: switches the link to another port.
-    std::function<void(qint16 port)> setPort;
     // The scheduled-action executor's minute tick (ScheduleTimer).
     std::function<void()> scheduleTimer;
 };

@@ -2,6 +2,7 @@
 // request, start-up failures on a run without a display.
 
 #include "TestProgram.h"
+#include "UpsSimProcess.h"
 
 #include <QElapsedTimer>
 #include <QDir>
@@ -165,5 +166,56 @@ TEST(ControllerProcess, HeadlessMissingConfigIsLoggedAndTheStartGoesOn)
     monitor.setProcessChannelMode(QProcess::SeparateChannels);
     ASSERT_TRUE(program.start(monitor, "Korva"));
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
+    EXPECT_TRUE(monitor.readAllStandardError().contains("LOAD CONFIG ERROR"));
+}
+
+// The service's stop request while the first-run search waits for the UPS
+// (a wait that lets every event run): the orderly end, at once.
+TEST(ControllerProcess, SigtermDuringTheFirstRunSearch)
+{
+    TestProgram program;
+    program.writeConfig(true, 0);
+    QProcess monitor;
+    ASSERT_TRUE(program.start(monitor, "Korva"));
+    QThread::msleep(500); // inside the search's seven seconds on USB
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(TestProgram::terminate(monitor), 0);
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_EQ(program.eventTypes(), (QList<int>{1, 2}));
+    EXPECT_EQ(program.configLines().value(0), "T"); // the search never finished
+}
+
+// A first start with no config.kvx: the defaults, the search finds the
+// simulated UPS on COM3, the file is saved, the link polls it, and SIGTERM
+// ends the monitor cleanly.
+TEST(ControllerProcess, FirstStartFindsTheUpsAndSavesItsPort)
+{
+    korva::testing::UpsSimProcess ups;
+    ASSERT_TRUE(ups.start()) << ups.errorText().toStdString();
+    TestProgram program;
+    program.mapPort(3, ups.devicePath());
+    QProcess monitor;
+    monitor.setProcessChannelMode(QProcess::SeparateChannels);
+    ASSERT_TRUE(program.start(monitor, "Korva"));
+
+    QElapsedTimer t;
+    t.start();
+    while (program.configLines().value(0) != "F" && t.elapsed() < 30000)
+        QThread::msleep(100);
+    const QStringList lines = program.configLines();
+    ASSERT_EQ(lines.size(), 53);
+    EXPECT_EQ(lines.mid(0, 7), (QStringList{"F", "3", "5", "1", "C", "1888", "T"}));
+    // After the search the link polls the UPS with the status query.
+    const int probes = int(ups.loggedCommands().size());
+    while (ups.loggedCommands().size() < probes + 2 && t.elapsed() < 40000)
+        QThread::msleep(100);
+    EXPECT_TRUE(ups.loggedCommands().mid(probes).contains("Q1"));
+
+    EXPECT_EQ(TestProgram::terminate(monitor), 0);
+    const QList<int> events = program.eventTypes();
+    ASSERT_FALSE(events.isEmpty());
+    EXPECT_EQ(events.first(), 1);
+    EXPECT_EQ(events.last(), 2);
     EXPECT_TRUE(monitor.readAllStandardError().contains("LOAD CONFIG ERROR"));
 }

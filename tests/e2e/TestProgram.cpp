@@ -54,6 +54,11 @@ TestProgram::TestProgram(const QString &root)
         picture.save(path(QStringLiteral("Image/Ico%1.ico").arg(n)));
     }
     QFile::copy(path(QStringLiteral("Image/Ico1.ico")), path(QStringLiteral("Image/ico1.ico")));
+    // No COM number reaches a device of the host; a test maps its own.
+    QByteArray map;
+    for (int n = 1; n <= 16; ++n)
+        map += "COM" + QByteArray::number(n) + "=" + QFile::encodeName(m_host) + "/no-device-" + QByteArray::number(n) + "\n";
+    writeBytes(path(QStringLiteral("serialports.map")), map);
     const QString schema = QStringLiteral(KORVA_SOURCE_DIR "/data/schema/");
     makeDatabase(path(QStringLiteral("database/data.db")), schema + QStringLiteral("data.sql"));
     makeDatabase(path(QStringLiteral("database/Event.db")), schema + QStringLiteral("Event.sql"));
@@ -89,6 +94,13 @@ QStringList TestProgram::configLines() const
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+void TestProgram::mapPort(int com, const QString &device)
+{
+    QByteArray map = readBytes(path(QStringLiteral("serialports.map")));
+    map += "COM" + QByteArray::number(com) + "=" + QFile::encodeName(device) + "\n";
+    writeBytes(path(QStringLiteral("serialports.map")), map);
 }
 
 void TestProgram::writeFile(const QString &relative, const QByteArray &bytes)

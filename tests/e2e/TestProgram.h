@@ -26,6 +26,8 @@ public:
     // first-run values; `end` ends every line.
     void writeConfig(bool firstRun, int port, const char *end = "\r\n");
     QStringList configLines() const;
+    // Points COM number `com` at `device` (every other number at nothing).
+    void mapPort(int com, const QString &device);
     void writeFile(const QString &relative, const QByteArray &bytes);
 
     // The event numbers of allevent, oldest first; empty when unreadable.

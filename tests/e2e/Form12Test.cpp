@@ -1,0 +1,205 @@
+// The controller window loaded in this process against a temporary program
+// folder: the single-instance "Show", the unload guard, the orderly end,
+// the tray timer and the tray menu's end while running as the service.
+
+#include "TestProgram.h"
+
+#include "core/Form12.h"
+#include "core/ProgramState.h"
+#include "core/DataCenterConfig.h"
+#include "core/TrayIcon.h"
+#include "platform/ErrorList.h"
+#include "platform/Wait.h"
+#include "platform/forms/FormRegistry.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using korva::testing::TestProgram;
+
+namespace {
+
+// Stand-ins for the main window and the web-server window.
+class StandInMain : public korva::Form
+{
+public:
+    static constexpr int Number = 1;
+    StandInMain() : Form(Number) {}
+};
+
+class StandInWeb : public korva::Form
+{
+public:
+    static constexpr int Number = 8;
+    StandInWeb() : Form(Number) {}
+
+protected:
+    void onUnload(bool &cancel) override { cancel = !Program::ProgramEnding; }
+};
+
+class FakeTray : public TrayBackend
+{
+public:
+    bool available = false;
+    QStringList calls;
+    bool add(const QIcon &, const QString &tip) override
+    {
+        calls << (available ? "add " : "refused ") + tip;
+        return available;
+    }
+    void modify(const QIcon &, const QString &tip) override { calls << "modify " + tip; }
+    void remove() override { calls << "remove"; }
+};
+
+class Form12Test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        program.writeConfig(false, 0);
+        program.applyEnvironment();
+        auto tray = std::make_unique<FakeTray>();
+        fakeTray = tray.get();
+        TrayIcon::instance().setBackend(std::move(tray));
+        TrayIcon::instance().TrayID = 0;
+        Form12::hooks() = ControllerHooks{};
+        Form12::hooks().stateText = [](int n) { return QStringLiteral("state %1").arg(n); };
+        Form12::hooks().stopWebServer = [this] { ++webStops; };
+        korva::forms().registerForm<StandInMain>();
+        korva::forms().registerForm<StandInWeb>();
+    }
+    void TearDown() override
+    {
+        korva::forms().reset();
+        TrayIcon::instance().setBackend(nullptr);
+        Form12::hooks() = ControllerHooks{};
+    }
+    static void waitFor(const std::function<bool()> &condition, int ms = 3000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!condition() && t.elapsed() < ms)
+            korva::waitMs(10);
+    }
+
+    TestProgram program;
+    FakeTray *fakeTray = nullptr;
+    int webStops = 0;
+};
+
+} // namespace
+
+TEST_F(Form12Test, StartsAndServesShowToLaterStarts)
+{
+    Form12 &controller = korva::form<Form12>();
+    EXPECT_TRUE(korva::forms().FormOpen(12));
+    EXPECT_FALSE(controller.isVisible());
+    EXPECT_EQ(Program::AppName, "Korva");
+    EXPECT_EQ(program.eventTypes(), QList<int>{1});
+
+    // "show" is accepted and does nothing; "Show" shows the main window.
+    SingleInstance::sendCommand(SingleInstance::DefaultName, "show");
+    waitFor([] { return false; }, 300);
+    EXPECT_FALSE(korva::forms().isLoaded(1));
+    SingleInstance::sendCommand(SingleInstance::DefaultName, "Show");
+    waitFor([] { return korva::forms().isLoaded(1) && korva::forms().form(1).isVisible(); });
+    ASSERT_TRUE(korva::forms().isLoaded(1));
+    EXPECT_TRUE(korva::forms().form(1).isVisible());
+}
+
+TEST_F(Form12Test, TrayIsAddedOnceATrayExists)
+{
+    Form12 &controller = korva::form<Form12>();
+    controller.Timer1->fire();
+    controller.Timer1->fire();
+    EXPECT_EQ(TrayIcon::instance().TrayID, 0);
+    fakeTray->available = true;
+    controller.Timer1->fire();
+    EXPECT_EQ(TrayIcon::instance().TrayID, 1);
+    EXPECT_EQ(fakeTray->calls, (QStringList{"refused Korva(state 1)", "refused Korva(state 1)",
+                                            "add Korva(state 1)"}));
+    controller.Timer1->fire();
+    EXPECT_FALSE(controller.Timer1->isRunning());
+    EXPECT_EQ(fakeTray->calls.size(), 3);
+}
+
+TEST_F(Form12Test, UnloadRequestClosesWindowsButKeepsTheController)
+{
+    fakeTray->available = true;
+    Form12 &controller = korva::form<Form12>();
+    controller.Timer1->fire();
+    controller.Timer1->fire();
+    ASSERT_FALSE(controller.Timer1->isRunning());
+    korva::forms().form(1).Show();
+    korva::forms().form(8);
+
+    EXPECT_FALSE(korva::forms().unload(Form12::Number));
+    EXPECT_TRUE(korva::forms().isLoaded(Form12::Number));
+    EXPECT_FALSE(korva::forms().isLoaded(1));
+    EXPECT_TRUE(korva::forms().isLoaded(8)); // the web server goes on
+    EXPECT_EQ(TrayIcon::instance().TrayID, 0);
+    EXPECT_TRUE(controller.Timer1->isRunning());
+    EXPECT_EQ(controller.Timer1->Interval(), 1000);
+    EXPECT_FALSE(Program::ProgramEnding);
+}
+
+TEST_F(Form12Test, OrderlyEndRunsEveryStep)
+{
+    fakeTray->available = true;
+    Form12 &controller = korva::form<Form12>();
+    controller.Timer1->fire();
+    korva::forms().form(1).Show();
+    korva::forms().form(8);
+
+    controller.EndUPSEE();
+    EXPECT_TRUE(Program::ProgramEnding);
+    EXPECT_TRUE(controller.Closeing);
+    EXPECT_FALSE(controller.AddDataTimer->isRunning());
+    EXPECT_FALSE(controller.ScheduleTimer->isRunning());
+    EXPECT_EQ(webStops, 1);
+    EXPECT_EQ(TrayIcon::instance().TrayID, 0);
+    EXPECT_EQ(fakeTray->calls.last(), "remove");
+    EXPECT_FALSE(korva::forms().isLoaded(8));
+    EXPECT_FALSE(korva::forms().isLoaded(1));
+    EXPECT_EQ(program.eventTypes(), (QList<int>{1, 2}));
+    // Once ending, the controller lets itself be unloaded.
+    EXPECT_TRUE(korva::forms().unload(Form12::Number));
+    Program::ProgramEnding = false;
+}
+
+TEST_F(Form12Test, TrayEndWhileServiceStopsTheUnitInstead)
+{
+    qputenv("KORVA_SERVICE", "1");
+    Form12 &controller = korva::form<Form12>();
+    controller.ENDPROG->trigger();
+    waitFor([this] { return !program.systemctlCalls().isEmpty(); });
+    qunsetenv("KORVA_SERVICE");
+    EXPECT_EQ(program.systemctlCalls(), QStringList{"stop korvaservice.service"});
+    EXPECT_FALSE(Program::ProgramEnding);
+    EXPECT_TRUE(korva::forms().isLoaded(Form12::Number));
+}
+
+TEST_F(Form12Test, FirstRunWithoutUpsSavesUsb)
+{
+    program.writeConfig(true, 3);
+    Form12 &controller = korva::form<Form12>();
+    EXPECT_TRUE(korva::forms().FormOpen(12));
+    EXPECT_EQ(controller.ConnectPort, 800);
+    EXPECT_EQ(controller.ConnectType, PollCycle::UsbLinkType);
+    EXPECT_FALSE(DataCenter::settings().FirstRun);
+    EXPECT_EQ(program.configLines().mid(0, 2), (QStringList{"F", "800"}));
+}
+
+TEST_F(Form12Test, FirstRunSaveFailureIsLoggedNotFatal)
+{
+    program.writeConfig(true, 0);
+    // A text that cannot be saved on its line.
+    Form12::hooks().loadLanguage = [](qint16) { DataCenter::settings().MailText[0] = "two\nlines"; };
+    korva::ErrorList::instance().clear();
+    korva::form<Form12>();
+    EXPECT_TRUE(korva::forms().FormOpen(12));
+    EXPECT_EQ(program.configLines().value(0), "T");
+    ASSERT_FALSE(korva::ErrorList::instance().lines().isEmpty());
+    EXPECT_TRUE(korva::ErrorList::instance().lines().join("|").contains("line break"));
+}
