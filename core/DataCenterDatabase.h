@@ -1,16 +1,53 @@
 #pragma once
-// The reading and event databases (database/data.db, database/Event.db).
+// The reading and event databases (database/data.db, database/Event.db):
+// one day table "yyyymmdd" of readings per calendar day, one row a second
+// while linked; the event log allevent; the fourteen-day purge that runs
+// whenever a day table is created.
 
+#include <QDate>
+#include <QString>
 #include <QtGlobal>
+#include <stdexcept>
 
 namespace DataCenter {
 
-// Opens both databases and today's day table; a failing step reaches the
-// caller. Returns True (-1).
+// A database step that failed (file or table missing, engine error).
+class DatabaseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Opens both databases and today's day table (creating it, and then
+// purging, when it does not exist yet); checks that Event.db holds
+// allevent and schedule. A failing step throws DatabaseError. Returns
+// True (-1) and sets DBReady.
 qint16 InitDatabase();
-// Appends one row of the current readings to today's day table.
+// Opens or creates the day table of the current date; runs the purge after
+// creating one. Throws DatabaseError.
+void OpenTodayTable();
+// Appends one row of the current readings to the day table of the current
+// date, switching tables first when the date changed. A row is never
+// written into another day's table: while the switch fails it is retried
+// every second and the rows are dropped (with an error line).
 void AddDataRecord();
-// Releases the database connections.
+// The fourteen-day purge: drops day tables before the cut-off date and
+// deletes allevent and HTTPLOG rows dated before its midnight. Throws
+// DatabaseError.
+void DeleteOldData();
+// True (-1) when data.db holds a table of exactly this name (letter case
+// counts), else False (0).
+qint16 TableExists(const QString &name);
+// Releases the database connections (DBReady stays True).
 void CloseDatabase();
+
+// Appends an event row (now, type n) to allevent. Throws DatabaseError.
+void AddEventRow(int n);
+
+// The purge's cut-off: today's day of month minus 14, one month back when
+// that leaves no day (month lengths by the leap rule of today's year).
+QDate PurgeCutoff(const QDate &today);
+// True for the name of a day table older than the cut-off: exactly eight
+// digits that make a real date before it. Other tables are never dropped.
+bool IsPurgedDayTable(const QString &name, const QDate &cutoff);
 
 } // namespace DataCenter

@@ -1,16 +1,276 @@
 #include "core/DataCenterEvents.h"
 
+#include "core/CoreTexts.h"
+#include "core/DataCenterCountdowns.h"
+#include "core/DataCenterDatabase.h"
 #include "core/DataCenterReadings.h"
+#include "core/DataCenterTray.h"
+#include "core/ErrorLine.h"
+#include "core/Form10.h"
+#include "core/Form11.h"
+#include "core/MessageHistory.h"
+#include "core/Settings.h"
+#include "platform/Clock.h"
+#include "platform/DateText.h"
+#include "platform/ErrorList.h"
+#include "platform/Launch.h"
+#include "platform/forms/FormRegistry.h"
+#include "settings/Form5.h"
+#include "settings/Form9.h"
+
+#include <exception>
+#include <functional>
+#include <stdexcept>
 
 namespace DataCenter {
 
-void EventConnectOK()
+EventStateRecord EventState;
+
+namespace {
+
+// Events 6 and 7 are not raised again while their first raise still waits
+// inside the UPS countdown's start (their latches are set only after the
+// row); these mark a raise in progress.
+bool powerFailRunning = false;
+bool batteryLowRunning = false;
+
+class RunningFlag
 {
+public:
+    explicit RunningFlag(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~RunningFlag() { m_flag = false; }
+    RunningFlag(const RunningFlag &) = delete;
+    RunningFlag &operator=(const RunningFlag &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+void failedStep(const QString &place, const QString &reason)
+{
+    korva::ErrorList::instance().addLine(ErrorLine::timeText() + place + QStringLiteral(": ") + reason);
 }
+
+// Runs one step of an event routine; a failure adds an error line and the
+// routine goes on.
+void step(int n, const char *what, const std::function<void()> &run)
+{
+    const QString place = QStringLiteral("event %1 %2").arg(n).arg(QLatin1String(what));
+    try {
+        run();
+    } catch (const std::exception &e) {
+        failedStep(place, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        failedStep(place, QStringLiteral("failed"));
+    }
+}
+
+// The pop-up program of events 6, 7, 10 and 11: "Tonvik UPS<event name>".
+void popup(int n)
+{
+    if (!settings().EventPopup)
+        return;
+    step(n, "pop-up", [n] {
+        QString error;
+        if (!korva::Launch::start(korva::Launch::programPath(QStringLiteral("\\Tonvik.exe")),
+                                  {QStringLiteral("UPS") + EventTypeName(n)}, &error))
+            throw std::runtime_error(error.toStdString());
+    });
+}
+
+// The common sequence: the row, the message line, the event's own step
+// after the row, then the alert mail and the alert SMS as configured.
+void logEvent(int n, const std::function<void()> &afterRow = {})
+{
+    step(n, "row", [n] { AddEventRow(n); });
+    step(n, "message line", [n] { AddRecentEvent(EventTypeName(n)); });
+    if (afterRow)
+        step(n, "after the row", afterRow);
+    const Settings &s = settings();
+    if (s.MailOn[n - 1])
+        step(n, "mail", [n] {
+            const Settings &s = settings();
+            Form5::mailto(s.MailHost, s.MailFromName, s.MailFromAddr, s.MailToName, s.MailToAddr,
+                          EventTypeName(n), s.MailText[n - 1]);
+        });
+    if (s.SmsOn[n - 1])
+        step(n, "SMS", [n] {
+            const Settings &s = settings();
+            Form9::SendMsg(s.SmsProvider, s.SmsUser, s.SmsPass, s.SmsPhone, s.SmsText[n - 1], s.SmsApiId,
+                           QStringLiteral("F"));
+        });
+}
+
+// Ends both countdowns: "C" to the UPS and its window closed, the computer
+// countdown closed without a shutdown.
+void cancelCountdowns(int n)
+{
+    step(n, "UPS countdown", [] { Form11::Command1_Click(); });
+    step(n, "computer countdown", [] { korva::forms().unload(Form10::Number); });
+}
+
+// Event 7's countdowns, only while the mains has failed: a battery that is
+// low on mains (after an outage) must not shut the machine down, or it
+// would boot into the same state and shut down again.
+void startBatteryLowCountdowns()
+{
+    EventStateRecord &e = EventState;
+    if (e.BatteryLowCountdownsStarted || !UPSReadings.StatusUtilityFail)
+        return;
+    e.BatteryLowCountdownsStarted = true;
+    if (settings().BatLowSysOn)
+        step(BatteryLow, "computer countdown", [] { StartSysShuntDown(settings().BatLowSysTime); });
+    if (settings().BatLowUPSOn)
+        step(BatteryLow, "UPS countdown", [] { StartUPSShuntDown(settings().BatLowUPSTime, 1); });
+}
+
+// One step of the evaluation; nothing escapes it.
+void evaluate(const char *what, const std::function<void()> &run)
+{
+    try {
+        run();
+    } catch (const std::exception &e) {
+        failedStep(QStringLiteral("status evaluation ") + QLatin1String(what), QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        failedStep(QStringLiteral("status evaluation ") + QLatin1String(what), QStringLiteral("failed"));
+    }
+}
+
+} // namespace
+
+void EventProgramStart() { logEvent(ProgramStart); }
+void EventProgramClose() { logEvent(ProgramClose); }
+void EventConnectOK() { logEvent(ConnectOK); }
+void EventSystemShutdown() { logEvent(SystemShutdown); }
+void EventUPSShutdown() { logEvent(UPSShutdown); }
 
 void EventConnectLost()
 {
-    ClearReadings();
+    logEvent(ConnectLost, [] { ClearReadings(); });
+}
+
+void EventPowerFail()
+{
+    EventStateRecord &e = EventState;
+    if (e.PowerFailLatch || powerFailRunning)
+        return;
+    RunningFlag running(powerFailRunning);
+    if (settings().PowerFailSysOn)
+        step(PowerFail, "computer countdown", [] { StartSysShuntDown(settings().PowerFailSysTime); });
+    if (settings().PowerFailUPSOn)
+        step(PowerFail, "UPS countdown", [] { StartUPSShuntDown(settings().PowerFailUPSTime, 1); });
+    popup(PowerFail);
+    logEvent(PowerFail, [] { EventState.PowerFailLatch = True; });
+}
+
+void EventBatteryLow()
+{
+    EventStateRecord &e = EventState;
+    if (e.BatteryLowLatch) {
+        // Raised on mains before: the countdowns start once on battery.
+        startBatteryLowCountdowns();
+        return;
+    }
+    if (batteryLowRunning)
+        return;
+    RunningFlag running(batteryLowRunning);
+    startBatteryLowCountdowns();
+    popup(BatteryLow);
+    logEvent(BatteryLow, [] { EventState.BatteryLowLatch = True; });
+}
+
+void EventPowerRestore()
+{
+    EventStateRecord &e = EventState;
+    if (e.PowerFailLatch != True)
+        return;
+    e.PowerFailLatch = 0;
+    cancelCountdowns(PowerRestore);
+    logEvent(PowerRestore);
+}
+
+void EventOverload()
+{
+    EventStateRecord &e = EventState;
+    if (e.OverloadLatch)
+        return;
+    e.OverloadLatch = True;
+    popup(Overload);
+    logEvent(Overload);
+}
+
+void EventBatteryBad()
+{
+    EventStateRecord &e = EventState;
+    if (e.BatteryBadLatch)
+        return;
+    e.BatteryBadLatch = True;
+    popup(BatteryBad);
+    logEvent(BatteryBad);
+}
+
+void EventUPSTest()
+{
+    EventStateRecord &e = EventState;
+    if (e.UPSTestLatch)
+        return;
+    e.UPSTestLatch = True;
+    logEvent(UPSTest);
+}
+
+void ResetBatteryLow()
+{
+    EventStateRecord &e = EventState;
+    if (e.BatteryLowLatch != True)
+        return;
+    e.BatteryLowLatch = 0;
+    e.BatteryLowCountdownsStarted = false;
+    if (UPSReadings.StatusUtilityFail)
+        return; // still on battery: the countdowns go on
+    cancelCountdowns(BatteryLow);
+}
+
+void CheckUPSState()
+{
+    const UPSReadingsRecord &r = UPSReadings;
+    EventStateRecord &e = EventState;
+    evaluate("state code", [&e] {
+        const qint16 s = GetUPSState();
+        e.UPSState = s;
+        if (s != e.TrayState) {
+            e.TrayState = s;
+            ReNewIco(e.UPSState);
+        }
+    });
+    evaluate("mains", [&r] { r.StatusUtilityFail ? EventPowerFail() : EventPowerRestore(); });
+    evaluate("battery low", [&r] { r.StatusBatteryLow ? EventBatteryLow() : ResetBatteryLow(); });
+    evaluate("self-test", [&r, &e] {
+        if (r.StatusTestOn)
+            EventUPSTest();
+        else
+            e.UPSTestLatch = 0;
+    });
+    evaluate("UPS fault", [&r, &e] {
+        if (r.StatusUPSFail)
+            EventBatteryBad();
+        else
+            e.BatteryBadLatch = 0;
+    });
+    evaluate("load", [&r, &e] {
+        if (r.LoadPercent > 100)
+            EventOverload();
+        else
+            e.OverloadLatch = 0;
+    });
+}
+
+void AddRecentEvent(const QString &text)
+{
+    MessageHistory::instance().add(korva::generalDateText(korva::Clock::now()) + QStringLiteral("  ") + text);
+}
+
+void DebugOut(const QString &)
+{
 }
 
 } // namespace DataCenter

@@ -1,20 +1,82 @@
 #pragma once
-// Event routines of DataCenter raised by the UPS link.
+// The twelve events of the monitor and the per-second status evaluation.
+//
+// Each event routine logs a row of allevent, pushes a line into the message
+// history and, when the user enabled it for that event, starts an alert mail
+// and an alert SMS. Events 6 and 7 start the shutdown countdowns before
+// anything is logged; events 6, 7, 10 and 11 start the pop-up program. Every
+// step of every routine is attempted: a failing step (a row that cannot be
+// written, an alert program that cannot be started) adds an error line and
+// the next step runs, so no event routine ever raises a failure.
+
+#include <QString>
+#include <QtGlobal>
 
 namespace DataCenter {
 
-// Event 1: the program started.
-void EventProgramStart();
-// Event 2: the program ends.
-void EventProgramClose();
-// The per-second status evaluation: state code, tray icon, events 6-12.
+// Event numbers, the `type` of allevent rows.
+enum EventNumber : int {
+    ProgramStart = 1,
+    ProgramClose = 2,
+    ConnectOK = 3,
+    ConnectLost = 4,
+    SystemShutdown = 5,
+    PowerFail = 6,
+    BatteryLow = 7,
+    PowerRestore = 8,
+    UPSShutdown = 9,
+    Overload = 10,
+    BatteryBad = 11,
+    UPSTest = 12,
+};
+
+// Program-wide state of the evaluation. Latches are 16-bit flags (True -1),
+// each allowing its event once per rise of its condition.
+struct EventStateRecord {
+    qint16 PowerFailLatch = 0;     // set by event 6 after its row, cleared by event 8
+    qint16 BatteryLowLatch = 0;    // set by event 7 after its row, cleared by ResetBatteryLow
+    qint16 OverloadLatch = 0;
+    qint16 BatteryBadLatch = 0;
+    qint16 UPSTestLatch = 0;
+    // Event 7's countdowns have started for the present battery-low: they
+    // start only on battery, so a battery-low raised on mains starts them
+    // when the mains fails while the battery is still low.
+    bool BatteryLowCountdownsStarted = false;
+    qint16 UPSState = 0;           // state code of the last evaluation
+    qint16 TrayState = 0;          // state code the tray icon was last set for
+};
+
+extern EventStateRecord EventState;
+
+void EventProgramStart();     // 1
+void EventProgramClose();     // 2
+void EventConnectOK();        // 3
+// Event 4: the link is lost. Clears the measured and rated values and the
+// identity texts whatever the row did (the status and capability flags
+// stay).
+void EventConnectLost();      // 4
+void EventSystemShutdown();   // 5
+void EventPowerFail();        // 6
+void EventBatteryLow();       // 7
+void EventPowerRestore();     // 8
+void EventUPSShutdown();      // 9
+void EventOverload();         // 10
+void EventBatteryBad();       // 11
+void EventUPSTest();          // 12
+
+// Called every second while the battery is not low: re-arms event 7 and,
+// back on mains, cancels the countdowns it started.
+void ResetBatteryLow();
+
+// The per-second evaluation (run by the controller's AddDataTimer, also
+// while unlinked): state code and tray icon, then events 6-12 by the status
+// flags and the load. Never raises a failure.
 void CheckUPSState();
 
-// Event 3: the link to the UPS is established.
-void EventConnectOK();
-// Event 4: the link to the UPS is lost; clears the measured and rated values
-// and the identity texts (the status and capability flags stay). A failure
-// inside it reaches the caller.
-void EventConnectLost();
+// Pushes "<date and time>  <text>" into the message history.
+void AddRecentEvent(const QString &text);
+
+// Does nothing: a place for diagnostic texts (the tray update passes one).
+void DebugOut(const QString &text);
 
 } // namespace DataCenter

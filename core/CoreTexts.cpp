@@ -1,0 +1,17 @@
+#include "core/CoreTexts.h"
+
+namespace DataCenter {
+
+CoreTexts &coreTexts()
+{
+    static CoreTexts texts;
+    return texts;
+}
+
+QString EventTypeName(int n)
+{
+    const CoreTexts &texts = coreTexts();
+    return texts.eventTypeName ? texts.eventTypeName(n - 1) : QString();
+}
+
+} // namespace DataCenter

@@ -1,0 +1,24 @@
+#pragma once
+// The texts of the chosen language that the core shows or sends. The
+// language table lives in the main-window subsystem; the program's main
+// hands its lists in here. Left empty (tests, a build without it), the
+// names are empty and the countdown windows keep their design texts.
+
+#include <QString>
+#include <functional>
+
+namespace DataCenter {
+
+struct CoreTexts {
+    // EventTypeName(index), the name of event index + 1 (index 0-11).
+    std::function<QString(int index)> eventTypeName;
+    // language.SetLanguageText(n): puts the texts of window n on it.
+    std::function<void(int formNumber)> setLanguageText;
+};
+
+CoreTexts &coreTexts();
+
+// The name of event n (1-12); empty without a language.
+QString EventTypeName(int n);
+
+} // namespace DataCenter

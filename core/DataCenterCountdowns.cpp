@@ -1,0 +1,51 @@
+#include "core/DataCenterCountdowns.h"
+
+#include "core/DataCenterReadings.h"
+#include "core/Form10.h"
+#include "core/Form11.h"
+#include "core/UserCommandSlot.h"
+#include "platform/forms/FormRegistry.h"
+
+namespace DataCenter {
+
+bool IsSysShutdownMinutes(int minutes)
+{
+    return minutes >= 0 && minutes <= MaxSysShutdownMinutes;
+}
+
+bool IsUPSShutdownMinutes(int minutes)
+{
+    return minutes >= 0 && minutes <= MaxUPSShutdownMinutes;
+}
+
+bool IsRestoreMinutes(int minutes)
+{
+    return minutes == NoRestore || (minutes >= 0 && minutes <= MaxRestoreMinutes);
+}
+
+void StartSysShuntDown(qint16 InTime)
+{
+    korva::form<Form10>().SysShuntDown(InTime);
+}
+
+void StartUPSShuntDown(qint16 InTime, qint16 Rtime)
+{
+    // Without output voltage (output off, no link) there is nothing to shut down.
+    if (UPSReadings.OutputVolt > 0)
+        Form11::SetUPSShuntDown(InTime, Rtime);
+}
+
+void CancelShuntDown()
+{
+    if (UPSReadings.OutputVolt > 0)
+        UserCommand() = QStringLiteral("C");
+    korva::FormRegistry &registry = korva::forms();
+    if (auto *ups = dynamic_cast<Form11 *>(registry.loadedForm(Form11::Number)))
+        ups->Timer1->setInterval(0);
+    if (auto *computer = dynamic_cast<Form10 *>(registry.loadedForm(Form10::Number)))
+        computer->Timer1->setInterval(0);
+    registry.unload(Form10::Number);
+    registry.unload(Form11::Number);
+}
+
+} // namespace DataCenter

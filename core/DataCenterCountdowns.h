@@ -1,0 +1,36 @@
+#pragma once
+// Starting and cancelling the two shutdown countdowns: the computer's
+// (Form10) and the UPS's (Form11). Used by the power-failure and battery-low
+// events, the main window's buttons, the scheduled actions and the web
+// server's remote control.
+
+#include <QtGlobal>
+
+namespace DataCenter {
+
+// What the countdowns can carry. The computer countdown counts 32-bit
+// seconds, so any non-negative 16-bit number of minutes fits; the UPS's
+// shutdown command carries two digits of minutes and four of restore time.
+constexpr int MaxSysShutdownMinutes = 32767;
+constexpr int MaxUPSShutdownMinutes = 99;
+constexpr int MaxRestoreMinutes = 9999;
+constexpr int NoRestore = -1;
+
+bool IsSysShutdownMinutes(int minutes);
+bool IsUPSShutdownMinutes(int minutes);
+// -1 (no restore part) or 0..9999.
+bool IsRestoreMinutes(int minutes);
+
+// Starts the computer countdown, or shortens it (the shortest pending one
+// wins). Minutes it cannot carry are refused with an error line.
+void StartSysShuntDown(qint16 InTime);
+// While the UPS reports an output voltage: sends "C" and the shutdown
+// command "S<mm>[R<rrrr>]" and (re)starts the UPS countdown. Waits about
+// two seconds while the program runs on. Minutes the command cannot carry
+// are refused with an error line.
+void StartUPSShuntDown(qint16 InTime, qint16 Rtime);
+// Sends "C" while the UPS reports an output voltage, then closes both
+// countdown windows.
+void CancelShuntDown();
+
+} // namespace DataCenter

@@ -1,0 +1,129 @@
+#include "core/Form10.h"
+
+#include "core/CoreTexts.h"
+#include "core/DataCenterCountdowns.h"
+#include "core/DataCenterEvents.h"
+#include "core/ErrorLine.h"
+#include "core/Form11.h"
+#include "core/Settings.h"
+#include "platform/ErrorList.h"
+#include "platform/Launch.h"
+#include "platform/PowerOff.h"
+#include "platform/VbRuntime.h"
+#include "platform/forms/FormRegistry.h"
+
+namespace {
+
+constexpr int TickMs = 1000;
+constexpr qint32 AutoSaveBelowSeconds = 120;
+
+void errorLine(const QString &text)
+{
+    korva::ErrorList::instance().addLine(ErrorLine::timeText() + text);
+}
+
+} // namespace
+
+Form10::Form10()
+    : korva::Form(Number)
+{
+    setBorderStyle(korva::BorderStyle::FixedToolWindow);
+    setMinButton(false);
+    setMaxButton(false);
+    setShowInTaskbar(false);
+    setBackColor(Qt::black);
+    setClientSize(2910, 375);
+
+    Label1 = new korva::Label(this, QStringLiteral("Label1"));
+    Label1->Move(60, 60, 1575, 255);
+    Label1->setBackColor(Qt::black);
+    Label1->setForeColor(Qt::white);
+    Label1->setAlignment(korva::Label::Center);
+    Label1->setCaption(QStringLiteral("00:00"));
+
+    Command1 = new korva::CommandButton(this, QStringLiteral("Command1"));
+    Command1->Move(1740, 30, 1110, 315);
+    Command1->setCaption(QStringLiteral("Cancel"));
+    Command1->onClick = [this] { Command1_Click(); };
+
+    Timer1 = new korva::Timer(this, QStringLiteral("Timer1"), 0);
+    Timer1->onTimer = [this] { Timer1_Timer(); };
+}
+
+void Form10::onLoad()
+{
+    ShuntDown = NoCountdown;
+    setTopmost(true);
+    korva::forms().setFormOpen(Number, true);
+    AutoSaveStarted = false;
+}
+
+void Form10::onActivate()
+{
+    if (DataCenter::coreTexts().setLanguageText)
+        DataCenter::coreTexts().setLanguageText(Number);
+}
+
+void Form10::onUnload(bool &)
+{
+    korva::forms().setFormOpen(Number, false);
+}
+
+void Form10::SysShuntDown(qint16 InTime)
+{
+    if (!DataCenter::IsSysShutdownMinutes(InTime)) {
+        errorLine(QStringLiteral("computer shutdown of %1 minutes refused").arg(InTime));
+        return;
+    }
+    Timer1->setInterval(TickMs);
+    Show();
+    if (ShuntDown == 0)
+        return;
+    const qint32 t = qint32(InTime) * 60;
+    if (t < ShuntDown)
+        ShuntDown = t;
+}
+
+void Form10::Timer1_Timer()
+{
+    ShuntDown -= 1;
+    if (ShuntDown <= 0)
+        requestShutdown();
+    CountdownText = FormatCountdown(ShuntDown);
+    Label1->setCaption(CountdownText);
+    if (ShuntDown < AutoSaveBelowSeconds && DataCenter::settings().AutoSaveOn && !AutoSaveStarted)
+        startAutoSave();
+}
+
+void Form10::requestShutdown()
+{
+    DataCenter::EventSystemShutdown();
+    if (korva::forms().FormOpen(Form11::Number))
+        DataCenter::EventUPSShutdown();
+    QString error;
+    if (!korva::PowerOff::run(&error))
+        errorLine(QStringLiteral("computer shutdown failed: ") + error);
+    Timer1->setInterval(0);
+}
+
+void Form10::startAutoSave()
+{
+    AutoSaveStarted = true;
+    QString error;
+    if (!korva::Launch::start(korva::Launch::programPath(QStringLiteral("\\Kestrum.exe")), {}, &error))
+        errorLine(QStringLiteral("Kestrum: ") + error);
+}
+
+void Form10::Command1_Click()
+{
+    Timer1->setInterval(0);
+    Unload();
+}
+
+QString Form10::FormatCountdown(qint32 seconds)
+{
+    const qint32 s = qMax<qint32>(seconds, 0);
+    const qint32 rest = s % 60;
+    return korva::vb::Format(s / 60, QStringLiteral("00")) + (rest < 10 ? QStringLiteral(":0") : QStringLiteral(":"))
+           + QString::number(rest);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Form10: the computer shutdown countdown. A small always-on-top window
+// that counts the seconds down and, at zero, logs the shutdown (event 5,
+// and event 9 when the UPS countdown window is loaded) and powers the
+// computer off. A new request only ever shortens a running countdown.
+// With AutoSaveOn, Kestrum is started once when fewer than 120 s are left.
+
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/Timer.h"
+
+#include <QString>
+#include <limits>
+
+class Form10 : public korva::Form
+{
+    Q_OBJECT
+public:
+    static constexpr int Number = 10;
+    // ShuntDown of a freshly loaded window: longer than any request.
+    static constexpr qint32 NoCountdown = std::numeric_limits<qint32>::max();
+
+    Form10();
+
+    // Seconds left.
+    qint32 ShuntDown = NoCountdown;
+    // The text last put into Label1.
+    QString CountdownText;
+    // Kestrum was started during this load of the window.
+    bool AutoSaveStarted = false;
+
+    // Starts the countdown (showing the window) or shortens it to InTime
+    // minutes. Minutes outside 0..32767 are refused with an error line.
+    void SysShuntDown(qint16 InTime);
+    // The one-second tick.
+    void Timer1_Timer();
+    // Cancel: stops the countdown and closes the window; the UPS countdown
+    // goes on.
+    void Command1_Click();
+
+    // "mm:ss" of the seconds left, minutes at least two digits (299 gives
+    // 04:59, 9998 gives 166:38); never below 00:00.
+    static QString FormatCountdown(qint32 seconds);
+
+    korva::Label *Label1;
+    korva::CommandButton *Command1;
+    korva::Timer *Timer1;
+
+protected:
+    void onLoad() override;
+    void onActivate() override;
+    void onUnload(bool &cancel) override;
+
+private:
+    void requestShutdown();
+    void startAutoSave();
+};

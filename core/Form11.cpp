@@ -1,0 +1,146 @@
+#include "core/Form11.h"
+
+#include "core/CoreTexts.h"
+#include "core/DataCenterCountdowns.h"
+#include "core/DataCenterEvents.h"
+#include "core/ErrorLine.h"
+#include "core/UserCommandSlot.h"
+#include "platform/Clock.h"
+#include "platform/ErrorList.h"
+#include "platform/VbRuntime.h"
+#include "platform/Wait.h"
+#include "platform/forms/FormRegistry.h"
+
+namespace {
+
+constexpr int TickMs = 100;
+constexpr int WaitSliceMs = 50;
+
+} // namespace
+
+Form11::Form11()
+    : korva::Form(Number)
+{
+    setBorderStyle(korva::BorderStyle::FixedToolWindow);
+    setMinButton(false);
+    setMaxButton(false);
+    setShowInTaskbar(false);
+    setBackColor(Qt::black);
+    setClientSize(2880, 375);
+
+    Label2 = new korva::Label(this, QStringLiteral("Label2"));
+    Label2->Move(60, 60, 1575, 255);
+    Label2->setBackColor(Qt::black);
+    Label2->setForeColor(Qt::white);
+    Label2->setAlignment(korva::Label::Center);
+    Label2->setCaption(QStringLiteral("00:00"));
+
+    Command1 = new korva::CommandButton(this, QStringLiteral("Command1"));
+    Command1->Move(1710, 30, 1110, 315);
+    Command1->setCaption(QStringLiteral("Cancel"));
+    Command1->onClick = [] { Command1_Click(); };
+
+    Timer1 = new korva::Timer(this, QStringLiteral("Timer1"), 0);
+    Timer1->setEnabled(false);
+    Timer1->onTimer = [this] { Timer1_Timer(); };
+}
+
+void Form11::onLoad()
+{
+    setTopmost(true);
+    korva::forms().setFormOpen(Number, true);
+    Timer1->setEnabled(false);
+    Timer1->setInterval(TickMs);
+}
+
+void Form11::onActivate()
+{
+    if (DataCenter::coreTexts().setLanguageText)
+        DataCenter::coreTexts().setLanguageText(Number);
+}
+
+void Form11::onUnload(bool &)
+{
+    korva::forms().setFormOpen(Number, false);
+    // A start still waiting is stale now, and nothing more is handed over.
+    ++s_generation;
+    CommandPending = false;
+}
+
+void Form11::SetUPSShuntDown(qint16 InTime, qint16 Rtime)
+{
+    if (!DataCenter::IsUPSShutdownMinutes(InTime) || !DataCenter::IsRestoreMinutes(Rtime)) {
+        korva::ErrorList::instance().addLine(
+            ErrorLine::timeText()
+            + QStringLiteral("UPS shutdown of %1 minutes (restore %2) refused").arg(InTime).arg(Rtime));
+        return;
+    }
+    const quint64 generation = ++s_generation;
+    // A newer start ends the countdown of an older one, which must not run
+    // out (and close the window) while this one waits.
+    CommandPending = false;
+    UPSShuntDown = Preparing;
+    Form11 &window = korva::form<Form11>();
+    window.Timer1->setEnabled(false);
+    window.Show();
+    DataCenter::UserCommand() = QStringLiteral("C");
+    Delay(1);
+    if (generation != s_generation)
+        return;
+    PendingCommand = ShutdownCommand(InTime, Rtime);
+    CommandPending = true;
+    Delay(1);
+    if (generation != s_generation)
+        return;
+    UPSShuntDown = qint32(InTime) * 60;
+    TimeEnd = qint64(UPSShuntDown) * 1000;
+    TimeStart = korva::Clock::tickCount();
+    korva::form<Form11>().Timer1->setEnabled(true);
+}
+
+void Form11::Delay(int HowLong)
+{
+    const qint64 target = (korva::Clock::tickCount() / 1000 + HowLong) * 1000;
+    for (qint64 left = target - korva::Clock::tickCount(); left > 0; left = target - korva::Clock::tickCount())
+        korva::waitMs(int(qMin<qint64>(left, WaitSliceMs)));
+}
+
+void Form11::Command1_Click()
+{
+    DataCenter::UserCommand() = QStringLiteral("C");
+    korva::forms().unload(Number);
+}
+
+void Form11::Timer1_Timer()
+{
+    QString &slot = DataCenter::UserCommand();
+    if (slot.isEmpty() && CommandPending) {
+        slot = PendingCommand;
+        CommandPending = false;
+    }
+    const qint64 elapsed = korva::Clock::tickCount() - TimeStart;
+    if (elapsed <= TimeEnd) {
+        Label2->setCaption(FormatRemain(TimeEnd - elapsed));
+        return;
+    }
+    Timer1->setInterval(0);
+    Timer1->setEnabled(false);
+    korva::forms().setFormOpen(Number, false);
+    DataCenter::EventUPSShutdown();
+    Unload();
+}
+
+QString Form11::ShutdownCommand(qint16 InTime, qint16 Rtime)
+{
+    QString command = QStringLiteral("S") + korva::vb::Format(InTime, QStringLiteral("00"));
+    if (Rtime != DataCenter::NoRestore)
+        command += QStringLiteral("R") + korva::vb::Format(Rtime, QStringLiteral("0000"));
+    return command;
+}
+
+QString Form11::FormatRemain(qint64 ms)
+{
+    const qint64 s = ms / 1000;
+    return korva::vb::Format(s / 60, QStringLiteral("00")) + QLatin1Char(':')
+           + korva::vb::Format(s % 60, QStringLiteral("00"));
+}

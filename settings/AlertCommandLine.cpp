@@ -1,0 +1,19 @@
+#include "settings/AlertCommandLine.h"
+
+#include "platform/Launch.h"
+
+namespace AlertCommandLine {
+
+QString bracketed(const QStringList &fields)
+{
+    return QLatin1Char('[') + fields.join(QStringLiteral("][")) + QLatin1Char(']');
+}
+
+void start(const QString &program, const QString &line)
+{
+    QString error;
+    if (!korva::Launch::start(korva::Launch::programPath(program), {line}, &error))
+        throw StartError(error.toStdString());
+}
+
+} // namespace AlertCommandLine

@@ -1,0 +1,194 @@
+// The reading and event databases on real SQLite files: start-up, the day
+// table and its rows, the day switch, the fourteen-day purge.
+
+#include "EventsFixture.h"
+
+#include "core/DataCenterDatabase.h"
+#include "core/DataCenterReadings.h"
+#include "core/Settings.h"
+#include "platform/Clock.h"
+#include "platform/ErrorList.h"
+
+#include <gtest/gtest.h>
+
+using namespace DataCenter;
+using eventtest::ProgramFolderFixture;
+
+namespace {
+
+QDateTime at(int y, int m, int d, int h = 12, int min = 0, int s = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min, s));
+}
+
+class DatabaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { eventtest::resetProgramState(at(2024, 12, 15, 14, 3, 7)); }
+
+    void linkWith(float input, float output, qint16 load, float freq, float battery, float temp)
+    {
+        UPSReadings.LinkOK = True;
+        UPSReadings.InputVolt = input;
+        UPSReadings.OutputVolt = output;
+        UPSReadings.LoadPercent = load;
+        UPSReadings.Frequency = freq;
+        UPSReadings.BatteryVolt = battery;
+        UPSReadings.UPSTemp = temp;
+    }
+
+    QStringList tables() const
+    {
+        return folder.query(folder.dataDb(), QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"));
+    }
+
+    ProgramFolderFixture folder;
+};
+
+TEST_F(DatabaseTest, StartCreatesTodaysTableWithItsSevenFieldsAndWritesOneRowPerTick)
+{
+    EXPECT_EQ(GetDBReady(), False);
+    EXPECT_EQ(InitDatabase(), True);
+    EXPECT_EQ(GetDBReady(), True);
+    EXPECT_EQ(TableExists(QStringLiteral("20241215")), True);
+    EXPECT_EQ(folder.query(folder.dataDb(), QStringLiteral("SELECT group_concat(name, ',') FROM pragma_table_info('20241215')")),
+              QStringList{QStringLiteral("date,Input voltage,Output voltage,Load,Frequency,Battery capacious,Temperature")});
+
+    // The user shows Fahrenheit; the table keeps Celsius.
+    settings().Celsius = false;
+    linkWith(230.4f, 229.9f, 25, 50.0f, 2.27f, 25.5f);
+    AddDataRecord();
+    korva::Clock::advance(1000);
+    UPSReadings.LoadPercent = 300;   // more than the byte field holds
+    AddDataRecord();
+    EXPECT_EQ(folder.query(folder.dataDb(), QStringLiteral("SELECT * FROM \"20241215\" ORDER BY rowid")),
+              (QStringList{QStringLiteral("1899-12-30 14:03:07|230.399993896484|229.899993896484|25|50.0|100|25.5"),
+                           QStringLiteral("1899-12-30 14:03:08|230.399993896484|229.899993896484|NULL|50.0|100|25.5")}));
+}
+
+TEST_F(DatabaseTest, TableExistsComparesTheWholeNameWithLetterCase)
+{
+    InitDatabase();
+    folder.exec(folder.dataDb(), QStringLiteral("CREATE TABLE Notes (a)"));
+    EXPECT_EQ(TableExists(QStringLiteral("Notes")), True);
+    EXPECT_EQ(TableExists(QStringLiteral("notes")), False);
+    EXPECT_EQ(TableExists(QStringLiteral("2024121")), False);
+}
+
+TEST_F(DatabaseTest, MissingFileOrTableFailsTheStart)
+{
+    folder.exec(folder.eventDb(), QStringLiteral("DROP TABLE schedule"));
+    EXPECT_THROW(InitDatabase(), DatabaseError);
+    EXPECT_EQ(GetDBReady(), False);
+    QFile::remove(folder.dataDb());
+    EXPECT_THROW(InitDatabase(), DatabaseError);
+    EXPECT_FALSE(QFile::exists(folder.dataDb())) << "the program makes no database file";
+}
+
+TEST_F(DatabaseTest, PurgeCutoffFollowsTheMonthLengths)
+{
+    const struct {
+        QDate today;
+        QDate cutoff;
+    } cases[] = {
+        {QDate(2024, 12, 15), QDate(2024, 12, 1)},
+        {QDate(2023, 3, 10), QDate(2023, 2, 24)},   // 28-day February
+        {QDate(2024, 3, 5), QDate(2024, 2, 20)},    // divisible by 4
+        {QDate(2000, 3, 5), QDate(2000, 2, 20)},    // divisible by 400
+        {QDate(2100, 3, 5), QDate(2100, 2, 19)},    // divisible by 100, not 400
+        {QDate(2025, 1, 5), QDate(2024, 12, 22)},
+        {QDate(2024, 5, 14), QDate(2024, 4, 30)},
+        {QDate(2024, 5, 15), QDate(2024, 5, 1)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PurgeCutoff(c.today), c.cutoff) << c.today.toString(Qt::ISODate).toStdString();
+}
+
+TEST_F(DatabaseTest, PurgeDropsOnlyDayTablesOfRealDatesBeforeTheCutoff)
+{
+    const QDate cutoff(2024, 12, 1);
+    const struct {
+        const char *name;
+        bool dropped;
+    } cases[] = {
+        {"20241130", true},   {"20241201", false}, {"20231215", true},
+        {"20241199", false},  // not a date
+        {"2024113", false},   {"202411300", false}, {"20241130x", false}, {"1Backup", false},
+        {"5", false},         {"allevent", false},  {"sqlite_sequence", false},
+        {"00000000", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsPurgedDayTable(QString::fromLatin1(c.name), cutoff), c.dropped) << c.name;
+}
+
+TEST_F(DatabaseTest, NewDayTableRunsThePurgeOfTablesEventsAndLogins)
+{
+    for (const char *name : {"20241120", "20241130", "20241201", "20241214", "1Backup", "20241130old"})
+        folder.exec(folder.dataDb(), QStringLiteral("CREATE TABLE \"%1\" (a)").arg(QLatin1String(name)));
+    folder.exec(folder.eventDb(),
+                QStringLiteral("INSERT INTO allevent VALUES ('2024-11-30 23:59:59', 6), ('2024-12-01 00:00:00', 8);"
+                               "INSERT INTO HTTPLOG VALUES ('2024-11-01 10:00:00', '10.0.0.1'), ('2024-12-02 10:00:00', '10.0.0.2');"));
+    InitDatabase();
+    EXPECT_EQ(tables(), (QStringList{"1Backup", "20241130old", "20241201", "20241214", "20241215"}));
+    EXPECT_EQ(folder.query(folder.eventDb(), QStringLiteral("SELECT DateANDTime FROM allevent")),
+              QStringList{"2024-12-01 00:00:00"});
+    EXPECT_EQ(folder.query(folder.eventDb(), QStringLiteral("SELECT loginIP FROM HTTPLOG")), QStringList{"10.0.0.2"});
+}
+
+TEST_F(DatabaseTest, StartOnADayWhoseTableExistsDeletesNothing)
+{
+    folder.exec(folder.dataDb(), QStringLiteral("CREATE TABLE \"20241215\" (\"date\" DATETEXT, a, b, c, d, e, f);"
+                                                "CREATE TABLE \"20241101\" (a)"));
+    folder.exec(folder.eventDb(), QStringLiteral("INSERT INTO allevent VALUES ('2024-11-01 10:00:00', 1)"));
+    InitDatabase();
+    EXPECT_EQ(tables(), (QStringList{"20241101", "20241215"}));
+    EXPECT_EQ(folder.eventTypes(), QList<int>{1});
+}
+
+TEST_F(DatabaseTest, DateChangeSwitchesTablesAtTheFirstRowAndPurges)
+{
+    folder.exec(folder.dataDb(), QStringLiteral("CREATE TABLE \"20241201\" (a)"));
+    InitDatabase();
+    linkWith(230, 230, 20, 50, 2.2f, 30);
+    korva::Clock::setNow(at(2024, 12, 16, 0, 0, 1));
+    EXPECT_EQ(TableExists(QStringLiteral("20241216")), False) << "no switch before a row is written";
+    AddDataRecord();
+    EXPECT_EQ(folder.query(folder.dataDb(), QStringLiteral("SELECT count(*) FROM \"20241216\"")), QStringList{"1"});
+    EXPECT_EQ(folder.query(folder.dataDb(), QStringLiteral("SELECT count(*) FROM \"20241215\"")), QStringList{"0"});
+    EXPECT_EQ(TableExists(QStringLiteral("20241201")), False);
+}
+
+TEST_F(DatabaseTest, FailedDaySwitchNeverWritesIntoYesterdaysTableAndIsRetried)
+{
+    InitDatabase();
+    linkWith(230, 230, 20, 50, 2.2f, 30);
+    // The new day's table cannot be made: a view of that name is in the way.
+    folder.exec(folder.dataDb(), QStringLiteral("CREATE VIEW \"20241216\" AS SELECT 1"));
+    korva::Clock::setNow(at(2024, 12, 16, 0, 0, 1));
+    AddDataRecord();
+    korva::Clock::advance(1000);
+    AddDataRecord();
+    EXPECT_EQ(folder.query(folder.dataDb(), QStringLiteral("SELECT count(*) FROM \"20241215\"")), QStringList{"0"});
+    ASSERT_FALSE(korva::ErrorList::instance().lines().isEmpty());
+    EXPECT_TRUE(korva::ErrorList::instance().lines().first().contains(QLatin1String("20241216")));
+    EXPECT_EQ(korva::ErrorList::instance().lines().size(), 1) << "reported once, not every second";
+
+    folder.exec(folder.dataDb(), QStringLiteral("DROP VIEW \"20241216\""));
+    korva::Clock::advance(1000);
+    AddDataRecord();
+    EXPECT_EQ(folder.query(folder.dataDb(), QStringLiteral("SELECT date FROM \"20241216\"")),
+              QStringList{"1899-12-30 00:00:03"});
+}
+
+TEST_F(DatabaseTest, EventRowsCarryDateAndType)
+{
+    InitDatabase();
+    AddEventRow(6);
+    EXPECT_EQ(folder.query(folder.eventDb(), QStringLiteral("SELECT * FROM allevent")),
+              QStringList{"2024-12-15 14:03:07|6"});
+    CloseDatabase();
+    EXPECT_THROW(AddEventRow(2), DatabaseError);
+    EXPECT_EQ(GetDBReady(), True);
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+#include "EventsFixture.h"
+
+#include "core/DataCenterDatabase.h"
+#include "core/DataCenterEvents.h"
+#include "core/DataCenterReadings.h"
+#include "core/Form11.h"
+#include "core/MessageHistory.h"
+#include "core/Settings.h"
+#include "core/UserCommandSlot.h"
+#include "platform/Clock.h"
+#include "platform/ErrorList.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Wait.h"
+#include "platform/forms/FormRegistry.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace eventtest {
+
+namespace {
+
+const char *const StubPrograms[] = {"Tonvik", "Sendrel", "TXTSEND", "Kestrum"};
+
+// Each start appends: name, then each argument, fields ended by \x1f and
+// the record by \x1e (the arguments may hold line breaks).
+const char StubScript[] =
+    "#!/bin/sh\n"
+    "{ printf '%s\\037' \"$(basename \"$0\")\"; for a in \"$@\"; do printf '%s\\037' \"$a\"; done;"
+    " printf '\\036'; } >> \"$(dirname \"$0\")/launch.log\"\n";
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+void runSql(const QString &file, const QString &sql, QStringList *rows)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK) {
+        sqlite3_close(db);
+        throw std::runtime_error("cannot open " + file.toStdString());
+    }
+    char *error = nullptr;
+    auto collect = [](void *out, int columns, char **values, char **) {
+        QStringList fields;
+        for (int i = 0; i < columns; ++i)
+            fields << (values[i] ? QString::fromUtf8(values[i]) : QStringLiteral("NULL"));
+        static_cast<QStringList *>(out)->append(fields.join(QLatin1Char('|')));
+        return 0;
+    };
+    QStringList ignored;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), collect, rows ? rows : &ignored, &error);
+    const std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error(sql.toStdString() + ": " + message);
+}
+
+} // namespace
+
+ProgramFolderFixture::ProgramFolderFixture()
+{
+    QDir(m_dir.path()).mkpath(QStringLiteral("database"));
+    runSql(dataDb(), readFile(QStringLiteral(KORVA_SOURCE_DIR "/data/schema/data.sql")) + QStringLiteral(";"), nullptr);
+    runSql(eventDb(), readFile(QStringLiteral(KORVA_SOURCE_DIR "/data/schema/Event.sql")), nullptr);
+    for (const char *name : StubPrograms) {
+        QFile stub(m_dir.filePath(QLatin1String(name)));
+        stub.open(QIODevice::WriteOnly);
+        stub.write(StubScript);
+        stub.close();
+        stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    korva::ProgramFolder::setPath(m_dir.path());
+}
+
+ProgramFolderFixture::~ProgramFolderFixture()
+{
+    DataCenter::CloseDatabase();
+    korva::ProgramFolder::setPath(QString());
+}
+
+QString ProgramFolderFixture::dataDb() const { return m_dir.filePath(QStringLiteral("database/data.db")); }
+QString ProgramFolderFixture::eventDb() const { return m_dir.filePath(QStringLiteral("database/Event.db")); }
+
+QStringList ProgramFolderFixture::query(const QString &file, const QString &sql) const
+{
+    QStringList rows;
+    runSql(file, sql, &rows);
+    return rows;
+}
+
+void ProgramFolderFixture::exec(const QString &file, const QString &sql) const
+{
+    runSql(file, sql, nullptr);
+}
+
+QList<int> ProgramFolderFixture::eventTypes() const
+{
+    QList<int> types;
+    for (const QString &row : query(eventDb(), QStringLiteral("SELECT type FROM allevent ORDER BY rowid")))
+        types << row.toInt();
+    return types;
+}
+
+void ProgramFolderFixture::removeProgram(const QString &name)
+{
+    QFile::remove(m_dir.filePath(name));
+}
+
+QList<Launched> ProgramFolderFixture::launches(int count, int ms) const
+{
+    QList<Launched> result;
+    runUntil([&] {
+        result.clear();
+        const QString log = readFile(m_dir.filePath(QStringLiteral("launch.log")));
+        for (const QString &record : log.split(QChar(0x1e), Qt::SkipEmptyParts)) {
+            QStringList fields = record.split(QChar(0x1f));
+            fields.removeLast(); // after the last separator
+            Launched l;
+            l.program = fields.takeFirst();
+            l.args = fields;
+            result << l;
+        }
+        return result.size() >= count;
+    }, count > 0 ? ms : 0);
+    return result;
+}
+
+ClockDriver::ClockDriver(int stepMs)
+{
+    QObject::connect(&m_timer, &QTimer::timeout, [stepMs] { korva::Clock::advance(stepMs); });
+    m_timer.start(5);
+}
+
+ClockDriver::~ClockDriver() = default;
+
+CommandRecorder::CommandRecorder()
+{
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { take(); });
+    m_timer.start(50);
+}
+
+CommandRecorder::~CommandRecorder() = default;
+
+void CommandRecorder::take()
+{
+    QString &slot = DataCenter::UserCommand();
+    if (!slot.isEmpty()) {
+        sent << slot;
+        slot.clear();
+    }
+}
+
+bool runUntil(const std::function<bool()> &condition, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() >= ms)
+            return false;
+        korva::waitMs(10);
+    }
+    return true;
+}
+
+void resetProgramState(const QDateTime &now)
+{
+    korva::forms().reset();
+    korva::doEvents();
+    DataCenter::UPSReadings = DataCenter::UPSReadingsRecord{};
+    DataCenter::settings() = DataCenter::Settings{};
+    DataCenter::settings().Celsius = true;
+    DataCenter::EventState = DataCenter::EventStateRecord{};
+    DataCenter::UserCommand().clear();
+    Form11::CommandPending = false;
+    Form11::PendingCommand.clear();
+    MessageHistory::instance().clear();
+    korva::ErrorList::instance().clear();
+    korva::Clock::setNow(now);
+    korva::Clock::setTickCount(1'000'000);
+}
+
+} // namespace eventtest

@@ -1,0 +1,89 @@
+#pragma once
+// A program folder for the event, database and countdown tests: real
+// SQLite files made from the schema of data/schema, stub outside programs
+// that record how they were started, a clock the test sets, and a stand-in
+// for the poll cycle that records every command put into the slot.
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+
+namespace eventtest {
+
+// One start of a stub program: its name and arguments.
+struct Launched {
+    QString program;
+    QStringList args;
+    bool operator==(const Launched &) const = default;
+};
+
+class ProgramFolderFixture
+{
+public:
+    // Makes database/data.db and database/Event.db, the stubs Tonvik,
+    // Sendrel, TXTSEND and Kestrum, and points the program folder here.
+    ProgramFolderFixture();
+    ~ProgramFolderFixture();
+
+    QString path() const { return m_dir.path(); }
+    QString dataDb() const;
+    QString eventDb() const;
+
+    // Runs SQL on a database file through its own connection; the result
+    // rows as "a|b|c" texts.
+    QStringList query(const QString &file, const QString &sql) const;
+    void exec(const QString &file, const QString &sql) const;
+
+    // The event types in allevent, in row order.
+    QList<int> eventTypes() const;
+
+    // Removes a stub program (its start then fails).
+    void removeProgram(const QString &name);
+
+    // Every start recorded so far, oldest first; waits up to ms for at
+    // least `count` of them.
+    QList<Launched> launches(int count = 0, int ms = 3000) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Moves the frozen clock on by stepMs every few real milliseconds while
+// the program waits, so one-second waits pass in a blink.
+class ClockDriver
+{
+public:
+    explicit ClockDriver(int stepMs = 200);
+    ~ClockDriver();
+
+private:
+    QTimer m_timer;
+};
+
+// Stands in for the poll cycle: takes whatever is in the command slot every
+// 50 ms (real time) and records it.
+class CommandRecorder
+{
+public:
+    CommandRecorder();
+    ~CommandRecorder();
+    // Takes the slot now.
+    void take();
+    QStringList sent;
+
+private:
+    QTimer m_timer;
+};
+
+// Lets events run until condition holds or ms (real time) have passed.
+bool runUntil(const std::function<bool()> &condition, int ms = 3000);
+
+// Resets the program-wide state every test touches: readings, settings,
+// latches, history, error list, command slot, windows, clock.
+void resetProgramState(const QDateTime &now);
+
+} // namespace eventtest
