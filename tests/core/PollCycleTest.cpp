@@ -8,6 +8,7 @@
 #include "core/Settings.h"
 #include "platform/ErrorList.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 using namespace DataCenter;
@@ -97,6 +98,8 @@ TEST_F(PollCycleTest, UnlinkedItQueriesStatusEverySecondAndLinksOnAReply)
     EXPECT_FLOAT_EQ(GetInputVolt(), 230.0f);
     EXPECT_EQ(GetLoadPercent(), 25);
     EXPECT_TRUE(errors().isEmpty());
+    // No program the monitor starts inherits the link port.
+    EXPECT_TRUE(fcntl(cycle.MSComm1.handle(), F_GETFD) & FD_CLOEXEC);
 }
 
 TEST_F(PollCycleTest, LinkedItAltersStatusAndCommandStepsUntilRatingAndIdentityArrive)
