@@ -47,9 +47,15 @@ int buttonMask(Qt::MouseButtons buttons)
 } // namespace
 
 MouseEvents::MouseEvents(QWidget *self, MouseMode mode, QWidget *mouseWidget)
-    : m_self(self), m_mode(mode)
+    : m_self(self), m_dispatcher(new MouseDispatcher(mouseWidget ? mouseWidget : self, this)), m_mode(mode)
 {
-    new MouseDispatcher(mouseWidget ? mouseWidget : self, this);
+}
+
+MouseEvents::~MouseEvents()
+{
+    // The widget outlives this part of the object; its last events must not
+    // reach handlers that are gone.
+    delete m_dispatcher;
 }
 
 void MouseEvents::fireClick()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QPointer>
 #include <functional>
 
 class QEvent;
@@ -8,6 +9,8 @@ class QObject;
 class QWidget;
 
 namespace korva {
+
+class MouseDispatcher;
 
 // Button mask of mouse events.
 enum MouseButtonMask : int { vbLeftButton = 1, vbRightButton = 2, vbMiddleButton = 4 };
@@ -37,7 +40,9 @@ public:
     EventHandler onClick;
     EventHandler onDblClick;
 
-    virtual ~MouseEvents() = default;
+    virtual ~MouseEvents();
+    MouseEvents(const MouseEvents &) = delete;
+    MouseEvents &operator=(const MouseEvents &) = delete;
 
 protected:
     // Own: the object draws itself and takes its mouse events (picture box,
@@ -62,6 +67,7 @@ private:
     bool dispatch(QWidget *receiver, QEvent *event);
 
     QWidget *m_self;
+    QPointer<MouseDispatcher> m_dispatcher;
     MouseMode m_mode;
     bool m_forwarding = false;
     bool m_pressedHere = false;
