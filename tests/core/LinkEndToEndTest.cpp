@@ -152,9 +152,10 @@ TEST_F(LinkEndToEndTest, SilenceLosesTheLinkAfterAboutFourSecondsAndItReturns)
     QElapsedTimer silence;
     silence.start();
     ASSERT_TRUE(runUntil([&] { return !linked(); }, 7000));
-    // 4 s after the last line taken, which came at most 1 s before the
+    // 4 s after the receive step that took the last line; that reply
+    // answered a query sent between 0.5 s before and 1.5 s after the
     // silence began.
-    EXPECT_GE(silence.elapsed(), 2900);
+    EXPECT_GE(silence.elapsed(), 2400);
     EXPECT_LE(silence.elapsed(), 4700);
     EXPECT_EQ(GetUPSState(), StateNoLink);
     EXPECT_EQ(GetRatingVolt(), 0.0f);
