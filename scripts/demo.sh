@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Korva and starts it.
+# Without --real, the UPS simulator runs on a pseudo-terminal and Korva is
+# pointed at it (as serial port COM1), so a live monitor shows at once.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+real=0
+[ "${1:-}" = "--real" ] && real=1
+bash scripts/setup.sh
+bash scripts/build.sh build
+program=$PWD/build/program
+sim_pid=""
+cleanup() { [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+if [ "$real" -eq 0 ]; then
+  run=$(mktemp -d)
+  mkfifo "$run/control"
+  build/tools/upssim/upssim --link "$run/ttyUPS" --control "$run/control" > "$run/upssim.out" < /dev/null &
+  sim_pid=$!
+  for _ in $(seq 50); do [ -e "$run/ttyUPS" ] && break; sleep 0.1; done
+  echo "COM1=$run/ttyUPS" > "$program/serialports.map"
+  echo "UPS simulator on $(readlink "$run/ttyUPS"); change its state with e.g.:"
+  echo "  echo 'mains fail' > $run/control     echo 'mains ok' > $run/control"
+else
+  rm -f "$program/serialports.map"
+fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display found: Korva runs without windows (tray and main window need a desktop)."
+  export QT_QPA_PLATFORM=offscreen
+fi
+# The demo never powers this machine off: the power-off only records itself.
+export KORVA_POWEROFF_COMMAND=${KORVA_POWEROFF_COMMAND:-$PWD/tests/support/poweroff-recorder}
+"$program/Korva"
