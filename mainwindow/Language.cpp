@@ -40,14 +40,17 @@ std::map<int, WindowTexts> &branches()
     return table;
 }
 
-// Copies rows into a list; a list whose rows are not consecutive names them.
-template <std::size_t N>
-void fillFromRows(std::array<QString, N> &list, const std::array<int, N> &rows)
+// Copies the rows named, in order, into the first entries of a list; the
+// entries after them are left alone.
+template <std::size_t N, std::size_t M>
+void fillFromRows(std::array<QString, N> &list, const int (&rows)[M])
 {
-    for (std::size_t k = 0; k < N; ++k)
+    static_assert(M <= N, "more rows than list entries");
+    for (std::size_t k = 0; k < M; ++k)
         list[k] = LangText[rows[k]];
 }
 
+// Copies consecutive rows from firstRow on into every entry of a list.
 template <std::size_t N>
 void fillFromRow(std::array<QString, N> &list, int firstRow)
 {
@@ -55,17 +58,20 @@ void fillFromRow(std::array<QString, N> &list, int firstRow)
         list[k] = LangText[firstRow + static_cast<int>(k)];
 }
 
+// The lists every call refills, whatever the window.
 void fillCommonLists()
 {
+    BatteryCapStr = LangText[34];
+    LoadStr = LangText[35];
+    FrequencyStr = LangText[36];
+    TemperatureStr = LangText[37];
+    InputVoltStr = LangText[38];
+    OutputVoltStr = LangText[39];
+    TimeStr = LangText[175];
+    LoginIPStr = LangText[264];
     fillFromRow(MonthText, 48);
     fillFromRow(WeekdayText, 60);
     YearStr = LangText[67];
-    InputVoltStr = LangText[38];
-    OutputVoltStr = LangText[39];
-    LoadStr = LangText[35];
-    FrequencyStr = LangText[36];
-    BatteryCapStr = LangText[34];
-    TemperatureStr = LangText[37];
     fillFromRows(ActionText, {95, 96, 3, 97, 98, 99, 100, 101, 112});
     fillFromRows(DeleteChoiceText, {106, 91, 93, 94});
     NoDataStr = LangText[121];
@@ -73,14 +79,11 @@ void fillCommonLists()
     OKStr = LangText[123];
     CloseStr = LangText[124];
     fillFromRow(EventTypeName, 131);
-    SendTestStr = LangText[165];
     fillFromRow(StateText, 166);
+    SendTestStr = LangText[165];
     fillFromRow(EventGridTitle, 107);
-    fillFromRows(MenuTipText, {210, 262, 207, 209, 205, 206, 212, 208, 211, 270, 0, 0, 0, 0, 0});
-    for (int k = 10; k < 15; ++k)
-        MenuTipText[k].clear();
-    TimeStr = LangText[175];
-    LoginIPStr = LangText[264];
+    // Toolbar icons 0-9; entries 10-14 have no icon and stay empty.
+    fillFromRows(MenuTipText, {210, 262, 207, 209, 205, 206, 212, 208, 211, 270});
 }
 
 } // namespace

@@ -44,12 +44,16 @@ extern std::array<QString, 2> DocErrorText;      // windows 16 and 17
 extern std::array<QString, 2> DocTitleText;      // window 17
 
 // The branch of one window: puts LangText rows on its controls and fills the
-// lists that belong to it. Registered once by the window's own code.
+// lists that belong to it. Each window registers its own branch once, from
+// its own code; the branch reaches the window through the form registry
+// (korva::form<FormN>()), so running it for a window not loaded loads it.
+// A later registration for the same number replaces the earlier one.
 using WindowTexts = std::function<void()>;
 void registerWindowTexts(int formNumber, WindowTexts branch);
 
-// Fills the common lists, then runs the branch of window n (0 = only the
-// common lists; 12 = the controller, its tray menu).
+// Fills the common lists, then runs the branch of window n when one is
+// registered. 0, 7, 13, 15 and numbers without a branch: the common lists
+// only. An exception of a branch reaches the caller.
 void SetLanguageText(int n);
 
 } // namespace language

@@ -1,0 +1,22 @@
+#pragma once
+// The language database: table LangData of database/LangData.db, one row
+// per text, column 0 the row's key and columns 1, 2, 3 the English,
+// Traditional Chinese and Simplified Chinese texts.
+
+#include "mainwindow/Language.h"
+
+#include <QString>
+#include <QtGlobal>
+
+class LanguageTable
+{
+public:
+    // The database file below the program folder.
+    static QString path();
+
+    // Copies rows 0-314 of the language's column (index + 1) into `texts`,
+    // in table order. Whatever cannot be read keeps the text it had: all of
+    // them when the file, the table or the column is missing or the index is
+    // negative; a NULL cell its own row; rows past the table's end theirs.
+    static void copyColumn(qint16 index, std::array<QString, language::LangTextCount> &texts);
+};

@@ -1,0 +1,34 @@
+#pragma once
+// A program folder in a temporary directory, with a language database made
+// directly with SQLite: cell (row n, language L) holds "L<L>R<n>".
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <set>
+#include <utility>
+
+struct LangDataShape {
+    int rows = 315;
+    int languages = 3;                        // columns after the key column
+    std::set<std::pair<int, int>> nullCells;  // (language, row) left NULL
+};
+
+class ProgramFolderFixture
+{
+public:
+    ProgramFolderFixture();    // becomes the program folder
+    ~ProgramFolderFixture();   // the program folder is unset again
+
+    QString path() const { return m_dir.path(); }
+    QString languageDatabase() const;
+    // database/LangData.db with table LangData of the given shape.
+    void writeLangData(const LangDataShape &shape) const;
+    // database/LangData.db holding only a table of another name.
+    void writeDatabaseWithoutLangData() const;
+
+    static QString cellText(int language, int row);
+
+private:
+    QTemporaryDir m_dir;
+};

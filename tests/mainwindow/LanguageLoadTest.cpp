@@ -1,0 +1,246 @@
+// Loading the language table into LangText, the common text lists, the
+// per-window branches, and the controller's hooks into the language.
+
+#include "LangDataFixture.h"
+
+#include "core/ControllerHooks.h"
+#include "mainwindow/ControllerLanguage.h"
+#include "mainwindow/Form7.h"
+#include "mainwindow/Language.h"
+#include "platform/forms/FormRegistry.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+using language::LangText;
+
+namespace {
+
+QString oldText(int n)
+{
+    return QStringLiteral("old%1").arg(n);
+}
+
+// Counts the runs of the branches the tests register.
+std::map<int, int> &branchRuns()
+{
+    static std::map<int, int> runs;
+    return runs;
+}
+
+void registerCountingBranch(int formNumber, std::function<void()> extra = {})
+{
+    language::registerWindowTexts(formNumber, [formNumber, extra] {
+        ++branchRuns()[formNumber];
+        if (extra)
+            extra();
+    });
+}
+
+class LanguageLoadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (int n = 0; n < language::LangTextCount; ++n)
+            LangText[n] = oldText(n);
+        branchRuns().clear();
+        registerCountingBranch(12);
+    }
+    void TearDown() override
+    {
+        korva::forms().reset();
+        QApplication::processEvents();
+    }
+
+    ProgramFolderFixture folder;
+};
+
+struct LoadCase {
+    const char *name;
+    enum { Table, NoFile, NoTable } database;
+    LangDataShape shape;
+    qint16 index;
+    int rowsRead;   // rows 0..rowsRead-1 take the table's text unless NULL
+};
+
+const std::vector<LoadCase> loadCases = {
+    {"English", LoadCase::Table, {}, 0, 315},
+    {"Traditional Chinese", LoadCase::Table, {}, 1, 315},
+    {"Simplified Chinese", LoadCase::Table, {}, 2, 315},
+    {"no database file", LoadCase::NoFile, {}, 0, 0},
+    {"no LangData table", LoadCase::NoTable, {}, 0, 0},
+    {"no column for the language", LoadCase::Table, {315, 2, {}}, 2, 0},
+    {"NULL cells keep their old text", LoadCase::Table, {315, 3, {{1, 0}, {1, 120}, {1, 314}}}, 1, 315},
+    {"NULL in another language only", LoadCase::Table, {315, 3, {{2, 5}, {0, 6}}}, 1, 315},
+    {"fewer than 315 rows", LoadCase::Table, {300, 3, {}}, 0, 300},
+    {"empty table", LoadCase::Table, {0, 3, {}}, 1, 0},
+    {"more than 315 rows", LoadCase::Table, {320, 3, {}}, 2, 315},
+    {"negative index reads no column", LoadCase::Table, {}, -1, 0},
+};
+
+TEST_F(LanguageLoadTest, LoadsWhatCanBeReadAndKeepsEveryOtherText)
+{
+    for (const LoadCase &c : loadCases) {
+        SCOPED_TRACE(c.name);
+        for (int n = 0; n < language::LangTextCount; ++n)
+            LangText[n] = oldText(n);
+        if (c.database == LoadCase::Table)
+            folder.writeLangData(c.shape);
+        else if (c.database == LoadCase::NoTable)
+            folder.writeDatabaseWithoutLangData();
+        else
+            QFile::remove(folder.languageDatabase());
+
+        korva::form<Form7>().Loadlanguage(c.index);
+
+        for (int n = 0; n < language::LangTextCount; ++n) {
+            const bool read = n < c.rowsRead && !c.shape.nullCells.count({c.index, n});
+            const QString expected = read ? ProgramFolderFixture::cellText(c.index, n) : oldText(n);
+            ASSERT_EQ(LangText[n], expected) << "row " << n;
+        }
+    }
+}
+
+TEST_F(LanguageLoadTest, RowMissingInNewLanguageKeepsPreviousLanguagesText)
+{
+    folder.writeLangData({315, 3, {{2, 7}}});
+    korva::form<Form7>().Loadlanguage(1);
+    korva::form<Form7>().Loadlanguage(2);
+    EXPECT_EQ(LangText[6], "L2R6");
+    EXPECT_EQ(LangText[7], "L1R7");
+    EXPECT_EQ(LangText[8], "L2R8");
+}
+
+TEST_F(LanguageLoadTest, FillsCommonListsRunsControllerBranchAndUnloadsChooser)
+{
+    folder.writeLangData({});
+    QString monthSeenByController;
+    registerCountingBranch(12, [&] { monthSeenByController = language::MonthText[0]; });
+    registerCountingBranch(1);
+
+    korva::form<Form7>().Loadlanguage(1);
+
+    EXPECT_EQ(language::MonthText[0], "L1R48");
+    EXPECT_EQ(monthSeenByController, "L1R48");   // the common lists come first
+    EXPECT_EQ(branchRuns()[12], 1);
+    EXPECT_EQ(branchRuns()[1], 0);               // other windows wait for the chooser's click
+    EXPECT_FALSE(korva::forms().isLoaded(Form7::Number));
+    EXPECT_FALSE(korva::forms().FormOpen(Form7::Number));
+}
+
+TEST_F(LanguageLoadTest, FailingControllerBranchDoesNotStopTheLoader)
+{
+    folder.writeLangData({});
+    language::registerWindowTexts(12, [] { throw std::runtime_error("menu gone"); });
+
+    korva::form<Form7>().Loadlanguage(2);
+
+    EXPECT_EQ(language::StateText[0], "L2R166");
+    EXPECT_FALSE(korva::forms().isLoaded(Form7::Number));
+}
+
+// Each entry of every common list against the row it must hold.
+struct ListEntry {
+    std::string name;
+    const QString *text;
+    int row;
+};
+
+template <std::size_t N>
+void addList(std::vector<ListEntry> &entries, const char *name, const std::array<QString, N> &list,
+             std::vector<int> rows)
+{
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        entries.push_back({std::string(name) + "(" + std::to_string(k) + ")", &list[k], rows[k]});
+}
+
+std::vector<int> consecutive(int first, int count)
+{
+    std::vector<int> rows;
+    for (int k = 0; k < count; ++k)
+        rows.push_back(first + k);
+    return rows;
+}
+
+std::vector<ListEntry> commonEntries()
+{
+    using namespace language;
+    std::vector<ListEntry> e = {
+        {"BatteryCapStr", &BatteryCapStr, 34}, {"LoadStr", &LoadStr, 35},
+        {"FrequencyStr", &FrequencyStr, 36},   {"TemperatureStr", &TemperatureStr, 37},
+        {"InputVoltStr", &InputVoltStr, 38},   {"OutputVoltStr", &OutputVoltStr, 39},
+        {"TimeStr", &TimeStr, 175},            {"LoginIPStr", &LoginIPStr, 264},
+        {"YearStr", &YearStr, 67},             {"NoDataStr", &NoDataStr, 121},
+        {"DefaultStr", &DefaultStr, 122},      {"OKStr", &OKStr, 123},
+        {"CloseStr", &CloseStr, 124},          {"SendTestStr", &SendTestStr, 165},
+    };
+    addList(e, "MonthText", MonthText, consecutive(48, 12));
+    addList(e, "WeekdayText", WeekdayText, consecutive(60, 7));
+    addList(e, "ActionText", ActionText, {95, 96, 3, 97, 98, 99, 100, 101, 112});
+    addList(e, "DeleteChoiceText", DeleteChoiceText, {106, 91, 93, 94});
+    addList(e, "EventTypeName", EventTypeName, consecutive(131, 12));
+    addList(e, "StateText", StateText, consecutive(166, 9));
+    addList(e, "EventGridTitle", EventGridTitle, consecutive(107, 4));
+    addList(e, "MenuTipText", MenuTipText, {210, 262, 207, 209, 205, 206, 212, 208, 211, 270});
+    return e;
+}
+
+TEST_F(LanguageLoadTest, CommonPartFillsEveryListFromItsRows)
+{
+    for (int n = 0; n < language::LangRowCount; ++n)
+        LangText[n] = QStringLiteral("R%1").arg(n);
+    language::NoteText[0] = "kept";
+    language::ConfigMsg[0] = "kept";
+
+    language::SetLanguageText(0);
+
+    for (const ListEntry &entry : commonEntries())
+        EXPECT_EQ(*entry.text, QStringLiteral("R%1").arg(entry.row)) << entry.name;
+    for (int k = 10; k < 15; ++k)
+        EXPECT_TRUE(language::MenuTipText[k].isEmpty()) << "MenuTipText(" << k << ")";
+    // Lists of one window wait for that window's branch.
+    EXPECT_EQ(language::NoteText[0], "kept");
+    EXPECT_EQ(language::ConfigMsg[0], "kept");
+}
+
+TEST_F(LanguageLoadTest, NumbersWithoutBranchRunTheCommonPartOnly)
+{
+    registerCountingBranch(3);
+    for (int n : {0, 7, 13, 15, 18, -1}) {
+        SCOPED_TRACE(n);
+        LangText[48] = QStringLiteral("January %1").arg(n);
+        language::SetLanguageText(n);
+        EXPECT_EQ(language::MonthText[0], LangText[48]);
+    }
+    EXPECT_EQ(branchRuns()[3], 0);
+    EXPECT_EQ(branchRuns()[12], 0);
+
+    language::SetLanguageText(3);
+    EXPECT_EQ(branchRuns()[3], 1);
+    EXPECT_EQ(branchRuns()[12], 0);
+}
+
+TEST_F(LanguageLoadTest, ControllerHooksLoadTheLanguageAndGiveStateTexts)
+{
+    folder.writeLangData({});
+    ControllerHooks hooks;
+    language::connectController(hooks);
+
+    hooks.loadLanguage(2);
+
+    EXPECT_EQ(LangText[176], "L2R176");
+    EXPECT_EQ(branchRuns()[12], 1);
+    EXPECT_FALSE(korva::forms().isLoaded(Form7::Number));
+    EXPECT_EQ(hooks.stateText(0), "L2R166");
+    EXPECT_EQ(hooks.stateText(8), "L2R174");
+    EXPECT_EQ(hooks.stateText(9), QString());
+    EXPECT_EQ(hooks.stateText(-1), QString());
+}
+
+} // namespace
