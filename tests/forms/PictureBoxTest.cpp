@@ -1,6 +1,10 @@
 #include "FormsTestSupport.h"
 
+#include "platform/forms/Label.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/Application.h"
+
+#include <QFontInfo>
 
 using namespace korva;
 using korva::test::FormsTest;
@@ -181,4 +185,23 @@ TEST_F(PictureBoxTest, TheWidgetShowsThePersistentImage)
     const QImage shot = box->grab().toImage();
     EXPECT_EQ(shot.pixelColor(30, 20), Red);
     EXPECT_EQ(shot.pixelColor(30, 10), Black);
+}
+
+TEST_F(PictureBoxTest, AnAutoSizedLabelMeasuresTextAsPrintDoes)
+{
+    auto *label = new Label(box, "Label1", 0);
+    label->setVisible(false);
+    label->setAutoSize(true);
+    for (const char *text : {"Input voltage", "100%", "W"}) {
+        label->setCaption(text);
+        EXPECT_DOUBLE_EQ(label->Width(), box->TextWidth(text)) << text;
+        EXPECT_DOUBLE_EQ(label->Height(), box->TextHeight(text)) << text;
+    }
+}
+
+TEST(ProgramApplication, KeepsRunningWithoutWindowsAndUsesTheInstalledProgramFont)
+{
+    prepareApplication(*qApp);
+    EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+    EXPECT_EQ(QFontInfo(QApplication::font()).family(), "DejaVu Sans");
 }
