@@ -9,6 +9,7 @@
 #include "core/ProgramState.h"
 #include "core/ServiceControl.h"
 #include "core/TrayIcon.h"
+#include "mainwindow/Language.h"
 #include "platform/ErrorList.h"
 #include "platform/Launch.h"
 #include "platform/MsgBox.h"
@@ -81,6 +82,13 @@ Form12::Form12()
     ENDPROG = ICONUSE.addAction(QString());
     ENDPROG->setObjectName(QStringLiteral("ENDPROG"));
     connect(ENDPROG, &QAction::triggered, this, [this] { ENDPROG_Click(); });
+    // The language's texts of the tray menu and of the (hidden) caption.
+    language::registerWindowTexts(Number, [] {
+        Form12 &controller = korva::form<Form12>();
+        controller.SHOWPROGRAM->setText(language::LangText[176]);
+        controller.ENDPROG->setText(language::LangText[177]);
+        controller.setCaption(language::LangText[215]);
+    });
 
     DataCenter::SetLinkPortSource([this] { return ConnectPort; });
     connect(&m_instance, &SingleInstance::commandReceived, this, &Form12::LinkExecute);
