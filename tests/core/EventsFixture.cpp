@@ -80,6 +80,14 @@ ProgramFolderFixture::ProgramFolderFixture()
         stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     korva::ProgramFolder::setPath(m_dir.path());
+    // Whatever runs this binary, a power-off only reaches the recorder.
+    qputenv("KORVA_POWEROFF_COMMAND", KORVA_SOURCE_DIR "/tests/support/poweroff-recorder");
+    qputenv("KORVA_POWEROFF_RECORD", m_dir.filePath(QStringLiteral("poweroff.log")).toLocal8Bit());
+}
+
+QStringList ProgramFolderFixture::powerOffs() const
+{
+    return readFile(m_dir.filePath(QStringLiteral("poweroff.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 ProgramFolderFixture::~ProgramFolderFixture()

@@ -41,6 +41,9 @@ public:
     // The event types in allevent, in row order.
     QList<int> eventTypes() const;
 
+    // The power-off requests recorded so far.
+    QStringList powerOffs() const;
+
     // Removes a stub program (its start then fails).
     void removeProgram(const QString &name);
 

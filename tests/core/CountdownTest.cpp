@@ -1,0 +1,308 @@
+// The computer and UPS shutdown countdowns: lengths, labels, the power-off
+// at zero, the commands to the UPS, and starts and cancels that meet inside
+// the UPS countdown's waits.
+
+#include "EventsFixture.h"
+
+#include "core/DataCenterCountdowns.h"
+#include "core/DataCenterDatabase.h"
+#include "core/DataCenterReadings.h"
+#include "core/Form10.h"
+#include "core/Form11.h"
+#include "core/Settings.h"
+#include "core/UserCommandSlot.h"
+#include "platform/Clock.h"
+#include "platform/ErrorList.h"
+#include "platform/forms/FormRegistry.h"
+
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace DataCenter;
+using eventtest::ClockDriver;
+using eventtest::CommandRecorder;
+using eventtest::Launched;
+using eventtest::ProgramFolderFixture;
+
+namespace {
+
+class CountdownTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        eventtest::resetProgramState(QDateTime(QDate(2024, 12, 15), QTime(10, 0, 0)));
+        InitDatabase();
+        UPSReadings.LinkOK = True;
+        UPSReadings.OutputVolt = 230;
+    }
+
+    static Form10 &computer() { return korva::form<Form10>(); }
+    static bool loaded(int n) { return korva::forms().isLoaded(n); }
+    static void tick(int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            computer().Timer1_Timer();
+    }
+
+    ProgramFolderFixture folder;
+};
+
+TEST_F(CountdownTest, ComputerCountdownKeepsTheShortestRequest)
+{
+    StartSysShuntDown(5);
+    EXPECT_TRUE(computer().isVisible());
+    EXPECT_TRUE(computer().Timer1->isRunning());
+    EXPECT_EQ(computer().ShuntDown, 300);
+    tick();
+    EXPECT_EQ(computer().Label1->Caption(), QStringLiteral("04:59"));
+    StartSysShuntDown(3);
+    EXPECT_EQ(computer().ShuntDown, 180);
+    StartSysShuntDown(10);
+    EXPECT_EQ(computer().ShuntDown, 180);
+}
+
+TEST_F(CountdownTest, LongDelaysAreCountedWholeAndImpossibleOnesRefused)
+{
+    StartSysShuntDown(200);
+    tick();
+    EXPECT_EQ(computer().Label1->Caption(), QStringLiteral("199:59")) << "not cut to 9999 s";
+    StartSysShuntDown(32767);
+    EXPECT_EQ(computer().ShuntDown, 11999);
+    korva::forms().unload(Form10::Number);
+
+    StartSysShuntDown(-1);
+    EXPECT_FALSE(computer().Timer1->isRunning()) << "a negative delay would shut down at once";
+    EXPECT_EQ(korva::ErrorList::instance().lines().size(), 1);
+
+    Form11::SetUPSShuntDown(120, 1);   // "S120" is no command of the protocol
+    Form11::SetUPSShuntDown(5, 10000);
+    Form11::SetUPSShuntDown(5, -2);
+    EXPECT_FALSE(loaded(Form11::Number));
+    EXPECT_TRUE(UserCommand().isEmpty());
+    EXPECT_EQ(korva::ErrorList::instance().lines().size(), 4);
+}
+
+TEST_F(CountdownTest, CountdownLabels)
+{
+    const struct {
+        qint32 seconds;
+        const char *text;
+    } computerCases[] = {{299, "04:59"}, {65, "01:05"}, {9998, "166:38"}, {0, "00:00"}, {-1, "00:00"}, {60, "01:00"}};
+    for (const auto &c : computerCases)
+        EXPECT_EQ(Form10::FormatCountdown(c.seconds), QLatin1String(c.text)) << c.seconds;
+    const struct {
+        qint64 ms;
+        const char *text;
+    } upsCases[] = {{179'999, "02:59"}, {3'000, "00:03"}, {999, "00:00"}, {6'000'000, "100:00"}};
+    for (const auto &c : upsCases)
+        EXPECT_EQ(Form11::FormatRemain(c.ms), QLatin1String(c.text)) << c.ms;
+    const struct {
+        qint16 minutes, restore;
+        const char *command;
+    } commands[] = {{3, 1, "S03R0001"}, {2, -1, "S02"}, {5, 9999, "S05R9999"}, {0, 0, "S00R0000"}, {99, -1, "S99"}};
+    for (const auto &c : commands)
+        EXPECT_EQ(Form11::ShutdownCommand(c.minutes, c.restore), QLatin1String(c.command));
+}
+
+TEST_F(CountdownTest, KestrumStartsOnceBelowTwoMinutes)
+{
+    settings().AutoSaveOn = true;
+    StartSysShuntDown(2);
+    tick();   // 119 s
+    tick(3);
+    EXPECT_EQ(folder.launches(1), (QList<Launched>{{"Kestrum", {}}}));
+    korva::forms().unload(Form10::Number);
+    folder.removeProgram(QStringLiteral("Kestrum"));
+    StartSysShuntDown(1);
+    tick();
+    EXPECT_TRUE(computer().AutoSaveStarted) << "a fresh window starts it again";
+    EXPECT_EQ(korva::ErrorList::instance().lines().size(), 1) << "a missing Kestrum is reported, nothing more";
+}
+
+TEST_F(CountdownTest, ZeroLogsTheShutdownsThenPowersOffOnce)
+{
+    CommandRecorder recorder;
+    {
+        ClockDriver driver;
+        StartUPSShuntDown(5, 1);
+    }
+    StartSysShuntDown(0);
+    tick();
+    EXPECT_EQ(folder.eventTypes(), (QList<int>{5, 9}));
+    EXPECT_EQ(folder.powerOffs().size(), 1);
+    EXPECT_FALSE(computer().Timer1->isRunning());
+    EXPECT_EQ(computer().Label1->Caption(), QStringLiteral("00:00"));
+
+    // A new request after the stop asks again at the next tick.
+    korva::forms().unload(Form11::Number);
+    StartSysShuntDown(5);
+    EXPECT_LE(computer().ShuntDown, 0);
+    tick();
+    EXPECT_EQ(folder.eventTypes(), (QList<int>{5, 9, 5}));
+    EXPECT_EQ(folder.powerOffs().size(), 2);
+}
+
+TEST_F(CountdownTest, CancelButtonStopsTheComputerCountdownOnly)
+{
+    StartSysShuntDown(5);
+    computer().Command1->click();
+    EXPECT_FALSE(loaded(Form10::Number));
+    EXPECT_FALSE(korva::forms().FormOpen(Form10::Number));
+    EXPECT_TRUE(UserCommand().isEmpty());
+}
+
+TEST_F(CountdownTest, UpsCountdownSendsCancelThenTheCommandAndEndsWithEvent9)
+{
+    CommandRecorder recorder;
+    {
+        ClockDriver driver;
+        StartUPSShuntDown(3, 1);
+    }
+    Form11 &ups = korva::form<Form11>();
+    EXPECT_TRUE(ups.isVisible());
+    EXPECT_EQ(Form11::UPSShuntDown, 180);
+    EXPECT_EQ(Form11::TimeEnd, 180'000);
+    ASSERT_TRUE(eventtest::runUntil([&] { return recorder.sent.size() == 2; }));
+    EXPECT_EQ(recorder.sent, (QStringList{"C", "S03R0001"}));
+    EXPECT_EQ(ups.Label2->Caption(), QStringLiteral("03:00"));
+
+    korva::Clock::advance(180'000);
+    ups.Timer1_Timer();
+    EXPECT_EQ(ups.Label2->Caption(), QStringLiteral("00:00"));
+    korva::Clock::advance(1);
+    ups.Timer1_Timer();
+    EXPECT_FALSE(loaded(Form11::Number));
+    EXPECT_EQ(folder.eventTypes(), QList<int>{9});
+}
+
+TEST_F(CountdownTest, ShutdownCommandWaitsForAFreeSlot)
+{
+    {
+        ClockDriver driver;
+        StartUPSShuntDown(2, -1);
+    }
+    Form11 &ups = korva::form<Form11>();
+    EXPECT_EQ(UserCommand(), QStringLiteral("C")) << "nobody took the C yet";
+    ups.Timer1_Timer();
+    EXPECT_EQ(UserCommand(), QStringLiteral("C"));
+    UserCommand().clear();
+    ups.Timer1_Timer();
+    EXPECT_EQ(UserCommand(), QStringLiteral("S02"));
+}
+
+TEST_F(CountdownTest, NoOutputVoltageStartsNothingButCancelStillCloses)
+{
+    UPSReadings.OutputVolt = 0;
+    StartUPSShuntDown(3, 1);
+    EXPECT_FALSE(loaded(Form11::Number));
+    EXPECT_TRUE(UserCommand().isEmpty());
+
+    StartSysShuntDown(5);
+    CancelShuntDown();
+    EXPECT_FALSE(loaded(Form10::Number));
+    EXPECT_TRUE(UserCommand().isEmpty());
+
+    UPSReadings.OutputVolt = 230;
+    CancelShuntDown();
+    EXPECT_EQ(UserCommand(), QStringLiteral("C"));
+}
+
+TEST_F(CountdownTest, DelayEndsAtTheNextChangeOfTheClocksSecond)
+{
+    korva::Clock::setTickCount(1'000'400);
+    QList<qint64> jumps{599, 1, 5000};
+    QTimer mover;
+    QObject::connect(&mover, &QTimer::timeout, [&] {
+        if (!jumps.isEmpty())
+            korva::Clock::advance(jumps.takeFirst());
+    });
+    mover.start(20);
+    Form11::Delay(1);
+    EXPECT_EQ(korva::Clock::tickCount(), 1'001'000);
+    EXPECT_EQ(jumps.size(), 1);
+}
+
+// Calls `action` once, from inside the program's waits, as soon as `when`
+// holds.
+class DuringWait
+{
+public:
+    DuringWait(std::function<bool()> when, std::function<void()> action)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, when, action] {
+            if (m_done || !when())
+                return;
+            m_done = true;
+            action();
+        });
+        m_timer.start(1);
+    }
+    bool done() const { return m_done; }
+
+private:
+    QTimer m_timer;
+    bool m_done = false;
+};
+
+TEST_F(CountdownTest, CancelDuringEitherWaitLeavesNothingToSend)
+{
+    for (bool secondWait : {false, true}) {
+        SCOPED_TRACE(secondWait ? "second wait" : "first wait");
+        CommandRecorder recorder;
+        DuringWait cancel([&] { return loaded(Form11::Number) && Form11::CommandPending == secondWait; },
+                          [] { Form11::Command1_Click(); });
+        {
+            ClockDriver driver;
+            StartUPSShuntDown(3, 1);
+        }
+        ASSERT_TRUE(cancel.done());
+        eventtest::runUntil([] { return false; }, 300);
+        korva::Clock::advance(200'000);
+        eventtest::runUntil([] { return false; }, 300);
+        // The start's "C" and the cancel's (one when the cancel came before
+        // the slot was taken), and no shutdown command.
+        EXPECT_FALSE(recorder.sent.isEmpty());
+        EXPECT_EQ(recorder.sent.count(QStringLiteral("C")), recorder.sent.size()) << recorder.sent.join(u',').toStdString();
+        EXPECT_FALSE(loaded(Form11::Number));
+        EXPECT_FALSE(Form11::CommandPending);
+        EXPECT_TRUE(folder.eventTypes().isEmpty()) << "no event 9 for a cancelled countdown";
+    }
+}
+
+TEST_F(CountdownTest, NewerStartInsideTheWaitsWins)
+{
+    for (bool secondWait : {false, true}) {
+        SCOPED_TRACE(secondWait ? "second wait" : "first wait");
+        korva::forms().unload(Form11::Number);
+        CommandRecorder recorder;
+        DuringWait newer([&] { return loaded(Form11::Number) && Form11::CommandPending == secondWait; },
+                         [] { StartUPSShuntDown(5, -1); });
+        {
+            ClockDriver driver;
+            StartUPSShuntDown(10, 9999);
+        }
+        ASSERT_TRUE(newer.done());
+        ASSERT_TRUE(eventtest::runUntil([&] { return recorder.sent.contains(QStringLiteral("S05")); }));
+        eventtest::runUntil([] { return false; }, 300);
+        EXPECT_FALSE(recorder.sent.contains(QStringLiteral("S10R9999"))) << recorder.sent.join(u',').toStdString();
+        EXPECT_EQ(Form11::UPSShuntDown, 300);
+        EXPECT_EQ(Form11::TimeEnd, 300'000);
+        EXPECT_TRUE(korva::form<Form11>().Timer1->isRunning());
+    }
+}
+
+TEST_F(CountdownTest, SecondStartRestartsTheRunningCountdown)
+{
+    CommandRecorder recorder;
+    ClockDriver driver;
+    StartUPSShuntDown(5, 1);
+    ASSERT_TRUE(eventtest::runUntil([&] { return recorder.sent.size() == 2; }));
+    korva::Clock::advance(120'000);
+    StartUPSShuntDown(2, 1);
+    ASSERT_TRUE(eventtest::runUntil([&] { return recorder.sent.size() == 4; }));
+    EXPECT_EQ(recorder.sent, (QStringList{"C", "S05R0001", "C", "S02R0001"}));
+    EXPECT_EQ(Form11::UPSShuntDown, 120);
+}
+
+} // namespace
