@@ -2,7 +2,7 @@
 // The hidden controller window runs the whole start-up when it loads.
 
 #include "core/main/Form12.h"
-#include "mainwindow/ControllerLanguage.h"
+#include "mainwindow/CoreLanguage.h"
 #include "platform/forms/FormRegistry.h"
 
 #include <QApplication>
@@ -29,7 +29,7 @@ int main(int argc, char **argv)
     // Closing the main window never ends the monitor; only the orderly end does.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    language::connectController(Form12::hooks());
+    language::connectCore(Form12::hooks());
     korva::form<Form12>();
     return app.exec();
 }

@@ -4,7 +4,11 @@
 #include "LangDataFixture.h"
 
 #include "core/ControllerHooks.h"
-#include "mainwindow/ControllerLanguage.h"
+#include "core/CoreTexts.h"
+#include "core/Form10.h"
+#include "core/Form11.h"
+#include "core/ProgramState.h"
+#include "mainwindow/CoreLanguage.h"
 #include "mainwindow/Form7.h"
 #include "mainwindow/Language.h"
 #include "platform/forms/FormRegistry.h"
@@ -230,7 +234,7 @@ TEST_F(LanguageLoadTest, ControllerHooksLoadTheLanguageAndGiveStateTexts)
 {
     folder.writeLangData({});
     ControllerHooks hooks;
-    language::connectController(hooks);
+    language::connectCore(hooks);
 
     hooks.loadLanguage(2);
 
@@ -241,6 +245,48 @@ TEST_F(LanguageLoadTest, ControllerHooksLoadTheLanguageAndGiveStateTexts)
     EXPECT_EQ(hooks.stateText(8), "L2R174");
     EXPECT_EQ(hooks.stateText(9), QString());
     EXPECT_EQ(hooks.stateText(-1), QString());
+}
+
+TEST_F(LanguageLoadTest, EventsTakeTheirTypeNamesFromTheLanguage)
+{
+    ControllerHooks hooks;
+    language::connectCore(hooks);
+    for (int n = 131; n <= 142; ++n)
+        LangText[n] = QStringLiteral("event %1").arg(n - 130);
+    language::SetLanguageText(0);
+
+    EXPECT_EQ(DataCenter::EventTypeName(1), "event 1");
+    EXPECT_EQ(DataCenter::EventTypeName(12), "event 12");
+    EXPECT_EQ(DataCenter::EventTypeName(0), QString());
+    EXPECT_EQ(DataCenter::EventTypeName(13), QString());
+}
+
+// Each countdown window, on activation: the cancel button of row 83 and a
+// caption of the program's name, a hyphen and its title row (also when that
+// row is empty).
+TEST_F(LanguageLoadTest, CountdownWindowsTakeTheirTextsWhenActivated)
+{
+    ControllerHooks hooks;
+    language::connectCore(hooks);
+    Program::AppName = QStringLiteral("Korva");
+    LangText[83] = QStringLiteral("Stop");
+    LangText[213] = QStringLiteral("computer off");
+    LangText[214] = QString();
+
+    Form10 &computer = korva::form<Form10>();
+    computer.Show();
+    EXPECT_EQ(computer.Caption(), "Korva-computer off");
+    EXPECT_EQ(computer.Command1->Caption(), "Stop");
+
+    Form11 &ups = korva::form<Form11>();
+    ups.Show();
+    EXPECT_EQ(ups.Caption(), "Korva-");
+    EXPECT_EQ(ups.Command1->Caption(), "Stop");
+
+    // A language change reaches an open countdown window through its branch.
+    LangText[213] = QStringLiteral("shutdown");
+    language::SetLanguageText(10);
+    EXPECT_EQ(korva::form<Form10>().Caption(), "Korva-shutdown");
 }
 
 } // namespace

@@ -1,0 +1,49 @@
+#include "mainwindow/CoreLanguage.h"
+
+#include "core/CoreTexts.h"
+#include "core/Form10.h"
+#include "core/Form11.h"
+#include "core/ProgramState.h"
+#include "mainwindow/Form7.h"
+#include "mainwindow/Language.h"
+#include "platform/forms/FormRegistry.h"
+
+namespace language {
+
+namespace {
+
+// Entry `index` of a list, empty outside it.
+template <std::size_t N>
+QString entry(const std::array<QString, N> &list, int index)
+{
+    return index >= 0 && index < int(N) ? list[index] : QString();
+}
+
+// A countdown window: its cancel button and a caption of the program's
+// name, a hyphen and the window's title row.
+template <class Countdown>
+void registerCountdownTexts(int titleRow)
+{
+    registerWindowTexts(Countdown::Number, [titleRow] {
+        Countdown &window = korva::form<Countdown>();
+        window.Command1->setCaption(LangText[83]);
+        window.setCaption(Program::AppName + QLatin1Char('-') + LangText[titleRow]);
+    });
+}
+
+} // namespace
+
+void connectCore(ControllerHooks &hooks)
+{
+    hooks.loadLanguage = [](qint16 index) { korva::form<Form7>().Loadlanguage(index); };
+    hooks.stateText = [](int state) { return entry(StateText, state); };
+
+    DataCenter::CoreTexts &texts = DataCenter::coreTexts();
+    texts.eventTypeName = [](int index) { return entry(EventTypeName, index); };
+    texts.setLanguageText = [](int formNumber) { SetLanguageText(formNumber); };
+
+    registerCountdownTexts<Form10>(213);
+    registerCountdownTexts<Form11>(214);
+}
+
+} // namespace language
