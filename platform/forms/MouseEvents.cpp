@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QObject>
 #include <QWidget>
+#include <utility>
 
 namespace korva {
 
@@ -31,6 +32,9 @@ private:
 };
 
 namespace {
+
+// The object whose control is handling a mouse event before reporting it.
+const MouseEvents *s_forwardingOwner = nullptr;
 
 int buttonMask(Qt::MouseButtons buttons)
 {
@@ -60,6 +64,10 @@ MouseEvents::~MouseEvents()
 
 void MouseEvents::fireClick()
 {
+    if (m_releasePending) {
+        m_clickPending = true;   // after the MouseUp of this release
+        return;
+    }
     runGuarded(m_self, "Click", onClick);
 }
 
@@ -74,13 +82,16 @@ bool MouseEvents::dispatch(QWidget *receiver, QEvent *event)
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease
         && type != QEvent::MouseMove && type != QEvent::MouseButtonDblClick)
         return false;
+    // While a native control handles an event first, Qt passes what it
+    // ignores on to the containers; no other object may take it from there.
+    if (s_forwardingOwner)
+        return s_forwardingOwner != this;
     const bool own = m_mode == MouseMode::Own;
     if (!own) {
-        if (m_forwarding)
-            return false;   // the control's own handling, sent below
-        m_forwarding = true;
+        s_forwardingOwner = this;
+        m_releasePending = event->type() == QEvent::MouseButtonRelease;
         QCoreApplication::sendEvent(receiver, event);
-        m_forwarding = false;
+        s_forwardingOwner = nullptr;
     }
     auto *mouse = static_cast<QMouseEvent *>(event);
     const QPointF local = receiver == m_self
@@ -101,14 +112,12 @@ bool MouseEvents::dispatch(QWidget *receiver, QEvent *event)
         }
         break;
     case QEvent::MouseButtonDblClick:
+        // In place of the second MouseDown; a native control raises
+        // DblClick itself.
         m_pressedHere = true;
-        if (own) {
-            m_afterDoubleClick = true;
+        m_afterDoubleClick = true;
+        if (own)
             fireDblClick();
-        } else if (onMouseDown) {
-            const int button = buttonMask(mouse->button());
-            runGuarded(m_self, "MouseDown", [&] { onMouseDown(button, shift, x, y); });
-        }
         break;
     case QEvent::MouseButtonRelease: {
         if (onMouseUp) {
@@ -122,7 +131,8 @@ bool MouseEvents::dispatch(QWidget *receiver, QEvent *event)
             m_pressedHere = false;
             m_afterDoubleClick = false;
         }
-        if (click)
+        m_releasePending = false;
+        if (click || std::exchange(m_clickPending, false))
             fireClick();
         break;
     }

@@ -48,9 +48,11 @@ protected:
     // Own: the object draws itself and takes its mouse events (picture box,
     // label, frame, window): Click/DblClick are made here.
     // Observe: a native control that needs its mouse events for its own work
-    // (text box, list, grid): the control handles each event first (so a
-    // MouseDown handler sees the caret or current cell the press made), then
-    // the event is reported; the control raises Click itself (fireClick()).
+    // (button, text box, list, grid): the control handles each event first
+    // (so a MouseDown handler sees the caret or current cell the press made),
+    // then the event is reported; what the control ignores goes to no one.
+    // The control raises Click/DblClick itself (fireClick()); a Click made by
+    // a release runs after that release's MouseUp.
     enum class MouseMode { Own, Observe };
 
     MouseEvents(QWidget *self, MouseMode mode, QWidget *mouseWidget = nullptr);
@@ -69,8 +71,9 @@ private:
     QWidget *m_self;
     QPointer<MouseDispatcher> m_dispatcher;
     MouseMode m_mode;
-    bool m_forwarding = false;
     bool m_pressedHere = false;
+    bool m_releasePending = false;
+    bool m_clickPending = false;
     bool m_afterDoubleClick = false;
 };
 

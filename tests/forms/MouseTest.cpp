@@ -1,5 +1,6 @@
 #include "FormsTestSupport.h"
 
+#include "platform/forms/CommandButton.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/TextBox.h"
@@ -112,4 +113,23 @@ TEST_F(MouseTest, ANativeControlReportsMouseDownAfterItsOwnHandling)
     text->onMouseDown = [&](int, int, float, float) { caretAtDown = text->cursorPosition(); };
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(10 + 200 - 5, 150 + 12));
     EXPECT_EQ(caretAtDown, 5);   // the press has already put the caret at the end
+}
+
+TEST_F(MouseTest, AButtonsIgnoredRightClickIsItsOwnAndNotTheWindows)
+{
+    auto *button = new CommandButton(&form, "Command1");
+    button->Move(150, 100, 100, 40);
+    rec.attach(*button, "Button");
+    QApplication::processEvents();
+    QTest::mouseMove(window, QPoint(200, 120));
+    rec.events.clear();
+    QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, QPoint(200, 120));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(200, 120));
+    EXPECT_EQ(rec.events, QStringList({
+                              "Button Down 2 0 50,20",
+                              "Button Up 2 0 50,20",
+                              "Button Down 1 0 50,20",
+                              "Button Up 1 0 50,20",
+                              "Button Click",
+                          }));
 }
