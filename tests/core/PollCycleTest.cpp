@@ -75,7 +75,8 @@ protected:
         ASSERT_EQ(cycle.PollPhase, 0);
     }
 
-    QStringList errors() const { return korva::ErrorList::instance().lines(); }
+    // The error lines of the link (the event routines may add their own).
+    QStringList errors() const { return korva::ErrorList::instance().lines().filter(QStringLiteral("form12")); }
 
     TempProgramFolder folder;
     PtyPair ups;

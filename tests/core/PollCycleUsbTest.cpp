@@ -112,7 +112,7 @@ TEST_F(PollCycleUsbTest, CommandsTheProtocolCannotCarryAreDroppedWithAnErrorLine
         cycle.UserCommand = QString::fromLatin1(text);
         EXPECT_EQ(second(), QStringList()) << text;   // nothing written
         EXPECT_TRUE(cycle.UserCommand.isEmpty());
-        EXPECT_EQ(korva::ErrorList::instance().lines().size(), 1) << text;
+        EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("form12傳送資料發生5錯誤")).size(), 1) << text;
         second();
     }
 }
