@@ -1,0 +1,348 @@
+// The twelve events and the per-second status evaluation, against real
+// databases, stub outside programs and a stand-in for the poll cycle.
+
+#include "EventsFixture.h"
+
+#include "core/CoreTexts.h"
+#include "core/DataCenterCountdowns.h"
+#include "core/DataCenterDatabase.h"
+#include "core/DataCenterEvents.h"
+#include "core/DataCenterReadings.h"
+#include "core/Form10.h"
+#include "core/Form11.h"
+#include "core/MessageHistory.h"
+#include "core/Settings.h"
+#include "core/UserCommandSlot.h"
+#include "platform/Clock.h"
+#include "platform/ErrorList.h"
+#include "platform/LocalAddress.h"
+#include "platform/forms/FormRegistry.h"
+
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace DataCenter;
+using eventtest::ClockDriver;
+using eventtest::CommandRecorder;
+using eventtest::Launched;
+using eventtest::ProgramFolderFixture;
+
+namespace {
+
+const char *const Names[12] = {"Program started", "Program closed", "UPS connected", "Connection lost",
+                               "PC shutdown",     "Power failure",  "Battery low",   "Power restored",
+                               "UPS shutdown",    "UPS overload",   "UPS fault",     "UPS self-test"};
+
+class EventsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        eventtest::resetProgramState(QDateTime(QDate(2024, 12, 15), QTime(14, 3, 7)));
+        coreTexts().eventTypeName = [](int index) { return QString::fromLatin1(Names[index]); };
+        InitDatabase();
+        UPSReadings.LinkOK = True;
+        UPSReadings.OutputVolt = 230;
+        UPSReadings.BatteryVolt = 2.27f;
+    }
+    void TearDown() override { coreTexts() = CoreTexts{}; }
+
+    // One second of the evaluation, with the given status.
+    void second(bool mainsFailed, bool batteryLow, bool upsFault, bool testing, qint16 load)
+    {
+        UPSReadings.StatusUtilityFail = Flag(mainsFailed);
+        UPSReadings.StatusBatteryLow = Flag(batteryLow);
+        UPSReadings.StatusUPSFail = Flag(upsFault);
+        UPSReadings.StatusTestOn = Flag(testing);
+        UPSReadings.LoadPercent = load;
+        ClockDriver driver;
+        CheckUPSState();
+    }
+
+    static bool loaded(int n) { return korva::forms().isLoaded(n); }
+    static QStringList errors() { return korva::ErrorList::instance().lines(); }
+
+    ProgramFolderFixture folder;
+};
+
+TEST_F(EventsTest, ScriptedTimelineOfStatusBits)
+{
+    Settings &s = settings();
+    s.PowerFailSysOn = s.PowerFailUPSOn = true;
+    s.PowerFailSysTime = 5;
+    s.PowerFailUPSTime = 3;
+    s.BatLowSysOn = s.BatLowUPSOn = true;
+    s.BatLowSysTime = 1;
+    s.BatLowUPSTime = 1;
+    s.EventPopup = true;
+    s.MailOn[5] = true;
+    s.SmsOn[5] = true;
+    s.MailHost = QStringLiteral("smtp.example");
+    s.SmsProvider = 1;
+    s.SmsText[5] = QStringLiteral("mains down");
+
+    struct Second {
+        const char *what;
+        bool mains, low, fault, test;
+        qint16 load;
+        QList<int> events;          // rows written in this second
+        QStringList commands;       // commands that reached the slot
+        QStringList programs;       // outside programs started (sorted)
+        int computerSeconds;        // Form10 countdown, -1 closed
+        bool upsWindow;
+    };
+    const Second timeline[] = {
+        {"all well", false, false, false, false, 50, {}, {}, {}, -1, false},
+        {"mains fails", true, false, false, false, 50, {6}, {"C", "S03R0001"}, {"Sendrel", "TXTSEND", "Tonvik"}, 300, true},
+        {"still on battery", true, false, false, false, 50, {}, {}, {}, 300, true},
+        {"battery low on battery", true, true, false, false, 50, {7}, {"C", "S01R0001"}, {"Tonvik"}, 60, true},
+        {"battery recovers on battery", true, false, false, false, 50, {}, {}, {}, 60, true},
+        {"mains returns", false, false, false, false, 50, {8}, {"C"}, {}, -1, false},
+        {"mains stays", false, false, false, false, 50, {}, {}, {}, -1, false},
+        {"overload", false, false, false, false, 101, {10}, {}, {"Tonvik"}, -1, false},
+        {"overload stays", false, false, false, false, 101, {}, {}, {}, -1, false},
+        {"load exactly 100", false, false, false, false, 100, {}, {}, {}, -1, false},
+        {"overload again", false, false, false, false, 101, {10}, {}, {"Tonvik"}, -1, false},
+        {"UPS fault", false, false, true, false, 50, {11}, {}, {"Tonvik"}, -1, false},
+        {"fault and self-test", false, false, true, true, 50, {12}, {}, {}, -1, false},
+        {"fault clears", false, false, false, true, 50, {}, {}, {}, -1, false},
+        {"fault again", false, false, true, true, 50, {11}, {}, {"Tonvik"}, -1, false},
+    };
+
+    CommandRecorder recorder;
+    int launchCount = 0;
+    for (const Second &t : timeline) {
+        SCOPED_TRACE(t.what);
+        const QList<int> before = folder.eventTypes();
+        recorder.sent.clear();
+        second(t.mains, t.low, t.fault, t.test, t.load);
+        eventtest::runUntil([&] { return recorder.sent.size() >= t.commands.size(); }, 1000);
+        recorder.take();
+
+        EXPECT_EQ(folder.eventTypes().mid(before.size()), t.events);
+        EXPECT_EQ(recorder.sent, t.commands);
+        QList<Launched> launches = folder.launches(launchCount + t.programs.size()).mid(launchCount);
+        launchCount += launches.size();
+        QStringList programs;
+        for (const Launched &l : launches)
+            programs << l.program;
+        programs.sort();
+        EXPECT_EQ(programs, t.programs);
+        if (t.computerSeconds < 0)
+            EXPECT_FALSE(loaded(Form10::Number));
+        else if (loaded(Form10::Number))
+            EXPECT_EQ(korva::form<Form10>().ShuntDown, t.computerSeconds);
+        else
+            ADD_FAILURE() << "computer countdown closed";
+        EXPECT_EQ(loaded(Form11::Number), t.upsWindow);
+    }
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
+    EXPECT_EQ(EventState.PowerFailLatch, 0);
+    EXPECT_EQ(EventState.BatteryBadLatch, True);
+    EXPECT_EQ(EventState.UPSTestLatch, True);
+
+    // What went out for the power failure, byte for byte.
+    const QList<Launched> all = folder.launches();
+    EXPECT_TRUE(all.contains(Launched{"Tonvik", {"UPSPower failure"}}));
+    EXPECT_TRUE(all.contains(Launched{"TXTSEND", {"[1][][][][mains down][][F][0]"}}));
+    EXPECT_TRUE(all.contains(Launched{"Sendrel", {"[smtp.example][][][][][Power failure][][F][0]"}}));
+}
+
+TEST_F(EventsTest, MainsReturnWithoutPowerFailureDoesNothing)
+{
+    StartSysShuntDown(5);
+    second(false, false, false, false, 50);
+    EXPECT_TRUE(folder.eventTypes().isEmpty());
+    EXPECT_TRUE(loaded(Form10::Number)) << "a user's countdown goes on";
+    EXPECT_TRUE(UserCommand().isEmpty());
+}
+
+TEST_F(EventsTest, MainsReturnCancelsEveryCountdownWhateverTheVoltage)
+{
+    second(true, false, false, false, 50);
+    StartSysShuntDown(9);   // the user's own
+    UPSReadings.OutputVolt = 0;
+    second(false, false, false, false, 50);
+    EXPECT_EQ(folder.eventTypes(), (QList<int>{6, 8}));
+    EXPECT_EQ(UserCommand(), QStringLiteral("C"));
+    EXPECT_FALSE(loaded(Form10::Number));
+}
+
+TEST_F(EventsTest, BatteryLowOnMainsIsLoggedButShutsNothingDown)
+{
+    Settings &s = settings();
+    s.BatLowSysOn = s.BatLowUPSOn = true;
+    s.BatLowSysTime = 2;
+    s.BatLowUPSTime = 1;
+    s.EventPopup = true;
+    s.MailOn[6] = true;
+    CommandRecorder recorder;
+
+    second(false, true, false, false, 50);
+    EXPECT_EQ(folder.eventTypes(), QList<int>{7});
+    EXPECT_EQ(EventState.BatteryLowLatch, True);
+    EXPECT_EQ(folder.launches(2).size(), 2) << "pop-up and mail";
+    EXPECT_FALSE(loaded(Form10::Number));
+    EXPECT_FALSE(loaded(Form11::Number));
+    second(false, true, false, false, 50);
+    eventtest::runUntil([] { return false; }, 200);
+    EXPECT_TRUE(recorder.sent.isEmpty());
+
+    // The mains fails while the battery is still low: now they start, once.
+    second(true, true, false, false, 50);
+    ASSERT_TRUE(eventtest::runUntil([&] { return recorder.sent.size() == 2; }));
+    EXPECT_EQ(recorder.sent, (QStringList{"C", "S01R0001"}));
+    ASSERT_TRUE(loaded(Form10::Number));
+    EXPECT_EQ(korva::form<Form10>().ShuntDown, 120);
+    second(true, true, false, false, 50);
+    eventtest::runUntil([] { return false; }, 200);
+    EXPECT_EQ(recorder.sent.size(), 2);
+    EXPECT_EQ(folder.eventTypes(), (QList<int>{7, 6})) << "event 7 is not logged twice";
+}
+
+TEST_F(EventsTest, BatteryLowClearingOnBatteryOnlyRearms)
+{
+    Settings &s = settings();
+    s.BatLowSysOn = true;
+    s.BatLowSysTime = 4;
+    second(true, true, false, false, 50);
+    ASSERT_TRUE(loaded(Form10::Number));
+    second(true, false, false, false, 50);
+    EXPECT_EQ(EventState.BatteryLowLatch, 0);
+    EXPECT_TRUE(loaded(Form10::Number)) << "the countdowns go on while on battery";
+    EXPECT_TRUE(UserCommand().isEmpty());
+    s.BatLowSysTime = 2;
+    second(true, true, false, false, 50);
+    EXPECT_EQ(korva::form<Form10>().ShuntDown, 120) << "the shorter time wins";
+    EXPECT_EQ(folder.eventTypes(), (QList<int>{6, 7, 7}));
+}
+
+TEST_F(EventsTest, FailedStartsAndRowsNeverStopTheEvaluation)
+{
+    Settings &s = settings();
+    s.PowerFailSysOn = true;
+    s.PowerFailSysTime = 5;
+    s.EventPopup = true;
+    s.MailOn[5] = s.SmsOn[5] = true;
+    for (const char *program : {"Tonvik", "Sendrel", "TXTSEND"})
+        folder.removeProgram(QLatin1String(program));
+    CloseDatabase();
+
+    EXPECT_NO_THROW(second(true, false, false, false, 50));
+    EXPECT_EQ(EventState.PowerFailLatch, True);
+    EXPECT_TRUE(loaded(Form10::Number));
+    EXPECT_TRUE(MessageHistory::instance().entry(0).endsWith(QLatin1String("  Power failure")));
+    const QString lines = errors().join(u'\n');
+    for (const char *step : {"event 6 row", "event 6 pop-up", "event 6 mail", "event 6 SMS"})
+        EXPECT_TRUE(lines.contains(QLatin1String(step))) << step << "\n" << lines.toStdString();
+    EXPECT_FALSE(lines.contains(QLatin1String("[F]"))) << "no command line (it holds a password) in the list";
+}
+
+TEST_F(EventsTest, LinkLossClearsTheReadingsEvenWhenTheRowFails)
+{
+    UPSReadings.InputVolt = 231;
+    UPSReadings.RatingVolt = 230;
+    UPSReadings.UPSModel = QStringLiteral("SIM-1000");
+    UPSReadings.StatusUtilityFail = True;
+    UPSReadings.HasLoad = True;
+    CloseDatabase();
+    EventConnectLost();
+    EXPECT_EQ(UPSReadings.InputVolt, 0);
+    EXPECT_EQ(UPSReadings.OutputVolt, 0);
+    EXPECT_EQ(UPSReadings.RatingVolt, 0);
+    EXPECT_TRUE(UPSReadings.UPSModel.isEmpty());
+    EXPECT_EQ(UPSReadings.StatusUtilityFail, True);
+    EXPECT_EQ(UPSReadings.HasLoad, True);
+    EXPECT_EQ(errors().size(), 1);
+    EXPECT_TRUE(MessageHistory::instance().entry(0).endsWith(QLatin1String("Connection lost")));
+}
+
+TEST_F(EventsTest, StatusEvaluationKeepsStateAndTrayCurrentWhileUnlinked)
+{
+    second(false, false, false, false, 50);
+    EXPECT_EQ(EventState.UPSState, StateNormal);
+    UPSReadings.LinkOK = False;
+    second(true, false, false, false, 50);
+    EXPECT_EQ(EventState.UPSState, StateNoLink);
+    EXPECT_EQ(EventState.TrayState, StateNoLink);
+    EXPECT_EQ(folder.eventTypes(), QList<int>{6}) << "the flags still count while unlinked";
+}
+
+TEST_F(EventsTest, PowerFailureIsNotRaisedAgainInsideItsOwnWait)
+{
+    settings().PowerFailUPSOn = true;
+    settings().PowerFailUPSTime = 3;
+    int nested = 0;
+    QTimer again;
+    QObject::connect(&again, &QTimer::timeout, [&] {
+        if (loaded(Form11::Number) && nested < 3) {
+            ++nested;
+            CheckUPSState();
+        }
+    });
+    again.start(1);
+    second(true, false, false, false, 50);
+    EXPECT_GT(nested, 0);
+    EXPECT_EQ(folder.eventTypes(), QList<int>{6});
+}
+
+TEST_F(EventsTest, PowerFailureDuringAUserStartedUpsShutdownWins)
+{
+    settings().PowerFailUPSOn = true;
+    settings().PowerFailUPSTime = 3;
+    CommandRecorder recorder;
+    bool raised = false;
+    QTimer mainsFails;
+    QObject::connect(&mainsFails, &QTimer::timeout, [&] {
+        if (!raised && loaded(Form11::Number)) {
+            raised = true;
+            UPSReadings.StatusUtilityFail = True;
+            CheckUPSState();
+        }
+    });
+    mainsFails.start(1);
+    {
+        ClockDriver driver;
+        StartUPSShuntDown(10, 9999);
+    }
+    ASSERT_TRUE(raised);
+    ASSERT_TRUE(eventtest::runUntil([&] { return recorder.sent.contains(QStringLiteral("S03R0001")); }));
+    eventtest::runUntil([] { return false; }, 300);
+    EXPECT_FALSE(recorder.sent.contains(QStringLiteral("S10R9999")));
+    EXPECT_EQ(Form11::UPSShuntDown, 180);
+}
+
+TEST_F(EventsTest, HistoryKeepsTheTenNewestLinesOldestFirst)
+{
+    for (int n = 1; n <= 11; ++n) {
+        AddRecentEvent(QStringLiteral("line %1").arg(n));
+        korva::Clock::advance(1000);
+    }
+    const QStringList lines = MessageHistory::instance().lines();
+    ASSERT_EQ(lines.size(), 10);
+    EXPECT_EQ(lines.first(), QStringLiteral("2024/12/15 14:03:08  line 2"));
+    EXPECT_EQ(lines.last(), QStringLiteral("2024/12/15 14:03:17  line 11"));
+
+    MessageHistory::instance().clear();
+    EventProgramStart();
+    EXPECT_EQ(MessageHistory::instance().lines().last(), QStringLiteral("2024/12/15 14:03:18  Program started"));
+    EXPECT_TRUE(MessageHistory::instance().lines().first().isEmpty());
+    EXPECT_EQ(folder.eventTypes(), QList<int>{1});
+}
+
+TEST_F(EventsTest, AlertsOnlyForTheEventsSwitchedOn)
+{
+    settings().MailOn[0] = true;
+    settings().SmsOn[1] = true;
+    EventConnectOK();
+    EventProgramStart();
+    EventProgramClose();
+    const QList<Launched> launches = folder.launches(2);
+    ASSERT_EQ(launches.size(), 2);
+    QStringList programs{launches[0].program, launches[1].program};
+    programs.sort();
+    EXPECT_EQ(programs, (QStringList{"Sendrel", "TXTSEND"}));
+    EXPECT_EQ(folder.eventTypes(), (QList<int>{3, 1, 2}));
+}
+
+} // namespace
