@@ -64,16 +64,26 @@ MouseEvents::~MouseEvents()
 
 void MouseEvents::fireClick()
 {
-    if (m_releasePending) {
-        m_clickPending = true;   // after the MouseUp of this release
-        return;
-    }
-    runGuarded(m_self, "Click", onClick);
+    if (m_deferring)
+        m_clickPending = true;   // after the report of the mouse event
+    else
+        runGuarded(m_self, "Click", onClick);
 }
 
 void MouseEvents::fireDblClick()
 {
-    runGuarded(m_self, "DblClick", onDblClick);
+    if (m_deferring)
+        m_dblClickPending = true;
+    else
+        runGuarded(m_self, "DblClick", onDblClick);
+}
+
+void MouseEvents::firePending()
+{
+    if (std::exchange(m_clickPending, false))
+        fireClick();
+    if (std::exchange(m_dblClickPending, false))
+        fireDblClick();
 }
 
 bool MouseEvents::dispatch(QWidget *receiver, QEvent *event)
@@ -89,8 +99,9 @@ bool MouseEvents::dispatch(QWidget *receiver, QEvent *event)
     const bool own = m_mode == MouseMode::Own;
     if (!own) {
         s_forwardingOwner = this;
-        m_releasePending = event->type() == QEvent::MouseButtonRelease;
+        m_deferring = true;
         QCoreApplication::sendEvent(receiver, event);
+        m_deferring = false;
         s_forwardingOwner = nullptr;
     }
     auto *mouse = static_cast<QMouseEvent *>(event);
@@ -131,8 +142,7 @@ bool MouseEvents::dispatch(QWidget *receiver, QEvent *event)
             m_pressedHere = false;
             m_afterDoubleClick = false;
         }
-        m_releasePending = false;
-        if (click || std::exchange(m_clickPending, false))
+        if (click)
             fireClick();
         break;
     }
@@ -143,6 +153,7 @@ bool MouseEvents::dispatch(QWidget *receiver, QEvent *event)
         }
         break;
     }
+    firePending();
     return true;   // handled here: never passed on to the container
 }
 

@@ -51,8 +51,9 @@ protected:
     // (button, text box, list, grid): the control handles each event first
     // (so a MouseDown handler sees the caret or current cell the press made),
     // then the event is reported; what the control ignores goes to no one.
-    // The control raises Click/DblClick itself (fireClick()); a Click made by
-    // a release runs after that release's MouseUp.
+    // The control raises Click/DblClick itself (fireClick()); one raised
+    // while it handles a mouse event runs after that event's MouseDown or
+    // MouseUp.
     enum class MouseMode { Own, Observe };
 
     MouseEvents(QWidget *self, MouseMode mode, QWidget *mouseWidget = nullptr);
@@ -67,13 +68,15 @@ protected:
 private:
     friend class MouseDispatcher;
     bool dispatch(QWidget *receiver, QEvent *event);
+    void firePending();
 
     QWidget *m_self;
     QPointer<MouseDispatcher> m_dispatcher;
     MouseMode m_mode;
     bool m_pressedHere = false;
-    bool m_releasePending = false;
+    bool m_deferring = false;
     bool m_clickPending = false;
+    bool m_dblClickPending = false;
     bool m_afterDoubleClick = false;
 };
 

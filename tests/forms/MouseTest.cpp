@@ -2,6 +2,7 @@
 
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/ListBox.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/TextBox.h"
 
@@ -132,4 +133,23 @@ TEST_F(MouseTest, AButtonsIgnoredRightClickIsItsOwnAndNotTheWindows)
                               "Button Up 1 0 50,20",
                               "Button Click",
                           }));
+}
+
+TEST_F(MouseTest, AListReportsItsSelectionClickBetweenMouseDownAndMouseUp)
+{
+    auto *list = new ListBox(&form, "List1");
+    list->Move(150, 60, 140, 130);
+    for (const char *item : {"a", "b", "c"})
+        list->AddItem(item);
+    rec.attach(*list, "List");
+    QApplication::processEvents();
+    const QPoint second = list->mapTo(&form, list->viewport()->mapTo(list, list->visualItemRect(list->item(1)).center()));
+    QTest::mouseMove(window, second);
+    rec.events.clear();
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, second);
+    QStringList kinds;
+    for (const QString &e : rec.events)
+        kinds << e.section(' ', 1, 1);
+    EXPECT_EQ(kinds, QStringList({"Down", "Click", "Up", "DblClick", "Up"}));
+    EXPECT_EQ(list->ListIndex(), 1);
 }
