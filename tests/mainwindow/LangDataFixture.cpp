@@ -76,7 +76,7 @@ void ProgramFolderFixture::writeLangData(const LangDataShape &shape) const
                        -1, &insert, nullptr);
     for (int row = 0; row < shape.rows; ++row) {
         sqlite3_reset(insert);
-        sqlite3_bind_int(insert, 1, row);
+        sqlite3_bind_int(insert, 1, shape.descendingKeys ? shape.rows - 1 - row : row);
         for (int l = 0; l < shape.languages; ++l) {
             if (shape.nullCells.count({l, row})) {
                 sqlite3_bind_null(insert, l + 2);
@@ -90,6 +90,14 @@ void ProgramFolderFixture::writeLangData(const LangDataShape &shape) const
     }
     sqlite3_finalize(insert);
     db.run(QStringLiteral("COMMIT"));
+}
+
+void ProgramFolderFixture::copyInstalledLangData() const
+{
+    QFile::remove(languageDatabase());
+    const QString installed = QStringLiteral(KORVA_PROGRAM_DIR "/database/LangData.db");
+    if (!QFile::copy(installed, languageDatabase()))
+        throw std::runtime_error("no language database at " + installed.toStdString());
 }
 
 void ProgramFolderFixture::writeDatabaseWithoutLangData() const

@@ -12,6 +12,7 @@ struct LangDataShape {
     int rows = 315;
     int languages = 3;                        // columns after the key column
     std::set<std::pair<int, int>> nullCells;  // (language, row) left NULL
+    bool descendingKeys = false;              // column 0 counts down, not up
 };
 
 class ProgramFolderFixture
@@ -24,6 +25,8 @@ public:
     QString languageDatabase() const;
     // database/LangData.db with table LangData of the given shape.
     void writeLangData(const LangDataShape &shape) const;
+    // The language database the build made from the repository's texts.
+    void copyInstalledLangData() const;
     // database/LangData.db holding only a table of another name.
     void writeDatabaseWithoutLangData() const;
 

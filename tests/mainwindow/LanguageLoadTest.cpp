@@ -86,6 +86,7 @@ const std::vector<LoadCase> loadCases = {
     {"empty table", LoadCase::Table, {0, 3, {}}, 1, 0},
     {"more than 315 rows", LoadCase::Table, {320, 3, {}}, 2, 315},
     {"negative index reads no column", LoadCase::Table, {}, -1, 0},
+    {"table order, whatever column 0 holds", LoadCase::Table, {315, 3, {}, true}, 0, 315},
 };
 
 TEST_F(LanguageLoadTest, LoadsWhatCanBeReadAndKeepsEveryOtherText)
@@ -108,6 +109,29 @@ TEST_F(LanguageLoadTest, LoadsWhatCanBeReadAndKeepsEveryOtherText)
             const QString expected = read ? ProgramFolderFixture::cellText(c.index, n) : oldText(n);
             ASSERT_EQ(LangText[n], expected) << "row " << n;
         }
+    }
+}
+
+// The table the build makes from the repository's texts comes out in row
+// order in every language.
+TEST_F(LanguageLoadTest, InstalledTableLoadsInRowOrder)
+{
+    folder.copyInstalledLangData();
+    const struct {
+        int row;
+        const char *text[3];
+    } anchors[] = {
+        {0, {"Control", "控制", "控制"}},
+        {48, {"January", "1月", "1月"}},
+        {131, {"Program started", "程式啟動", "程序启动"}},
+        {176, {"Show Korva", "顯示 Korva", "显示 Korva"}},
+        {314, {"System service", "系統服務", "系统服务"}},
+    };
+    for (qint16 index = 0; index < 3; ++index) {
+        korva::form<Form7>().Loadlanguage(index);
+        for (const auto &anchor : anchors)
+            EXPECT_EQ(LangText[anchor.row], QString::fromUtf8(anchor.text[index]))
+                << "language " << index << " row " << anchor.row;
     }
 }
 
