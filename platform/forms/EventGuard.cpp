@@ -37,6 +37,16 @@ QString controlPath(const QObject *source)
     return path;
 }
 
+bool resumeNext(const std::function<void()> &step)
+{
+    try {
+        step();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool runGuarded(const QObject *source, const char *event, const std::function<void()> &handler)
 {
     if (!handler)

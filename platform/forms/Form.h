@@ -47,10 +47,17 @@
 //   korva::forms().form(14).Show();     // by number, no link to its library
 //   korva::forms().registerForm<Form5>();   // once at start-up, for the above
 //
-// Window numbers and their flags live in FormRegistry.h; controls in their
-// own headers (PictureBox, Label, Timer, TextBox, ComboBox, ListBox,
-// CheckBox, OptionButton, CommandButton, Frame, SSTab, FlexGrid, Line);
-// LoadPicture in LoadPicture.h; ControlArray in ControlArray.h.
+// A window measuring in pixels passes ScaleMode::Pixels (Form(1,
+// korva::ScaleMode::Pixels)) and sizes its inner area with setClientSize;
+// its controls, picture boxes and their drawing then use pixels. Frames and
+// tab pages measure in twips unless told otherwise.
+//
+// Window numbers and FormOpen live in FormRegistry.h; controls in their own
+// headers (PictureBox, Label, Timer, TextBox, ComboBox, ListBox, CheckBox,
+// OptionButton, CommandButton, Frame, SSTab, FlexGrid, Line); mouse and
+// key codes in MouseEvents.h and KeyCodes.h; LoadPicture in LoadPicture.h;
+// ControlArray in ControlArray.h; resumeNext for "go on after a failing
+// step" in EventGuard.h; the application set-up in Application.h.
 
 #include "platform/forms/Container.h"
 #include "platform/forms/MouseEvents.h"

@@ -1,6 +1,7 @@
 #include "FormsTestSupport.h"
 
 #include "platform/ErrorList.h"
+#include "platform/forms/EventGuard.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/Timer.h"
 
@@ -197,6 +198,21 @@ TEST_F(FormsTest, ExceptionInAHandlerGoesToTheErrorList)
     f.Timer1->fire();
     EXPECT_EQ(ErrorList::instance().lines().first(), "Form7.Timer1 Timer: tick failed");
     EXPECT_TRUE(f.isVisible());
+}
+
+TEST_F(FormsTest, ResumeNextGoesOnSilentlyAfterAFailingStep)
+{
+    ErrorList::instance().clear();
+    QStringList done;
+    const bool first = resumeNext([&] {
+        done << "a";
+        throw std::invalid_argument("Invalid property value");
+    });
+    const bool second = resumeNext([&] { done << "b"; });
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(second);
+    EXPECT_EQ(done, QStringList({"a", "b"}));
+    EXPECT_TRUE(ErrorList::instance().lines().isEmpty());
 }
 
 TEST_F(FormsTest, TimerRunsOnlyWithAnIntervalAndWhileEnabled)
