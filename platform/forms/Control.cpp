@@ -110,6 +110,23 @@ bool Control::Enabled() const
     return !self()->testAttribute(Qt::WA_Disabled);
 }
 
+void Control::setBackColor(const QColor &color)
+{
+    QPalette p = self()->palette();
+    for (const auto role : {QPalette::Base, QPalette::Window, QPalette::Button})
+        p.setColor(role, color);
+    self()->setPalette(p);
+    self()->setAutoFillBackground(true);
+}
+
+void Control::setForeColor(const QColor &color)
+{
+    QPalette p = self()->palette();
+    for (const auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        p.setColor(role, color);
+    self()->setPalette(p);
+}
+
 void Control::setFontName(const QString &family)
 {
     QFont f = self()->font();

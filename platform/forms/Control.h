@@ -3,6 +3,7 @@
 #include "platform/forms/Container.h"
 #include "platform/forms/MouseEvents.h"
 
+#include <QColor>
 #include <QString>
 
 class QWidget;
@@ -38,6 +39,12 @@ public:
     // The control's own flags, whatever its container shows.
     bool Visible() const;
     bool Enabled() const;
+
+    // Colours of a native control (text box, list, grid, buttons): the
+    // background of its face or text area and its text. Controls that draw
+    // themselves (picture box, label, frame) have their own.
+    void setBackColor(const QColor &color);
+    void setForeColor(const QColor &color);
 
     void setFontName(const QString &family);
     void setFontSize(double points);
