@@ -70,6 +70,7 @@ PanelWindow *window()
     static PanelWindow *w = [] {
         auto *p = new PanelWindow;
         p->Show();
+        QApplication::processEvents();   // exposed, so repaint() paints
         return p;
     }();
     return w;
