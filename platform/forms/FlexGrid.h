@@ -17,6 +17,8 @@ class GridModel;
 // A height or width of 0 hides a row or column. Click runs after a click on
 // a cell (the current cell is already the clicked one); MouseDown likewise
 // sees the current cell the press made; onScroll when it scrolls.
+// A new grid has 2 x 2 cells, one fixed row and one fixed column; set
+// FixedRows/FixedCols before any size, as changing them resets the sizes.
 class FlexGrid : public QTableView, public Control
 {
     Q_OBJECT
