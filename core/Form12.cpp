@@ -1,4 +1,4 @@
-#include "core/main/Form12.h"
+#include "core/Form12.h"
 
 #include "core/AutostartEntry.h"
 #include "core/DataCenterConfig.h"
@@ -9,7 +9,7 @@
 #include "core/ProgramState.h"
 #include "core/ServiceControl.h"
 #include "core/TrayIcon.h"
-#include "mainwindow/Language.h"
+#include "core/UserCommandSlot.h"
 #include "platform/ErrorList.h"
 #include "platform/Launch.h"
 #include "platform/MsgBox.h"
@@ -59,9 +59,15 @@ Form12::Form12()
       ConnectType(m_poll.ConnectType),
       ConnectPort(m_poll.ConnectPort),
       UserCommand(m_poll.UserCommand),
+      ShotDownTime(m_usb.ShotDownTime),
+      SRMinS(m_usb.SRMinS),
+      SRMinR(m_usb.SRMinR),
       MSComm1(m_poll.MSComm1),
+      MSComm2(m_search.MSComm2),
       m_instance(SingleInstance::DefaultName)
 {
+    m_search.closing = [this] { return Closeing; };
+
     setBorderStyle(korva::BorderStyle::FixedToolWindow);
     setShowInTaskbar(false);
 
@@ -82,15 +88,9 @@ Form12::Form12()
     ENDPROG = ICONUSE.addAction(QString());
     ENDPROG->setObjectName(QStringLiteral("ENDPROG"));
     connect(ENDPROG, &QAction::triggered, this, [this] { ENDPROG_Click(); });
-    // The language's texts of the tray menu and of the (hidden) caption.
-    language::registerWindowTexts(Number, [] {
-        Form12 &controller = korva::form<Form12>();
-        controller.SHOWPROGRAM->setText(language::LangText[176]);
-        controller.ENDPROG->setText(language::LangText[177]);
-        controller.setCaption(language::LangText[215]);
-    });
 
     DataCenter::SetLinkPortSource([this] { return ConnectPort; });
+    DataCenter::SetUserCommandSlot(&UserCommand);
     connect(&m_instance, &SingleInstance::commandReceived, this, &Form12::LinkExecute);
     connect(&m_termination, &TerminationSignal::requested, this, &Form12::endFromSignal);
     connect(&TrayIcon::instance(), &TrayIcon::showRequested, this, [] { showMainWindow(true); });
@@ -99,6 +99,7 @@ Form12::Form12()
 Form12::~Form12()
 {
     DataCenter::SetLinkPortSource({});
+    DataCenter::SetUserCommandSlot(nullptr);
 }
 
 ControllerHooks &Form12::hooks()
@@ -122,6 +123,7 @@ void Form12::startUp()
         setCaption(Program::AppName);
         TrayIcon::instance().setAppName(Program::AppName);
         TrayIcon::instance().setStateText(hooks().stateText);
+        m_usb.Text2 = 0;
 
         DoCommandLine(CommandLine::text(QCoreApplication::arguments()));
 
@@ -140,6 +142,7 @@ void Form12::startUp()
         korva::forms().setFormOpen(Number, true);
         DataCenter::InitDatabase();
         m_poll.LinkFlag = 0;
+        m_usb.HidOpen = 0;
 
         if (!TrayIcon::instance().hasBackend())
             TrayIcon::instance().setBackend(std::make_unique<SystemTrayBackend>(&ICONUSE));
@@ -192,17 +195,26 @@ void Form12::AutoFindPort()
 {
     if (!DataCenter::settings().FirstRun)
         return;
-    // Without the port search in this build the first run stays pending.
-    if (!hooks().findport || !hooks().setPort)
-        return;
-    const qint16 found = hooks().findport();
-    hooks().setPort(found >= 1 && found <= 16 ? found : qint16(800));
+    // A serial port found is switched to through SetPort (the link port may
+    // be open already); nothing found leaves the program on USB.
+    const qint16 found = findport();
+    SetPort(found >= 1 && found <= 16 ? found : PortSearch::UsbPort);
     DataCenter::settings().FirstRun = false;
     try {
         DataCenter::SaveConfig();
     } catch (const std::exception &e) {
         korva::ErrorList::instance().addLine(ErrorLine::timeText() + QString::fromLocal8Bit(e.what()));
     }
+}
+
+void Form12::SetPort(qint16 PortMun)
+{
+    m_search.SetPort(PortMun);
+}
+
+qint16 Form12::findport()
+{
+    return m_search.findport();
 }
 
 void Form12::startDalvoro()
@@ -227,7 +239,9 @@ void Form12::EndUPSEE()
         stopTimer(AddDataTimer);
         stopTimer(ScheduleTimer);
     });
-    ignoringFailure("link port", [this] {
+    ignoringFailure("ports", [this] {
+        if (MSComm2.portOpen())
+            MSComm2.setPortOpen(false);
         if (MSComm1.portOpen())
             MSComm1.setPortOpen(false);
     });

@@ -10,8 +10,11 @@
 #include "core/CommandLine.h"
 #include "core/ControllerHooks.h"
 #include "core/PollCycle.h"
+#include "core/PortSearch.h"
+#include "core/UsbTransport.h"
 #include "core/SingleInstance.h"
 #include "core/TerminationSignal.h"
+#include "platform/HidrawDevice.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Timer.h"
 
@@ -21,7 +24,18 @@
 
 class QAction;
 
-class Form12 : public korva::Form, private CommandLine::Host
+// The UPS link the controller owns: the USB device and transport, the poll
+// cycle and the port search. A base of Form12, so that it is built before
+// the controller's members that name its parts.
+struct ControllerLink {
+    ControllerLink() { m_poll.setUsbTransport(&m_usb); }
+    korva::HidrawDevice m_hid;
+    UsbTransport m_usb{m_hid};
+    PollCycle m_poll;
+    PortSearch m_search{m_poll, m_usb};
+};
+
+class Form12 : public korva::Form, private ControllerLink, private CommandLine::Host
 {
     Q_OBJECT
 public:
@@ -34,14 +48,26 @@ public:
     // Set by the program's main before the controller loads.
     static ControllerHooks &hooks();
 
-    // The link of the poll cycle, as the controller's public members.
+    // The link: poll cycle, USB transport and port search, with their
+    // members as the controller's public members.
     PollCycle &pollCycle() { return m_poll; }
+    UsbTransport &usbTransport() { return m_usb; }
+    PortSearch &portSearch() { return m_search; }
     quint8 &ConnectType;
     qint16 &ConnectPort;
     QString &UserCommand;
+    qint32 &ShotDownTime;
+    qint32 &SRMinS;
+    qint32 &SRMinR;
     korva::SerialLink &MSComm1;
+    korva::SerialLink &MSComm2;
     // Set by the orderly end after event 2; a running port search stops.
     bool Closeing = false;
+
+    // Switches the link to a port (800 USB, 1-16 serial, 0 none).
+    void SetPort(qint16 PortMun);
+    // Searches the UPS: 800 USB, 1-16 serial, 0 nothing found.
+    qint16 findport();
 
     // The orderly end. Every step runs, whatever failed before it.
     void EndUPSEE();
@@ -96,7 +122,6 @@ private:
     bool writeRunEntry() override;
     void connectServiceManager() override;
 
-    PollCycle m_poll;
     SingleInstance m_instance;
     TerminationSignal m_termination;
     // True once the start-up has raised event 1: only then does the end

@@ -3,6 +3,7 @@
 #include "core/CoreTexts.h"
 #include "core/Form10.h"
 #include "core/Form11.h"
+#include "core/Form12.h"
 #include "core/ProgramState.h"
 #include "mainwindow/Form7.h"
 #include "mainwindow/Language.h"
@@ -42,6 +43,13 @@ void connectCore(ControllerHooks &hooks)
     texts.eventTypeName = [](int index) { return entry(EventTypeName, index); };
     texts.setLanguageText = [](int formNumber) { SetLanguageText(formNumber); };
 
+    // The controller: its tray menu and its (hidden) caption.
+    registerWindowTexts(Form12::Number, [] {
+        Form12 &controller = korva::form<Form12>();
+        controller.SHOWPROGRAM->setText(LangText[176]);
+        controller.ENDPROG->setText(LangText[177]);
+        controller.setCaption(LangText[215]);
+    });
     registerCountdownTexts<Form10>(213);
     registerCountdownTexts<Form11>(214);
 }

@@ -1,7 +1,7 @@
 // Korva (and Quenlo, the same program under another name): the UPS monitor.
 // The hidden controller window runs the whole start-up when it loads.
 
-#include "core/main/Form12.h"
+#include "core/Form12.h"
 #include "mainwindow/CoreLanguage.h"
 #include "platform/forms/FormRegistry.h"
 
