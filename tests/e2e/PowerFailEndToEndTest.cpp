@@ -1,0 +1,135 @@
+// A power failure against the real monitor: Korva in a temporary program
+// folder, upssim as the UPS on a pseudo-terminal, a recorder in place of the
+// power-off. Both cases run a real minute, the shortest computer delay the
+// settings offer.
+
+#include "TestProgram.h"
+#include "UpsSimProcess.h"
+
+#include "core/DataCenterConfig.h"
+#include "core/Settings.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <functional>
+#include <gtest/gtest.h>
+
+using korva::testing::TestProgram;
+using korva::testing::UpsSimProcess;
+
+namespace {
+
+constexpr int Port = 5;
+
+bool waitFor(const std::function<bool()> &condition, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+class PowerFailEndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.start()) << sim.errorText().toStdString();
+        program.mapPort(Port, sim.devicePath());
+        DataCenter::Settings s;
+        s.SysShuntDownDelay = 5;
+        s.UPSShuntDownDelay = 1;
+        s.Celsius = true;
+        s.WebPort = 1888;
+        s.PowerFailSysOn = true;
+        s.PowerFailSysTime = 1;
+        s.PowerFailUPSOn = true;
+        s.PowerFailUPSTime = 1;
+        program.writeFile(QStringLiteral("config.kvx"), DataCenter::ConfigText(s, Port));
+        qputenv("KORVA_POWEROFF_COMMAND", KORVA_SOURCE_DIR "/tests/support/poweroff-recorder");
+        qputenv("KORVA_POWEROFF_RECORD", program.path(QStringLiteral("poweroff.log")).toLocal8Bit());
+
+        ASSERT_TRUE(program.start(korva, QStringLiteral("Korva")));
+        ASSERT_TRUE(waitFor([this] { return program.eventTypes().contains(3); }, 20000)) << "no link to upssim";
+    }
+
+    void TearDown() override
+    {
+        TestProgram::terminate(korva);
+        sim.stop();
+    }
+
+    bool poweredOff() const { return QFile::exists(program.path(QStringLiteral("poweroff.log"))); }
+
+    // The commands of upssim's log after the mains failed.
+    QStringList commandsSinceFailure() const
+    {
+        const QStringList all = sim.loggedCommands();
+        return all.mid(m_commandsBefore);
+    }
+
+    // Fails the mains and waits for event 6 and for "C" then the shutdown
+    // command to reach the UPS.
+    void failMains()
+    {
+        m_commandsBefore = sim.loggedCommands().size();
+        ASSERT_EQ(sim.control(QStringLiteral("mains fail")), QStringLiteral("ok"));
+        failedAt.start();
+        ASSERT_TRUE(waitFor([this] { return program.eventTypes().contains(6); }, 10000));
+        ASSERT_TRUE(waitFor([this] { return commandsSinceFailure().contains(QStringLiteral("S01R0001")); }, 10000))
+            << commandsSinceFailure().join(u',').toStdString();
+        const QStringList sent = commandsSinceFailure();
+        const qsizetype shutdown = sent.indexOf(QStringLiteral("S01R0001"));
+        EXPECT_GE(sent.lastIndexOf(QStringLiteral("C"), shutdown), 0) << "C before the shutdown command";
+        EXPECT_FALSE(poweredOff());
+    }
+
+    UpsSimProcess sim;
+    TestProgram program;
+    QProcess korva;
+    QElapsedTimer failedAt;
+    qsizetype m_commandsBefore = 0;
+};
+
+TEST_F(PowerFailEndToEndTest, PowerFailureShutsTheComputerDownAfterTheDelay)
+{
+    failMains();
+    ASSERT_TRUE(waitFor([this] { return poweredOff(); }, 80000));
+    const qint64 seconds = failedAt.elapsed() / 1000;
+    EXPECT_GE(seconds, 58);
+    EXPECT_LE(seconds, 66);
+
+    QList<int> types = program.eventTypes();
+    ASSERT_GE(types.size(), 5);
+    EXPECT_EQ(types.mid(0, 5), (QList<int>{1, 3, 6, 5, 9}))
+        << "event 5, then event 9 while the UPS countdown runs, before the power-off";
+    EXPECT_EQ(TestProgram::terminate(korva), 0);
+    types = program.eventTypes();
+    EXPECT_EQ(types.last(), 2);
+    QFile record(program.path(QStringLiteral("poweroff.log")));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    EXPECT_EQ(record.readAll().count('\n'), 1) << "one power-off request";
+}
+
+TEST_F(PowerFailEndToEndTest, MainsBackWithinTheMinuteCancelsEverything)
+{
+    failMains();
+    const qsizetype before = commandsSinceFailure().size();
+    ASSERT_EQ(sim.control(QStringLiteral("mains ok")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitFor([this] { return program.eventTypes().contains(8); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return commandsSinceFailure().mid(before).contains(QStringLiteral("C")); }, 5000));
+
+    // Past the minute: nothing was powered off.
+    waitFor([] { return false; }, int(qMax<qint64>(0, 65000 - failedAt.elapsed())));
+    EXPECT_FALSE(poweredOff());
+    EXPECT_EQ(TestProgram::terminate(korva), 0);
+    EXPECT_EQ(program.eventTypes(), (QList<int>{1, 3, 6, 8, 2}));
+}
+
+} // namespace
