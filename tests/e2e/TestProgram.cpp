@@ -184,21 +184,19 @@ bool TestProgram::run(const QString &program, const QStringList &arguments, int 
 
 bool TestProgram::start(QProcess &process, const QString &program, const QStringList &arguments, int timeoutMs)
 {
+    // Up once it has logged its own program start (after it took the
+    // single-instance socket).
+    const qsizetype startsBefore = eventTypes().count(1);
     process.setProcessEnvironment(environment());
     process.start(programPath(program), arguments);
     if (!process.waitForStarted(timeoutMs))
         return false;
-    // Up once it serves the single-instance socket.
-    const QString socket = m_host + QStringLiteral("/tmp/Korva|FormDDE");
     const QDeadlineTimer deadline(timeoutMs);
-    while (!QFileInfo::exists(socket)) {
+    while (eventTypes().count(1) == startsBefore) {
         if (process.state() != QProcess::Running || deadline.hasExpired())
             return false;
         QThread::msleep(20);
     }
-    // The program start is logged a moment after the socket is served.
-    while (!eventTypes().contains(1) && process.state() == QProcess::Running && !deadline.hasExpired())
-        QThread::msleep(20);
     return process.state() == QProcess::Running;
 }
 

@@ -46,8 +46,7 @@ public:
     // Runs the program with `arguments` and waits for its end (false on time-out).
     bool run(const QString &program, const QStringList &arguments, int *exitCode,
              QByteArray *errors = nullptr, int timeoutMs = 15000);
-    // Starts the program and waits until it serves the single-instance
-    // socket and has logged its start.
+    // Starts the program and waits until it has logged its program start.
     bool start(QProcess &process, const QString &program, const QStringList &arguments = {},
                int timeoutMs = 15000);
     // SIGTERM, then the exit code (-1 when it did not end in time).
