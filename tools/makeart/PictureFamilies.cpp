@@ -5,5 +5,7 @@ QList<PictureFamilyEntry> pictureFamilies()
     return {
         {"tray icons", &trayIcons},
         {"event pictures", &eventPictures},
+        {"main window pictures", &mainWindowPictures},
+        {"instrument panel pictures", &instrumentPictures},
     };
 }

@@ -7,6 +7,8 @@
 // to the table in PictureFamilies.cpp.
 QList<Picture> trayIcons();
 QList<Picture> eventPictures();
+QList<Picture> mainWindowPictures();
+QList<Picture> instrumentPictures();
 
 struct PictureFamilyEntry
 {

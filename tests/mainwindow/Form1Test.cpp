@@ -1,0 +1,413 @@
+#include "MainWindowFixture.h"
+
+#include "core/DataCenterReadings.h"
+#include "core/Form10.h"
+#include "core/Form11.h"
+#include "core/MessageHistory.h"
+#include "core/ProgramState.h"
+#include "core/Settings.h"
+#include "core/UserCommandSlot.h"
+#include "mainwindow/Form1.h"
+#include "mainwindow/Language.h"
+#include "mainwindow/MainWindowForms.h"
+#include "platform/Clock.h"
+#include "platform/VbRuntime.h"
+#include "platform/forms/FormRegistry.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace {
+
+class Form1Test : public MainWindowFixture
+{
+protected:
+    // The main window loaded, shown and set to a plain size.
+    Form1 &shown(int width = Form1::DesignWidth, int height = Form1::DesignHeight)
+    {
+        Form1 &main = korva::form<Form1>();
+        main.Show();
+        main.setState(korva::FormState::Normal);
+        resize(main, width, height);
+        return main;
+    }
+
+    static void resize(Form1 &main, int width, int height)
+    {
+        main.resize(width, height);
+        QApplication::processEvents();
+    }
+
+    static QColor centreOf(const korva::PictureBox &box)
+    {
+        const QImage &image = box.Image();
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    }
+
+    static void hoverButton(Form1 &main, int index)
+    {
+        main.Picture7(index)->onMouseMove(0, 0, 10, 10);
+    }
+
+    static void releaseButton(Form1 &main, int index, int mouseButton = korva::vbLeftButton)
+    {
+        main.Picture7(index)->onMouseDown(mouseButton, 0, 10, 10);
+        main.Picture7(index)->onMouseUp(mouseButton, 0, 10, 10);
+    }
+};
+
+StatusFlags linkedFlags()
+{
+    StatusFlags f;
+    f.linkOK = -1;
+    return f;
+}
+
+} // namespace
+
+TEST(StatusIcons, PictureAndTooltipByFlags)
+{
+    StatusTexts texts{QStringLiteral("powerOK"), QStringLiteral("powerCut"), QStringLiteral("batLow"),
+                      QStringLiteral("batNotLow"), QStringLiteral("upsFail"), QStringLiteral("pass"),
+                      QStringLiteral("onLine"), QStringLiteral("offLine"), QStringLiteral("bust"),
+                      QStringLiteral("test"), QStringLiteral("noTest")};
+    for (int s = 0; s < 9; ++s)
+        language::StateText[s] = QStringLiteral("state%1").arg(s);
+
+    struct Case {
+        const char *what;
+        std::function<void(StatusFlags &)> set;
+        int icon;
+        const char *picture;
+        const char *tooltip;
+    };
+    const Case cases[] = {
+        {"no link", [](StatusFlags &f) { f.linkOK = 0; f.upsState = 1; }, 0, "disconnect", "state1"},
+        {"charging", [](StatusFlags &f) { f.upsState = 2; }, 0, "charge", "state2"},
+        {"testing", [](StatusFlags &f) { f.upsState = 3; }, 0, "good", "state3"},
+        {"hot", [](StatusFlags &f) { f.upsState = 4; }, 0, "hot", "state4"},
+        {"fault", [](StatusFlags &f) { f.upsState = 5; }, 0, "good", "state5"},
+        {"overload", [](StatusFlags &f) { f.upsState = 6; }, 0, "overload", "state6"},
+        {"battery low", [](StatusFlags &f) { f.upsState = 8; }, 0, "good", "state8"},
+        {"mains", [](StatusFlags &) {}, 1, "powerok", "powerOK"},
+        {"mains failed", [](StatusFlags &f) { f.utilityFail = -1; }, 1, "powerf", "powerCut"},
+        {"battery", [](StatusFlags &) {}, 2, "nobatterylow", "batNotLow"},
+        {"battery low", [](StatusFlags &f) { f.batteryLow = -1; }, 2, "batterylow", "batLow"},
+        {"idle", [](StatusFlags &) {}, 3, "notest", "noTest"},
+        {"self-test", [](StatusFlags &f) { f.testOn = -1; }, 3, "testing", "test"},
+        {"fail and test", [](StatusFlags &f) { f.testOn = -1; f.upsFail = -1; }, 3, "batteryf", "upsFail"},
+        {"on-line", [](StatusFlags &) {}, 4, "online", "onLine"},
+        {"on-line bypass", [](StatusFlags &f) { f.bypassActive = -1; }, 4, "bypass", "pass"},
+        {"standby", [](StatusFlags &f) { f.standbyType = -1; }, 4, "offline", "offLine"},
+        {"standby boost", [](StatusFlags &f) { f.standbyType = -1; f.bypassActive = -1; }, 4, "avr", "bust"},
+    };
+    for (const Case &c : cases) {
+        StatusFlags flags = linkedFlags();
+        c.set(flags);
+        const StatusIcon icon = StatusIcons::icon(c.icon, flags, texts);
+        EXPECT_EQ(icon.picture, QLatin1String(c.picture)) << c.what;
+        EXPECT_EQ(icon.tooltip, QLatin1String(c.tooltip)) << c.what;
+    }
+}
+
+TEST(StatusIcons, VisibilityByLinkAndMains)
+{
+    StatusFlags flags;
+    EXPECT_TRUE(StatusIcons::visible(0, flags));
+    for (int i = 1; i < 5; ++i)
+        EXPECT_FALSE(StatusIcons::visible(i, flags)) << i;
+    flags.linkOK = -1;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(StatusIcons::visible(i, flags)) << i;
+    flags.utilityFail = -1;
+    EXPECT_TRUE(StatusIcons::visible(1, flags));
+    EXPECT_FALSE(StatusIcons::visible(4, flags));
+}
+
+TEST_F(Form1Test, StatusIconsAndRatedValuesFollowTheReadings)
+{
+    Form1 &main = shown();
+    main.ReNewStatus();
+    EXPECT_EQ(centreOf(*main.Picture8(0)), colourOf(QStringLiteral("disconnect")));
+    for (int i = 1; i < 5; ++i)
+        EXPECT_FALSE(main.Picture8(i)->Visible()) << i;
+    EXPECT_EQ(main.Label4(0)->Caption(), QStringLiteral("0V"));
+    EXPECT_EQ(main.Label4(4)->Caption(), QString());
+
+    DataCenter::UPSReadings.LinkOK = -1;
+    DataCenter::UPSReadings.StatusUtilityFail = -1;
+    DataCenter::UPSReadings.StatusStandbyType = -1;
+    DataCenter::UPSReadings.RatingVolt = 220;
+    DataCenter::UPSReadings.RatingBattery = 12.5f;
+    DataCenter::UPSReadings.RatingFreq = 50;
+    DataCenter::UPSReadings.RatingCurrent = 3;
+    DataCenter::UPSReadings.UPSCompany = QStringLiteral("ACME");
+    main.ReNewStatus();
+    EXPECT_EQ(centreOf(*main.Picture8(1)), colourOf(QStringLiteral("powerf")));
+    EXPECT_TRUE(main.Picture8(3)->Visible());
+    EXPECT_FALSE(main.Picture8(4)->Visible());
+    EXPECT_EQ(centreOf(*main.Picture8(4)), colourOf(QStringLiteral("offline")));   // painted though hidden
+    EXPECT_EQ(main.Label4(0)->Caption(), QStringLiteral("220V"));
+    EXPECT_EQ(main.Label4(1)->Caption(), QStringLiteral("3A"));
+    EXPECT_EQ(main.Label4(2)->Caption(), QStringLiteral("50Hz"));
+    EXPECT_EQ(main.Label4(3)->Caption(), QStringLiteral("12.5V"));
+    EXPECT_EQ(main.Label4(4)->Caption(), QStringLiteral("ACME"));
+
+    // The tooltip reads the flags at the moment of the move.
+    main.Picture8(1)->onMouseMove(0, 0, 5, 6);
+    EXPECT_TRUE(main.Picture6->Visible());
+    EXPECT_EQ(main.Label7->Caption(), QStringLiteral("R12"));
+    EXPECT_EQ(main.Picture6->Left(), main.Picture8(1)->Left() + 15);
+    EXPECT_EQ(main.Picture6->Top(), main.Picture8(1)->Top() + 16);
+    EXPECT_EQ(main.Picture6->Width(), main.Label7->Width() + 30);
+}
+
+TEST_F(Form1Test, ToolbarMagnifiesUnderThePointerAndKeepsTicking)
+{
+    Form1 &main = shown(1366, 705);
+    main.Timer1->fire();
+    EXPECT_EQ(main.Timer1->Interval(), 0);   // the first tick settles the fresh row
+    EXPECT_EQ(main.Picture1(0)->Left(), main.Width() / 15 / 2 - 144);
+
+    main.Picture1(8)->onMouseMove(0, 0, 4, 5);
+    EXPECT_EQ(main.Timer1->Interval(), 30);
+    EXPECT_TRUE(main.Picture6->Visible());
+    EXPECT_EQ(main.Label7->Caption(), QStringLiteral("R211"));
+    for (int k = 0; k < 25; ++k)
+        main.Timer1->fire();
+    EXPECT_EQ(main.Picture1(8)->Width(), 98);
+    EXPECT_EQ(main.Picture1(8)->Height(), 98);
+    EXPECT_EQ(main.Picture1(7)->Width(), 68);
+    EXPECT_EQ(main.Picture1(6)->Width(), 48);
+    EXPECT_EQ(main.Picture1(9)->Width(), 32);
+    EXPECT_EQ(main.Picture1(9)->Left(), main.Picture1(8)->Left() + 98);
+    EXPECT_EQ(centreOf(*main.Picture1(8)), colourOf(QStringLiteral("menupic9")));
+
+    // Moving over the background sends the row home without stopping the timer.
+    main.BackPic(1)->onMouseMove(0, 0, 300, 300);
+    EXPECT_FALSE(main.Picture6->Visible());
+    for (int k = 0; k < 25; ++k)
+        main.Timer1->fire();
+    EXPECT_EQ(main.Picture1(8)->Width(), 34);
+    EXPECT_EQ(main.Timer1->Interval(), 30);
+}
+
+TEST_F(Form1Test, ToolbarOpensRegisteredWindowsOnly)
+{
+    mainwindow::registerForms();
+    Form1 &main = shown();
+    main.Picture1(9)->onMouseUp(korva::vbRightButton, 0, 3, 3);
+    EXPECT_TRUE(korva::forms().isLoaded(16));
+    if (!korva::forms().hasFactory(15)) {
+        main.Picture1(8)->onMouseUp(korva::vbLeftButton, 0, 3, 3);
+        EXPECT_FALSE(korva::forms().isLoaded(15));
+    }
+}
+
+TEST_F(Form1Test, ButtonFacesAndTestCommands)
+{
+    Form1 &main = shown();
+    const QColor normal = colourOf(QStringLiteral("mainbutton0"));
+    const QColor hover = colourOf(QStringLiteral("mainbutton1"));
+    const QColor pressed = colourOf(QStringLiteral("mainbutton2"));
+    hoverButton(main, 4);
+    EXPECT_EQ(centreOf(*main.Picture7(4)), hover);
+    EXPECT_EQ(centreOf(*main.Picture7(3)), normal);
+    hoverButton(main, 5);
+    EXPECT_EQ(centreOf(*main.Picture7(4)), normal);
+    main.Picture7(5)->onMouseDown(korva::vbLeftButton, 0, 3, 3);
+    EXPECT_EQ(centreOf(*main.Picture7(5)), pressed);
+
+    struct Case {
+        int button;
+        const char *command;
+    };
+    for (const Case &c : {Case{3, "T"}, Case{4, "TL"}, Case{5, "CT"}}) {
+        DataCenter::UserCommand() = QStringLiteral("F");
+        releaseButton(main, c.button, korva::vbRightButton);
+        EXPECT_EQ(DataCenter::UserCommand(), QLatin1String(c.command)) << c.button;
+        EXPECT_EQ(centreOf(*main.Picture7(c.button)), hover);
+    }
+    // The caption acts as its button.
+    main.Label2(0)->onMouseUp(korva::vbLeftButton, 0, 1, 1);
+    EXPECT_EQ(DataCenter::UserCommand(), QStringLiteral("T"));
+}
+
+TEST_F(Form1Test, ComputerShutdownAndCancelButtons)
+{
+    Form1 &main = shown();
+    DataCenter::settings().SysShuntDownDelay = 5;
+    releaseButton(main, 7);
+    ASSERT_TRUE(korva::forms().isLoaded(Form10::Number));
+    EXPECT_EQ(korva::form<Form10>().ShuntDown, 300);
+
+    // No output voltage: nothing for the UPS, but the countdown closes.
+    releaseButton(main, 8);
+    EXPECT_EQ(DataCenter::UserCommand(), QString());
+    EXPECT_FALSE(korva::forms().isLoaded(Form10::Number));
+
+    DataCenter::UPSReadings.OutputVolt = 230;
+    releaseButton(main, 8);
+    EXPECT_EQ(DataCenter::UserCommand(), QStringLiteral("C"));
+}
+
+TEST_F(Form1Test, UpsShutdownButtonQueuesTheShutdownAfterTheCancel)
+{
+    Form1 &main = shown();
+    DataCenter::settings().UPSShuntDownDelay = 2;
+    DataCenter::UPSReadings.OutputVolt = 230;
+    korva::Clock::setNow(QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0)));
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [] { korva::Clock::advance(500); });
+    clock.start(5);
+    releaseButton(main, 6);
+    clock.stop();
+    EXPECT_EQ(DataCenter::UserCommand(), QStringLiteral("C"));
+    EXPECT_TRUE(korva::forms().isLoaded(Form11::Number));
+    EXPECT_TRUE(Form11::CommandPending);
+    EXPECT_EQ(Form11::PendingCommand, QStringLiteral("S02R9999"));
+    EXPECT_EQ(Form11::UPSShuntDown, 120);
+}
+
+TEST_F(Form1Test, CancelDuringTheUpsShutdownPreparationIsNotUndone)
+{
+    Form1 &main = shown();
+    DataCenter::settings().UPSShuntDownDelay = 2;
+    DataCenter::UPSReadings.OutputVolt = 230;
+    korva::Clock::setNow(QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0)));
+    // While the start waits for its first second, the user presses cancel;
+    // then the clock runs on past both waits.
+    bool cancelled = false;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&] {
+        if (!cancelled && korva::forms().isLoaded(Form11::Number)) {
+            cancelled = true;
+            releaseButton(main, 8);
+        }
+        korva::Clock::advance(500);
+    });
+    clock.start(5);
+    releaseButton(main, 6);
+    for (int k = 0; k < 20; ++k)
+        QApplication::processEvents();
+    clock.stop();
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(DataCenter::UserCommand(), QStringLiteral("C"));
+    EXPECT_FALSE(korva::forms().isLoaded(Form11::Number));
+    EXPECT_FALSE(Form11::CommandPending);
+}
+
+TEST_F(Form1Test, MessageLineShowsTheTenLatestOldestFirst)
+{
+    Form1 &main = shown();
+    MessageHistory::instance().add(QStringLiteral("one"));
+    MessageHistory::instance().add(QStringLiteral("two"));
+    ASSERT_EQ(main.Combo1->ListCount(), 10);
+    EXPECT_EQ(main.Combo1->List(0), QString());
+    EXPECT_EQ(main.Combo1->List(9), QStringLiteral("two"));
+    EXPECT_EQ(main.Combo1->ListIndex(), 9);
+
+    for (int k = 3; k <= 11; ++k)
+        MessageHistory::instance().add(QStringLiteral("event %1").arg(k));
+    ASSERT_EQ(main.Combo1->ListCount(), 10);
+    EXPECT_EQ(main.Combo1->List(0), QStringLiteral("two"));
+    EXPECT_EQ(main.Combo1->List(9), QStringLiteral("event 11"));
+    EXPECT_EQ(main.Combo1->ListIndex(), 9);
+    EXPECT_EQ(main.Combo1->Text(), QStringLiteral("event 11"));
+
+    // A closed window is filled when it loads again.
+    main.Unload();
+    QApplication::processEvents();
+    MessageHistory::instance().add(QStringLiteral("event 12"));
+    EXPECT_EQ(korva::form<Form1>().Combo1->List(9), QStringLiteral("event 12"));
+}
+
+TEST_F(Form1Test, LayoutScalesFromTheDesignAndReturns)
+{
+    Form1 &main = shown();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(main.Picture8(i)->Left(), 16);
+        EXPECT_EQ(main.Picture8(i)->Top(), 96 + 56 * i);
+        EXPECT_EQ(main.Picture8(i)->Width(), 65);
+        EXPECT_EQ(main.Picture8(i)->Height(), 41);
+    }
+    EXPECT_EQ(main.SSTab1->Left(), 100);
+    EXPECT_EQ(main.SSTab1->Top(), 65);
+
+    resize(main, 1366, 705);
+    EXPECT_EQ(main.BackPic(1)->Width(), 1366);
+    EXPECT_EQ(main.SSTab1->Left(), 179);            // 100 * 1366 / 764
+    EXPECT_EQ(main.SSTab1->Top(), 90);              // 65 * 705 / 507
+    EXPECT_EQ(main.SSTab1->Width(), 1366 - 179);
+    EXPECT_EQ(main.Combo1->Top() + main.Combo1->Height(), 705);
+    EXPECT_EQ(main.SSTab1->Top() + main.SSTab1->Height(), main.Combo1->Top());
+    EXPECT_EQ(main.Picture8(2)->Left(), 29);        // 16 * 1366 / 764 = 28.6
+    EXPECT_EQ(main.Picture8(2)->Top(), 289);        // 208 * 705 / 507 = 289.2
+    EXPECT_EQ(main.Picture8(2)->Width(), 116);      // 65 * 1.788
+    EXPECT_EQ(main.Picture8(2)->Height(), 57);      // 41 * 1.391
+    EXPECT_EQ(main.Picture11->Width(), main.SSTab1->Width());
+    EXPECT_EQ(main.Picture11->Top(), main.SSTab1->TabHeight() - 1);
+    EXPECT_EQ(main.Picture11->Height(), main.SSTab1->Height() - main.SSTab1->TabHeight());
+    EXPECT_EQ(main.PictureOut->Width(), main.Picture11->Width());
+    EXPECT_EQ(main.Picture4->Height(), main.SSTab1->Height());
+    EXPECT_EQ(main.Label2(0)->Top(), korva::vb::CInt(67 / 2.0 - main.Label2(0)->Height() / 2 + 10));
+
+    resize(main, Form1::DesignWidth, Form1::DesignHeight);
+    EXPECT_EQ(main.Picture8(4)->Top(), 320);
+    EXPECT_EQ(main.SSTab1->Left(), 100);
+    EXPECT_EQ(main.Combo1->Left(), 100);
+    EXPECT_EQ(main.Combo1->Width(), 664);
+}
+
+TEST_F(Form1Test, SizeClassFollowsTheWindowWidth)
+{
+    Form1 &main = shown();
+    for (const auto &[width, sizeClass] : {std::pair{779, 1}, {780, 2}, {1023, 2}, {1024, 3}}) {
+        resize(main, width, 600);
+        EXPECT_EQ(main.panel().lastSizeClass(), sizeClass) << width;
+    }
+}
+
+TEST_F(Form1Test, SearchPanelShowsProgressAndDragsWithTheLeftButtonOnly)
+{
+    writePicture(QStringLiteral("searchbar"), QSize(372, 28), QStringLiteral(".png"));
+    const PortSearch::Panel panel = Form1::SearchPanel();
+    panel.show();
+    Form1 &main = korva::form<Form1>();
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(main.Picture9->Visible());
+    panel.setCaption(QStringLiteral("USB"));
+    EXPECT_EQ(main.Label5->Caption(), QStringLiteral("USB"));
+    panel.draw(50);
+    EXPECT_EQ(main.Picture9->Image().pixelColor(27 + 100, 27 + 10), colourOf(QStringLiteral("searchbar")));
+    EXPECT_NE(main.Picture9->Image().pixelColor(27 + 200, 27 + 10), colourOf(QStringLiteral("searchbar")));
+
+    const double left = main.Picture9->Left();
+    const double top = main.Picture9->Top();
+    main.Picture9->onMouseDown(korva::vbLeftButton, 0, 10.4f, 10.6f);
+    main.Picture9->onMouseMove(korva::vbLeftButton | korva::vbRightButton, 0, 40, 40);
+    EXPECT_EQ(main.Picture9->Left(), left);
+    main.Picture9->onMouseMove(korva::vbLeftButton, 0, 30, 25);
+    EXPECT_EQ(main.Picture9->Left(), left + 20);
+    EXPECT_EQ(main.Picture9->Top(), top + 14);
+    panel.hide();
+    EXPECT_FALSE(main.Picture9->Visible());
+}
+
+TEST_F(Form1Test, UnloadStopsTimersAndReloadStartsFresh)
+{
+    Form1 &main = shown();
+    main.Picture1(3)->onMouseMove(0, 0, 4, 4);
+    EXPECT_TRUE(korva::forms().FormOpen(1));
+    EXPECT_EQ(main.Timer4->Interval(), 150);
+    main.Unload();
+    EXPECT_FALSE(korva::forms().FormOpen(1));
+    QApplication::processEvents();
+    Form1 &again = korva::form<Form1>();
+    EXPECT_EQ(again.toolbar().target(3), 32);
+    EXPECT_EQ(again.Caption(), Program::AppName);
+    EXPECT_EQ(again.SSTab1->TabCaption(0), QStringLiteral("R7"));
+    EXPECT_EQ(again.Label2(5)->Caption(), QStringLiteral("R6"));
+    EXPECT_EQ(again.Label3(6)->Caption(), QStringLiteral("R33"));
+    EXPECT_EQ(again.OnLineStr, QStringLiteral("R18"));
+}
