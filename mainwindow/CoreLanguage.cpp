@@ -43,12 +43,17 @@ void connectCore(ControllerHooks &hooks)
     texts.eventTypeName = [](int index) { return entry(EventTypeName, index); };
     texts.setLanguageText = [](int formNumber) { SetLanguageText(formNumber); };
 
-    // The controller: its tray menu and its (hidden) caption.
+    // The controller: its tray menu and its (hidden) caption. The controller
+    // is loaded from the start-up (its Load is what loads the language) to
+    // the end of the run; it is never loaded from here, since loading it
+    // would be a second start-up of the program.
     registerWindowTexts(Form12::Number, [] {
-        Form12 &controller = korva::form<Form12>();
-        controller.SHOWPROGRAM->setText(LangText[176]);
-        controller.ENDPROG->setText(LangText[177]);
-        controller.setCaption(LangText[215]);
+        auto *controller = dynamic_cast<Form12 *>(korva::forms().loadedForm(Form12::Number));
+        if (!controller)
+            return;
+        controller->SHOWPROGRAM->setText(LangText[176]);
+        controller->ENDPROG->setText(LangText[177]);
+        controller->setCaption(LangText[215]);
     });
     registerCountdownTexts<Form10>(213);
     registerCountdownTexts<Form11>(214);

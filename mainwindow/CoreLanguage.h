@@ -5,8 +5,9 @@
 //   Form7.Loadlanguage, and its tray tip reads the state texts;
 // - events take their type names, and the countdown windows their texts,
 //   from the language.
-// The countdown windows' text branches are registered here too, since the
-// core's windows cannot name the language module themselves.
+// The text branches of the controller and the countdown windows are
+// registered here too, since the core's windows cannot name the language
+// module themselves.
 
 #include "core/ControllerHooks.h"
 

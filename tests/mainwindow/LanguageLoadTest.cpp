@@ -263,8 +263,10 @@ TEST_F(LanguageLoadTest, ControllerHooksLoadTheLanguageAndGiveStateTexts)
     hooks.loadLanguage(2);
 
     EXPECT_EQ(LangText[176], "L2R176");
-    EXPECT_EQ(branchRuns()[12], 1);
     EXPECT_FALSE(korva::forms().isLoaded(Form7::Number));
+    // The controller's texts go to a loaded controller only: loading it
+    // from here would start the program a second time.
+    EXPECT_FALSE(korva::forms().isLoaded(12));
     EXPECT_EQ(hooks.stateText(0), "L2R166");
     EXPECT_EQ(hooks.stateText(8), "L2R174");
     EXPECT_EQ(hooks.stateText(9), QString());
