@@ -7,6 +7,7 @@
 #include "core/Form12.h"
 #include "core/ProgramState.h"
 #include "core/DataCenterConfig.h"
+#include "core/DataCenterDatabase.h"
 #include "core/TrayIcon.h"
 #include "platform/ErrorList.h"
 #include "platform/Wait.h"
@@ -71,6 +72,8 @@ protected:
     }
     void TearDown() override
     {
+        // As the orderly end does: no database is left open at exit.
+        DataCenter::CloseDatabase();
         korva::forms().reset();
         TrayIcon::instance().setBackend(nullptr);
         Form12::hooks() = ControllerHooks{};
