@@ -1,9 +1,11 @@
 #include "core/DataCenterCountdowns.h"
 
 #include "core/DataCenterReadings.h"
+#include "core/ErrorLine.h"
 #include "core/Form10.h"
 #include "core/Form11.h"
 #include "core/UserCommandSlot.h"
+#include "platform/ErrorList.h"
 #include "platform/forms/FormRegistry.h"
 
 namespace DataCenter {
@@ -25,6 +27,13 @@ bool IsRestoreMinutes(int minutes)
 
 void StartSysShuntDown(qint16 InTime)
 {
+    // Form10 refuses what it cannot count; checked here first so that a
+    // refused request does not leave the window loaded.
+    if (!IsSysShutdownMinutes(InTime)) {
+        korva::ErrorList::instance().addLine(ErrorLine::timeText()
+                                             + QStringLiteral("computer shutdown of %1 minutes refused").arg(InTime));
+        return;
+    }
     korva::form<Form10>().SysShuntDown(InTime);
 }
 

@@ -186,6 +186,8 @@ void EventPowerRestore()
         return;
     e.PowerFailLatch = 0;
     cancelCountdowns(PowerRestore);
+    // Cancelled too: a battery still low at the next failure starts them again.
+    e.BatteryLowCountdownsStarted = false;
     logEvent(PowerRestore);
 }
 

@@ -72,7 +72,7 @@ TEST_F(CountdownTest, LongDelaysAreCountedWholeAndImpossibleOnesRefused)
     korva::forms().unload(Form10::Number);
 
     StartSysShuntDown(-1);
-    EXPECT_FALSE(computer().Timer1->isRunning()) << "a negative delay would shut down at once";
+    EXPECT_FALSE(loaded(Form10::Number)) << "a negative delay would shut down at once";
     EXPECT_EQ(korva::ErrorList::instance().lines().size(), 1);
 
     Form11::SetUPSShuntDown(120, 1);   // "S120" is no command of the protocol

@@ -200,6 +200,21 @@ TEST_F(EventsTest, BatteryLowOnMainsIsLoggedButShutsNothingDown)
     EXPECT_EQ(folder.eventTypes(), (QList<int>{7, 6})) << "event 7 is not logged twice";
 }
 
+TEST_F(EventsTest, BatteryStillLowAtTheNextFailureStartsTheCountdownsAgain)
+{
+    Settings &s = settings();
+    s.BatLowSysOn = true;
+    s.BatLowSysTime = 3;
+    second(true, true, false, false, 50);
+    ASSERT_TRUE(loaded(Form10::Number));
+    second(false, true, false, false, 50);   // mains back, battery still low
+    EXPECT_FALSE(loaded(Form10::Number));
+    second(true, true, false, false, 50);    // fails again
+    ASSERT_TRUE(loaded(Form10::Number));
+    EXPECT_EQ(korva::form<Form10>().ShuntDown, 180);
+    EXPECT_EQ(folder.eventTypes(), (QList<int>{6, 7, 8, 6}));
+}
+
 TEST_F(EventsTest, BatteryLowClearingOnBatteryOnlyRearms)
 {
     Settings &s = settings();
