@@ -2,6 +2,7 @@
 
 #include "core/DataCenterReadings.h"
 #include "core/ErrorLine.h"
+#include "core/Settings.h"
 #include "core/Form10.h"
 #include "core/Form11.h"
 #include "core/UserCommandSlot.h"
@@ -23,6 +24,30 @@ bool IsUPSShutdownMinutes(int minutes)
 bool IsRestoreMinutes(int minutes)
 {
     return minutes == NoRestore || (minutes >= 0 && minutes <= MaxRestoreMinutes);
+}
+
+void ReportRefusedDelays()
+{
+    const Settings &s = settings();
+    const struct {
+        const char *name;
+        qint16 minutes;
+        bool ups;
+    } delays[] = {
+        {"SysShuntDownDelay", s.SysShuntDownDelay, false}, {"UPSShuntDownDelay", s.UPSShuntDownDelay, true},
+        {"PowerFailSysTime", s.PowerFailSysTime, false},   {"PowerFailUPSTime", s.PowerFailUPSTime, true},
+        {"BatLowSysTime", s.BatLowSysTime, false},         {"BatLowUPSTime", s.BatLowUPSTime, true},
+    };
+    for (const auto &d : delays) {
+        const bool valid = d.ups ? IsUPSShutdownMinutes(d.minutes) : IsSysShutdownMinutes(d.minutes);
+        if (!valid)
+            korva::ErrorList::instance().addLine(
+                ErrorLine::timeText()
+                + QStringLiteral("config.kvx: %1 of %2 minutes is outside 0..%3; that shutdown will be refused")
+                      .arg(QLatin1String(d.name))
+                      .arg(d.minutes)
+                      .arg(d.ups ? MaxUPSShutdownMinutes : MaxSysShutdownMinutes));
+    }
 }
 
 void StartSysShuntDown(qint16 InTime)

@@ -21,6 +21,12 @@ bool IsUPSShutdownMinutes(int minutes);
 // -1 (no restore part) or 0..9999.
 bool IsRestoreMinutes(int minutes);
 
+// Adds an error line for every configured delay that a countdown or the
+// UPS's command cannot carry (its shutdown will be refused), so the user
+// learns it at the start, not at the power failure. Run after the
+// configuration is read.
+void ReportRefusedDelays();
+
 // Starts the computer countdown, or shortens it (the shortest pending one
 // wins). Minutes it cannot carry are refused with an error line.
 void StartSysShuntDown(qint16 InTime);

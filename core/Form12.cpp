@@ -2,6 +2,7 @@
 
 #include "core/AutostartEntry.h"
 #include "core/DataCenterConfig.h"
+#include "core/DataCenterCountdowns.h"
 #include "core/DataCenterDatabase.h"
 #include "core/DataCenterEvents.h"
 #include "core/DataCenterReadings.h"
@@ -140,6 +141,7 @@ void Form12::startUp()
                        .arg(m_instance.name()));
 
         korva::forms().setFormOpen(Number, true);
+        DataCenter::ReportRefusedDelays();
         DataCenter::InitDatabase();
         m_poll.LinkFlag = 0;
         m_usb.HidOpen = 0;

@@ -83,6 +83,19 @@ TEST_F(CountdownTest, LongDelaysAreCountedWholeAndImpossibleOnesRefused)
     EXPECT_EQ(korva::ErrorList::instance().lines().size(), 4);
 }
 
+TEST_F(CountdownTest, DelaysTheCountdownsCannotCarryAreReportedAtTheStart)
+{
+    settings().PowerFailUPSTime = 120;
+    settings().BatLowSysTime = -5;
+    settings().UPSShuntDownDelay = 99;
+    settings().PowerFailSysTime = 32767;
+    ReportRefusedDelays();
+    const QStringList lines = korva::ErrorList::instance().lines();
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.join(u'\n').contains(QLatin1String("PowerFailUPSTime of 120 minutes")));
+    EXPECT_TRUE(lines.join(u'\n').contains(QLatin1String("BatLowSysTime of -5 minutes")));
+}
+
 TEST_F(CountdownTest, CountdownLabels)
 {
     const struct {
