@@ -13,6 +13,8 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/LoadPicture.h"
 
+#include <QFontMetrics>
+
 using korva::vb::CInt;
 
 namespace {
@@ -54,6 +56,10 @@ constexpr int ButtonRows[2] = {56, 152};
 constexpr int FirstButton = 3;
 constexpr int LastButton = 8;
 
+// Largest font sizes of the button captions and the page-1 row captions.
+constexpr double CaptionPoints = 10;
+constexpr double InfoPoints = 10;
+
 // Message line at the design size.
 constexpr int ComboLeft = 100;
 constexpr int ComboWidth = 664;
@@ -61,6 +67,19 @@ constexpr int ComboWidth = 664;
 QImage picture(const char *path)
 {
     return korva::LoadPicture(QString::fromLatin1(path));
+}
+
+// Shrinks the label's font from `points` (by half points, not below 7)
+// until its caption fits on one line `width` pixels wide.
+void fitCaption(korva::Label *label, double points, int width)
+{
+    QFont font = label->font();
+    for (double size = points; size >= 7; size -= 0.5) {
+        font.setPointSizeF(size);
+        if (QFontMetrics(font).horizontalAdvance(label->Caption()) <= width)
+            break;
+    }
+    label->setFont(font);
 }
 
 } // namespace
@@ -81,6 +100,12 @@ Form1::Form1() : korva::Form(Number, korva::ScaleMode::Pixels)
     buildTabs();
 
     Combo1 = new korva::ComboBox(this, QStringLiteral("Combo1"), -1, korva::ComboBox::DropdownList);
+    QPalette lineColours = Combo1->palette();
+    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window})
+        lineColours.setColor(role, QColor(28, 37, 51));
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+        lineColours.setColor(role, QColor(225, 232, 240));
+    Combo1->setPalette(lineColours);
     Combo1->Move(ComboLeft, 0, ComboWidth, Combo1->sizeHint().height());
     Combo1->setTop(DesignHeight - Combo1->Height());
 
@@ -172,7 +197,7 @@ void Form1::buildInformationPage()
     Picture4 = new korva::PictureBox(SSTab1->page(1), QStringLiteral("Picture4"));
     Picture4->setBackColor(Qt::black);
     Picture4->Move(0, DesignTabHeight - 1, 664, 400);
-    const QFont rowFont = korva::programFont(10);
+    const QFont rowFont = korva::programFont(InfoPoints);
     for (int k = 0; k < InfoRows; ++k) {
         const int top = InfoTop + InfoPitch * k;
         auto *caption = Label3.add(new korva::Label(Picture4, QStringLiteral("Label3"), k));
@@ -205,7 +230,7 @@ void Form1::buildButtonPage()
         holder->setAutoSize(true);
         holder->setPicture(picture(DesignPictures::ButtonFace[face]));
     }
-    QFont captionFont = korva::programFont(10);
+    QFont captionFont = korva::programFont(CaptionPoints);
     captionFont.setBold(true);
     for (int index = FirstButton; index <= LastButton; ++index) {
         const int k = index - FirstButton;
@@ -302,8 +327,10 @@ void Form1::applyTexts()
     SSTab1->setTabCaption(0, row[7]);
     SSTab1->setTabCaption(1, row[8]);
     SSTab1->setTabCaption(2, row[0]);
-    for (int k = 0; k < 6; ++k)
+    for (int k = 0; k < 6; ++k) {
         Label2(k)->setCaption(row[1 + k]);
+        fitCaption(Label2(k), CaptionPoints, DesignPictures::ButtonSize.width() - 8);
+    }
     PowerOKStr = row[11];
     PowerCutStr = row[12];
     BetLowStr = row[13];
@@ -315,8 +342,10 @@ void Form1::applyTexts()
     BustStr = row[20];
     UPSTestStr = row[21];
     UPSNotTestStr = row[22];
-    for (int k = 0; k < InfoRows; ++k)
+    for (int k = 0; k < InfoRows; ++k) {
         Label3(k)->setCaption(row[27 + k]);
+        fitCaption(Label3(k), InfoPoints, ValueLeft - InfoLeft - 6);
+    }
 }
 
 // ------------------------------------------------------------------ toolbar

@@ -14,7 +14,7 @@ namespace {
 
 // Window and controls, in twips.
 constexpr int ClientWidth = 5700;
-constexpr int ClientHeight = 3600;
+constexpr int ClientHeight = 2940;
 constexpr int ButtonWidth = 1800;    // 120 x 34 pixels
 constexpr int ButtonHeight = 510;
 
@@ -40,7 +40,7 @@ Form17::Form17() : korva::Form(Number)
     }
 
     List1 = new korva::ListBox(this, QStringLiteral("List1"));
-    List1->Move(240, 240, ClientWidth - 480, 1320);
+    List1->Move(240, 240, ClientWidth - 480, 780);
     QPalette colours = List1->palette();
     colours.setColor(QPalette::Base, Qt::black);
     colours.setColor(QPalette::Text, Qt::white);
@@ -49,7 +49,7 @@ Form17::Form17() : korva::Form(Number)
     List1->onDblClick = [this] { showpdf(static_cast<qint16>(List1->ListIndex())); };
 
     Label1 = new korva::Label(this, QStringLiteral("Label1"));
-    Label1->Move(240, 1680, ClientWidth - 480, 720);
+    Label1->Move(240, 1200, ClientWidth - 480, 720);
     Label1->setTransparent(true);
     Label1->setForeColor(Qt::white);
     Label1->setWordWrap(true);
@@ -57,7 +57,7 @@ Form17::Form17() : korva::Form(Number)
     Picture1 = new korva::PictureBox(this, QStringLiteral("Picture1"));
     Picture1->setScaleMode(korva::ScaleMode::Pixels);
     Picture1->setBackColor(Qt::black);
-    Picture1->Move((ClientWidth - ButtonWidth) / 2, 2700, ButtonWidth, ButtonHeight);
+    Picture1->Move((ClientWidth - ButtonWidth) / 2, 2100, ButtonWidth, ButtonHeight);
     Picture1->setPicture(Picture2(1)->Picture());
     Picture1->onMouseDown = [this](int, int, float, float) { Picture1_MouseDown(); };
     Picture1->onMouseUp = [this](int, int, float, float) { Picture1_MouseUp(); };

@@ -3,6 +3,7 @@
 
 #include "core/Form12.h"
 #include "mainwindow/CoreLanguage.h"
+#include "mainwindow/MainWindowForms.h"
 #include "platform/forms/FormRegistry.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     language::connectCore(Form12::hooks());
+    mainwindow::registerForms();
     korva::form<Form12>();
     return app.exec();
 }

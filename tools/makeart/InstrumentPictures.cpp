@@ -19,8 +19,7 @@ using namespace InstrumentGeometry;
 
 namespace {
 
-const QColor PanelTop(20, 27, 38);
-const QColor PanelBottom(9, 12, 18);
+const QColor GlowCentre(18, 25, 36);
 const QColor FaceInner(30, 38, 52);
 const QColor FaceOuter(14, 18, 26);
 const QColor Rim(70, 84, 104);
@@ -70,12 +69,15 @@ void centredText(QPainter &p, QPointF at, const QString &text)
     p.drawText(box, Qt::AlignCenter, text);
 }
 
-void paintBackdrop(QPainter &p, const QRectF &area)
+// Black, as the panel around the picture is, with a faint glow behind the
+// dials.
+void paintBackdrop(QPainter &p, const QRectF &area, const Frame &f)
 {
-    QLinearGradient shade(area.topLeft(), area.bottomLeft());
-    shade.setColorAt(0, PanelTop);
-    shade.setColorAt(1, PanelBottom);
-    p.fillRect(area, shade);
+    p.fillRect(area, Qt::black);
+    QRadialGradient glow(f.centre(InputDial), f.scale(330));
+    glow.setColorAt(0, GlowCentre);
+    glow.setColorAt(1, Qt::black);
+    p.fillRect(area, glow);
 }
 
 // A dial face: a disc, or for a half dial (half < 0 left, half > 0 right)
@@ -186,7 +188,7 @@ void paintInstrument(QPainter &p, const QRectF &area, const SizeClass &sizeClass
     const Frame f{sizeClass};
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    paintBackdrop(p, area);
+    paintBackdrop(p, area, f);
 
     // Input voltage: a full dial, 0-300 V clockwise from lower left.
     const QPointF inC = f.centre(InputDial);

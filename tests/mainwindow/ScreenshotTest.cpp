@@ -1,0 +1,143 @@
+// Renders the main window with the program folder's real pictures and the
+// English texts at each size class, for a linked on-line UPS, and writes
+// the pictures to <build>/screenshots/ for a person to look at. Checks that
+// the panel shows its art, needles and texts.
+#include "core/DataCenterReadings.h"
+#include "core/MessageHistory.h"
+#include "core/Settings.h"
+#include "mainwindow/Form1.h"
+#include "mainwindow/Form16.h"
+#include "mainwindow/Form17.h"
+#include "mainwindow/Language.h"
+#include "platform/ProgramFolder.h"
+#include "platform/forms/FormRegistry.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+namespace {
+
+// English texts of the language table's source.
+void loadEnglish()
+{
+    QFile file(QStringLiteral(KORVA_SOURCE_DIR "/data/lang/LangData.tsv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QStringList fields = in.readLine().split(QLatin1Char('\t'));
+        bool ok = false;
+        const int row = fields.value(0).toInt(&ok);
+        if (ok && row >= 0 && row < language::LangRowCount)
+            language::LangText[row] = fields.value(1).replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+    }
+}
+
+void onlineUps()
+{
+    auto &r = DataCenter::UPSReadings;
+    r = {};
+    r.LinkOK = DataCenter::True;
+    r.InputVolt = 231.5f;
+    r.OutputVolt = 229.8f;
+    r.Frequency = 50.1f;
+    r.BatteryVolt = 2.18f;
+    r.LoadPercent = 46;
+    r.UPSTemp = 36.5f;
+    r.RatingVolt = 230;
+    r.RatingCurrent = 9;
+    r.RatingBattery = 96;
+    r.RatingFreq = 50;
+    r.UPSCompany = QStringLiteral("ACME POWER");
+    r.UPSModel = QStringLiteral("OL3000RT");
+    r.UPSVersion = QStringLiteral("VER 3.12");
+    DataCenter::settings().Celsius = true;
+}
+
+int countPixels(const QImage &image, const QColor &colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixelColor(x, y) == colour;
+    return n;
+}
+
+class ScreenshotTest : public ::testing::TestWithParam<QSize>
+{
+protected:
+    void SetUp() override
+    {
+        korva::ProgramFolder::setPath(QStringLiteral(KORVA_PROGRAM_DIR));
+        if (!QFile::exists(QStringLiteral(KORVA_PROGRAM_DIR "/Image/instrument800.jpg")))
+            GTEST_SKIP() << "the program folder's pictures are not painted";
+        loadEnglish();
+        onlineUps();
+        MessageHistory::instance().clear();
+        MessageHistory::instance().add(QStringLiteral("2026-03-01 09:12:40  Program started"));
+        MessageHistory::instance().add(QStringLiteral("2026-03-01 09:12:44  Connected to the UPS"));
+        QDir().mkpath(outputFolder());
+    }
+    void TearDown() override
+    {
+        korva::forms().reset();
+        korva::ProgramFolder::setPath(QString());
+    }
+    static QString outputFolder() { return QStringLiteral(KORVA_BINARY_DIR "/screenshots"); }
+};
+
+} // namespace
+
+TEST_P(ScreenshotTest, MainWindowAtEachSizeClass)
+{
+    const QSize size = GetParam();
+    Form1 &main = korva::form<Form1>();
+    main.Show();
+    main.setState(korva::FormState::Normal);
+    main.resize(size);
+    QApplication::processEvents();
+    main.Picture1(4)->onMouseMove(0, 0, 10, 10);
+    for (int k = 0; k < 60; ++k) {
+        main.Timer1->fire();
+        main.Timer4->fire();
+    }
+    main.ReNewStatus();
+    const QString name = QStringLiteral("%1/form1-%2x%3").arg(outputFolder()).arg(size.width()).arg(size.height());
+    ASSERT_TRUE(main.grab().save(name + QStringLiteral("-panel.png")));
+
+    const QImage &panel = main.Picture11->Image();
+    EXPECT_GT(countPixels(panel, QColor(255, 255, 255)), 200);   // needles
+    EXPECT_GT(countPixels(panel, QColor(0, 255, 255)), 100);     // texts
+    EXPECT_GT(countPixels(panel, QColor(200, 0, 0)), 10);        // hubs
+
+    main.BackPic(1)->onMouseMove(0, 0, 5, 400);
+    main.SSTab1->setTab(1);
+    QApplication::processEvents();
+    ASSERT_TRUE(main.grab().save(name + QStringLiteral("-information.png")));
+    main.SSTab1->setTab(2);
+    main.Picture7(4)->onMouseMove(0, 0, 10, 10);
+    QApplication::processEvents();
+    ASSERT_TRUE(main.grab().save(name + QStringLiteral("-buttons.png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(SizeClasses, ScreenshotTest,
+                         ::testing::Values(QSize(764, 507), QSize(1000, 690), QSize(1366, 705)));
+
+TEST(AboutScreenshot, AboutAndDocumentsWindows)
+{
+    korva::ProgramFolder::setPath(QStringLiteral(KORVA_PROGRAM_DIR));
+    loadEnglish();
+    QDir().mkpath(QStringLiteral(KORVA_BINARY_DIR "/screenshots"));
+    Form16 &about = korva::form<Form16>();
+    about.Show();
+    QApplication::processEvents();
+    EXPECT_TRUE(about.grab().save(QStringLiteral(KORVA_BINARY_DIR "/screenshots/form16.png")));
+    Form17 &documents = korva::form<Form17>();
+    documents.Show();
+    QApplication::processEvents();
+    EXPECT_TRUE(documents.grab().save(QStringLiteral(KORVA_BINARY_DIR "/screenshots/form17.png")));
+    korva::forms().reset();
+    korva::ProgramFolder::setPath(QString());
+}
