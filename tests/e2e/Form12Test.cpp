@@ -14,6 +14,7 @@
 #include "platform/forms/FormRegistry.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -109,6 +110,27 @@ TEST_F(Form12Test, StartsAndServesShowToLaterStarts)
     waitFor([] { return korva::forms().isLoaded(1) && korva::forms().form(1).isVisible(); });
     ASSERT_TRUE(korva::forms().isLoaded(1));
     EXPECT_TRUE(korva::forms().form(1).isVisible());
+}
+
+TEST_F(Form12Test, DalvoroIsStartedAndItsAbsenceOnlyLogged)
+{
+    korva::ErrorList::instance().clear();
+    korva::form<Form12>();
+    EXPECT_TRUE(korva::forms().FormOpen(12));
+    EXPECT_TRUE(korva::ErrorList::instance().lines().join("|").contains("Dalvoro"));
+    korva::forms().reset();
+    DataCenter::CloseDatabase();
+
+    // Present, it is started without arguments.
+    program.writeFile("Dalvoro", "#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/dalvoro.ran\"\n");
+    QFile(program.path("Dalvoro")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    korva::ErrorList::instance().clear();
+    korva::form<Form12>();
+    waitFor([this] { return QFile::exists(program.path("dalvoro.ran")); });
+    QFile ran(program.path("dalvoro.ran"));
+    ASSERT_TRUE(ran.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ran.readAll(), "0\n");
+    EXPECT_FALSE(korva::ErrorList::instance().lines().join("|").contains("Dalvoro"));
 }
 
 TEST_F(Form12Test, TrayIsAddedOnceATrayExists)
