@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -110,6 +111,23 @@ TEST_F(Form12Test, StartsAndServesShowToLaterStarts)
     waitFor([] { return korva::forms().isLoaded(1) && korva::forms().form(1).isVisible(); });
     ASSERT_TRUE(korva::forms().isLoaded(1));
     EXPECT_TRUE(korva::forms().form(1).isVisible());
+}
+
+TEST_F(Form12Test, SecondProgramStartShowsThisInstance)
+{
+    korva::form<Form12>();
+    for (const char *second : {"Korva", "Quenlo"}) {
+        korva::forms().unload(1);
+        QProcess process;
+        process.setProcessEnvironment(program.environment());
+        process.start(TestProgram::programPath(second), {});
+        waitFor([&] { return process.state() == QProcess::NotRunning; }, 10000);
+        EXPECT_EQ(process.exitCode(), 0) << second;
+        waitFor([] { return korva::forms().isLoaded(1) && korva::forms().form(1).isVisible(); });
+        EXPECT_TRUE(korva::forms().isLoaded(1)) << second;
+    }
+    // Only this instance's start was logged.
+    EXPECT_EQ(program.eventTypes(), QList<int>{1});
 }
 
 TEST_F(Form12Test, DalvoroIsStartedAndItsAbsenceOnlyLogged)
