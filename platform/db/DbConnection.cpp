@@ -20,8 +20,10 @@ constexpr int BusyTimeoutMs = 250;
 std::mutex cacheMutex;
 std::map<QString, std::weak_ptr<DbConnection>> &cache()
 {
-    static std::map<QString, std::weak_ptr<DbConnection>> connections;
-    return connections;
+    // Never destroyed: a connection held by another static object closes
+    // during exit, after the statics of this file would be gone.
+    static auto *connections = new std::map<QString, std::weak_ptr<DbConnection>>;
+    return *connections;
 }
 
 bool configure(sqlite3 *db, QString *error)

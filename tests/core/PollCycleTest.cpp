@@ -41,7 +41,7 @@ protected:
     {
         EXPECT_FALSE(cycle.TickPhase) << "a send tick was due";
         cycle.tick();
-        return ups.received(30);
+        return ups.received(300);
     }
 
     // A receive tick, after the UPS side has sent reply (when not empty).
@@ -50,7 +50,7 @@ protected:
         EXPECT_TRUE(cycle.TickPhase) << "a receive tick was due";
         if (!reply.isEmpty()) {
             ups.send(reply);
-            waitReadable(cycle.MSComm1.handle(), 200);
+            waitReadable(cycle.MSComm1.handle(), 2000);
         }
         cycle.tick();
     }

@@ -20,7 +20,16 @@ PtyPair::PtyPair()
         m_master = -1;
         return;
     }
-    m_slavePath = QString::fromLocal8Bit(ptsname(m_master));
+    // The program reaches the pseudo-terminal through a link of our own: after
+    // a hang-up the link is gone, so a reopen fails instead of finding the
+    // same /dev/pts number given meanwhile to another test process.
+    const QString device = QString::fromLocal8Bit(ptsname(m_master));
+    m_slavePath = m_linkDir.filePath(QStringLiteral("ttyUPS"));
+    if (!QFile::link(device, m_slavePath)) {
+        ::close(m_master);
+        m_master = -1;
+        return;
+    }
     // Raw from the start, so nothing the UPS side sends before the program
     // opens the port is echoed or cooked.
     termios tio{};
@@ -43,8 +52,10 @@ void PtyPair::send(const QByteArray &bytes)
 
 QByteArray PtyPair::received(int waitMs)
 {
+    // Once something arrived, a command is read up to its CR, however slowly
+    // a loaded machine delivers the rest.
     QByteArray all;
-    while (m_master >= 0 && waitReadable(m_master, all.isEmpty() ? waitMs : 5)) {
+    while (m_master >= 0 && waitReadable(m_master, all.isEmpty() ? waitMs : (all.endsWith('\r') ? 5 : 1000))) {
         char buf[512];
         const ssize_t n = ::read(m_master, buf, sizeof buf);
         if (n <= 0)
@@ -59,6 +70,7 @@ void PtyPair::hangUp()
     if (m_master >= 0)
         ::close(m_master);
     m_master = -1;
+    QFile::remove(m_slavePath);
 }
 
 bool waitReadable(int fd, int ms)

@@ -24,6 +24,7 @@ public:
     void hangUp();
 
 private:
+    QTemporaryDir m_linkDir;
     int m_master = -1;
     QString m_slavePath;
 };
