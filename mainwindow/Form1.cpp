@@ -14,6 +14,7 @@
 #include "platform/forms/LoadPicture.h"
 
 #include <QFontMetrics>
+#include <QScreen>
 
 using korva::vb::CInt;
 
@@ -126,7 +127,10 @@ Form1::Form1() : korva::Form(Number, korva::ScaleMode::Pixels)
     Timer1->onTimer = [this] { Timer1_Timer(); };
     Timer2 = new korva::Timer(BackPic(1), QStringLiteral("Timer2"), StatusMs);
     Timer2->onTimer = [this] { ReNewStatus(); };
-    Timer4 = new korva::Timer(this, QStringLiteral("Timer4"), 0);
+    // The paint tick ticks from the start too, so that a window shown
+    // without being activated (from the tray, without the focus) draws its
+    // panel; every activation starts it afresh.
+    Timer4 = new korva::Timer(this, QStringLiteral("Timer4"), PaintMs);
     Timer4->onTimer = [this] { m_panel->paintTick(ScaleWidth()); };
 
     connect(&MessageHistory::instance(), &MessageHistory::changed, this, [this] {
@@ -144,7 +148,7 @@ void Form1::buildToolbar()
         auto *icon = Picture1.add(new korva::PictureBox(this, QStringLiteral("Picture1"), i));
         icon->Move(0, 0, ToolbarDock::Rest, ToolbarDock::Rest);
         icon->setBackColor(Qt::white);
-        icon->onMouseMove = [this, i](int, int, float, float y) { Picture1_MouseMove(i, y); };
+        icon->onMouseMove = [this, i](int, int, float x, float y) { Picture1_MouseMove(i, x, y); };
         icon->onMouseUp = [this, i](int, int, float, float) { Picture1_MouseUp(i); };
     }
 }
@@ -289,6 +293,10 @@ void Form1::onLoad()
     ShowMessageHistory();
     korva::forms().setFormOpen(Number, true);
     InitLayout();
+    // Maximised; the size is also set for desktops without a window
+    // manager, which do not maximise a window by themselves.
+    if (const QScreen *display = screen())
+        resize(display->availableGeometry().size());
     setState(korva::FormState::Maximized);
 }
 
@@ -356,11 +364,11 @@ void Form1::restToolbar()
     Picture6->setVisible(false);
 }
 
-void Form1::Picture1_MouseMove(int index, float y)
+void Form1::Picture1_MouseMove(int index, float x, float y)
 {
     m_dock.hover(index, y, static_cast<float>(Picture1(index)->Height()));
     Timer1->setInterval(ToolbarHoverMs);
-    showTip(language::MenuTipText[index], *Picture1(index), 0, y);
+    showTip(language::MenuTipText[index], *Picture1(index), x, y);
 }
 
 void Form1::Picture1_MouseUp(int index)

@@ -106,7 +106,7 @@ private:
     void loadPictures();
 
     void restToolbar();
-    void Picture1_MouseMove(int index, float y);
+    void Picture1_MouseMove(int index, float x, float y);
     void Picture1_MouseUp(int index);
     void Timer1_Timer();
     void Picture8_MouseMove(int index, float x, float y);

@@ -173,6 +173,8 @@ TEST_F(Form1Test, ToolbarMagnifiesUnderThePointerAndKeepsTicking)
     EXPECT_EQ(main.Timer1->Interval(), 30);
     EXPECT_TRUE(main.Picture6->Visible());
     EXPECT_EQ(main.Label7->Caption(), QStringLiteral("R211"));
+    EXPECT_EQ(main.Picture6->Left(), main.Picture1(8)->Left() + 4 + 10);
+    EXPECT_EQ(main.Picture6->Top(), 5 + 10);
     for (int k = 0; k < 25; ++k)
         main.Timer1->fire();
     EXPECT_EQ(main.Picture1(8)->Width(), 98);
