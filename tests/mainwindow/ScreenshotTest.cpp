@@ -15,13 +15,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QTextStream>
 #include <gtest/gtest.h>
 
 namespace {
 
-// English texts of the language table's source.
-void loadEnglish()
+// The texts of one language column (1 English, 2 Traditional Chinese,
+// 3 Simplified Chinese) of the language table's source.
+void loadLanguage(int column)
 {
     QFile file(QStringLiteral(KORVA_SOURCE_DIR "/data/lang/LangData.tsv"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -31,7 +33,7 @@ void loadEnglish()
         bool ok = false;
         const int row = fields.value(0).toInt(&ok);
         if (ok && row >= 0 && row < language::LangRowCount)
-            language::LangText[row] = fields.value(1).replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+            language::LangText[row] = fields.value(column).replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
     }
 }
 
@@ -73,7 +75,7 @@ protected:
         korva::ProgramFolder::setPath(QStringLiteral(KORVA_PROGRAM_DIR));
         if (!QFile::exists(QStringLiteral(KORVA_PROGRAM_DIR "/Image/instrument800.jpg")))
             GTEST_SKIP() << "the program folder's pictures are not painted";
-        loadEnglish();
+        loadLanguage(1);
         onlineUps();
         MessageHistory::instance().clear();
         MessageHistory::instance().add(QStringLiteral("2026-03-01 09:12:40  Program started"));
@@ -125,10 +127,35 @@ TEST_P(ScreenshotTest, MainWindowAtEachSizeClass)
 INSTANTIATE_TEST_SUITE_P(SizeClasses, ScreenshotTest,
                          ::testing::Values(QSize(764, 507), QSize(1000, 690), QSize(1366, 705)));
 
+TEST(ChineseScreenshot, CaptionsFitInTraditionalChinese)
+{
+    korva::ProgramFolder::setPath(QStringLiteral(KORVA_PROGRAM_DIR));
+    loadLanguage(2);
+    onlineUps();
+    QDir().mkpath(QStringLiteral(KORVA_BINARY_DIR "/screenshots"));
+    Form1 &main = korva::form<Form1>();
+    main.Show();
+    main.setState(korva::FormState::Normal);
+    main.resize(1000, 690);
+    main.SSTab1->setTab(2);
+    QApplication::processEvents();
+    for (int k = 0; k < 6; ++k)
+        EXPECT_LE(QFontMetrics(main.Label2(k)->font()).horizontalAdvance(main.Label2(k)->Caption()),
+                  main.Label2(k)->Width())
+            << k;
+    EXPECT_TRUE(main.grab().save(QStringLiteral(KORVA_BINARY_DIR "/screenshots/form1-zh_TW-buttons.png")));
+    main.SSTab1->setTab(0);
+    for (int k = 0; k < 40; ++k)
+        main.Timer4->fire();
+    EXPECT_TRUE(main.grab().save(QStringLiteral(KORVA_BINARY_DIR "/screenshots/form1-zh_TW-panel.png")));
+    korva::forms().reset();
+    korva::ProgramFolder::setPath(QString());
+}
+
 TEST(AboutScreenshot, AboutAndDocumentsWindows)
 {
     korva::ProgramFolder::setPath(QStringLiteral(KORVA_PROGRAM_DIR));
-    loadEnglish();
+    loadLanguage(1);
     QDir().mkpath(QStringLiteral(KORVA_BINARY_DIR "/screenshots"));
     Form16 &about = korva::form<Form16>();
     about.Show();
