@@ -2,6 +2,8 @@
 
 #include "core/DataCenterCountdowns.h"
 #include "core/DataCenterReadings.h"
+#include "core/Form10.h"
+#include "core/Form11.h"
 #include "core/MessageHistory.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
@@ -488,8 +490,8 @@ void Form1::buttonAction(int index)
             DataCenter::UserCommand() = QStringLiteral("C");
         // Unloading the UPS countdown also ends a start that is still
         // waiting to send its shutdown command.
-        korva::forms().unload(11);
-        korva::forms().unload(10);
+        korva::forms().unload(Form11::Number);
+        korva::forms().unload(Form10::Number);
         break;
     default:
         break;

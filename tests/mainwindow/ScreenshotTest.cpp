@@ -125,7 +125,10 @@ TEST_P(ScreenshotTest, MainWindowAtEachSizeClass)
 }
 
 INSTANTIATE_TEST_SUITE_P(SizeClasses, ScreenshotTest,
-                         ::testing::Values(QSize(764, 507), QSize(1000, 690), QSize(1366, 705)));
+                         ::testing::Values(QSize(764, 507), QSize(1000, 690), QSize(1366, 705)),
+                         [](const ::testing::TestParamInfo<QSize> &info) {
+                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+                         });
 
 TEST(ChineseScreenshot, CaptionsFitInTraditionalChinese)
 {
