@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QTimer>
 #include <cstdio>
 #include <exception>
 #include <unistd.h>
@@ -309,7 +310,10 @@ void Form12::AddDataTimer_Timer()
 {
     if (DataCenter::GetLinkOK() && DataCenter::GetDBReady())
         DataCenter::AddDataRecord();
-    DataCenter::CheckUPSState();
+    // The evaluation can wait for seconds inside an event (the UPS-shutdown
+    // start); it runs after this handler returns, so the next ticks still
+    // write their rows meanwhile instead of being dropped as re-entrant.
+    QTimer::singleShot(0, this, [] { DataCenter::CheckUPSState(); });
 }
 
 void Form12::ScheduleTimer_Timer()

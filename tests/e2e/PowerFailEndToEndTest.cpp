@@ -130,6 +130,15 @@ TEST_F(PowerFailEndToEndTest, MainsBackWithinTheMinuteCancelsEverything)
     EXPECT_FALSE(poweredOff());
     EXPECT_EQ(TestProgram::terminate(korva), 0);
     EXPECT_EQ(program.eventTypes(), (QList<int>{1, 3, 6, 8, 2}));
+
+    // The UPS-shutdown start waits two seconds inside the status evaluation;
+    // the readings rows go on meanwhile, one a second.
+    const QList<QTime> times = program.readingTimes(QDate::currentDate());
+    ASSERT_GE(times.size(), 10);
+    int widestGap = 0;
+    for (qsizetype i = 1; i < times.size(); ++i)
+        widestGap = std::max(widestGap, times[i - 1].secsTo(times[i]));
+    EXPECT_LE(widestGap, 2) << "seconds without a readings row";
 }
 
 } // namespace

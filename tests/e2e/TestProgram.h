@@ -5,8 +5,10 @@
 // (its own temporary folder for the single-instance socket, unit folder,
 // autostart folder and a recording systemctl).
 
+#include <QDate>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTime>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -32,6 +34,8 @@ public:
 
     // The event numbers of allevent, oldest first; empty when unreadable.
     QList<int> eventTypes() const;
+    // The times of the readings rows in the day table of `day`, in table order.
+    QList<QTime> readingTimes(const QDate &day) const;
 
     // Sets the variables of this folder into the process environment of
     // this test process (for a controller run in-process).
