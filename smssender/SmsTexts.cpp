@@ -36,7 +36,10 @@ SmsTexts SmsTexts::InitLanguage(const QString &databasePath, int language, QStri
     texts.ReplyText = rows(column, ReplyFirstRow, ReplyCount);
     texts.ErrorText = rows(column, ErrorFirstRow, ErrorCount);
     texts.okCaption = column.value(OkCaptionRow);
-    texts.startStatus = column.value(ErrorFirstRow);
+    // The status line starts with the connecting text, not with the text of
+    // gateway error 001: a connection that fails would otherwise read as a
+    // refused login.
+    texts.startStatus = texts.StatusText.value(Connecting);
     return texts;
 }
 

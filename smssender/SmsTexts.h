@@ -17,12 +17,13 @@ struct SmsTexts
     QStringList ReplyText = emptyTexts(ReplyCount);
     QStringList ErrorText = emptyTexts(ErrorCount);
     QString okCaption;      // row 82
-    QString startStatus;    // row 218, the status line at start
+    QString startStatus;    // row 185, the status line at start
 
     // Roles of StatusText.
     enum Status {
         ZeroPhoneText = 0,
         ZeroPhoneTitle = 1,
+        Connecting = 2,
         FailurePrefix = 3,
         Connected = 4,
         Sent = 5,

@@ -34,7 +34,7 @@ TEST(InitLanguage, ReadsTheRowsOfTheChosenLanguage)
         EXPECT_EQ(texts.ErrorText.first(), c.prefix + "218");
         EXPECT_EQ(texts.ErrorText.last(), c.prefix + "243");
         EXPECT_EQ(texts.okCaption, c.prefix + "82");
-        EXPECT_EQ(texts.startStatus, c.prefix + "218");
+        EXPECT_EQ(texts.startStatus, c.prefix + "185");
     }
 }
 

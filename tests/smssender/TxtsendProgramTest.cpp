@@ -72,7 +72,7 @@ TEST_F(TxtsendProgramTest, TestRunShowsTheOutcomeAndStaysUntilOk)
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(window->size(), QSize(482, 67));
-    EXPECT_EQ(window->Label2->Caption(), "tw218");
+    EXPECT_EQ(window->Label2->Caption(), "tw185");
     EXPECT_EQ(window->Label5->Caption(), "tw82");
     const QImage bar = txtsend::TxtsendPictures::bar();
     EXPECT_NE(window->Picture6->Image().pixel(27 + 300, 27 + 10), bar.pixel(1 + 300, 1 + 10));
