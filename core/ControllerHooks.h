@@ -3,6 +3,8 @@
 // The program's main sets those its subsystems provide; a hook left empty
 // is skipped (its subsystem is not part of this build).
 
+#include "core/PortSearch.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -17,4 +19,6 @@ struct ControllerHooks {
     std::function<void()> stopWebServer;
     // The scheduled-action executor's minute tick (ScheduleTimer).
     std::function<void()> scheduleTimer;
+    // The main window's port-search progress panel.
+    PortSearch::Panel searchPanel;
 };

@@ -69,6 +69,7 @@ Form12::Form12()
       m_instance(SingleInstance::DefaultName)
 {
     m_search.closing = [this] { return Closeing; };
+    m_search.panel = hooks().searchPanel;
 
     setBorderStyle(korva::BorderStyle::FixedToolWindow);
     setShowInTaskbar(false);

@@ -3,6 +3,7 @@
 
 #include "core/Form12.h"
 #include "mainwindow/CoreLanguage.h"
+#include "mainwindow/Form1.h"
 #include "mainwindow/MainWindowForms.h"
 #include "platform/forms/FormRegistry.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char **argv)
 
     language::connectCore(Form12::hooks());
     mainwindow::registerForms();
+    Form12::hooks().searchPanel = Form1::SearchPanel();
     korva::form<Form12>();
     return app.exec();
 }

@@ -226,8 +226,16 @@ TEST_F(Form12Test, TrayEndWhileServiceStopsTheUnitInstead)
 TEST_F(Form12Test, FirstRunWithoutUpsSavesUsb)
 {
     program.writeConfig(true, 3);
+    // The search shows its progress on the main window's panel.
+    QStringList captions;
+    QList<int> percents;
+    Form12::hooks().searchPanel.setCaption = [&](const QString &caption) { captions << caption; };
+    Form12::hooks().searchPanel.draw = [&](int percent) { percents << percent; };
     Form12 &controller = korva::form<Form12>();
     EXPECT_TRUE(korva::forms().FormOpen(12));
+    EXPECT_TRUE(captions.contains("USB"));
+    ASSERT_FALSE(percents.isEmpty());
+    EXPECT_GE(percents.last(), 90);
     EXPECT_EQ(controller.ConnectPort, 800);
     EXPECT_EQ(controller.ConnectType, PollCycle::UsbLinkType);
     EXPECT_FALSE(DataCenter::settings().FirstRun);
