@@ -22,16 +22,24 @@ QString UpsSimProcess::logPath() const
 
 bool UpsSimProcess::start(const QStringList& arguments, int timeoutMs)
 {
+    QStringList all{QStringLiteral("--log"), logPath()};
+    const qsizetype ownLink = arguments.indexOf(QStringLiteral("--link"));
+    if (ownLink >= 0 && ownLink + 1 < arguments.size()) {
+        m_link = arguments.at(ownLink + 1);
+    } else {
+        m_link = m_folder.filePath(QStringLiteral("ttyUPS"));
+        all << QStringLiteral("--link") << m_link;
+    }
     m_process.setProgram(programPath());
-    m_process.setArguments(QStringList{QStringLiteral("--log"), logPath()} + arguments);
+    m_process.setArguments(all + arguments);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start();
     if (!m_process.waitForStarted(timeoutMs)) {
         m_error = m_process.errorString();
         return false;
     }
-    m_device = readLine(timeoutMs);
-    if (m_device.isEmpty()) {
+    m_terminal = readLine(timeoutMs);
+    if (m_terminal.isEmpty()) {
         m_process.waitForFinished(timeoutMs);
         m_error = QString::fromLocal8Bit(m_process.readAllStandardError()).trimmed();
         if (m_error.isEmpty())

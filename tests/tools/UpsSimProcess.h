@@ -26,7 +26,8 @@ public:
     // The upssim executable of this build.
     static QString programPath();
 
-    // Starts upssim with "--log <temp>/commands.log" and the given extra
+    // Starts upssim with "--log <temp>/commands.log", "--link <temp>/ttyUPS"
+    // (unless the arguments name their own link) and the given extra
     // arguments; returns once the device line has arrived (false and
     // errorText() when upssim did not start or ended at once).
     bool start(const QStringList& arguments = {}, int timeoutMs = 5000);
@@ -41,7 +42,12 @@ public:
     // Ends upssim ("quit", then SIGTERM, then SIGKILL) and returns its exit code.
     int stop(int timeoutMs = 5000);
 
-    QString devicePath() const { return m_device; }
+    // What a program under test opens: upssim's link to its pseudo-terminal.
+    // upssim removes the link when it ends, so a later open fails instead of
+    // reaching the same pts number given meanwhile to another test process.
+    QString devicePath() const { return m_link; }
+    // The pseudo-terminal itself, as upssim printed it (/dev/pts/N).
+    QString terminalPath() const { return m_terminal; }
     QString logPath() const;
     QString folder() const { return m_folder.path(); }
     QString errorText() const { return m_error; }
@@ -52,7 +58,8 @@ private:
 
     QTemporaryDir m_folder;
     QProcess m_process;
-    QString m_device;
+    QString m_terminal;
+    QString m_link;
     QString m_error;
 };
 

@@ -317,7 +317,7 @@ TEST_F(UpssimTest, ControlFifoAndDeviceLinkWorkAndAreRemovedAtTheEnd)
     const QString link = folder.filePath("ttyUPS");
     ASSERT_TRUE(QFile::link("/nonexistent", link)); // a stale link is replaced
     startSim({"--control", fifo, "--link", link});
-    EXPECT_EQ(QFileInfo(link).symLinkTarget(), sim.devicePath());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), sim.terminalPath());
 
     TerminalClient viaLink;
     ASSERT_TRUE(viaLink.open(link));
