@@ -5,7 +5,9 @@
 #include "TerminalClient.h"
 #include "UpsSimProcess.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -54,6 +56,20 @@ protected:
 
     QByteArray status() { return terminal.exchange("Q1"); }
     QByteArray statusBits() { return status().mid(38, 8); }
+
+    // Asks for the status until `reached` holds for the reply or 10 s have
+    // passed (a loaded machine may run upssim late); returns the last reply.
+    template <typename Condition>
+    QByteArray statusOnce(Condition reached)
+    {
+        const QDeadlineTimer deadline(10000);
+        QByteArray reply = status();
+        while (!reached(reply) && !deadline.hasExpired()) {
+            QThread::msleep(20);
+            reply = status();
+        }
+        return reply;
+    }
 
     UpsSimProcess sim;
     TerminalClient terminal;
@@ -162,16 +178,21 @@ TEST_F(UpssimTest, TestAndBeeperCommandsSetTheirBits)
 
 TEST_F(UpssimTest, ShutdownTurnsTheOutputOffAndRestoresIt)
 {
-    startSim({"--command", "speed 120"}); // one minute lasts 0.5 s
+    startSim({"--command", "speed 60"}); // one minute lasts 1 s
+    QElapsedTimer sent;
+    sent.start();
     terminal.write("S01R0001\r");
     EXPECT_EQ(status().mid(13, 5), "230.0");
     EXPECT_EQ(statusBits(), "00000011");
-    QThread::msleep(750);
-    const QByteArray off = status();
+    // Off one minute after the command, on again one minute later; upssim
+    // sees the command after it was sent, so these are lower bounds.
+    const QByteArray off = statusOnce([](const QByteArray& reply) { return reply.mid(13, 5) == "000.0"; });
+    EXPECT_GE(sent.elapsed(), 1000);
     EXPECT_EQ(off.mid(13, 5), "000.0") << off.toStdString();
     EXPECT_EQ(off.mid(38, 8), "00000011");
-    QThread::msleep(550);
-    EXPECT_EQ(status(), DefaultStatus) << "restored one minute after going off";
+    EXPECT_EQ(statusOnce([](const QByteArray& reply) { return reply == DefaultStatus; }), DefaultStatus)
+        << "restored one minute after going off";
+    EXPECT_GE(sent.elapsed(), 2000);
 
     terminal.write("S00\r"); // at once, no restore time: stays off until C
     EXPECT_EQ(status().mid(13, 5), "000.0");
@@ -326,8 +347,11 @@ TEST_F(UpssimTest, ControlFifoAndDeviceLinkWorkAndAreRemovedAtTheEnd)
     const char command[] = "mains fail\n";
     ASSERT_EQ(::write(writer, command, sizeof command - 1), static_cast<ssize_t>(sizeof command - 1));
     ::close(writer);
-    QThread::msleep(200);
-    EXPECT_EQ(viaLink.exchange("Q1").mid(38, 8), "10000001");
+    QByteArray bits;
+    const QDeadlineTimer deadline(10000);
+    while ((bits = viaLink.exchange("Q1").mid(38, 8)) != "10000001" && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_EQ(bits, "10000001") << "the FIFO command took effect";
 
     EXPECT_EQ(sim.stop(), 0);
     EXPECT_FALSE(QFileInfo::exists(fifo));
