@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
   libsqlite3-dev sqlite3 libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-dejavu-core fonts-noto-cjk
+  fonts-dejavu-core fonts-noto-cjk xdg-utils
   xvfb xauth socat nut-server chromium
 )
 missing=()
