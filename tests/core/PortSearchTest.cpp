@@ -138,7 +138,7 @@ TEST_F(PortSearchTest, TheUpsOnTheLinkedPortCountsAsFound)
     cycle.tick();                               // send "Q1"
     answering.received();
     answering.send(Status);
-    waitReadable(cycle.MSComm1.handle(), 200);
+    waitReadable(cycle.MSComm1.handle(), 5000);
     cycle.tick();                               // receive: linked
     ASSERT_EQ(cycle.LinkFlag, 1);
 

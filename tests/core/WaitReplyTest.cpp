@@ -33,7 +33,7 @@ protected:
 TEST_F(WaitReplyTest, ReturnsAtOnceWhenTheLineIsAlreadyThere)
 {
     ups.send("(230.0\r");
-    waitReadable(port.handle(), 200);
+    waitReadable(port.handle(), 5000);
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(DataCenter::WaitReply(port, QStringLiteral("\r"), 1000), QStringLiteral("(230.0\r"));
