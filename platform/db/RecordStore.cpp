@@ -19,24 +19,6 @@ void RecordStore::setColumns(const QList<FieldType> &types)
         columns_[size_t(i)].type = types[i];
 }
 
-void RecordStore::clear()
-{
-    QList<FieldType> types;
-    for (const Column &c : columns_)
-        types.append(c.type);
-    setColumns(types);
-}
-
-void RecordStore::reserve(int rows)
-{
-    rowids_.reserve(size_t(rows));
-    for (Column &c : columns_) {
-        c.nulls.reserve(size_t(rows));
-        if (holdsNumbers(c.type))
-            c.numbers.reserve(size_t(rows));
-    }
-}
-
 void RecordStore::appendRow(qint64 rowid, const std::vector<CellValue> &cells)
 {
     rowids_.push_back(rowid);

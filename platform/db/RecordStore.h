@@ -18,11 +18,8 @@ class RecordStore
 {
 public:
     void setColumns(const QList<FieldType> &types);
-    void clear();
-    void reserve(int rows);
 
     int rowCount() const { return int(rowids_.size()); }
-    int columnCount() const { return int(columns_.size()); }
 
     void appendRow(qint64 rowid, const std::vector<CellValue> &cells);
     void replaceRow(int row, const std::vector<CellValue> &cells);
