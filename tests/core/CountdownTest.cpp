@@ -21,6 +21,7 @@
 using namespace DataCenter;
 using eventtest::ClockDriver;
 using eventtest::CommandRecorder;
+using eventtest::DuringWait;
 using eventtest::Launched;
 using eventtest::ProgramFolderFixture;
 
@@ -235,28 +236,6 @@ TEST_F(CountdownTest, DelayEndsAtTheNextChangeOfTheClocksSecond)
     EXPECT_EQ(korva::Clock::tickCount(), 1'001'000);
     EXPECT_EQ(jumps.size(), 1);
 }
-
-// Calls `action` once, from inside the program's waits, as soon as `when`
-// holds.
-class DuringWait
-{
-public:
-    DuringWait(std::function<bool()> when, std::function<void()> action)
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this, when, action] {
-            if (m_done || !when())
-                return;
-            m_done = true;
-            action();
-        });
-        m_timer.start(1);
-    }
-    bool done() const { return m_done; }
-
-private:
-    QTimer m_timer;
-    bool m_done = false;
-};
 
 TEST_F(CountdownTest, CancelDuringEitherWaitLeavesNothingToSend)
 {

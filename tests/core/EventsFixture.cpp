@@ -168,6 +168,17 @@ void CommandRecorder::take()
     }
 }
 
+DuringWait::DuringWait(std::function<bool()> when, std::function<void()> action)
+{
+    QObject::connect(&m_timer, &QTimer::timeout, [this, when, action] {
+        if (m_done || !when())
+            return;
+        m_done = true;
+        action();
+    });
+    m_timer.start(1);
+}
+
 bool runUntil(const std::function<bool()> &condition, int ms)
 {
     QElapsedTimer clock;

@@ -82,6 +82,19 @@ private:
     QTimer m_timer;
 };
 
+// Calls `action` once, from inside the program's waits, as soon as `when`
+// holds (checked every real millisecond while events run).
+class DuringWait
+{
+public:
+    DuringWait(std::function<bool()> when, std::function<void()> action);
+    bool done() const { return m_done; }
+
+private:
+    QTimer m_timer;
+    bool m_done = false;
+};
+
 // Lets events run until condition holds or ms (real time) have passed.
 bool runUntil(const std::function<bool()> &condition, int ms = 3000);
 

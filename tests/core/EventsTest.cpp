@@ -18,12 +18,15 @@
 #include "platform/LocalAddress.h"
 #include "platform/forms/FormRegistry.h"
 
+#include <QRegularExpression>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace DataCenter;
 using eventtest::ClockDriver;
 using eventtest::CommandRecorder;
+using eventtest::DuringWait;
 using eventtest::Launched;
 using eventtest::ProgramFolderFixture;
 
@@ -237,6 +240,8 @@ TEST_F(EventsTest, FailedStartsAndRowsNeverStopTheEvaluation)
     Settings &s = settings();
     s.PowerFailSysOn = true;
     s.PowerFailSysTime = 5;
+    s.PowerFailUPSOn = true;
+    s.PowerFailUPSTime = 120;   // more than the UPS command carries: refused
     s.EventPopup = true;
     s.MailOn[5] = s.SmsOn[5] = true;
     for (const char *program : {"Tonvik", "Sendrel", "TXTSEND"})
@@ -247,9 +252,17 @@ TEST_F(EventsTest, FailedStartsAndRowsNeverStopTheEvaluation)
     EXPECT_EQ(EventState.PowerFailLatch, True);
     EXPECT_TRUE(loaded(Form10::Number));
     EXPECT_TRUE(MessageHistory::instance().entry(0).endsWith(QLatin1String("  Power failure")));
-    const QString lines = errors().join(u'\n');
-    for (const char *step : {"event 6 row", "event 6 pop-up", "event 6 mail", "event 6 SMS"})
-        EXPECT_TRUE(lines.contains(QLatin1String(step))) << step << "\n" << lines.toStdString();
+    // Every step failed in turn, in the event's order: countdowns and
+    // pop-up before the row, mail before SMS.
+    QStringList oldestFirst = errors();
+    std::reverse(oldestFirst.begin(), oldestFirst.end());
+    const QString lines = oldestFirst.join(u'\n');
+    qsizetype previous = -1;
+    for (const char *step : {"UPS shutdown of 120", "event 6 pop-up", "event 6 row", "event 6 mail", "event 6 SMS"}) {
+        const qsizetype at = lines.indexOf(QLatin1String(step));
+        EXPECT_GT(at, previous) << step << "\n" << lines.toStdString();
+        previous = at;
+    }
     EXPECT_FALSE(lines.contains(QLatin1String("[F]"))) << "no command line (it holds a password) in the list";
 }
 
@@ -287,6 +300,7 @@ TEST_F(EventsTest, PowerFailureIsNotRaisedAgainInsideItsOwnWait)
 {
     settings().PowerFailUPSOn = true;
     settings().PowerFailUPSTime = 3;
+    CommandRecorder recorder;
     int nested = 0;
     QTimer again;
     QObject::connect(&again, &QTimer::timeout, [&] {
@@ -298,6 +312,9 @@ TEST_F(EventsTest, PowerFailureIsNotRaisedAgainInsideItsOwnWait)
     again.start(1);
     second(true, false, false, false, 50);
     EXPECT_GT(nested, 0);
+    ASSERT_TRUE(eventtest::runUntil([&] { return recorder.sent.size() == 2; }));
+    eventtest::runUntil([] { return false; }, 300);
+    EXPECT_EQ(recorder.sent, (QStringList{"C", "S03R0001"})) << "one start, not one per evaluation";
     EXPECT_EQ(folder.eventTypes(), QList<int>{6});
 }
 
@@ -306,25 +323,144 @@ TEST_F(EventsTest, PowerFailureDuringAUserStartedUpsShutdownWins)
     settings().PowerFailUPSOn = true;
     settings().PowerFailUPSTime = 3;
     CommandRecorder recorder;
-    bool raised = false;
-    QTimer mainsFails;
-    QObject::connect(&mainsFails, &QTimer::timeout, [&] {
-        if (!raised && loaded(Form11::Number)) {
-            raised = true;
-            UPSReadings.StatusUtilityFail = True;
-            CheckUPSState();
-        }
+    DuringWait mainsFails([] { return loaded(Form11::Number); }, [] {
+        UPSReadings.StatusUtilityFail = True;
+        CheckUPSState();
     });
-    mainsFails.start(1);
     {
         ClockDriver driver;
         StartUPSShuntDown(10, 9999);
     }
-    ASSERT_TRUE(raised);
+    ASSERT_TRUE(mainsFails.done());
     ASSERT_TRUE(eventtest::runUntil([&] { return recorder.sent.contains(QStringLiteral("S03R0001")); }));
     eventtest::runUntil([] { return false; }, 300);
     EXPECT_FALSE(recorder.sent.contains(QStringLiteral("S10R9999")));
     EXPECT_EQ(Form11::UPSShuntDown, 180);
+}
+
+// The one-second evaluation runs again while an event waits inside the
+// UPS-shutdown start (the status may change meanwhile). Whatever happens
+// inside the waits, the end state is the one the last status asks for, and
+// the UPS never keeps a shutdown that nobody wants.
+class EventsInsideTheWaitsTest : public EventsTest
+{
+protected:
+    void SetUp() override
+    {
+        EventsTest::SetUp();
+        Settings &s = settings();
+        s.PowerFailSysOn = s.PowerFailUPSOn = true;
+        s.PowerFailSysTime = 5;
+        s.PowerFailUPSTime = 3;
+        s.BatLowSysOn = s.BatLowUPSOn = true;
+        s.BatLowSysTime = 1;
+        s.BatLowUPSTime = 2;
+    }
+
+    // True while a UPS-shutdown start waits between its "C" and its countdown.
+    static bool preparing() { return loaded(Form11::Number) && Form11::UPSShuntDown == Form11::Preparing; }
+
+    // The next evaluation, run from inside the waits with a changed status.
+    static void evaluateWith(bool mainsFailed, bool batteryLow)
+    {
+        UPSReadings.StatusUtilityFail = Flag(mainsFailed);
+        UPSReadings.StatusBatteryLow = Flag(batteryLow);
+        CheckUPSState();
+    }
+
+    // Lets the countdowns run far past every delay: no event, no power-off.
+    void letTimePass()
+    {
+        eventtest::runUntil([] { return false; }, 300);
+        korva::Clock::advance(600'000);
+        eventtest::runUntil([] { return false; }, 300);
+    }
+
+    // A shutdown command reached the UPS and no "C" came after it.
+    bool upsShutdownStands() const
+    {
+        const qsizetype shutdown = recorder.sent.lastIndexOf(QRegularExpression(QStringLiteral("^S")));
+        return shutdown >= 0 && recorder.sent.lastIndexOf(QStringLiteral("C")) < shutdown;
+    }
+
+    CommandRecorder recorder;
+};
+
+TEST_F(EventsInsideTheWaitsTest, MainsBackDuringThePowerFailureWaitsCancelsAtTheNextSecond)
+{
+    DuringWait mainsBack([] { return preparing(); }, [] { evaluateWith(false, false); });
+    second(true, false, false, false, 50);
+    ASSERT_TRUE(mainsBack.done());
+    EXPECT_EQ(folder.eventTypes(), QList<int>{6}) << "no event 8 before event 6 is complete";
+
+    second(false, false, false, false, 50);
+    eventtest::runUntil([] { return false; }, 300);
+    recorder.take();
+    EXPECT_EQ(folder.eventTypes(), (QList<int>{6, 8}));
+    EXPECT_EQ(recorder.sent.last(), QStringLiteral("C")) << recorder.sent.join(u',').toStdString();
+    EXPECT_FALSE(loaded(Form10::Number));
+    EXPECT_FALSE(loaded(Form11::Number));
+    EXPECT_FALSE(Form11::CommandPending);
+
+    letTimePass();
+    EXPECT_FALSE(upsShutdownStands()) << recorder.sent.join(u',').toStdString();
+    EXPECT_EQ(folder.eventTypes(), (QList<int>{6, 8}));
+    EXPECT_TRUE(folder.powerOffs().isEmpty());
+}
+
+TEST_F(EventsInsideTheWaitsTest, BatteryLowDuringThePowerFailureWaitsTakesOverTheCountdowns)
+{
+    DuringWait batteryLow([] { return preparing(); }, [] { evaluateWith(true, true); });
+    second(true, false, false, false, 50);
+    ASSERT_TRUE(batteryLow.done());
+    ASSERT_TRUE(eventtest::runUntil([&] { return recorder.sent.contains(QStringLiteral("S02R0001")); }));
+    eventtest::runUntil([] { return false; }, 300);
+
+    QList<int> types = folder.eventTypes();
+    std::sort(types.begin(), types.end());
+    EXPECT_EQ(types, (QList<int>{6, 7})) << "each logged once";
+    EXPECT_EQ(EventState.PowerFailLatch, True);
+    EXPECT_EQ(EventState.BatteryLowLatch, True);
+    EXPECT_FALSE(recorder.sent.contains(QStringLiteral("S03R0001"))) << "the older start is stale";
+    EXPECT_EQ(Form11::UPSShuntDown, 120);
+    ASSERT_TRUE(loaded(Form10::Number));
+    EXPECT_EQ(korva::form<Form10>().ShuntDown, 60) << "the shorter computer countdown";
+
+    // The seconds after: nothing is raised or sent again.
+    const qsizetype sent = recorder.sent.size();
+    second(true, true, false, false, 50);
+    second(true, true, false, false, 50);
+    eventtest::runUntil([] { return false; }, 300);
+    EXPECT_EQ(recorder.sent.size(), sent);
+    EXPECT_EQ(folder.eventTypes().size(), 2);
+}
+
+TEST_F(EventsInsideTheWaitsTest, MainsBackDuringTheBatteryLowWaitsLeavesNothingRunning)
+{
+    settings().PowerFailUPSOn = false;
+    second(true, false, false, false, 50);
+    ASSERT_TRUE(loaded(Form10::Number));
+
+    DuringWait mainsBack([] { return preparing(); }, [] { evaluateWith(false, true); });
+    second(true, true, false, false, 50);
+    ASSERT_TRUE(mainsBack.done());
+    letTimePass();
+    EXPECT_EQ(folder.eventTypes(), (QList<int>{6, 8, 7}));
+    EXPECT_FALSE(recorder.sent.contains(QStringLiteral("S02R0001"))) << recorder.sent.join(u',').toStdString();
+    EXPECT_EQ(recorder.sent.last(), QStringLiteral("C"));
+    EXPECT_FALSE(loaded(Form10::Number));
+    EXPECT_FALSE(loaded(Form11::Number));
+    EXPECT_TRUE(folder.powerOffs().isEmpty());
+
+    // On mains with the battery still low nothing starts; at the next
+    // failure the battery-low countdowns start again.
+    second(false, true, false, false, 50);
+    EXPECT_FALSE(loaded(Form10::Number));
+    second(true, true, false, false, 50);
+    ASSERT_TRUE(eventtest::runUntil([&] { return recorder.sent.contains(QStringLiteral("S02R0001")); }));
+    ASSERT_TRUE(loaded(Form10::Number));
+    EXPECT_EQ(korva::form<Form10>().ShuntDown, 60);
+    EXPECT_EQ(folder.eventTypes(), (QList<int>{6, 8, 7, 6}));
 }
 
 TEST_F(EventsTest, HistoryKeepsTheTenNewestLinesOldestFirst)
