@@ -171,7 +171,10 @@ void TestProgram::applyEnvironment() const
 
 QStringList TestProgram::systemctlCalls() const
 {
-    return QString::fromUtf8(readBytes(m_host + QStringLiteral("/systemctl.log"))).split('\n', Qt::SkipEmptyParts);
+    // Only whole lines: a started systemctl may still be writing its line.
+    QByteArray log = readBytes(m_host + QStringLiteral("/systemctl.log"));
+    log.truncate(log.lastIndexOf('\n') + 1);
+    return QString::fromUtf8(log).split('\n', Qt::SkipEmptyParts);
 }
 
 void TestProgram::failSystemctl()
