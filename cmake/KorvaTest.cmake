@@ -1,12 +1,18 @@
 include(GoogleTest)
 
-# korva_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2)
+# korva_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [TIMEOUT s] [LABEL label])
 # One GoogleTest executable; every test case becomes a CTest test that runs
-# offscreen, with the power-off command pointed at a recorder.
+# offscreen, with the power-off command pointed at a recorder. LABEL gives
+# every case a CTest label ("slow": runs real minutes; the sanitizer run of
+# CI leaves these out, the normal run has them).
 function(korva_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT;LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
+  endif()
+  set(T_LABEL_PROPERTY)
+  if(T_LABEL)
+    set(T_LABEL_PROPERTY LABELS ${T_LABEL})
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} korva_testsupport GTest::gtest GTest::gmock)
@@ -17,6 +23,7 @@ function(korva_add_test)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     PROPERTIES
+      ${T_LABEL_PROPERTY}
       TIMEOUT ${T_TIMEOUT}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVA_POWEROFF_COMMAND=${CMAKE_SOURCE_DIR}/tests/support/poweroff-recorder;KORVA_PROGRAM_DIR=${KORVA_PROGRAM_DIR}")
 endfunction()
