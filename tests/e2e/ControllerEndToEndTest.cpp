@@ -219,3 +219,31 @@ TEST(ControllerProcess, FirstStartFindsTheUpsAndSavesItsPort)
     EXPECT_EQ(events.last(), 2);
     EXPECT_TRUE(monitor.readAllStandardError().contains("LOAD CONFIG ERROR"));
 }
+
+// A first run whose file already names a serial port: the link holds that
+// port open while the search runs, and the UPS answers on another one. The
+// link moves to the port found, and the monitor polls the UPS there.
+TEST(ControllerProcess, FirstRunMovesTheOpenLinkToThePortFound)
+{
+    korva::testing::UpsSimProcess silent;
+    ASSERT_TRUE(silent.start({"--command", "silent on"})) << silent.errorText().toStdString();
+    korva::testing::UpsSimProcess ups;
+    ASSERT_TRUE(ups.start()) << ups.errorText().toStdString();
+    TestProgram program;
+    program.writeConfig(true, 3);
+    program.mapPort(3, silent.devicePath());
+    program.mapPort(4, ups.devicePath());
+    QProcess monitor;
+    ASSERT_TRUE(program.start(monitor, "Korva"));
+
+    QElapsedTimer t;
+    t.start();
+    while (program.configLines().value(0) != "F" && t.elapsed() < 30000)
+        QThread::msleep(100);
+    EXPECT_EQ(program.configLines().mid(0, 2), (QStringList{"F", "4"}));
+    // Event 3: the link is up, on COM4.
+    while (!program.eventTypes().contains(3) && t.elapsed() < 40000)
+        QThread::msleep(100);
+    EXPECT_TRUE(program.eventTypes().contains(3));
+    EXPECT_EQ(TestProgram::terminate(monitor), 0);
+}
