@@ -10,6 +10,7 @@
 #include "core/UserCommandSlot.h"
 #include "mainwindow/DesignPictures.h"
 #include "mainwindow/Language.h"
+#include "mainwindow/PictureButton.h"
 #include "platform/VbRuntime.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FormRegistry.h"
@@ -17,6 +18,7 @@
 
 #include <QFontMetrics>
 #include <QScreen>
+#include <utility>
 
 using korva::vb::CInt;
 
@@ -58,6 +60,13 @@ constexpr int ButtonColumns[3] = {48, 216, 384};
 constexpr int ButtonRows[2] = {56, 152};
 constexpr int FirstButton = 3;
 constexpr int LastButton = 8;
+
+// The tooltip texts of status icons 1-4 and their language rows.
+const std::pair<QString StatusTexts::*, int> StatusTextRows[] = {
+    {&StatusTexts::PowerOKStr, 11}, {&StatusTexts::PowerCutStr, 12}, {&StatusTexts::BetLowStr, 13},
+    {&StatusTexts::BatNotLowStr, 14}, {&StatusTexts::UPSFailStr, 15}, {&StatusTexts::PassStr, 17},
+    {&StatusTexts::OnLineStr, 18}, {&StatusTexts::OFFLineStr, 19}, {&StatusTexts::BustStr, 20},
+    {&StatusTexts::UPSTestStr, 21}, {&StatusTexts::UPSNotTestStr, 22}};
 
 // Largest font sizes of the button captions and the page-1 row captions.
 constexpr double CaptionPoints = 10;
@@ -254,10 +263,7 @@ void Form1::buildButtonPage()
         caption->setAlignment(korva::Label::Center);
         caption->setFont(captionFont);
         caption->Move(3, 35, DesignPictures::ButtonSize.width() - 6, 20);
-        // The caption behaves as its button.
-        caption->onMouseDown = [button](int b, int s, float x, float y) { button->onMouseDown(b, s, x, y); };
-        caption->onMouseMove = [button](int b, int s, float x, float y) { button->onMouseMove(b, s, x, y); };
-        caption->onMouseUp = [button](int b, int s, float x, float y) { button->onMouseUp(b, s, x, y); };
+        PictureButton::forwardMouse(caption, button);
     }
 }
 
@@ -341,17 +347,8 @@ void Form1::applyTexts()
         Label2(k)->setCaption(row[1 + k]);
         fitCaption(Label2(k), CaptionPoints, DesignPictures::ButtonSize.width() - 8);
     }
-    PowerOKStr = row[11];
-    PowerCutStr = row[12];
-    BetLowStr = row[13];
-    BatNotLowStr = row[14];
-    UPSFailStr = row[15];
-    PassStr = row[17];
-    OnLineStr = row[18];
-    OFFLineStr = row[19];
-    BustStr = row[20];
-    UPSTestStr = row[21];
-    UPSNotTestStr = row[22];
+    for (const auto &[text, rowNumber] : StatusTextRows)
+        this->*text = row[rowNumber];
     for (int k = 0; k < InfoRows; ++k) {
         Label3(k)->setCaption(row[27 + k]);
         fitCaption(Label3(k), InfoPoints, ValueLeft - InfoLeft - 6);

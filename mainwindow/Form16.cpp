@@ -1,5 +1,6 @@
 #include "mainwindow/Form16.h"
 
+#include "mainwindow/BlackToolWindow.h"
 #include "mainwindow/DesignPictures.h"
 #include "mainwindow/Form17.h"
 #include "mainwindow/Language.h"
@@ -17,32 +18,15 @@ constexpr int ButtonWidth = 1800;    // 120 x 34 pixels
 constexpr int ButtonHeight = 510;
 constexpr int ButtonTop = 2280;
 
-korva::PictureBox *buttonPicture(korva::Container *form, const QString &name, int index = -1)
-{
-    auto *box = new korva::PictureBox(form, name, index);
-    box->setScaleMode(korva::ScaleMode::Pixels);
-    box->setBackColor(Qt::black);
-    return box;
-}
-
 } // namespace
 
 Form16::Form16() : korva::Form(Number)
 {
-    setBorderStyle(korva::BorderStyle::FixedToolWindow);
-    setMinButton(false);
-    setMaxButton(false);
-    setShowInTaskbar(false);
-    setBackColor(Qt::black);
+    BlackToolWindow::apply(*this);
     setClientSize(ClientWidth, ClientHeight);
     setCaption(QStringLiteral("About"));
 
-    for (int i = 0; i < 2; ++i) {
-        auto *holder = Picture2.add(buttonPicture(this, QStringLiteral("Picture2"), i));
-        holder->Move(-3000, 0, ButtonWidth, ButtonHeight);
-        holder->setPicture(korva::LoadPicture(QString::fromLatin1(DesignPictures::SmallButton[i])));
-        holder->setVisible(false);
-    }
+    PictureButton::addFaces(Picture2, this, ButtonWidth, ButtonHeight);
 
     Emblem = new korva::PictureBox(this, QStringLiteral("Emblem"));
     Emblem->Move(360, 360, 1440, 1440);
@@ -57,14 +41,14 @@ Form16::Form16() : korva::Form(Number)
     versionFont.setBold(true);
     Label1->setFont(versionFont);
 
-    Picture1 = buttonPicture(this, QStringLiteral("Picture1"));
+    Picture1 = PictureButton::addBox(this, QStringLiteral("Picture1"));
     Picture1->Move(840, ButtonTop, ButtonWidth, ButtonHeight);
     Picture1->setPicture(Picture2(1)->Picture());
     Picture1->onMouseDown = [this](int, int, float, float) { Picture1_MouseDown(); };
     Picture1->onMouseUp = [this](int, int, float, float) { Picture1_MouseUp(); };
     Label2 = PictureButton::addCaption(Picture1, QStringLiteral("Label2"));
 
-    Picture6 = buttonPicture(this, QStringLiteral("Picture6"));
+    Picture6 = PictureButton::addBox(this, QStringLiteral("Picture6"));
     Picture6->Move(3060, ButtonTop, ButtonWidth, ButtonHeight);
     Picture6->setPicture(Picture2(1)->Picture());
     Picture6->onClick = [this] { Unload(); };
@@ -78,8 +62,7 @@ void Form16::applyTexts()
 {
     Label3->setCaption(language::OKStr);
     Label2->setCaption(language::LangText[305]);
-    language::DocErrorText[0] = language::LangText[303];
-    language::DocErrorText[1] = language::LangText[304];
+    Form17::fillDocErrorText();
 }
 
 void Form16::onLoad()

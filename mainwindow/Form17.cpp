@@ -1,14 +1,13 @@
 #include "mainwindow/Form17.h"
 
 #include "core/ProgramState.h"
-#include "mainwindow/DesignPictures.h"
+#include "mainwindow/BlackToolWindow.h"
 #include "mainwindow/DocumentOpener.h"
 #include "mainwindow/Language.h"
 #include "mainwindow/PictureButton.h"
 #include "platform/MsgBox.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FormRegistry.h"
-#include "platform/forms/LoadPicture.h"
 
 namespace {
 
@@ -24,20 +23,10 @@ constexpr int DocumentRows[2] = {309, 310};
 
 Form17::Form17() : korva::Form(Number)
 {
-    setBorderStyle(korva::BorderStyle::FixedToolWindow);
-    setMinButton(false);
-    setMaxButton(false);
-    setShowInTaskbar(false);
-    setBackColor(Qt::black);
+    BlackToolWindow::apply(*this);
     setClientSize(ClientWidth, ClientHeight);
 
-    for (int i = 0; i < 2; ++i) {
-        auto *holder = Picture2.add(new korva::PictureBox(this, QStringLiteral("Picture2"), i));
-        holder->setScaleMode(korva::ScaleMode::Pixels);
-        holder->Move(-3000, 0, ButtonWidth, ButtonHeight);
-        holder->setPicture(korva::LoadPicture(QString::fromLatin1(DesignPictures::SmallButton[i])));
-        holder->setVisible(false);
-    }
+    PictureButton::addFaces(Picture2, this, ButtonWidth, ButtonHeight);
 
     List1 = new korva::ListBox(this, QStringLiteral("List1"));
     List1->Move(240, 240, ClientWidth - 480, 780);
@@ -54,9 +43,7 @@ Form17::Form17() : korva::Form(Number)
     Label1->setForeColor(Qt::white);
     Label1->setWordWrap(true);
 
-    Picture1 = new korva::PictureBox(this, QStringLiteral("Picture1"));
-    Picture1->setScaleMode(korva::ScaleMode::Pixels);
-    Picture1->setBackColor(Qt::black);
+    Picture1 = PictureButton::addBox(this, QStringLiteral("Picture1"));
     Picture1->Move((ClientWidth - ButtonWidth) / 2, 2100, ButtonWidth, ButtonHeight);
     Picture1->setPicture(Picture2(1)->Picture());
     Picture1->onMouseDown = [this](int, int, float, float) { Picture1_MouseDown(); };
@@ -66,10 +53,15 @@ Form17::Form17() : korva::Form(Number)
     language::registerWindowTexts(Number, [] { korva::form<Form17>().applyTexts(); });
 }
 
-void Form17::applyTexts()
+void Form17::fillDocErrorText()
 {
     language::DocErrorText[0] = language::LangText[303];
     language::DocErrorText[1] = language::LangText[304];
+}
+
+void Form17::applyTexts()
+{
+    fillDocErrorText();
     language::DocTitleText[0] = language::LangText[306];
     language::DocTitleText[1] = language::LangText[308];
     Label1->setCaption(language::LangText[311]);

@@ -22,6 +22,9 @@ public:
     // 309 and 310 hold their paths. A missing file and a type without a
     // program each show their message; other failures are silent.
     void showpdf(qint16 Index);
+    // The messages of showpdf, from the current language (the About window
+    // fills them too).
+    static void fillDocErrorText();
 
     korva::ListBox *List1;
     korva::Label *Label1;

@@ -2,6 +2,7 @@
 
 #include "core/DataCenterConfig.h"
 #include "core/ErrorLine.h"
+#include "mainwindow/BlackToolWindow.h"
 #include "mainwindow/Language.h"
 #include "mainwindow/LanguageTable.h"
 #include "platform/ErrorList.h"
@@ -47,11 +48,7 @@ Form7::Form7()
     : korva::Form(Number)
 {
     setObjectName(QStringLiteral("Form7"));
-    setBorderStyle(korva::BorderStyle::FixedToolWindow);
-    setMinButton(false);
-    setMaxButton(false);
-    setShowInTaskbar(false);
-    setBackColor(Qt::black);
+    BlackToolWindow::apply(*this);
     setCaption(QString());
     setWidth(WindowWidth);
     setHeight(WindowHeight);

@@ -105,11 +105,17 @@ inline constexpr Point BatteryAloneValueAt{570, 353};
 inline constexpr Point BatteryAloneCaptionAt{581, 370};
 inline constexpr Point BatteryAloneScaleTopAt{577, 26};
 
+// Angle of a value on a scale from startAngle (0) to endAngle (fullScale),
+// in degrees.
+constexpr float angleOf(float value, float fullScale, int startAngle, int endAngle)
+{
+    return value / fullScale * static_cast<float>(endAngle - startAngle) + static_cast<float>(startAngle);
+}
+
 // Angle of a value on a dial, in degrees.
 constexpr float angleOf(const Dial &dial, float value)
 {
-    return value / dial.fullScale * static_cast<float>(dial.endAngle - dial.startAngle)
-           + static_cast<float>(dial.startAngle);
+    return angleOf(value, dial.fullScale, dial.startAngle, dial.endAngle);
 }
 
 // Degrees to radians with the panel's pi.

@@ -177,8 +177,7 @@ void InstrumentPanel::PaintMain(qint16 DrawW, float FixMun, float LitPresent, qi
 
 void InstrumentPanel::target(int gauge, float value, float fullScale, qint16 startAngle, qint16 endAngle)
 {
-    GaugeTarget[gauge] = value / fullScale * static_cast<float>(endAngle - startAngle)
-                         + static_cast<float>(startAngle);
+    GaugeTarget[gauge] = angleOf(value, fullScale, startAngle, endAngle);
 }
 
 void InstrumentPanel::DrawNeedle(float value, int gauge, float fullScale, qint16 startAngle, qint16 endAngle,

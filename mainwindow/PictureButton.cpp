@@ -1,8 +1,45 @@
 #include "mainwindow/PictureButton.h"
 
+#include "mainwindow/DesignPictures.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/LoadPicture.h"
 
 namespace PictureButton {
+
+korva::PictureBox *addBox(korva::Container *parent, const QString &name, int index)
+{
+    auto *box = new korva::PictureBox(parent, name, index);
+    box->setScaleMode(korva::ScaleMode::Pixels);
+    box->setBackColor(Qt::black);
+    return box;
+}
+
+void addFaces(korva::ControlArray<korva::PictureBox> &faces, korva::Container *parent, double width,
+              double height)
+{
+    for (int i = 0; i < 2; ++i) {
+        auto *holder = faces.add(addBox(parent, QStringLiteral("Picture2"), i));
+        holder->Move(-3000, 0, width, height);
+        holder->setPicture(korva::LoadPicture(QString::fromLatin1(DesignPictures::SmallButton[i])));
+        holder->setVisible(false);
+    }
+}
+
+void forwardMouse(korva::Label *caption, korva::PictureBox *button)
+{
+    caption->onMouseDown = [button](int b, int s, float x, float y) {
+        if (button->onMouseDown)
+            button->onMouseDown(b, s, x, y);
+    };
+    caption->onMouseMove = [button](int b, int s, float x, float y) {
+        if (button->onMouseMove)
+            button->onMouseMove(b, s, x, y);
+    };
+    caption->onMouseUp = [button](int b, int s, float x, float y) {
+        if (button->onMouseUp)
+            button->onMouseUp(b, s, x, y);
+    };
+}
 
 korva::Label *addCaption(korva::PictureBox *button, const QString &name)
 {
@@ -13,14 +50,7 @@ korva::Label *addCaption(korva::PictureBox *button, const QString &name)
     font.setBold(true);
     caption->setFont(font);
     caption->setAutoSize(true);
-    caption->onMouseDown = [button](int b, int s, float x, float y) {
-        if (button->onMouseDown)
-            button->onMouseDown(b, s, x, y);
-    };
-    caption->onMouseUp = [button](int b, int s, float x, float y) {
-        if (button->onMouseUp)
-            button->onMouseUp(b, s, x, y);
-    };
+    forwardMouse(caption, button);
     return caption;
 }
 
