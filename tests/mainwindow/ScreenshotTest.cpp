@@ -100,6 +100,8 @@ TEST_P(ScreenshotTest, MainWindowAtEachSizeClass)
     main.setState(korva::FormState::Normal);
     main.resize(size);
     QApplication::processEvents();
+    // The first animation tick lays the row out before the pointer arrives.
+    main.Timer1->fire();
     main.Picture1(4)->onMouseMove(0, 0, 10, 10);
     for (int k = 0; k < 60; ++k) {
         main.Timer1->fire();
