@@ -21,10 +21,38 @@ QString readText(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// A config.kvx that mails on the program end (event 2) only, and a mail
+// program in the folder that records each mail it is asked to send.
+void mailOnProgramEnd(TestProgram &program)
+{
+    program.writeConfig(false, 0);
+    QStringList lines = program.configLines();
+    lines[11] = QStringLiteral("FTFFFFFFFFFF");
+    program.writeFile(QStringLiteral("config.kvx"), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    program.writeFile(QStringLiteral("Sendrel"), "#!/bin/sh\necho \"$1\" >> \"$(dirname \"$0\")/mails.log\"\n");
+    QFile(program.path(QStringLiteral("Sendrel"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+}
+
+// The mails sent so far; mails are sent detached, so up to `waitMs` is
+// allowed for the expected number to arrive.
+QStringList mails(const TestProgram &program, int expected, int waitMs = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    QStringList lines;
+    do {
+        lines = readText(program.path(QStringLiteral("mails.log"))).split('\n', Qt::SkipEmptyParts);
+        if (lines.size() >= expected)
+            break;
+        QThread::msleep(20);
+    } while (t.elapsed() < waitMs);
+    return lines;
+}
+
 } // namespace
 
 // Each switch of a process started while no monitor runs: what reaches the
-// host, and that the process ends without logging a program end.
+// host, and that the process ends without a program end (no row, no mail).
 TEST(ControllerProcess, SwitchTable)
 {
     struct Case {
@@ -43,7 +71,7 @@ TEST(ControllerProcess, SwitchTable)
     };
     for (const Case &c : cases) {
         TestProgram program;
-        program.writeConfig(false, 0);
+        mailOnProgramEnd(program);
         if (c.systemctlFails)
             program.failSystemctl();
         int exitCode = -1;
@@ -62,6 +90,7 @@ TEST(ControllerProcess, SwitchTable)
             EXPECT_TRUE(autostart.contains(QStringLiteral("/Korva\" \"\\\\\\\\M\"\n"))) << autostart.toStdString();
         }
         EXPECT_EQ(program.eventTypes(), QList<int>{}) << c.argument;
+        EXPECT_EQ(mails(program, 1, 300), QStringList{}) << c.argument;
     }
 }
 
@@ -80,7 +109,7 @@ TEST(ControllerProcess, UnitRunsTheInstallingProgramFromItsFolder)
 TEST(ControllerProcess, SecondStartsEndWhileTheMonitorRunsOn)
 {
     TestProgram program;
-    program.writeConfig(false, 0);
+    mailOnProgramEnd(program);
     QProcess monitor;
     ASSERT_TRUE(program.start(monitor, "Korva"));
 
@@ -100,9 +129,12 @@ TEST(ControllerProcess, SecondStartsEndWhileTheMonitorRunsOn)
     EXPECT_EQ(program.systemctlCalls(), QStringList{});
     // No program end of the short-lived processes, only the monitor's start.
     EXPECT_EQ(program.eventTypes(), QList<int>{1});
+    EXPECT_EQ(mails(program, 1, 1000), QStringList{});
 
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
     EXPECT_EQ(program.eventTypes(), (QList<int>{1, 2}));
+    // The monitor's own end mails once.
+    EXPECT_EQ(mails(program, 1).size(), 1);
 }
 
 TEST(ControllerProcess, SigtermIsTheOrderlyEnd)
