@@ -101,6 +101,8 @@ BENCHMARK(BM_IdleMonitorResidentMemory)->Unit(benchmark::kMillisecond)->Iteratio
 
 int main(int argc, char **argv)
 {
+    // The monitors started here never power the machine off.
+    qputenv("KORVA_POWEROFF_COMMAND", KORVA_SOURCE_DIR "/tests/support/poweroff-recorder");
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
