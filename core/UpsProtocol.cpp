@@ -5,10 +5,34 @@
 #include <QRegularExpression>
 #include <array>
 #include <optional>
+#include <span>
 
 namespace DataCenter {
 
 namespace {
+
+// One numeric field of a reply: 1-based position and length in the line,
+// and the record field it is read into (a single, or a 16-bit integer that
+// takes the value rounded half to even).
+struct ReplyField {
+    int position;
+    int length;
+    float UPSReadingsRecord::*single;
+    qint16 UPSReadingsRecord::*integer;
+};
+
+// One status bit: its 1-based position in the status reply and its flag.
+struct StatusBitField {
+    int position;
+    qint16 UPSReadingsRecord::*flag;
+};
+
+// A text field of the fixed-layout information reply.
+struct TextField {
+    int position;
+    int length;
+    QString UPSReadingsRecord::*text;
+};
 
 using R = UPSReadingsRecord;
 
@@ -114,11 +138,6 @@ bool blankAt(const QString &line, int position)
 } // namespace
 
 namespace UpsProtocol {
-
-std::span<const ReplyField> statusFields() { return StatusFields; }
-std::span<const StatusBitField> statusBits() { return StatusBits; }
-std::span<const ReplyField> ratingFields() { return RatingFields; }
-std::span<const TextField> infoFields() { return InfoFields; }
 
 ReplyKind classifySerialReply(const QString &line)
 {

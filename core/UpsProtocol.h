@@ -6,44 +6,14 @@
 #include "core/DataCenterReadings.h"
 
 #include <QString>
-#include <span>
 
 namespace DataCenter {
-
-// One numeric field of a reply: 1-based position and length in the line,
-// and the record field it is read into (a single, or a 16-bit integer that
-// takes the value rounded half to even).
-struct ReplyField {
-    int position;
-    int length;
-    float UPSReadingsRecord::*single;
-    qint16 UPSReadingsRecord::*integer;
-};
-
-// One status bit: its 1-based position in the status reply and its flag.
-struct StatusBitField {
-    int position;
-    qint16 UPSReadingsRecord::*flag;
-};
-
-// A text field of the fixed-layout information reply.
-struct TextField {
-    int position;
-    int length;
-    QString UPSReadingsRecord::*text;
-};
 
 namespace UpsProtocol {
 
 constexpr int StatusReplyLength = 47;   // "(" ... CR
 constexpr int RatingReplyLength = 22;   // "#" ... CR
-constexpr int InfoReplyLength = 39;     // "#" ... CR, fixed layout
 constexpr QChar CR = QChar(13);
-
-std::span<const ReplyField> statusFields();
-std::span<const StatusBitField> statusBits();
-std::span<const ReplyField> ratingFields();
-std::span<const TextField> infoFields();
 
 enum class ReplyKind { None, Status, Rating, Info };
 
