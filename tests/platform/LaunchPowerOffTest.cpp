@@ -4,7 +4,9 @@
 
 #include "TempProgramFolder.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace korva;
@@ -109,14 +111,31 @@ TEST(PowerOff, RunsTheConfiguredCommandWithItsArguments)
     EXPECT_EQ(waitForFile(out), QByteArray("--now\0two words\0", 16));
 }
 
+// Sets no command itself: the test main has pointed it at the recorder, and
+// any other command stops the test before it runs.
 TEST(PowerOff, TheTestRecorderIsWhatRuns)
 {
     TempProgramFolder home;
     const QString record = home.filePath(QStringLiteral("record"));
-    EnvVar command("KORVA_POWEROFF_COMMAND", KORVA_SOURCE_DIR "/tests/support/poweroff-recorder");
     EnvVar target("KORVA_POWEROFF_RECORD", record.toUtf8());
+    ASSERT_EQ(PowerOff::command(), QStringList{QStringLiteral(KORVA_SOURCE_DIR "/tests/support/poweroff-recorder")});
     ASSERT_TRUE(PowerOff::run());
     EXPECT_TRUE(waitForFile(record).startsWith("poweroff "));
+}
+
+// A test binary started by hand, outside CTest's environment, still reaches
+// only the recorder.
+TEST(PowerOff, TheRecorderRunsAlsoWithoutTheTestEnvironment)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("KORVA_POWEROFF_COMMAND"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=PowerOff.TheTestRecorderIsWhatRuns")});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
 }
 
 TEST(PowerOff, ReportsAFailingOrMissingCommand)
