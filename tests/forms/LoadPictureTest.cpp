@@ -1,11 +1,9 @@
 #include "FormsTestSupport.h"
+#include "TempProgramFolder.h"
 
-#include "platform/ProgramFolder.h"
 #include "platform/forms/LoadPicture.h"
 
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 using namespace korva;
 
@@ -20,25 +18,16 @@ class LoadPictureTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid());
-        ProgramFolder::setPath(home.path());
         QDir(home.path()).mkpath("Image");
         QImage img(12, 8, QImage::Format_RGB32);
         img.fill(QColor(200, 10, 10));
         ASSERT_TRUE(img.save(home.filePath("Image/back.jpg"), "JPG"));
         ASSERT_TRUE(img.save(home.filePath("Image/Bar.bmp"), "BMP"));
         ASSERT_TRUE(img.scaled(16, 16).save(home.filePath("Image/Ico1.ico"), "ICO"));
-        write("Image/Line.gif", TinyGif);
-        write("Image/broken.jpg", "not a picture");
+        home.write("Image/Line.gif", TinyGif);
+        home.write("Image/broken.jpg", "not a picture");
     }
-    void TearDown() override { ProgramFolder::setPath(QString()); }
-    void write(const QString &name, const QByteArray &bytes)
-    {
-        QFile f(home.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    QTemporaryDir home;
+    TempProgramFolder home;
 };
 
 } // namespace

@@ -5,16 +5,15 @@
 #include "TempProgramFolder.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using korva::SerialLink;
 
 namespace {
-void mapPort(const TempProgramFolder &home, int com, const QString &device)
-{
-    home.write(QStringLiteral("serialports.map"), QStringLiteral("COM%1=%2\n").arg(com).arg(device).toUtf8());
-}
-
 // Polls input() without running the event loop until `count` characters came.
 QString inputOf(SerialLink &link, int count, int timeoutMs = 3000)
 {
@@ -50,9 +49,9 @@ TEST(SerialLink, SettingsTextIsParsedAndBadTextRefused)
 TEST(SerialLink, TalksLatin1BytesOverAPseudoTerminal)
 {
     PtyPair pty;
-    ASSERT_TRUE(pty.ok());
+    ASSERT_TRUE(pty.isValid());
     TempProgramFolder home;
-    mapPort(home, 3, pty.slavePath());
+    home.mapPort(3, pty.slavePath());
 
     SerialLink link;
     ASSERT_TRUE(link.setCommPort(3));
@@ -60,16 +59,16 @@ TEST(SerialLink, TalksLatin1BytesOverAPseudoTerminal)
     QString error;
     ASSERT_TRUE(link.setPortOpen(true, &error)) << error.toStdString();
     EXPECT_TRUE(link.portOpen());
-    EXPECT_EQ(link.deviceName(), pty.slavePath());
+    EXPECT_EQ(link.deviceName(), QFileInfo(pty.slavePath()).canonicalFilePath());
 
     ASSERT_TRUE(link.output(QStringLiteral("Q1\r"), &error)) << error.toStdString();
-    EXPECT_EQ(pty.read(3), QByteArray("Q1\r"));
+    EXPECT_EQ(pty.received(3000), QByteArray("Q1\r"));
 
     // Every byte value arrives as the one character of that code.
     QByteArray reply("(230.0 \xB0\xFF\x01\x7F\r");
     reply.append('\0');
     reply.append("\n\x80");
-    ASSERT_TRUE(pty.write(reply));
+    ASSERT_TRUE(pty.send(reply));
     const QString got = inputOf(link, int(reply.size()));
     EXPECT_EQ(got, QString::fromLatin1(reply));
     ASSERT_EQ(got.size(), reply.size());
@@ -77,9 +76,9 @@ TEST(SerialLink, TalksLatin1BytesOverAPseudoTerminal)
     EXPECT_EQ(link.input(), QString()); // taken
     // Characters above 0xFF cannot be sent as one byte; Latin-1 ones go as is.
     ASSERT_TRUE(link.output(QString::fromLatin1("\xB0" "C\r")));
-    EXPECT_EQ(pty.read(3), QByteArray("\xB0" "C\r"));
+    EXPECT_EQ(pty.received(3000), QByteArray("\xB0" "C\r"));
 
-    ASSERT_TRUE(pty.write("abc"));
+    ASSERT_TRUE(pty.send("abc"));
     QElapsedTimer timer;
     timer.start();
     while (link.inBufferCount() < 3 && timer.elapsed() < 3000)
@@ -95,7 +94,7 @@ TEST(SerialLink, TalksLatin1BytesOverAPseudoTerminal)
 TEST(SerialLink, FailsCleanlyWhenClosedOrMissing)
 {
     TempProgramFolder home;
-    mapPort(home, 3, home.filePath(QStringLiteral("no-such-tty")));
+    home.mapPort(3, home.filePath(QStringLiteral("no-such-tty")));
     SerialLink link;
     QString error;
     EXPECT_FALSE(link.output(QStringLiteral("Q1\r"), &error));
@@ -120,9 +119,9 @@ TEST(SerialLink, FailsCleanlyWhenClosedOrMissing)
 TEST(SerialLink, AnOpenPortIsHeldAgainstChangesAndSecondOpens)
 {
     PtyPair pty;
-    ASSERT_TRUE(pty.ok());
+    ASSERT_TRUE(pty.isValid());
     TempProgramFolder home;
-    mapPort(home, 3, pty.slavePath());
+    home.mapPort(3, pty.slavePath());
 
     SerialLink link;
     link.setCommPort(3);
@@ -139,7 +138,7 @@ TEST(SerialLink, AnOpenPortIsHeldAgainstChangesAndSecondOpens)
     EXPECT_FALSE(probe.setPortOpen(true, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(link.output(QStringLiteral("Q1\r")));
-    EXPECT_EQ(pty.read(3), QByteArray("Q1\r"));
+    EXPECT_EQ(pty.received(3000), QByteArray("Q1\r"));
 
     link.setPortOpen(false);
     EXPECT_TRUE(probe.setPortOpen(true, &error)) << error.toStdString();
@@ -148,9 +147,9 @@ TEST(SerialLink, AnOpenPortIsHeldAgainstChangesAndSecondOpens)
 TEST(SerialLink, TheDeviceIsNotInheritedByStartedPrograms)
 {
     PtyPair pty;
-    ASSERT_TRUE(pty.ok());
+    ASSERT_TRUE(pty.isValid());
     TempProgramFolder home;
-    mapPort(home, 7, pty.slavePath());
+    home.mapPort(7, pty.slavePath());
     SerialLink link;
     link.setCommPort(7);
     ASSERT_TRUE(link.setPortOpen(true));
@@ -169,10 +168,10 @@ TEST(SerialLink, ReopensAfterTheOtherSideWentAway)
     QObject::connect(&link, &SerialLink::linkLost, [&](const QString &why) { losses << why; });
     {
         PtyPair first;
-        ASSERT_TRUE(first.ok());
-        mapPort(home, 3, first.slavePath());
+        ASSERT_TRUE(first.isValid());
+        home.mapPort(3, first.slavePath());
         ASSERT_TRUE(link.setPortOpen(true));
-        first.closeMaster();
+        first.hangUp();
         // The loss shows as a failed write or read; afterwards the port is closed.
         QElapsedTimer timer;
         timer.start();
@@ -187,12 +186,12 @@ TEST(SerialLink, ReopensAfterTheOtherSideWentAway)
         EXPECT_FALSE(link.output(QStringLiteral("Q1\r"), &error));
     }
     PtyPair second;
-    ASSERT_TRUE(second.ok());
-    mapPort(home, 3, second.slavePath());
+    ASSERT_TRUE(second.isValid());
+    home.mapPort(3, second.slavePath());
     QString error;
     ASSERT_TRUE(link.setPortOpen(true, &error)) << error.toStdString();
     ASSERT_TRUE(link.output(QStringLiteral("Q1\r")));
-    EXPECT_EQ(second.read(3), QByteArray("Q1\r"));
-    ASSERT_TRUE(second.write("(ok\r"));
+    EXPECT_EQ(second.received(3000), QByteArray("Q1\r"));
+    ASSERT_TRUE(second.send("(ok\r"));
     EXPECT_EQ(inputOf(link, 4), QStringLiteral("(ok\r"));
 }

@@ -1,16 +1,14 @@
 #include "FakeGateway.h"
 #include "SmsTestSupport.h"
+#include "TempProgramFolder.h"
 
 #include "smssender/Form1.h"
 #include "smssender/SmsOutcome.h"
 #include "smssender/TxtsendPictures.h"
 #include "smssender/TxtsendProgram.h"
 
-#include "platform/ProgramFolder.h"
-
 #include <QApplication>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -23,12 +21,7 @@ namespace {
 class TxtsendProgramTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        smstest::writeLangData(folder.path());
-        korva::ProgramFolder::setPath(folder.path());
-    }
-    void TearDown() override { korva::ProgramFolder::setPath(QString()); }
+    void SetUp() override { smstest::writeLangData(folder.path()); }
 
     static SmsOptions options(bool testMode)
     {
@@ -56,7 +49,7 @@ protected:
         QApplication::sendEvent(widget, &event);
     }
 
-    QTemporaryDir folder;
+    TempProgramFolder folder;
     QList<int> endings;
 };
 

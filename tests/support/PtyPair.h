@@ -1,11 +1,13 @@
 #pragma once
-// A pseudo-terminal whose far end the test plays as the UPS, mapped to a COM
-// number through serialports.map in a temporary program folder.
+
+#include "TempProgramFolder.h"   // maps a COM number to slavePath()
 
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
+// A pseudo-terminal whose far end the test plays as the UPS. The program
+// opens slavePath() (mapped to a COM number with TempProgramFolder::mapPort).
 class PtyPair
 {
 public:
@@ -15,10 +17,13 @@ public:
     PtyPair &operator=(const PtyPair &) = delete;
 
     bool isValid() const { return m_master >= 0; }
+    // A link of the test's own to the pseudo-terminal device.
     QString slavePath() const { return m_slavePath; }
 
     // The UPS side: bytes to the program, and everything the program wrote.
-    void send(const QByteArray &bytes);
+    bool send(const QByteArray &bytes);
+    // Waits up to waitMs for the first byte, then reads on until a CR ends
+    // what came.
     QByteArray received(int waitMs = 50);
     // Hangs the UPS side up: the program's port fails.
     void hangUp();
@@ -27,20 +32,6 @@ private:
     QTemporaryDir m_linkDir;
     int m_master = -1;
     QString m_slavePath;
-};
-
-// A temporary program folder whose serialports.map maps COM numbers.
-class TempProgramFolder
-{
-public:
-    TempProgramFolder();
-    ~TempProgramFolder();
-    void mapPort(int comNumber, const QString &device);
-    QString path() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_map;
 };
 
 // Waits until the descriptor fd has bytes to read, or ms have passed.

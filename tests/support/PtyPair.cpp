@@ -1,7 +1,5 @@
 #include "PtyPair.h"
 
-#include "platform/ProgramFolder.h"
-
 #include <QFile>
 
 #include <fcntl.h>
@@ -44,10 +42,9 @@ PtyPair::~PtyPair()
     hangUp();
 }
 
-void PtyPair::send(const QByteArray &bytes)
+bool PtyPair::send(const QByteArray &bytes)
 {
-    if (m_master >= 0 && ::write(m_master, bytes.constData(), size_t(bytes.size())) < 0)
-        return;
+    return m_master >= 0 && ::write(m_master, bytes.constData(), size_t(bytes.size())) == bytes.size();
 }
 
 QByteArray PtyPair::received(int waitMs)
@@ -77,22 +74,4 @@ bool waitReadable(int fd, int ms)
 {
     pollfd p{fd, POLLIN, 0};
     return ::poll(&p, 1, ms) > 0 && (p.revents & POLLIN);
-}
-
-TempProgramFolder::TempProgramFolder()
-{
-    korva::ProgramFolder::setPath(m_dir.path());
-}
-
-TempProgramFolder::~TempProgramFolder()
-{
-    korva::ProgramFolder::setPath(QString());
-}
-
-void TempProgramFolder::mapPort(int comNumber, const QString &device)
-{
-    m_map += QStringLiteral("COM%1=%2\n").arg(comNumber).arg(device);
-    QFile file(m_dir.filePath(QStringLiteral("serialports.map")));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(m_map.toUtf8());
 }
