@@ -32,6 +32,9 @@ constexpr int AddDataMs = 1000;
 constexpr int ScheduleMs = 60000;
 constexpr int TrayRetryMs = 1000;
 
+// The program's name in every build (Korva and Quenlo alike).
+const QString ProgramName = QStringLiteral("Korva");
+
 // Runs one step of the orderly end; a failing step is passed over.
 void ignoringFailure(const char *step, const std::function<void()> &run)
 {
@@ -121,8 +124,8 @@ void Form12::startUp()
     try {
         Program::ProgramEnding = false;
         ReadConfig();
-        Program::AppName = QStringLiteral("Korva");
-        Program::ExeName = QStringLiteral("Korva");
+        Program::AppName = ProgramName;
+        Program::ExeName = ProgramName;
         setCaption(Program::AppName);
         TrayIcon::instance().setAppName(Program::AppName);
         TrayIcon::instance().setStateText(hooks().stateText);
@@ -163,7 +166,9 @@ void Form12::startUp()
         AutoFindPort();
     } catch (const std::exception &e) {
         report(QStringLiteral("Korva: start-up failed: ") + QString::fromLocal8Bit(e.what()));
-        korva::MsgBox(QStringLiteral("Initial Error!"), korva::vbOKOnly, Program::AppName);
+        // The configuration can fail before AppName is set: the box still
+        // bears the program's name.
+        korva::MsgBox(QStringLiteral("Initial Error!"), korva::vbOKOnly, ProgramName);
         EndUPSEE();
         terminate(ExitInitialError);
     }

@@ -187,7 +187,9 @@ TEST(ControllerProcess, HeadlessStartUpFailureEndsNonZero)
         QByteArray errors;
         ASSERT_TRUE(program.run("Korva", {}, &exitCode, &errors)) << c.name;
         EXPECT_EQ(exitCode, 1) << c.name;
-        EXPECT_TRUE(errors.contains("Initial Error!")) << c.name << errors.toStdString();
+        // The box bears the program's name, also when the configuration
+        // failed before the name was set.
+        EXPECT_TRUE(errors.contains("Korva: Initial Error!")) << c.name << errors.toStdString();
     }
 }
 
