@@ -86,6 +86,17 @@ TEST_F(PictureBoxTest, LinesAreSolidWithoutAntialiasing)
     EXPECT_TRUE(onlyColours(box->Image(), {Black, Red}));
 }
 
+TEST_F(PictureBoxTest, CircleIsASolidOutlineWithItsRadiusInTheBoxsUnit)
+{
+    box->setScaleMode(ScaleMode::Twips);
+    box->Circle(450, 300, 150, Red);   // centre 30,20, radius 10 pixels
+    EXPECT_EQ(drawnArea(box->Image(), Black), QRect(20, 10, 21, 21));
+    EXPECT_EQ(box->Point(450, 300), Black);   // an outline, not a disc
+    EXPECT_EQ(box->Point(450 + 150, 300), Red);
+    EXPECT_TRUE(onlyColours(box->Image(), {Black, Red}));
+    EXPECT_FLOAT_EQ(box->CurrentX(), 450);
+}
+
 TEST_F(PictureBoxTest, PrintPutsTheTextsTopLeftCornerAtCurrentXY)
 {
     box->setForeColor(White);
