@@ -5,7 +5,6 @@
 #include "TestProgram.h"
 #include "UpsSimProcess.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -98,14 +97,3 @@ void BM_IdleMonitorResidentMemory(benchmark::State &state)
 BENCHMARK(BM_IdleMonitorResidentMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    // The monitors started here never power the machine off.
-    qputenv("KORVA_POWEROFF_COMMAND", KORVA_SOURCE_DIR "/tests/support/poweroff-recorder");
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -72,5 +72,3 @@ void LoadFullDayTable(benchmark::State &state)
 BENCHMARK(LoadFullDayTable)->Arg(0)->Arg(1)->ArgNames({"filter"})->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

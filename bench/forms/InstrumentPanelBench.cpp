@@ -1,7 +1,6 @@
 // One frame of the instrument panel: the back buffer copied onto an
 // 850 x 540 picture box, six needles, two stretched bars and the value
 // texts, as the main window draws every 150 ms.
-#include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/PictureBox.h"
 
@@ -98,15 +97,3 @@ void BM_PanelFrameWithRepaint(benchmark::State &state)
 BENCHMARK(BM_PanelFrameWithRepaint)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    prepareApplication(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

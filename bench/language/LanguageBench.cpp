@@ -5,10 +5,9 @@
 #include "mainwindow/Form7.h"
 #include "mainwindow/Language.h"
 #include "platform/ProgramFolder.h"
-#include "platform/forms/Application.h"
 #include "platform/forms/FormRegistry.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -45,15 +44,3 @@ void BM_CommonLists(benchmark::State &state)
 BENCHMARK(BM_CommonLists)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    korva::prepareApplication(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -9,7 +9,6 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Wait.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -84,12 +83,3 @@ void BM_PollingCpuPerHour(benchmark::State &state)
 BENCHMARK(BM_PollingCpuPerHour)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -47,5 +47,3 @@ static void BM_ResolveMixedCase(benchmark::State &state)
     ProgramFolder::setPath(QString());
 }
 BENCHMARK(BM_ResolveMixedCase);
-
-BENCHMARK_MAIN();
