@@ -10,7 +10,12 @@ bash scripts/setup.sh
 bash scripts/build.sh build
 program=$PWD/build/program
 sim_pid=""
-cleanup() { [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true; }
+run=""
+cleanup() {
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+  [ -n "$run" ] && rm -rf "$run"
+  true
+}
 trap cleanup EXIT
 if [ "$real" -eq 0 ]; then
   run=$(mktemp -d)
@@ -21,6 +26,9 @@ if [ "$real" -eq 0 ]; then
   echo "COM1=$run/ttyUPS" > "$program/serialports.map"
   echo "UPS simulator on $(readlink "$run/ttyUPS"); change its state with e.g.:"
   echo "  echo 'mains fail' > $run/control     echo 'mains ok' > $run/control"
+  # Against the simulator the power-off only records itself; with --real a
+  # power failure shuts this machine down as it should.
+  export KORVA_POWEROFF_COMMAND=${KORVA_POWEROFF_COMMAND:-$PWD/tests/support/poweroff-recorder}
 else
   rm -f "$program/serialports.map"
 fi
@@ -28,6 +36,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: Korva runs without windows (tray and main window need a desktop)."
   export QT_QPA_PLATFORM=offscreen
 fi
-# The demo never powers this machine off: the power-off only records itself.
-export KORVA_POWEROFF_COMMAND=${KORVA_POWEROFF_COMMAND:-$PWD/tests/support/poweroff-recorder}
 "$program/Korva"
