@@ -30,7 +30,7 @@ QByteArray golden(const QString &name);
 // Processes events until done() or the time is up; true when done.
 bool runUntil(const std::function<bool()> &done, int timeoutMs = 5000);
 
-// A port on 127.0.0.1 where nobody listens.
+// A port on 127.0.0.1 where nobody listens, held for the whole test process.
 quint16 closedPort();
 
 } // namespace smstest
