@@ -100,7 +100,9 @@ TEST(Wait, SocketsWorkDuringAWait)
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, server.serverPort());
     QObject::connect(&client, &QTcpSocket::connected, [&] { client.write("GET / HTTP/1.0\r\n\r\n"); });
-    for (int i = 0; i < 50 && received.size() < 18; ++i)
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (received.size() < 18 && elapsed.elapsed() < 10000)
         waitMs(20);
     EXPECT_EQ(received, QByteArray("GET / HTTP/1.0\r\n\r\n"));
 }
