@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -53,12 +54,21 @@ protected:
 
     QString openedLog() const { return m_bin.filePath(QStringLiteral("opened.txt")); }
 
+    // What xdg-open recorded, once its line is whole: it runs on its own and
+    // its file exists before the line is written.
     QString opened() const
     {
-        for (int k = 0; k < 200 && !QFile::exists(openedLog()); ++k)
+        QByteArray text;
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            QFile file(openedLog());
+            text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            if (text.endsWith('\n') || clock.elapsed() > 10000)
+                break;
             QThread::msleep(10);
-        QFile file(openedLog());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+        }
+        return QString::fromUtf8(text).trimmed();
     }
 
 private:
