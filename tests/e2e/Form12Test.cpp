@@ -211,6 +211,26 @@ TEST_F(Form12Test, OrderlyEndRunsEveryStep)
     Program::ProgramEnding = false;
 }
 
+TEST_F(Form12Test, OrderlyEndGoesOnPastAFailingStep)
+{
+    // A web server that fails to stop: the steps after it still run.
+    Form12::hooks().stopWebServer = [] { throw std::runtime_error("the web server was never started"); };
+    fakeTray->available = true;
+    Form12 &controller = korva::form<Form12>();
+    controller.Timer1->fire();
+    korva::forms().form(1).Show();
+    korva::forms().form(8);
+
+    controller.EndUPSEE();
+    EXPECT_EQ(fakeTray->calls.last(), "remove");
+    EXPECT_EQ(TrayIcon::instance().TrayID, 0);
+    EXPECT_FALSE(korva::forms().isLoaded(8));
+    EXPECT_FALSE(korva::forms().isLoaded(1));
+    EXPECT_ANY_THROW(DataCenter::AddEventRow(1)) << "the databases must be closed";
+    EXPECT_EQ(program.eventTypes(), (QList<int>{1, 2}));
+    Program::ProgramEnding = false;
+}
+
 TEST_F(Form12Test, TrayEndWhileServiceStopsTheUnitInstead)
 {
     qputenv("KORVA_SERVICE", "1");
