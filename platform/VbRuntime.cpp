@@ -178,7 +178,7 @@ QString StrSigned(float v)
         text.remove(0, 1);
     if (text.startsWith(QLatin1String("0.")))
         text.remove(0, 1);
-    return (negative ? QLatin1Char('-') : QLatin1Char(' ')) + text;
+    return (negative ? QLatin1Char('-') : QLatin1Char(' ')) + text + QLatin1Char(' ');
 }
 
 QString Format(long long v, const QString &zeros)

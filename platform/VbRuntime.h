@@ -25,8 +25,8 @@ double Int(double v);
 QString NumText(float v);
 QString Str(double v);   // the same, for a value held as double
 // As printed into a file line or onto a picture: a blank in the place of the
-// sign of a non-negative number, and no zero before the decimal point
-// (" 5", "-3", " .5").
+// sign of a non-negative number, no zero before the decimal point, and one
+// blank after the number (" 5 ", "-3 ", " .5 ").
 QString StrSigned(float v);
 
 // Format(v, "00") / Format(v, "0000"): at least as many digits as the pattern

@@ -67,7 +67,7 @@ public:
     // CurrentY one line lower (newLine), or CurrentX is just after the text.
     void Print(const QString &text, bool newLine = true);
     // A number as printed by the old runtime: a blank in place of the sign
-    // of a non-negative number (" 5", "-3").
+    // of a non-negative number and one blank after it (" 5 ", "-3 ").
     void PrintNumber(double value, bool newLine = true);
     double TextWidth(const QString &text) const;
     double TextHeight(const QString &text = QStringLiteral("X")) const;

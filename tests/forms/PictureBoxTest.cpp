@@ -119,7 +119,7 @@ TEST_F(PictureBoxTest, PrintPutsTheTextsTopLeftCornerAtCurrentXY)
     EXPECT_FLOAT_EQ(box->CurrentX(), 5 + box->TextWidth("ab"));
 }
 
-TEST_F(PictureBoxTest, PrintedNumbersHaveABlankForTheSign)
+TEST_F(PictureBoxTest, PrintedNumbersHaveABlankForTheSignAndOneAfter)
 {
     PictureBox *probe = new PictureBox(&form, "Picture2");
     probe->Move(0, 0, 60, 40);
@@ -129,6 +129,10 @@ TEST_F(PictureBoxTest, PrintedNumbersHaveABlankForTheSign)
     box->PrintNumber(5);
     probe->Print(" 5");
     EXPECT_EQ(box->Image(), probe->Image());
+    // and a blank after it: the next text on the line starts past that blank
+    box->setCurrentX(0);
+    box->PrintNumber(-3, false);
+    EXPECT_FLOAT_EQ(box->CurrentX(), box->TextWidth("-3 "));
 }
 
 TEST_F(PictureBoxTest, PaintPictureStretchesNearestNeighbourFromASourceRectangle)

@@ -92,14 +92,14 @@ TEST(VbRuntime, NumTextHasSevenSignificantDigitsAndNoBlank)
     EXPECT_EQ(Str(230.0), QStringLiteral("230"));
 }
 
-TEST(VbRuntime, StrSignedPutsABlankInTheSignPlace)
+TEST(VbRuntime, StrSignedPutsABlankInTheSignPlaceAndOneAfter)
 {
     const struct {
         float v;
         const char *text;
     } cases[] = {
-        {5.0f, " 5"}, {0.0f, " 0"}, {1.0f, " 1"}, {-3.0f, "-3"}, {220.0f, " 220"},
-        {0.5f, " .5"}, {-0.5f, "-.5"}, {12.25f, " 12.25"},
+        {5.0f, " 5 "}, {0.0f, " 0 "}, {1.0f, " 1 "}, {-3.0f, "-3 "}, {220.0f, " 220 "},
+        {0.5f, " .5 "}, {-0.5f, "-.5 "}, {12.25f, " 12.25 "}, {-32768.0f, "-32768 "},
     };
     for (const auto &c : cases)
         EXPECT_EQ(StrSigned(c.v), QString::fromLatin1(c.text)) << c.text;
