@@ -37,13 +37,6 @@ QString flagString(const std::array<bool, N> &flags)
     return text;
 }
 
-// The SMS gateway is printed as a number is printed into a file: a blank in
-// the sign's place before it and one blank after it.
-QString printedNumber(qint16 value)
-{
-    return (value < 0 ? QString() : QStringLiteral(" ")) + QString::number(value) + QStringLiteral(" ");
-}
-
 class ConfigWriter {
 public:
     void line(const QString &text)
@@ -180,7 +173,7 @@ QByteArray ConfigText(const Settings &s, qint16 connectPort)
     w.line(s.MailSubject);
     w.texts(s.MailText);
     w.line(flagString(s.SmsOn));
-    w.line(printedNumber(s.SmsProvider));
+    w.line(korva::vb::StrSigned(s.SmsProvider));   // printed as a number is: " 0 "
     w.line(s.SmsUser);
     w.line(s.SmsPass);
     w.line(s.SmsPhone);
