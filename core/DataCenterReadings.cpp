@@ -4,8 +4,6 @@
 #include "platform/Clock.h"
 #include "platform/VbRuntime.h"
 
-#include <cmath>
-
 namespace DataCenter {
 
 UPSReadingsRecord UPSReadings;
@@ -45,7 +43,7 @@ float GetTemperature()
         return UPSReadings.UPSTemp;
     // Fahrenheit, cut (not rounded) to one decimal: 60.1 °C shows as 140.1 °F.
     const double fahrenheit = double(UPSReadings.UPSTemp) * 1.8 + 32;
-    return float(std::floor(fahrenheit * 10) / 10);
+    return float(korva::vb::Int(fahrenheit * 10) / 10);
 }
 
 namespace {
@@ -67,7 +65,7 @@ qint16 standbyCapacity(float v)
         return 0;
     if (u > 13.3f)
         return 100;
-    return qint16(std::floor((double(u) - 10) / (13.3 - 10) * 91 + 0.45));
+    return qint16(korva::vb::Int((double(u) - 10) / (13.3 - 10) * 91 + 0.45));
 }
 
 // Capacity of an on-line UPS: v is the voltage of one cell.
@@ -77,7 +75,7 @@ qint16 onlineCapacity(float v)
         return 0;
     if (v > 2.21f)
         return 100;
-    return qint16(std::floor((double(v) - 1.67) / (2.21 - 1.67) * 90 + 0.45));
+    return qint16(korva::vb::Int((double(v) - 1.67) / (2.21 - 1.67) * 90 + 0.45));
 }
 
 } // namespace
