@@ -100,6 +100,7 @@ void Form7::onUnload(bool &)
 void Form7::Loadlanguage(qint16 Index)
 {
     skippingFailure([Index] { LanguageTable::copyColumn(Index, language::LangText); });
+    korva::preferSimplifiedChinese(Index == SimplifiedChinese);
     skippingFailure([] { language::SetLanguageText(0); });
     skippingFailure([] { language::SetLanguageText(12); });
     Unload();

@@ -20,6 +20,7 @@ class Form7 : public korva::Form
     Q_OBJECT
 public:
     static constexpr int Number = 7;
+    static constexpr qint16 SimplifiedChinese = 2;   // the language index
 
     // Window and button geometry, twips.
     static constexpr double WindowWidth = 9330;

@@ -5,9 +5,11 @@
 #include "mainwindow/CoreLanguage.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/MainWindowForms.h"
+#include "platform/ProgramFolder.h"
+#include "platform/forms/Application.h"
 #include "platform/forms/FormRegistry.h"
 
-#include <QApplication>
+#include <QIcon>
 #include <cstdlib>
 
 namespace {
@@ -27,9 +29,11 @@ void chooseHeadlessPlatform()
 int main(int argc, char **argv)
 {
     chooseHeadlessPlatform();
-    QApplication app(argc, argv);
-    // Closing the main window never ends the monitor; only the orderly end does.
-    QApplication::setQuitOnLastWindowClosed(false);
+    // Closing the main window never ends the monitor (only the orderly end
+    // does), the program's fonts are set, and an exception escaping an event
+    // goes to the error list instead of ending the monitor.
+    korva::Application app(argc, argv);
+    QApplication::setWindowIcon(QIcon(korva::ProgramFolder::resolve(QStringLiteral("\\Image\\ico1.ico"))));
 
     language::connectCore(Form12::hooks());
     mainwindow::registerForms();

@@ -18,13 +18,32 @@ bool Application::notify(QObject *receiver, QEvent *event)
     return result;
 }
 
+namespace {
+
+// Han characters shared by both scripts are drawn in the shapes of the first
+// CJK font that has them.
+bool simplifiedChineseFirst = false;
+
+} // namespace
+
 QFont programFont(double points)
 {
+    const QString traditional = QStringLiteral("Noto Sans CJK TC");
+    const QString simplified = QStringLiteral("Noto Sans CJK SC");
     QFont font;
-    font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK TC"),
-                      QStringLiteral("Noto Sans CJK SC")});
+    font.setFamilies({QStringLiteral("DejaVu Sans"), simplifiedChineseFirst ? simplified : traditional,
+                      simplifiedChineseFirst ? traditional : simplified});
     font.setPointSizeF(points);
     return font;
+}
+
+void preferSimplifiedChinese(bool simplified)
+{
+    if (simplified == simplifiedChineseFirst)
+        return;
+    simplifiedChineseFirst = simplified;
+    if (qApp)
+        QApplication::setFont(programFont());
 }
 
 void prepareApplication(QApplication &app)

@@ -24,4 +24,11 @@ void prepareApplication(QApplication &app);
 // The program-wide font at the given size in points.
 QFont programFont(double points = 9);
 
+// Chooses the Simplified Chinese shapes of shared Han characters over the
+// Traditional ones (for the Simplified Chinese language). The language is
+// loaded at start-up, before any Chinese text is drawn; Qt keeps the fallback
+// font it first found for the rest of the run, so a later change of language
+// shows its shapes from the next start on.
+void preferSimplifiedChinese(bool simplified);
+
 } // namespace korva

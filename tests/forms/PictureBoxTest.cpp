@@ -5,6 +5,7 @@
 #include "platform/forms/Application.h"
 
 #include <QFontInfo>
+#include <QPainter>
 
 using namespace korva;
 using korva::test::FormsTest;
@@ -220,3 +221,50 @@ TEST(ProgramApplication, KeepsRunningWithoutWindowsAndUsesTheInstalledProgramFon
     EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
     EXPECT_EQ(QFontInfo(QApplication::font()).family(), "DejaVu Sans");
 }
+
+namespace {
+
+// The character drawn black on white in the given font.
+QImage drawn(const QString &text, const QFont &font)
+{
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignCenter, text);
+    return image;
+}
+
+} // namespace
+
+// 骨 is one code point with different shapes in Taiwan and mainland usage.
+// Qt keeps the fallback font it first found for a script for the rest of the
+// process, so each case draws its first Han character after its choice.
+struct HanShapeCase {
+    const char *name;
+    bool simplified;
+    const char *expectedFamily;
+};
+
+class ProgramFontScript : public ::testing::TestWithParam<HanShapeCase>
+{
+};
+
+TEST_P(ProgramFontScript, SharedHanCharactersTakeTheShapesOfTheChosenScript)
+{
+    const QString bone = QStringLiteral("骨");
+    preferSimplifiedChinese(GetParam().simplified);
+    QFont expected(QString::fromLatin1(GetParam().expectedFamily));
+    expected.setPointSizeF(20);
+    EXPECT_EQ(drawn(bone, programFont(20)), drawn(bone, expected));
+    QFont other(QString::fromLatin1(GetParam().simplified ? "Noto Sans CJK TC" : "Noto Sans CJK SC"));
+    other.setPointSizeF(20);
+    EXPECT_NE(drawn(bone, other), drawn(bone, expected)) << "the two fonts draw it alike";
+    preferSimplifiedChinese(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ProgramFontScript,
+                         ::testing::Values(HanShapeCase{"traditional", false, "Noto Sans CJK TC"},
+                                           HanShapeCase{"simplified", true, "Noto Sans CJK SC"}),
+                         [](const auto &info) { return std::string(info.param.name); });
