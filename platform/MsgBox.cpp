@@ -62,7 +62,7 @@ QMessageBox::Icon iconOf(int buttons)
 int showModal(const QString &prompt, int buttons, const QString &title)
 {
     const auto set = buttonSet(buttons);
-    QMessageBox box(iconOf(buttons), title.isEmpty() ? QCoreApplication::applicationName() : title, prompt);
+    QMessageBox box(iconOf(buttons), title, prompt);
     QMessageBox::StandardButtons standard;
     for (const auto &b : set)
         standard |= b.first;
@@ -101,17 +101,30 @@ int defaultAnswer(int buttons)
     return set.at(defaultIndex(buttons, set.size())).second;
 }
 
-int MsgBox(const QString &prompt, int buttons, const QString &title)
+namespace {
+// ownTitle: the caller named the title (the error line then carries it).
+int showBox(const QString &prompt, int buttons, const QString &title, bool ownTitle)
 {
     if (answerer())
         return answerer()(prompt, buttons, title);
     if (isHeadless()) {
-        const QString line = title.isEmpty() ? prompt : title + QLatin1String(": ") + prompt;
+        const QString line = ownTitle && !title.isEmpty() ? title + QLatin1String(": ") + prompt : prompt;
         ErrorList::instance().addLine(line);
         std::fprintf(stderr, "%s\n", line.toUtf8().constData());
         return defaultAnswer(buttons);
     }
     return showModal(prompt, buttons, title);
+}
+} // namespace
+
+int MsgBox(const QString &prompt, int buttons)
+{
+    return showBox(prompt, buttons, QCoreApplication::applicationName(), false);
+}
+
+int MsgBox(const QString &prompt, int buttons, const QString &title)
+{
+    return showBox(prompt, buttons, title, true);
 }
 
 MsgBoxRecorder::MsgBoxRecorder(int answer)

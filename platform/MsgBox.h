@@ -39,7 +39,10 @@ enum MsgBoxResult : int {
 // list and standard error and the default button answers at once;
 // KORVA_HEADLESS=0 shows the box even on an offscreen platform. When a
 // MsgBoxRecorder is installed it records the box and gives its answer.
-int MsgBox(const QString &prompt, int buttons = vbOKOnly, const QString &title = QString());
+// Without a title the box carries the program's default title (the
+// application name); a given title is used as it is, an empty one too.
+int MsgBox(const QString &prompt, int buttons = vbOKOnly);
+int MsgBox(const QString &prompt, int buttons, const QString &title);
 
 // True when no person can answer a box.
 bool isHeadless();

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace korva;
 
 TEST(ErrorList, NewestFirstAndOnlyTheNewestThousandKept)
@@ -46,6 +48,7 @@ TEST(MsgBox, RecorderRecordsEveryBoxAndGivesItsAnswers)
     EXPECT_EQ(recorder.entries()[0].prompt, QStringLiteral("Shut down now?"));
     EXPECT_EQ(recorder.entries()[0].title, QStringLiteral("Korva"));
     EXPECT_EQ(recorder.entries()[0].buttons, vbYesNo + vbQuestion);
+    EXPECT_EQ(recorder.entries()[1].title, QCoreApplication::applicationName());   // the default title
     EXPECT_EQ(recorder.prompts(), (QStringList{QStringLiteral("Shut down now?"), QStringLiteral("Again?")}));
     // An answered box is not an error line.
     EXPECT_TRUE(ErrorList::instance().lines().isEmpty());
@@ -152,6 +155,23 @@ TEST(MsgBox, OnADesktopTheModalBoxAnswersWithThePressedButton)
     BoxSeen escaped;
     pressWhenShown(QString(), escaped, true);
     EXPECT_EQ(MsgBox(QStringLiteral("Save?"), vbOKCancel), vbCancel);
+
+    // No title of its own: the program's default title; an empty title stays empty.
+    ASSERT_FALSE(QCoreApplication::applicationName().isEmpty());
+    const struct {
+        std::function<int()> show;
+        QString title;
+    } titles[] = {
+        {[] { return MsgBox(QStringLiteral("DATA EVENT ERROR")); }, QCoreApplication::applicationName()},
+        {[] { return MsgBox(QStringLiteral("Time error"), vbOKOnly, QString()); }, QString()},
+        {[] { return MsgBox(QStringLiteral("Time error"), vbOKOnly, QStringLiteral("")); }, QString()},
+    };
+    for (const auto &t : titles) {
+        BoxSeen box;
+        pressWhenShown(QStringLiteral("OK"), box);
+        EXPECT_EQ(t.show(), vbOK);
+        EXPECT_EQ(box.title, t.title);
+    }
 
     EXPECT_TRUE(ErrorList::instance().lines().isEmpty());
 }
