@@ -6,10 +6,15 @@
 
 #include <QElapsedTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 using korva::testing::TestProgram;
 
@@ -280,4 +285,66 @@ TEST(ControllerProcess, FirstRunMovesTheOpenLinkToThePortFound)
         QThread::msleep(100);
     EXPECT_TRUE(program.eventTypes().contains(3));
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
+}
+
+namespace {
+
+// Copies a folder with everything in it.
+bool copyFolder(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
+            return false;
+    }
+    return true;
+}
+
+QList<int> eventTypesIn(const QString &eventDb)
+{
+    QList<int> types;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(eventDb).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT type FROM allevent ORDER BY rowid", -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW)
+                types << sqlite3_column_int(st, 0);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return types;
+}
+
+} // namespace
+
+// The program folder the build assembles, copied as an installer would:
+// the monitor starts from it with nothing added but a config.kvx and a
+// port map, and ends cleanly on SIGTERM.
+TEST(ControllerProcess, StartsFromACopyOfTheBuiltProgramFolder)
+{
+    TestProgram program; // its host folders keep the run away from the host
+    QTemporaryDir temp;
+    const QString home = temp.filePath(QStringLiteral("korva"));
+    ASSERT_TRUE(copyFolder(QStringLiteral(KORVA_PROGRAM_DIR), home));
+    program.writeConfig(false, 0);
+    ASSERT_TRUE(QFile::copy(program.path(QStringLiteral("config.kvx")), home + QStringLiteral("/config.kvx")));
+    ASSERT_TRUE(QFile::copy(program.path(QStringLiteral("serialports.map")), home + QStringLiteral("/serialports.map")));
+
+    QProcessEnvironment env = program.environment();
+    env.insert(QStringLiteral("KORVA_HOME"), home);
+    QProcess monitor;
+    monitor.setProcessEnvironment(env);
+    monitor.start(TestProgram::programPath(QStringLiteral("Korva")), {});
+    ASSERT_TRUE(monitor.waitForStarted());
+    const QString eventDb = home + QStringLiteral("/database/Event.db");
+    QElapsedTimer t;
+    t.start();
+    while (eventTypesIn(eventDb).isEmpty() && monitor.state() == QProcess::Running && t.elapsed() < 15000)
+        QThread::msleep(20);
+    ASSERT_EQ(eventTypesIn(eventDb), QList<int>{1}) << monitor.readAllStandardError().toStdString();
+    EXPECT_EQ(TestProgram::terminate(monitor), 0);
+    EXPECT_EQ(eventTypesIn(eventDb), (QList<int>{1, 2}));
 }
