@@ -8,7 +8,13 @@ real=0
 [ "${1:-}" = "--real" ] && real=1
 bash scripts/setup.sh
 bash scripts/build.sh build
-program=$PWD/build/program
+# The demo runs from its own copy of the built program folder, so its
+# settings and databases stay apart from the folder the tests use; files a
+# rebuild made newer replace those in the copy.
+home=$PWD/build/demo
+mkdir -p "$home"
+cp -ru build/program/. "$home/"
+export KORVA_HOME=$home
 sim_pid=""
 run=""
 cleanup() {
@@ -23,17 +29,17 @@ if [ "$real" -eq 0 ]; then
   build/tools/upssim/upssim --link "$run/ttyUPS" --control "$run/control" > "$run/upssim.out" < /dev/null &
   sim_pid=$!
   for _ in $(seq 50); do [ -e "$run/ttyUPS" ] && break; sleep 0.1; done
-  echo "COM1=$run/ttyUPS" > "$program/serialports.map"
+  echo "COM1=$run/ttyUPS" > "$home/serialports.map"
   echo "UPS simulator on $(readlink "$run/ttyUPS"); change its state with e.g.:"
   echo "  echo 'mains fail' > $run/control     echo 'mains ok' > $run/control"
   # Against the simulator the power-off only records itself; with --real a
   # power failure shuts this machine down as it should.
   export KORVA_POWEROFF_COMMAND=${KORVA_POWEROFF_COMMAND:-$PWD/tests/support/poweroff-recorder}
 else
-  rm -f "$program/serialports.map"
+  rm -f "$home/serialports.map"
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: Korva runs without windows (tray and main window need a desktop)."
   export QT_QPA_PLATFORM=offscreen
 fi
-"$program/Korva"
+"$home/Korva"
