@@ -9,7 +9,6 @@
 #include "core/UserCommandSlot.h"
 #include "platform/Clock.h"
 #include "platform/ErrorList.h"
-#include "platform/ProgramFolder.h"
 #include "platform/Wait.h"
 #include "platform/forms/FormRegistry.h"
 
@@ -79,7 +78,6 @@ ProgramFolderFixture::ProgramFolderFixture()
         stub.close();
         stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    korva::ProgramFolder::setPath(m_dir.path());
     // Whatever runs this binary, a power-off only reaches the recorder.
     qputenv("KORVA_POWEROFF_COMMAND", KORVA_SOURCE_DIR "/tests/support/poweroff-recorder");
     qputenv("KORVA_POWEROFF_RECORD", m_dir.filePath(QStringLiteral("poweroff.log")).toLocal8Bit());
@@ -93,7 +91,6 @@ QStringList ProgramFolderFixture::powerOffs() const
 ProgramFolderFixture::~ProgramFolderFixture()
 {
     DataCenter::CloseDatabase();
-    korva::ProgramFolder::setPath(QString());
 }
 
 QString ProgramFolderFixture::dataDb() const { return m_dir.filePath(QStringLiteral("database/data.db")); }

@@ -4,11 +4,12 @@
 // that record how they were started, a clock the test sets, and a stand-in
 // for the poll cycle that records every command put into the slot.
 
+#include "TempProgramFolder.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 
@@ -52,7 +53,7 @@ public:
     QList<Launched> launches(int count = 0, int ms = 3000) const;
 
 private:
-    QTemporaryDir m_dir;
+    TempProgramFolder m_dir;   // the program folder while the fixture lives
 };
 
 // Moves the frozen clock on by stepMs every few real milliseconds while

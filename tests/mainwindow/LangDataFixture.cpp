@@ -1,7 +1,5 @@
 #include "LangDataFixture.h"
 
-#include "platform/ProgramFolder.h"
-
 #include <QDir>
 #include <QFile>
 
@@ -42,12 +40,6 @@ private:
 ProgramFolderFixture::ProgramFolderFixture()
 {
     QDir(m_dir.path()).mkdir(QStringLiteral("database"));
-    korva::ProgramFolder::setPath(m_dir.path());
-}
-
-ProgramFolderFixture::~ProgramFolderFixture()
-{
-    korva::ProgramFolder::setPath(QString());
 }
 
 QString ProgramFolderFixture::languageDatabase() const

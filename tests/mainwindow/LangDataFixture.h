@@ -2,8 +2,9 @@
 // A program folder in a temporary directory, with a language database made
 // directly with SQLite: cell (row n, language L) holds "L<L>R<n>".
 
+#include "TempProgramFolder.h"
+
 #include <QString>
-#include <QTemporaryDir>
 
 #include <set>
 #include <utility>
@@ -18,8 +19,7 @@ struct LangDataShape {
 class ProgramFolderFixture
 {
 public:
-    ProgramFolderFixture();    // becomes the program folder
-    ~ProgramFolderFixture();   // the program folder is unset again
+    ProgramFolderFixture();    // the program folder while it lives
 
     QString path() const { return m_dir.path(); }
     QString languageDatabase() const;
@@ -33,5 +33,5 @@ public:
     static QString cellText(int language, int row);
 
 private:
-    QTemporaryDir m_dir;
+    TempProgramFolder m_dir;
 };

@@ -8,7 +8,6 @@
 #include "mainwindow/InstrumentGeometry.h"
 #include "mainwindow/Language.h"
 #include "platform/Clock.h"
-#include "platform/ProgramFolder.h"
 #include "platform/forms/FormRegistry.h"
 
 #include <QCryptographicHash>
@@ -53,7 +52,6 @@ void MainWindowFixture::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());
     QDir(m_dir.path()).mkpath(QStringLiteral("Image"));
-    korva::ProgramFolder::setPath(m_dir.path());
     for (const char *name : StatusNames)
         writePicture(QString::fromLatin1(name), QSize(765, 508));
     for (int i = 1; i <= 10; ++i)
@@ -82,5 +80,4 @@ void MainWindowFixture::TearDown()
 {
     korva::forms().reset();
     korva::Clock::useSystem();
-    korva::ProgramFolder::setPath(QString());
 }

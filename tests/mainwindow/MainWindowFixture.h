@@ -3,10 +3,11 @@
 // colours (each name its own colour), language texts "R<row>", cleared
 // readings, message history and command slot, and no windows left over.
 
+#include "TempProgramFolder.h"
+
 #include <QColor>
 #include <QSize>
 #include <QString>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 class MainWindowFixture : public ::testing::Test
@@ -26,5 +27,5 @@ protected:
     QString folder() const { return m_dir.path(); }
 
 private:
-    QTemporaryDir m_dir;
+    TempProgramFolder m_dir;   // the program folder while the test runs
 };

@@ -15,6 +15,7 @@ public:
     TempProgramFolder(const TempProgramFolder &) = delete;
     TempProgramFolder &operator=(const TempProgramFolder &) = delete;
 
+    bool isValid() const { return m_dir.isValid(); }
     QString path() const { return m_dir.path(); }
     QString filePath(const QString &relative) const { return m_dir.filePath(relative); }
 
