@@ -194,10 +194,7 @@ void SetInfoData(const QString &line)
 
 QString RTrimSpace(const QString &text)
 {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.left(end);
+    return korva::vb::RTrim(text);
 }
 
 } // namespace DataCenter
