@@ -1,6 +1,6 @@
 # korva_subsystem_library(<target> [LIBS ...])
-# A static library of every .cpp directly in the calling folder (and its
-# forms/ panels/ subfolders if present). Subsystems may call each other the way
+# A static library of every .cpp directly in the calling folder (main.cpp
+# excepted: that is an executable's). Subsystems may call each other the way
 # the program's windows do; static libraries may name each other in cycles.
 function(korva_subsystem_library target)
   cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
