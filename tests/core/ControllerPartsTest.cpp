@@ -2,13 +2,14 @@
 // against a temporary unit folder and a recording systemctl, the log-on
 // entry, the single-instance socket, the tray retry and SIGTERM.
 
+#include "TempProgramFolder.h"
+
 #include "core/AutostartEntry.h"
 #include "core/CommandLine.h"
 #include "core/ServiceControl.h"
 #include "core/SingleInstance.h"
 #include "core/TerminationSignal.h"
 #include "core/TrayIcon.h"
-#include "platform/ProgramFolder.h"
 #include "platform/Wait.h"
 
 #include <QDir>
@@ -305,7 +306,6 @@ class TrayTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        korva::ProgramFolder::setPath(folder.path());
         QDir(folder.path()).mkdir("Image");
         for (int n : {0, 1, 7}) {
             QImage image(16, 16, QImage::Format_ARGB32);
@@ -323,7 +323,6 @@ protected:
     void TearDown() override
     {
         TrayIcon::instance().setBackend(nullptr);
-        korva::ProgramFolder::setPath(QString());
     }
     // What the controller's Timer1 does each second.
     void tick()
@@ -332,7 +331,7 @@ protected:
         if (tray.TrayID == 0)
             tray.TrayID = tray.AddIcon(tray.TrayIco, tray.tipFor(1));
     }
-    QTemporaryDir folder;
+    TempProgramFolder folder;
     FakeTray *fake = nullptr;
 };
 
