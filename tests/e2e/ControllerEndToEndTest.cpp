@@ -343,7 +343,7 @@ TEST(ControllerProcess, StartsFromACopyOfTheBuiltProgramFolder)
     QElapsedTimer t;
     t.start();
     while (eventTypesIn(eventDb).isEmpty() && monitor.state() == QProcess::Running && t.elapsed() < 15000)
-        QThread::msleep(20);
+        monitor.waitForFinished(20);
     ASSERT_EQ(eventTypesIn(eventDb), QList<int>{1}) << monitor.readAllStandardError().toStdString();
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
     EXPECT_EQ(eventTypesIn(eventDb), (QList<int>{1, 2}));

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QThread>
 
 #include <csignal>
 #include <sqlite3.h>
@@ -218,7 +217,8 @@ bool TestProgram::start(QProcess &process, const QString &program, const QString
     while (eventTypes().count(1) == startsBefore) {
         if (process.state() != QProcess::Running || deadline.hasExpired())
             return false;
-        QThread::msleep(20);
+        // Waiting on the process itself also notices a program that ended.
+        process.waitForFinished(20);
     }
     return process.state() == QProcess::Running;
 }
