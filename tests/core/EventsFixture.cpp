@@ -78,8 +78,7 @@ ProgramFolderFixture::ProgramFolderFixture()
         stub.close();
         stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    // Whatever runs this binary, a power-off only reaches the recorder.
-    qputenv("KORVA_POWEROFF_COMMAND", KORVA_SOURCE_DIR "/tests/support/poweroff-recorder");
+    // The test main points the power-off at the recorder; it records here.
     qputenv("KORVA_POWEROFF_RECORD", m_dir.filePath(QStringLiteral("poweroff.log")).toLocal8Bit());
 }
 
