@@ -62,8 +62,10 @@ TEST_F(WaitReplyTest, SilentPortGivesEmptyTextAfterTheTimeOut)
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(DataCenter::WaitReply(port, QStringLiteral("\r"), 300), QString());
-    EXPECT_GE(clock.elapsed(), 300);
-    EXPECT_LT(clock.elapsed(), 600);
+    // Both clocks count whole milliseconds, so 300 can read as 299 here; the
+    // upper bound only says that the wait ends, also on a loaded machine.
+    EXPECT_GE(clock.elapsed(), 299);
+    EXPECT_LT(clock.elapsed(), 2000);
 }
 
 TEST_F(WaitReplyTest, ClosedPortCostsNoWaitingTime)

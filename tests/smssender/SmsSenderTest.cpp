@@ -163,7 +163,9 @@ TEST(SmsSender, SilentGatewayFailsAfterTheBoundedWait)
     gateway.script({}, Ending::StayOpen);
     SendRun run(gateway.port());
     run.sender.SendMsg(message(0, "+886912345678", "Power fail"));
-    ASSERT_TRUE(smstest::runUntil([&] { return gateway.requestComplete(); }));
+    // From the moment the request is sent (progress 50) the test gives every
+    // tick itself, so a loaded machine's late real ticks cannot add to them.
+    ASSERT_TRUE(smstest::runUntil([&] { return run.progress.contains(50); }));
     for (int tick = 1; tick < SmsSender::ReplyTickLimit; ++tick)
         run.sender.timerTick();
     EXPECT_EQ(run.finishedCount, 0);
