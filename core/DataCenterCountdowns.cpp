@@ -6,7 +6,6 @@
 #include "core/Form10.h"
 #include "core/Form11.h"
 #include "core/UserCommandSlot.h"
-#include "platform/ErrorList.h"
 #include "platform/forms/FormRegistry.h"
 
 namespace DataCenter {
@@ -41,12 +40,10 @@ void ReportRefusedDelays()
     for (const auto &d : delays) {
         const bool valid = d.ups ? IsUPSShutdownMinutes(d.minutes) : IsSysShutdownMinutes(d.minutes);
         if (!valid)
-            korva::ErrorList::instance().addLine(
-                ErrorLine::timeText()
-                + QStringLiteral("config.kvx: %1 of %2 minutes is outside 0..%3; that shutdown will be refused")
-                      .arg(QLatin1String(d.name))
-                      .arg(d.minutes)
-                      .arg(d.ups ? MaxUPSShutdownMinutes : MaxSysShutdownMinutes));
+            ErrorLine::addText(QStringLiteral("config.kvx: %1 of %2 minutes is outside 0..%3; that shutdown will be refused")
+                                   .arg(QLatin1String(d.name))
+                                   .arg(d.minutes)
+                                   .arg(d.ups ? MaxUPSShutdownMinutes : MaxSysShutdownMinutes));
     }
 }
 
@@ -55,8 +52,7 @@ void StartSysShuntDown(qint16 InTime)
     // Form10 refuses what it cannot count; checked here first so that a
     // refused request does not leave the window loaded.
     if (!IsSysShutdownMinutes(InTime)) {
-        korva::ErrorList::instance().addLine(ErrorLine::timeText()
-                                             + QStringLiteral("computer shutdown of %1 minutes refused").arg(InTime));
+        ErrorLine::addText(QStringLiteral("computer shutdown of %1 minutes refused").arg(InTime));
         return;
     }
     korva::form<Form10>().SysShuntDown(InTime);

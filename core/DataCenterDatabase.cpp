@@ -4,7 +4,6 @@
 #include "core/ErrorLine.h"
 #include "platform/Clock.h"
 #include "platform/DateText.h"
-#include "platform/ErrorList.h"
 #include "platform/db/Database.h"
 
 #include <QVariantList>
@@ -84,7 +83,7 @@ void reportOnce(bool &reported, const QString &text)
     if (reported)
         return;
     reported = true;
-    korva::ErrorList::instance().addLine(ErrorLine::timeText() + text);
+    ErrorLine::addText(text);
 }
 
 void writeReadingsRow(DatabaseState &s)
@@ -156,7 +155,7 @@ void AddDataRecord()
                                .arg(GetTodayTable(), QString::fromLocal8Bit(e.what())));
                 return;
             }
-            korva::ErrorList::instance().addLine(ErrorLine::timeText() + QString::fromLocal8Bit(e.what()));
+            ErrorLine::addText(QString::fromLocal8Bit(e.what()));
         }
         s.DayTableDate = today;
         s.switchFailureReported = false;

@@ -12,7 +12,6 @@
 #include "core/Settings.h"
 #include "platform/Clock.h"
 #include "platform/DateText.h"
-#include "platform/ErrorList.h"
 #include "platform/Launch.h"
 #include "platform/forms/FormRegistry.h"
 #include "settings/Form5.h"
@@ -48,7 +47,7 @@ private:
 
 void failedStep(const QString &place, const QString &reason)
 {
-    korva::ErrorList::instance().addLine(ErrorLine::timeText() + place + QStringLiteral(": ") + reason);
+    ErrorLine::addText(place + QStringLiteral(": ") + reason);
 }
 
 // Runs one step of an event routine; a failure adds an error line and the

@@ -30,7 +30,12 @@ int openFailureNumber(int comNumber)
 
 void add(const QString &place, int number, const QString &tail)
 {
-    korva::ErrorList::instance().addLine(timeText() + place + QString::number(number) + tail);
+    addText(place + QString::number(number) + tail);
+}
+
+void addText(const QString &text)
+{
+    korva::ErrorList::instance().addLine(timeText() + text);
 }
 
 } // namespace ErrorLine

@@ -35,4 +35,7 @@ QString timeText();
 // Builds the line time + place + number + tail and adds it to the error list.
 void add(const QString &place, int number, const QString &tail = QString());
 
+// Adds the line time + text to the error list.
+void addText(const QString &text);
+
 } // namespace ErrorLine

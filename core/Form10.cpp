@@ -6,7 +6,6 @@
 #include "core/ErrorLine.h"
 #include "core/Form11.h"
 #include "core/Settings.h"
-#include "platform/ErrorList.h"
 #include "platform/Launch.h"
 #include "platform/PowerOff.h"
 #include "platform/VbRuntime.h"
@@ -16,11 +15,6 @@ namespace {
 
 constexpr int TickMs = 1000;
 constexpr qint32 AutoSaveBelowSeconds = 120;
-
-void errorLine(const QString &text)
-{
-    korva::ErrorList::instance().addLine(ErrorLine::timeText() + text);
-}
 
 } // namespace
 
@@ -72,7 +66,7 @@ void Form10::onUnload(bool &)
 void Form10::SysShuntDown(qint16 InTime)
 {
     if (!DataCenter::IsSysShutdownMinutes(InTime)) {
-        errorLine(QStringLiteral("computer shutdown of %1 minutes refused").arg(InTime));
+        ErrorLine::addText(QStringLiteral("computer shutdown of %1 minutes refused").arg(InTime));
         return;
     }
     Timer1->setInterval(TickMs);
@@ -102,7 +96,7 @@ void Form10::requestShutdown()
         DataCenter::EventUPSShutdown();
     QString error;
     if (!korva::PowerOff::run(&error))
-        errorLine(QStringLiteral("computer shutdown failed: ") + error);
+        ErrorLine::addText(QStringLiteral("computer shutdown failed: ") + error);
     Timer1->setInterval(0);
 }
 
@@ -111,7 +105,7 @@ void Form10::startAutoSave()
     AutoSaveStarted = true;
     QString error;
     if (!korva::Launch::start(korva::Launch::programPath(QStringLiteral("\\Kestrum.exe")), {}, &error))
-        errorLine(QStringLiteral("Kestrum: ") + error);
+        ErrorLine::addText(QStringLiteral("Kestrum: ") + error);
 }
 
 void Form10::Command1_Click()

@@ -6,7 +6,6 @@
 #include "core/ErrorLine.h"
 #include "core/UserCommandSlot.h"
 #include "platform/Clock.h"
-#include "platform/ErrorList.h"
 #include "platform/VbRuntime.h"
 #include "platform/Wait.h"
 #include "platform/forms/FormRegistry.h"
@@ -70,9 +69,7 @@ void Form11::onUnload(bool &)
 void Form11::SetUPSShuntDown(qint16 InTime, qint16 Rtime)
 {
     if (!DataCenter::IsUPSShutdownMinutes(InTime) || !DataCenter::IsRestoreMinutes(Rtime)) {
-        korva::ErrorList::instance().addLine(
-            ErrorLine::timeText()
-            + QStringLiteral("UPS shutdown of %1 minutes (restore %2) refused").arg(InTime).arg(Rtime));
+        ErrorLine::addText(QStringLiteral("UPS shutdown of %1 minutes (restore %2) refused").arg(InTime).arg(Rtime));
         return;
     }
     const quint64 generation = ++s_generation;

@@ -11,7 +11,6 @@
 #include "core/ServiceControl.h"
 #include "core/TrayIcon.h"
 #include "core/UserCommandSlot.h"
-#include "platform/ErrorList.h"
 #include "platform/Launch.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
@@ -212,7 +211,7 @@ void Form12::AutoFindPort()
     try {
         DataCenter::SaveConfig();
     } catch (const std::exception &e) {
-        korva::ErrorList::instance().addLine(ErrorLine::timeText() + QString::fromLocal8Bit(e.what()));
+        ErrorLine::addText(QString::fromLocal8Bit(e.what()));
     }
 }
 
@@ -230,7 +229,7 @@ void Form12::startDalvoro()
 {
     QString error;
     if (!korva::Launch::start(korva::Launch::programPath(QStringLiteral("\\Dalvoro.exe")), {}, &error))
-        korva::ErrorList::instance().addLine(ErrorLine::timeText() + QStringLiteral("Dalvoro ") + error);
+        ErrorLine::addText(QStringLiteral("Dalvoro ") + error);
 }
 
 void Form12::startTimers()
@@ -350,7 +349,7 @@ void Form12::ENDPROG_Click()
         // The end arrives as the service's stop request.
         QString error;
         if (!ServiceControl::stopService(&error))
-            korva::ErrorList::instance().addLine(ErrorLine::timeText() + error);
+            ErrorLine::addText(error);
         return;
     }
     endProgram(0);

@@ -5,7 +5,6 @@
 #include "mainwindow/BlackToolWindow.h"
 #include "mainwindow/Language.h"
 #include "mainwindow/LanguageTable.h"
-#include "platform/ErrorList.h"
 #include "platform/VbRuntime.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FormRegistry.h"
@@ -122,6 +121,6 @@ void Form7::Picture1_Click(int Index)
     } catch (const std::exception &e) {
         // The new language holds for this run; say why it will not return
         // with the next start.
-        korva::ErrorList::instance().addLine(ErrorLine::timeText() + QString::fromLocal8Bit(e.what()));
+        ErrorLine::addText(QString::fromLocal8Bit(e.what()));
     }
 }
