@@ -1,6 +1,7 @@
 #include "core/Form10.h"
 
 #include "core/CoreTexts.h"
+#include "core/CountdownWindow.h"
 #include "core/DataCenterCountdowns.h"
 #include "core/DataCenterEvents.h"
 #include "core/ErrorLine.h"
@@ -21,23 +22,9 @@ constexpr qint32 AutoSaveBelowSeconds = 120;
 Form10::Form10()
     : korva::Form(Number)
 {
-    setBorderStyle(korva::BorderStyle::FixedToolWindow);
-    setMinButton(false);
-    setMaxButton(false);
-    setShowInTaskbar(false);
-    setBackColor(Qt::black);
-    setClientSize(2910, 375);
-
-    Label1 = new korva::Label(this, QStringLiteral("Label1"));
-    Label1->Move(60, 60, 1575, 255);
-    Label1->setBackColor(Qt::black);
-    Label1->setForeColor(Qt::white);
-    Label1->setAlignment(korva::Label::Center);
-    Label1->setCaption(QStringLiteral("00:00"));
-
-    Command1 = new korva::CommandButton(this, QStringLiteral("Command1"));
-    Command1->Move(1740, 30, 1110, 315);
-    Command1->setCaption(QStringLiteral("Cancel"));
+    CountdownWindow::applyStyle(*this, 2910);
+    Label1 = CountdownWindow::addTimeLabel(*this, QStringLiteral("Label1"));
+    Command1 = CountdownWindow::addCancelButton(*this, 1740);
     Command1->onClick = [this] { Command1_Click(); };
 
     Timer1 = new korva::Timer(this, QStringLiteral("Timer1"), 0);

@@ -1,6 +1,7 @@
 #include "core/Form11.h"
 
 #include "core/CoreTexts.h"
+#include "core/CountdownWindow.h"
 #include "core/DataCenterCountdowns.h"
 #include "core/DataCenterEvents.h"
 #include "core/ErrorLine.h"
@@ -20,23 +21,9 @@ constexpr int WaitSliceMs = 50;
 Form11::Form11()
     : korva::Form(Number)
 {
-    setBorderStyle(korva::BorderStyle::FixedToolWindow);
-    setMinButton(false);
-    setMaxButton(false);
-    setShowInTaskbar(false);
-    setBackColor(Qt::black);
-    setClientSize(2880, 375);
-
-    Label2 = new korva::Label(this, QStringLiteral("Label2"));
-    Label2->Move(60, 60, 1575, 255);
-    Label2->setBackColor(Qt::black);
-    Label2->setForeColor(Qt::white);
-    Label2->setAlignment(korva::Label::Center);
-    Label2->setCaption(QStringLiteral("00:00"));
-
-    Command1 = new korva::CommandButton(this, QStringLiteral("Command1"));
-    Command1->Move(1710, 30, 1110, 315);
-    Command1->setCaption(QStringLiteral("Cancel"));
+    CountdownWindow::applyStyle(*this, 2880);
+    Label2 = CountdownWindow::addTimeLabel(*this, QStringLiteral("Label2"));
+    Command1 = CountdownWindow::addCancelButton(*this, 1710);
     Command1->onClick = [] { Command1_Click(); };
 
     Timer1 = new korva::Timer(this, QStringLiteral("Timer1"), 0);
