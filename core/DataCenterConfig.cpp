@@ -273,18 +273,19 @@ void SaveConfigFile(const QString &path, const Settings &s, qint16 connectPort)
     if (fd < 0)
         throwErrno(QStringLiteral("cannot create a temporary file beside"), path);
     const QString tempName = QFile::decodeName(temp);
+    bool open = true;
     try {
         if (::fchmod(fd, 0600) != 0)
             throwErrno(QStringLiteral("cannot set the mode of"), tempName);
         writeAll(fd, bytes, tempName);
         if (::fsync(fd) != 0)
             throwErrno(QStringLiteral("cannot flush"), tempName);
-        if (::close(fd) != 0) {
-            ::unlink(temp.constData());
+        open = false;   // closed (or gone) whatever close answers
+        if (::close(fd) != 0)
             throwErrno(QStringLiteral("cannot close"), tempName);
-        }
     } catch (...) {
-        ::close(fd);
+        if (open)
+            ::close(fd);
         ::unlink(temp.constData());
         throw;
     }
