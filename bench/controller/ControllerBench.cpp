@@ -43,19 +43,33 @@ qint64 residentKiB(qint64 pid)
     return -1;
 }
 
+// A monitor in its own program folder, set to a simulated UPS on COM3.
+struct MonitorRun {
+    UpsSimProcess ups;
+    TestProgram program;
+    QProcess monitor;
+
+    bool prepare()
+    {
+        if (!ups.start())
+            return false;
+        program.writeConfig(false, 3);
+        program.mapPort(3, ups.devicePath());
+        monitor.setProcessEnvironment(program.environment());
+        return true;
+    }
+};
+
 void BM_StartUpToFirstStatusQuery(benchmark::State &state)
 {
     for (auto _ : state) {
-        UpsSimProcess ups;
-        if (!ups.start()) {
+        MonitorRun run;
+        if (!run.prepare()) {
             state.SkipWithError("upssim did not start");
             return;
         }
-        TestProgram program;
-        program.writeConfig(false, 3);
-        program.mapPort(3, ups.devicePath());
-        QProcess monitor;
-        monitor.setProcessEnvironment(program.environment());
+        UpsSimProcess &ups = run.ups;
+        QProcess &monitor = run.monitor;
         const QDateTime started = QDateTime::currentDateTime();
         monitor.start(TestProgram::programPath("Korva"), {});
         QElapsedTimer t;
@@ -77,16 +91,12 @@ void BM_IdleMonitorResidentMemory(benchmark::State &state)
 {
     qint64 kib = -1;
     for (auto _ : state) {
-        UpsSimProcess ups;
-        if (!ups.start()) {
+        MonitorRun run;
+        if (!run.prepare()) {
             state.SkipWithError("upssim did not start");
             return;
         }
-        TestProgram program;
-        program.writeConfig(false, 3);
-        program.mapPort(3, ups.devicePath());
-        QProcess monitor;
-        monitor.setProcessEnvironment(program.environment());
+        QProcess &monitor = run.monitor;
         monitor.start(TestProgram::programPath("Korva"), {});
         QThread::sleep(5);
         kib = residentKiB(monitor.processId());
