@@ -1,7 +1,6 @@
 #include "web/Form15.h"
 
 #include "mainwindow/Language.h"
-#include "platform/DateText.h"
 #include "platform/Twips.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
@@ -46,7 +45,7 @@ void Form15::readLog()
     const int count = rows ? rows->recordCount() : 0;
     DBgrid1->setRows(1 + count);
     for (int i = 0; i < count; ++i) {
-        DBgrid1->setTextMatrix(1 + i, 1, korva::generalDateText(korva::fromDbText(rows->textAt(i, 0))));
+        DBgrid1->setTextMatrix(1 + i, 1, rows->textAt(i, 0));
         DBgrid1->setTextMatrix(1 + i, 2, rows->textAt(i, 1));
     }
 }

@@ -167,6 +167,8 @@ void Form8::Winsock1_ConnectionRequest()
             else
                 release(live);
         });
+        // Bytes that came before the connection was taken wait in its buffer.
+        Winsock1_DataArrival(c);
     }
 }
 

@@ -4,7 +4,6 @@
 
 #include "core/CoreTexts.h"
 #include "core/DataCenterEvents.h"
-#include "platform/DateText.h"
 #include "platform/VbRuntime.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
@@ -29,6 +28,6 @@ void Form8::getFiveEvent()
         if (type < int(DataCenter::ProgramStart) || type > int(DataCenter::UPSTest))
             throw std::runtime_error("allevent: an event of no known type");
         FiveEventText[std::size_t(i)] = DataCenter::EventTypeName(int(type));
-        FiveEventTime[std::size_t(i)] = korva::generalDateText(korva::fromDbText(rows->textAt(row, 0)));
+        FiveEventTime[std::size_t(i)] = rows->textAt(row, 0);
     }
 }
