@@ -12,9 +12,14 @@
 #include "web/HttpAnswer.h"
 #include "web/WebSever.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTcpSocket>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace webtest;
@@ -199,4 +204,45 @@ TEST_F(WebRequestTest, AnswerNotWrittenWithinThirtySecondsIsAborted)
     EXPECT_FALSE(server().slotInUse(1));
     ASSERT_EQ(korva::ErrorList::instance().lines().size(), 1);
     EXPECT_EQ(korva::ErrorList::instance().lines().first(), QStringLiteral("12:00:30form8 WINSOCKET1出現10060錯誤"));
+}
+
+TEST_F(WebRequestTest, AListenerErrorIsLoggedAndTheListenerListensOn)
+{
+    // Clients made first; then no file descriptor is left for the server to
+    // accept them with.
+    int clients[2];
+    for (int &fd : clients)
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    int highest = 0;
+    for (const QString &fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        highest = std::max(highest, fd.toInt());
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(highest) + 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    std::vector<int> fillers;
+    for (int fd = ::dup(0); fd >= 0; fd = ::dup(0))
+        fillers.push_back(fd);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(quint16(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int fd : clients)
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
+    const bool logged = eventtest::runUntil([] { return !korva::ErrorList::instance().lines().isEmpty(); }, 5000);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    for (int fd : fillers)
+        ::close(fd);
+    ASSERT_TRUE(logged);
+    EXPECT_EQ(korva::ErrorList::instance().lines().first(), QStringLiteral("12:00:00form8 WINSOCKET0出現10055錯誤"));
+    EXPECT_TRUE(server().isListening());
+
+    // The next sweep takes the listener up again: the waiting clients are answered.
+    server().Timer1->fire();
+    for (int fd : clients)
+        ::send(fd, "GET / HTTP/1.1\r\n\r\n", 18, 0);
+    EXPECT_TRUE(eventtest::runUntil([&] { return get(QStringLiteral("/")).bytes.startsWith(HtmlHead); }, 5000));
+    for (int fd : clients)
+        ::close(fd);
 }

@@ -144,3 +144,14 @@ TEST_F(WebSessionTest, StartSaysWhereTheServerIsAndStopClosesEverything)
     EXPECT_FALSE(server().Unload());
     EXPECT_TRUE(korva::forms().FormOpen(Form8::Number));
 }
+
+TEST_F(WebSessionTest, ALoginThatCannotBeRecordedIsStillALogin)
+{
+    folder.exec(folder.eventDb(), QStringLiteral("DROP TABLE HTTPLOG"));
+    const QString cookie = QStringLiteral("kv=") + WebLogin::LoginHash(WebSever::SessionKey);
+    EXPECT_TRUE(servesStatus(cookie));
+    ASSERT_EQ(korva::ErrorList::instance().lines().size(), 1);
+    EXPECT_TRUE(korva::ErrorList::instance().lines().first().contains(
+        QStringLiteral("HTTPLOG: the web login of 127.0.0.1 was not recorded")));
+    EXPECT_EQ(WebSever::LastLoginIP, QStringLiteral("127.0.0.1"));
+}
