@@ -3,15 +3,14 @@
 // started here, once per language; then the event database and the
 // simulator's log are checked.
 
+#include "FreePort.h"
 #include "TestProgram.h"
 #include "UpsSimProcess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -26,16 +25,6 @@ namespace {
 const QString LoginPassword = QStringLiteral("secret123");
 const QString ControlPassword = QStringLiteral("ctl456");
 const QString BrowserTests = QStringLiteral(KORVA_SOURCE_DIR "/tests/web/browser");
-
-int freePort()
-{
-    for (;;) {
-        const int port = QRandomGenerator::global()->bounded(20000, 32768);
-        QTcpServer probe;
-        if (probe.listen(QHostAddress::AnyIPv4, quint16(port)))
-            return port;
-    }
-}
 
 void copyFolder(const QString &from, const QString &to)
 {
@@ -87,7 +76,7 @@ BrowserRun runBrowserTests(int language, const QStringList &files, const UpsSimP
     for (const QString &folder : folders)
         copyFolder(QStringLiteral(KORVA_PROGRAM_DIR "/") + folder, program.path(folder));
     QFile::copy(QStringLiteral(KORVA_PROGRAM_DIR "/database/LangData.db"), program.path(QStringLiteral("database/LangData.db")));
-    const int port = freePort();
+    const int port = webtest::freePort();
     program.writeConfig(false, 1);
     QStringList lines = program.configLines();
     lines[5] = QString::number(port);

@@ -12,21 +12,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
-#include <QTcpServer>
 #include <QTcpSocket>
 
 namespace webtest {
-
-int freePort()
-{
-    for (;;) {
-        const int port = QRandomGenerator::global()->bounded(20000, 32768);
-        QTcpServer probe;
-        if (probe.listen(QHostAddress::AnyIPv4, quint16(port)))
-            return port;
-    }
-}
 
 void loadEnglishTexts()
 {

@@ -6,6 +6,7 @@
 // answer up to the server's close.
 
 #include "EventsFixture.h"
+#include "FreePort.h"
 
 #include <QByteArray>
 #include <QList>
@@ -18,9 +19,6 @@ namespace webtest {
 
 inline const QString LoginPassword = QStringLiteral("secret123");
 inline const QString ControlPassword = QStringLiteral("ctl456");
-
-// A port of 1-32767 nobody listens on now.
-int freePort();
 
 // Fills the language texts (English column of the language table) and the
 // lists made from them.
