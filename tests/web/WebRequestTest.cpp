@@ -208,6 +208,11 @@ TEST_F(WebRequestTest, AnswerNotWrittenWithinThirtySecondsIsAborted)
 
 TEST_F(WebRequestTest, AListenerErrorIsLoggedAndTheListenerListensOn)
 {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' runtime opens descriptors of its own to check memory,
+    // and takes their failure for a fault.
+    GTEST_SKIP() << "no descriptors can be withheld from the sanitizers' runtime";
+#endif
     // Clients made first; then no file descriptor is left for the server to
     // accept them with.
     int clients[2];
