@@ -6,12 +6,10 @@
 #include "TestProgram.h"
 #include "UpsSimProcess.h"
 
-#include "core/DataCenterConfig.h"
 #include "core/DataCenterDatabase.h"
 #include "core/DataCenterReadings.h"
 #include "core/Form10.h"
 #include "core/Form12.h"
-#include "core/Settings.h"
 #include "core/TrayIcon.h"
 #include "scheduler/ScheduleStore.h"
 #include "scheduler/SchedulerStart.h"
@@ -42,12 +40,10 @@ protected:
     {
         ASSERT_TRUE(sim.start()) << sim.errorText().toStdString();
         program.mapPort(Port, sim.devicePath());
-        DataCenter::Settings s;
-        s.SysShuntDownDelay = 5;
-        s.UPSShuntDownDelay = 2;
-        s.Celsius = true;
-        s.WebPort = 1888;
-        program.writeFile(QStringLiteral("config.kvx"), DataCenter::ConfigText(s, Port));
+        program.writeConfig(false, Port);   // the computer's delay 5 minutes
+        QStringList lines = program.configLines();
+        lines[3] = QStringLiteral("2");      // the UPS's delay
+        program.writeFile(QStringLiteral("config.kvx"), (lines.join(QStringLiteral("\r\n")) + "\r\n").toUtf8());
         store.setDatabaseName(program.path(QStringLiteral("database/Event.db")));
     }
 

@@ -7,38 +7,17 @@
 
 #include "scheduler/ScheduleStore.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
 
 using korva::testing::TestProgram;
+using korva::testing::LoggedCommand;
 using korva::testing::UpsSimProcess;
 
 namespace {
 
 constexpr int Port = 5;
-
-struct LoggedCommand {
-    QDateTime at;
-    QString text;
-};
-
-// upssim's command log, oldest first.
-QList<LoggedCommand> commandLog(const UpsSimProcess &sim)
-{
-    QList<LoggedCommand> entries;
-    QFile file(sim.logPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return entries;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const qsizetype tab = line.indexOf('\t');
-        if (tab > 0)
-            entries.append({QDateTime::fromString(QString::fromLatin1(line.left(tab)), Qt::ISODateWithMs),
-                            QString::fromLatin1(line.mid(tab + 1)).trimmed()});
-    }
-    return entries;
-}
 
 class ScheduleEndToEndTest : public ::testing::Test
 {
@@ -76,7 +55,7 @@ TEST_F(ScheduleEndToEndTest, FirstMinuteTickRunsTheRowOfItsMinute)
     ASSERT_TRUE(program.start(korva, QStringLiteral("Korva")));
     QDateTime sentAt;
     for (int waited = 0; !sentAt.isValid() && waited < 150; ++waited) {
-        for (const LoggedCommand &c : commandLog(sim))
+        for (const LoggedCommand &c : sim.commandLog())
             if (c.text == QLatin1String("T"))
                 sentAt = c.at;
         if (!sentAt.isValid())
