@@ -49,7 +49,7 @@ QList<QDateTime> ScheduleExecutor::minutesDue(const QDateTime &minute) const
         return {minute};
     const qint64 gap = m_lastMinute.secsTo(minute) / 60;
     if (gap > MaxCatchUpMinutes || gap < -MaxCatchUpMinutes) {
-        ErrorLine::addText(QStringLiteral("scheduled actions: the clock moved from %1 to %2; the minutes between are not run")
+        ErrorLine::addText(QStringLiteral("scheduled actions: the clock moved from %1 to %2; only the actions of %2 run")
                                .arg(minuteText(m_lastMinute), minuteText(minute)));
         return {minute};
     }
