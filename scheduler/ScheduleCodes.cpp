@@ -15,7 +15,7 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-// The whole text as a number of ASCII digits, else -1 (also past 9 digits).
+// The whole text as a number of 1 to 10 ASCII digits, else -1.
 qint64 digitsValue(QStringView text)
 {
     if (text.isEmpty() || text.size() > 10)
@@ -42,8 +42,8 @@ bool isClockTime(QStringView text)
 bool isActionCode(const QString &event)
 {
     switch (actionIndex(event)) {
-    case 4: // R
-    case 6: // B
+    case ActionR:
+    case ActionB:
         return event.size() == 5 && digitsValue(QStringView(event).mid(1)) >= 0;
     case ExceptionIndex: {
         // The excepted row's number, written without leading zeros.
@@ -51,7 +51,7 @@ bool isActionCode(const QString &event)
         const qint64 n = digitsValue(number);
         return n >= 1 && n <= std::numeric_limits<qint32>::max() && number[0] != u'0';
     }
-    case -1:
+    case NoAction:
         return false;
     default:
         return event.size() == 1;
@@ -89,7 +89,7 @@ int actionIndex(const QString &event)
 int restoreMinutes(const QString &event)
 {
     const int kind = actionIndex(event);
-    if ((kind != 4 && kind != 6) || event.size() != 5)
+    if ((kind != ActionR && kind != ActionB) || event.size() != 5)
         return -1;
     return int(digitsValue(QStringView(event).mid(1)));
 }
@@ -109,7 +109,8 @@ int minuteOfDay(const QString &time)
 
 QString rowRefusal(const ScheduleRow &row)
 {
-    if (!dateParts(row.date))
+    // Year/month/day alone: a time of day would keep the row from its day.
+    if (!dateParts(row.date) || row.date.contains(u' ') || row.date.contains(u'-'))
         return QStringLiteral("date \"%1\" is not a day written year/month/day").arg(row.date);
     if (!isClockTime(row.time))
         return QStringLiteral("time \"%1\" is not HH:MM").arg(row.time);

@@ -16,10 +16,24 @@
 
 namespace schedule {
 
-// Index of an action code's kind, by its first character: T L C S R A B M
-// give 0 to 7, D gives 8, anything else (lower case too) -1.
+// The kinds of action codes, by their first letter; the index of a kind is
+// its place in every list of the scheduler (texts, flags, icons).
+enum ActionKind : int {
+    NoAction = -1,
+    ActionT,
+    ActionL,
+    ActionC,
+    ActionS,
+    ActionR,
+    ActionA,
+    ActionB,
+    ActionM,
+    ExceptionIndex,   // D
+};
+
+// The kind of an action code by its first character (compared exactly: a
+// lower-case letter is no action).
 int actionIndex(const QString &event);
-inline constexpr int ExceptionIndex = 8;
 
 // The restore minutes of an R or B code (its four digits), else -1.
 int restoreMinutes(const QString &event);

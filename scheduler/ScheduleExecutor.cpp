@@ -88,35 +88,35 @@ void ScheduleExecutor::runAction(const QString &event, const QDateTime &minute, 
     };
     const int restore = schedule::restoreMinutes(event);
     const int kind = schedule::actionIndex(event);
-    if ((kind == 4 || kind == 6) && restore < 0) {
+    if ((kind == schedule::ActionR || kind == schedule::ActionB) && restore < 0) {
         refuse(QStringLiteral("no restore time"));
         return;
     }
     switch (kind) {
-    case 0:
+    case schedule::ActionT:
         DataCenter::UserCommand() = QStringLiteral("T");
         break;
-    case 1:
+    case schedule::ActionL:
         DataCenter::UserCommand() = QStringLiteral("TL");
         break;
-    case 2:
+    case schedule::ActionC:
         DataCenter::UserCommand() = QStringLiteral("CT");
         break;
-    case 3:
+    case schedule::ActionS:
         startUps(StayOff);
         break;
-    case 4:
+    case schedule::ActionR:
         startUps(qint16(restore));
         break;
-    case 5:
+    case schedule::ActionA:
         startSys();
         startUps(StayOff);
         break;
-    case 6:
+    case schedule::ActionB:
         startUps(qint16(restore));
         startSys();
         break;
-    case 7:
+    case schedule::ActionM:
         startSys();
         break;
     default:

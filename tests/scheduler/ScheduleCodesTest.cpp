@@ -83,6 +83,8 @@ TEST_F(ScheduleCodesTest, OnlyRowsOfTheKnownFormsMayBeWritten)
         {with(&R::date, "2024/13/1"), false},
         {with(&R::date, ""), false},
         {with(&R::date, "5 March"), false},
+        {with(&R::date, "2024/3/5 08:00"), false},
+        {with(&R::date, "2024-03-05"), false},
         {with(&R::time, "8:00"), false},
         {with(&R::time, "24:00"), false},
         {with(&R::time, "08:60"), false},
