@@ -8,6 +8,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FormRegistry.h"
+#include "scheduler/SchedulerStart.h"
 #include "web/WebCore.h"
 
 #include <QIcon>
@@ -38,6 +39,8 @@ int main(int argc, char **argv)
 
     language::connectCore(Form12::hooks());
     mainwindow::registerForms();
+    scheduler::connectCore(Form12::hooks());
+    scheduler::registerForms();
     web::connectCore(Form12::hooks());
     Form12::hooks().searchPanel = Form1::SearchPanel();
     korva::form<Form12>();

@@ -12,20 +12,15 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
 using namespace DataCenter;
+using korva::testing::LoggedCommand;
 using korva::testing::UpsSimProcess;
 
 namespace {
-
-struct LoggedCommand {
-    QDateTime at;
-    QString text;
-};
 
 class LinkEndToEndTest : public ::testing::Test
 {
@@ -66,21 +61,7 @@ protected:
 
     void control(const QString &command) { ASSERT_EQ(sim.control(command), QStringLiteral("ok")) << command.toStdString(); }
 
-    QList<LoggedCommand> log() const
-    {
-        QList<LoggedCommand> entries;
-        QFile file(sim.logPath());
-        if (!file.open(QIODevice::ReadOnly))
-            return entries;
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            const qsizetype tab = line.indexOf('\t');
-            if (tab < 0)
-                continue;
-            entries.append({QDateTime::fromString(QString::fromLatin1(line.left(tab)), Qt::ISODateWithMs),
-                            QString::fromLatin1(line.mid(tab + 1)).trimmed()});
-        }
-        return entries;
-    }
+    QList<LoggedCommand> log() const { return sim.commandLog(); }
 
     QStringList loggedTexts() const
     {

@@ -69,17 +69,26 @@ QString UpsSimProcess::control(const QString& command, int timeoutMs)
     return readLine(timeoutMs);
 }
 
-QStringList UpsSimProcess::loggedCommands() const
+QList<LoggedCommand> UpsSimProcess::commandLog() const
 {
     QFile log(logPath());
     if (!log.open(QIODevice::ReadOnly))
         return {};
-    QStringList commands;
+    QList<LoggedCommand> commands;
     for (const QByteArray& line : log.readAll().split('\n')) {
         const int tab = line.indexOf('\t');
         if (tab >= 0)
-            commands << QString::fromLatin1(line.mid(tab + 1));
+            commands.append({QDateTime::fromString(QString::fromLatin1(line.left(tab)), Qt::ISODateWithMs),
+                             QString::fromLatin1(line.mid(tab + 1))});
     }
+    return commands;
+}
+
+QStringList UpsSimProcess::loggedCommands() const
+{
+    QStringList commands;
+    for (const LoggedCommand& c : commandLog())
+        commands << c.text;
     return commands;
 }
 

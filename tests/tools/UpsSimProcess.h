@@ -1,11 +1,19 @@
 #pragma once
 
+#include <QDateTime>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 namespace korva::testing {
+
+// One command of upssim's log: when it arrived, and its text.
+struct LoggedCommand {
+    QDateTime at;
+    QString text;
+};
 
 // Runs tools/upssim for a test: starts it with a command log in a temporary
 // folder, knows the pseudo-terminal it plays the UPS on, and sends control
@@ -36,7 +44,9 @@ public:
     // "state ..." or "error: ..."); empty when no answer came in time.
     QString control(const QString& command, int timeoutMs = 5000);
 
-    // The command texts in the log so far, oldest first (timestamps cut off).
+    // The commands in the log so far, oldest first.
+    QList<LoggedCommand> commandLog() const;
+    // The same, their texts alone.
     QStringList loggedCommands() const;
 
     // Ends upssim ("quit", then SIGTERM, then SIGKILL) and returns its exit code.
