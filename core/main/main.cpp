@@ -2,6 +2,7 @@
 // The hidden controller window runs the whole start-up when it loads.
 
 #include "core/Form12.h"
+#include "history/HistoryForms.h"
 #include "mainwindow/CoreLanguage.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/MainWindowForms.h"
@@ -37,6 +38,7 @@ int main(int argc, char **argv)
 
     language::connectCore(Form12::hooks());
     mainwindow::registerForms();
+    history::registerForms();
     Form12::hooks().searchPanel = Form1::SearchPanel();
     korva::form<Form12>();
     return app.exec();
