@@ -80,6 +80,7 @@ EventDayPanel::EventDayPanel(korva::Container *window)
 void EventDayPanel::list(const EventMonth::Day &day, const QString &caption)
 {
     MSFlexGrid1->hide();
+    MSFlexGrid1->setRedraw(false);
     MSFlexGrid1->setRows(1);
     MSFlexGrid1->setCols(3);
     MSFlexGrid1->setTextMatrix(0, 0, language::EventGridTitle[0]);
@@ -94,6 +95,7 @@ void EventDayPanel::list(const EventMonth::Day &day, const QString &caption)
                                  + language::EventTypeName[size_t(type - 1)]);
         }
     }
+    MSFlexGrid1->setRedraw(true);
     MSFlexGrid1->setRow(0);
     Frame2->setCaption(caption);
     paintTitleStrip();
