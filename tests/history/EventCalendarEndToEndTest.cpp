@@ -1,6 +1,7 @@
 // The event-log calendar over the event log the real monitor wrote: Korva
 // in a temporary program folder against upssim, the mains failing and
 // coming back, then the calendar in this process on that folder's Event.db.
+#include "../core/EventsFixture.h"
 #include "TestProgram.h"
 #include "UpsSimProcess.h"
 
@@ -12,12 +13,9 @@
 #include "platform/forms/FormRegistry.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
-#include <QThread>
-#include <functional>
 #include <gtest/gtest.h>
 
 using korva::testing::TestProgram;
@@ -26,18 +24,6 @@ using korva::testing::UpsSimProcess;
 namespace {
 
 constexpr int Port = 5;
-
-bool waitFor(const std::function<bool()> &condition, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
 
 // The types whose pictures today's cell shows (a place shows a type when it
 // is not in the cell's back colour).
@@ -75,11 +61,11 @@ TEST(EventCalendarEndToEnd, TodayShowsTheEventsTheMonitorLogged)
 
     QProcess korva;
     ASSERT_TRUE(program.start(korva, QStringLiteral("Korva")));
-    ASSERT_TRUE(waitFor([&] { return program.eventTypes().contains(3); }, 20000)) << "no link to upssim";
+    ASSERT_TRUE(eventtest::runUntil([&] { return program.eventTypes().contains(3); }, 20000)) << "no link to upssim";
     ASSERT_EQ(sim.control(QStringLiteral("mains fail")), QStringLiteral("ok"));
-    ASSERT_TRUE(waitFor([&] { return program.eventTypes().contains(6); }, 10000));
+    ASSERT_TRUE(eventtest::runUntil([&] { return program.eventTypes().contains(6); }, 10000));
     ASSERT_EQ(sim.control(QStringLiteral("mains ok")), QStringLiteral("ok"));
-    ASSERT_TRUE(waitFor([&] { return program.eventTypes().contains(8); }, 10000));
+    ASSERT_TRUE(eventtest::runUntil([&] { return program.eventTypes().contains(8); }, 10000));
 
     korva::MsgBoxRecorder boxes;
     korva::ProgramFolder::setPath(program.folder());
