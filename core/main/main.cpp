@@ -2,6 +2,7 @@
 // The hidden controller window runs the whole start-up when it loads.
 
 #include "core/Form12.h"
+#include "history/HistoryForms.h"
 #include "mainwindow/CoreLanguage.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/MainWindowForms.h"
@@ -41,6 +42,7 @@ int main(int argc, char **argv)
     mainwindow::registerForms();
     scheduler::connectCore(Form12::hooks());
     scheduler::registerForms();
+    history::registerForms();
     web::connectCore(Form12::hooks());
     Form12::hooks().searchPanel = Form1::SearchPanel();
     korva::form<Form12>();
