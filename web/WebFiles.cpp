@@ -1,6 +1,10 @@
 #include "web/WebFiles.h"
 
+#include "web/WebPath.h"
+
+#include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <stdexcept>
 
 namespace WebSever {
@@ -19,6 +23,24 @@ QByteArray ReadFileBytes(const QString &path)
 QString ReadTextFile(const QString &path)
 {
     return QString::fromUtf8(ReadFileBytes(path));
+}
+
+QString WebFilePath(const QString &name)
+{
+    return QDir(WebPath::webFolder()).filePath(name);
+}
+
+void WritePage(const QString &name, const QString &text)
+{
+    WriteWebFile(name, (text + QStringLiteral("\r\n")).toUtf8());
+}
+
+void WriteWebFile(const QString &name, const QByteArray &bytes)
+{
+    const QString path = WebFilePath(name);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(("cannot write " + path + ": " + file.errorString()).toStdString());
 }
 
 QString ReplaceTag(const QString &text, const QString &find, const QString &repl)

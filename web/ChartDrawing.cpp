@@ -1,0 +1,111 @@
+#include "web/ChartDrawing.h"
+
+#include "platform/Twips.h"
+#include "platform/forms/PictureBox.h"
+#include "web/WebFiles.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace ChartDrawing {
+
+namespace {
+
+// Missing seconds a line still bridges.
+constexpr int BridgedSeconds = 10;
+// The old surfaces kept coordinates as whole twips in 32 bits.
+const double MaxCoordinate = std::numeric_limits<qint32>::max() / korva::TwipsPerPixel;
+
+constexpr int ErrOverflow = 6;
+
+} // namespace
+
+int valueStep(int top)
+{
+    return top / 10;
+}
+
+void timeGrid(korva::PictureBox &box, int stepSeconds, double width, double bottom)
+{
+    for (int t = 0; t <= HourSeconds::Seconds; t += stepSeconds) {
+        const double x = width * t / HourSeconds::Seconds;
+        box.Line(x, 0, x, bottom, GridColour);
+    }
+}
+
+void valueGrid(korva::PictureBox &box, int top, double base, double right)
+{
+    const int d = valueStep(top);
+    if (d <= 0)
+        return;
+    for (int v = 0; v <= top; v += d) {
+        const double y = base - base * v / top;
+        box.Line(0, y, right, y, GridColour);
+    }
+}
+
+void plotSeries(korva::PictureBox &box, const HourSeconds::Series &values, int top, double width, double height,
+                const QColor &colour)
+{
+    const float xStep = float(width / HourSeconds::Seconds);
+    const float yStep = top == 0 ? 0.0f : float(height / top);
+    std::optional<QPointF> previous;
+    int missing = 0;
+    for (int s = 0; s <= HourSeconds::Seconds; ++s) {
+        const float v = values[std::size_t(s)];
+        if (v == HourSeconds::NoRow) {
+            if (++missing > BridgedSeconds)
+                previous.reset();
+            continue;
+        }
+        const QPointF point(double(xStep) * s, height - double(yStep) * double(v));
+        if (!(std::abs(point.y()) <= MaxCoordinate))
+            throw PlotError(ErrOverflow, "overflow");
+        if (previous)
+            box.Line(previous->x(), previous->y(), point.x(), point.y(), colour);
+        previous = point;
+        missing = 0;
+    }
+}
+
+void valueLabels(korva::PictureBox &box, int top, double base)
+{
+    const int d = valueStep(top);
+    if (d <= 0)
+        return;
+    for (int v = 0; v <= top; v += d) {
+        box.setCurrentX(0);
+        box.setCurrentY(float(base - base * v / top));
+        box.PrintNumber(v);
+    }
+}
+
+void timeLabels(korva::PictureBox &box, int hour, int minute, int count, int stepMinutes, double top)
+{
+    for (int i = 0; i < count; ++i) {
+        int h = hour;
+        int m = minute + stepMinutes * i;
+        if (m > 59) {
+            m %= 60;
+            ++h;
+        }
+        box.setCurrentX(float(20 + 30 * i - 13));
+        box.setCurrentY(float(top));
+        box.Print(QString::number(h) + (m < 10 ? QStringLiteral(":0") : QStringLiteral(":")) + QString::number(m));
+    }
+}
+
+void saveBmp(const QImage &image, const QString &name)
+{
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    QImageWriter writer(&bytes, "bmp");
+    if (!writer.write(image.convertToFormat(QImage::Format_RGB888)))
+        throw std::runtime_error(("cannot make " + name + ": " + writer.errorString()).toStdString());
+    WebSever::WriteWebFile(name, bytes.data());
+}
+
+} // namespace ChartDrawing

@@ -1,0 +1,185 @@
+// Form8's data page: one hour of a day table as the table page Mundata.htm
+// and as the chart chart.bmp. The hour runs from h:00:00 up to the next
+// hour's start (hour 23 to the day's end), so that every logged second
+// belongs to exactly one hour; the chart's second 0 is h:00:00.
+#include "web/Form8.h"
+
+#include "core/DataCenterReadings.h"
+#include "core/ErrorLine.h"
+#include "core/Settings.h"
+#include "platform/VbRuntime.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+#include "platform/forms/PictureBox.h"
+#include "web/ChartDrawing.h"
+#include "web/PostedText.h"
+#include "web/WebFiles.h"
+
+#include <QDate>
+#include <cmath>
+
+namespace {
+
+const std::array<QColor, HourSeconds::Quantities> SeriesColours{
+    QColor(0, 0, 255), QColor(0, 255, 0), QColor(255, 0, 0), QColor(0, 0, 0), QColor(0, 255, 255), QColor(255, 0, 255),
+};
+
+// The posted hour of a day table; no table for a date that names no day or
+// an hour outside 0-23.
+struct PostedHour {
+    int hour = 0;
+    std::optional<QString> table;
+};
+
+PostedHour postedHour(const PostedText::Day &posted, QStringView hourText)
+{
+    PostedHour h;
+    h.hour = PostedText::number(hourText, "the hour");
+    const QDate date(posted.year, posted.month, posted.day);
+    if (date.isValid() && posted.year >= 100 && h.hour <= 23)
+        h.table = date.toString(QStringLiteral("yyyyMMdd"));
+    return h;
+}
+
+HourSeconds::Window hourWindow(const PostedHour &h)
+{
+    const QTime start(h.hour, 0);
+    HourSeconds::Window window{*h.table, start, start, std::nullopt};
+    if (h.hour < 23)
+        window.to = QTime(h.hour + 1, 0);
+    return window;
+}
+
+// "13:00:00": the hour without a leading zero.
+QString hourText(int hour)
+{
+    return QString::number(hour) + QStringLiteral(":00:00");
+}
+
+QString cell(const QString &value)
+{
+    return QStringLiteral("<td>") + value + QStringLiteral("</td>");
+}
+
+QString numberCell(const korva::Recordset &rows, int row, int field)
+{
+    const double v = rows.numberAt(row, field);
+    return cell(std::isfinite(v) ? korva::vb::NumText(float(v)) : QString());
+}
+
+// One table row per logged second: the time, then the readings in field
+// order, the load and the temperature (in degrees Celsius, as stored) only
+// for a UPS that reports them.
+QString tableRows(const korva::Recordset &rows)
+{
+    const bool load = DataCenter::GetHasLoad();
+    const bool temperature = DataCenter::GetHasTemperature();
+    QString body;
+    body.reserve(rows.recordCount() * 110);
+    for (int row = 0; row < rows.recordCount(); ++row) {
+        const double moment = rows.numberAt(row, 0);
+        body += QStringLiteral("<tr>");
+        body += cell(std::isfinite(moment) ? QTime(0, 0).addSecs(int(std::fmod(moment, 86400))).toString(QStringLiteral("hh:mm:ss"))
+                                           : QString());
+        for (int k = 0; k < HourSeconds::Quantities; ++k) {
+            if ((k == HourSeconds::Load && !load) || (k == HourSeconds::Temperature && !temperature))
+                continue;
+            body += numberCell(rows, row, 1 + k);
+        }
+        body += QStringLiteral("</tr>\r\n");
+    }
+    return body;
+}
+
+bool drawn(int k)
+{
+    if (k == HourSeconds::Load)
+        return DataCenter::GetHasLoad();
+    if (k == HourSeconds::Temperature)
+        return DataCenter::GetHasTemperature();
+    return true;
+}
+
+} // namespace
+
+void Form8::QueryDataHour(const QString &text)
+{
+    const std::optional<PostedText::Day> posted = PostedText::dayAnd(text);
+    if (!posted)
+        return;
+    const PostedHour h = postedHour(*posted, QStringView(posted->rest).split(u'+').first());
+    QString page = WebSever::ReadTextFile(WebSever::WebFilePath(QStringLiteral("srcMundata.htm")));
+    QString body;
+    const korva::Database db = HourSeconds::openDataDb();
+    if (h.table && db.tableExists(*h.table))
+        body = tableRows(*HourSeconds::rows(db, hourWindow(h)));
+    if (body.isEmpty())
+        body = QStringLiteral("<td>NO DATA</td>\r\n");
+    page = WebSever::ReplaceTag(page, QStringLiteral("<%GETMUNDATA%>"), body);
+    WebSever::WritePage(QStringLiteral("Mundata.htm"), page);
+}
+
+void Form8::QueryChartHour(const QString &text)
+{
+    const std::optional<PostedText::Day> posted = PostedText::dayAnd(text);
+    const qsizetype plus = posted ? posted->rest.indexOf(u'+') : -1;
+    if (plus < 0)
+        return;
+    const PostedHour h = postedHour(*posted, QStringView(posted->rest).first(plus));
+    int mask = PostedText::number(QStringView(posted->rest).mid(plus + 1), "the mask");
+    for (bool &on : ChartSeriesOn) {
+        on = mask % 2 == 1;
+        mask /= 2;
+    }
+    const korva::Database db = HourSeconds::openDataDb();
+    if (!h.table || !db.tableExists(*h.table)) {
+        saveNoData(QStringLiteral("chart.bmp"));
+        return;
+    }
+    HourSeconds::clear(SecondData);
+    m_statusHour.clear();
+    Outstrtime = hourText(h.hour);
+    Outendtime = hourText(h.hour + 1);
+    ChartStartHour = h.hour;
+    ChartStartMinute = 0;
+    ChartStartSecond = 0;
+    const HourSeconds::Window window = hourWindow(h);
+    const auto rows = HourSeconds::rows(db, window);
+    ChartScale = 20;
+    const int stored = HourSeconds::fill(*rows, window.start, DataCenter::settings().Celsius, SecondData,
+                                         [this](int k, float v) {
+                                             // Selected series count, drawn or not.
+                                             if (ChartSeriesOn[std::size_t(k)])
+                                                 HourSeconds::raiseScale(ChartScale, v);
+                                         });
+    if (stored == 0) {
+        saveNoData(QStringLiteral("chart.bmp"));
+        return;
+    }
+    DrawDataChart();
+}
+
+void Form8::DrawDataChart()
+{
+    const int top = ChartScale;
+    Picture2->Cls();
+    Picture4->Cls();
+    Picture4->setDrawWidth(1);
+    ChartDrawing::timeGrid(*Picture4, 300, 359, 250);
+    ChartDrawing::valueGrid(*Picture4, top, 249, 360);
+    Picture4->setDrawWidth(2);
+    for (int k = 0; k < HourSeconds::Quantities; ++k) {
+        if (!ChartSeriesOn[std::size_t(k)] || !drawn(k))
+            continue;
+        try {
+            ChartDrawing::plotSeries(*Picture4, SecondData[std::size_t(k)], top, 360, 250, SeriesColours[std::size_t(k)]);
+        } catch (const ChartDrawing::PlotError &e) {
+            ErrorLine::add(QStringLiteral("資料檢視讀檔錯誤網路畫圖十發生LINE錯誤，編號"), e.number, ErrorLine::ErrorTail);
+        }
+    }
+    // The plot's row 250 is left out.
+    Picture2->PaintPicture(Picture4->Image(), 20, 5, 360, 250, 0, 0, 360, 250);
+    ChartDrawing::valueLabels(*Picture2, top, 250);
+    ChartDrawing::timeLabels(*Picture2, ChartStartHour, ChartStartMinute, 12, 5, 255);
+    ChartDrawing::saveBmp(Picture2->Image(), QStringLiteral("chart.bmp"));
+}
