@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QLine>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -52,8 +53,12 @@ void plotSeries(korva::PictureBox &box, const HourSeconds::Series &values, int t
 {
     const float xStep = float(width / HourSeconds::Seconds);
     const float yStep = top == 0 ? 0.0f : float(height / top);
+    QList<QLineF> lines;
     std::optional<QPointF> previous;
     int missing = 0;
+    // The pixels of the line added last: the same line again (many seconds
+    // share a pixel) would change nothing.
+    QLine last;
     for (int s = 0; s <= HourSeconds::Seconds; ++s) {
         const float v = values[std::size_t(s)];
         if (v == HourSeconds::NoRow) {
@@ -62,13 +67,23 @@ void plotSeries(korva::PictureBox &box, const HourSeconds::Series &values, int t
             continue;
         }
         const QPointF point(double(xStep) * s, height - double(yStep) * double(v));
-        if (!(std::abs(point.y()) <= MaxCoordinate))
+        if (!(std::abs(point.y()) <= MaxCoordinate)) {
+            // What was drawn up to here stays.
+            box.Lines(lines, colour);
             throw PlotError(ErrOverflow, "overflow");
-        if (previous)
-            box.Line(previous->x(), previous->y(), point.x(), point.y(), colour);
+        }
+        if (previous) {
+            const QLine pixels(box.toPixels(previous->x()), box.toPixels(previous->y()), box.toPixels(point.x()),
+                               box.toPixels(point.y()));
+            if (lines.isEmpty() || pixels != last) {
+                lines.append(QLineF(*previous, point));
+                last = pixels;
+            }
+        }
         previous = point;
         missing = 0;
     }
+    box.Lines(lines, colour);
 }
 
 void valueLabels(korva::PictureBox &box, int top, double base)

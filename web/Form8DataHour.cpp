@@ -56,37 +56,52 @@ QString hourText(int hour)
     return QString::number(hour) + QStringLiteral(":00:00");
 }
 
-QString cell(const QString &value)
+// "hh:mm:ss" of a time of day in seconds.
+void appendTime(QString &out, int seconds)
 {
-    return QStringLiteral("<td>") + value + QStringLiteral("</td>");
-}
-
-QString numberCell(const korva::Recordset &rows, int row, int field)
-{
-    const double v = rows.numberAt(row, field);
-    return cell(std::isfinite(v) ? korva::vb::NumText(float(v)) : QString());
+    const int parts[] = {seconds / 3600 % 24, seconds / 60 % 60, seconds % 60};
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            out += u':';
+        out += QChar(u'0' + parts[i] / 10);
+        out += QChar(u'0' + parts[i] % 10);
+    }
 }
 
 // One table row per logged second: the time, then the readings in field
 // order, the load and the temperature (in degrees Celsius, as stored) only
-// for a UPS that reports them.
+// for a UPS that reports them. Numbers as the runtime writes them; a
+// column's last text is kept, since readings seldom change from one second
+// to the next.
 QString tableRows(const korva::Recordset &rows)
 {
-    const bool load = DataCenter::GetHasLoad();
-    const bool temperature = DataCenter::GetHasTemperature();
+    std::array<bool, HourSeconds::Quantities> shown{};
+    shown.fill(true);
+    shown[HourSeconds::Load] = DataCenter::GetHasLoad();
+    shown[HourSeconds::Temperature] = DataCenter::GetHasTemperature();
+    std::array<double, HourSeconds::Quantities> lastValue{};
+    std::array<QString, HourSeconds::Quantities> lastText;
     QString body;
-    body.reserve(rows.recordCount() * 110);
+    body.reserve(rows.recordCount() * 100);
     for (int row = 0; row < rows.recordCount(); ++row) {
         const double moment = rows.numberAt(row, 0);
-        body += QStringLiteral("<tr>");
-        body += cell(std::isfinite(moment) ? QTime(0, 0).addSecs(int(std::fmod(moment, 86400))).toString(QStringLiteral("hh:mm:ss"))
-                                           : QString());
-        for (int k = 0; k < HourSeconds::Quantities; ++k) {
-            if ((k == HourSeconds::Load && !load) || (k == HourSeconds::Temperature && !temperature))
+        body += QLatin1String("<tr><td>");
+        if (std::isfinite(moment))
+            appendTime(body, int(std::fmod(moment, 86400)));
+        body += QLatin1String("</td>");
+        for (std::size_t k = 0; k < shown.size(); ++k) {
+            if (!shown[k])
                 continue;
-            body += numberCell(rows, row, 1 + k);
+            const double v = rows.numberAt(row, 1 + int(k));
+            if (row == 0 || v != lastValue[k] || std::isnan(v) != std::isnan(lastValue[k])) {
+                lastValue[k] = v;
+                lastText[k] = std::isfinite(v) ? korva::vb::NumText(float(v)) : QString();
+            }
+            body += QLatin1String("<td>");
+            body += lastText[k];
+            body += QLatin1String("</td>");
         }
-        body += QStringLiteral("</tr>\r\n");
+        body += QLatin1String("</tr>\r\n");
     }
     return body;
 }

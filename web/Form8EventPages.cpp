@@ -20,13 +20,20 @@ namespace {
 
 constexpr int Types = 12;
 
+// Every field of the events, or each day of the month (its number) and
+// type that has events, once.
+const QString AllFields = QStringLiteral("Select * From [allevent]");
+const QString DaysAndTypes =
+    QStringLiteral("Select Distinct CAST(substr([DateANDTime], 9, 2) AS INTEGER) AS [day], [type] From [allevent]");
+
 // The events from `from` up to `to` (to the end when `to` lies past the
 // years a date can have), of the listed types when given, in table order.
-std::unique_ptr<korva::Recordset> events(const QDate &from, const QDate &to, const QString &types = QString())
+std::unique_ptr<korva::Recordset> events(const QDate &from, const QDate &to, const QString &types = QString(),
+                                         const QString &select = AllFields)
 {
     QString error;
     const korva::Database db = korva::Database::open(korva::Database::programFile(QStringLiteral("\\database\\Event.mdb")), &error);
-    QString source = QStringLiteral("Select * From [allevent] Where [DateANDTime] >= ?1");
+    QString source = select + QStringLiteral(" Where [DateANDTime] >= ?1");
     QVariantList params{from};
     if (to.year() <= 9999) {
         source += QStringLiteral(" And [DateANDTime] < ?2");
@@ -35,7 +42,7 @@ std::unique_ptr<korva::Recordset> events(const QDate &from, const QDate &to, con
     if (!types.isEmpty())
         source += QStringLiteral(" And [type] In (") + types + u')';
     std::unique_ptr<korva::Recordset> rows = db.isOpen() ? db.openRecordset(source, params, &error) : nullptr;
-    if (!rows || rows->fieldIndex(QStringLiteral("DateANDTime")) < 0 || rows->fieldIndex(QStringLiteral("type")) < 0)
+    if (!rows || rows->fieldCount() < 2)
         throw std::runtime_error(("allevent: " + (rows ? QStringLiteral("fields missing") : error)).toStdString());
     return rows;
 }
@@ -88,13 +95,14 @@ void Form8::reloadmon1(qint16 year, qint16 month)
         day.fill(false);
     if (month < 1 || month > 12)
         return;
+    // Each day's types once: a month can hold tens of thousands of events.
     const QDate first(year, month, 1);
-    const std::unique_ptr<korva::Recordset> rows = events(first, first.addMonths(1));
-    for (int row = 0; row < rows->recordCount(); ++row) {
-        korva::DbDate::Parts when{};
-        int type = 0;
-        if (readEvent(*rows, row, when, type))
-            EventDayFlags[std::size_t(when.day - 1)][std::size_t(type - 1)] = true;
+    const std::unique_ptr<korva::Recordset> days = events(first, first.addMonths(1), QString(), DaysAndTypes);
+    for (int row = 0; row < days->recordCount(); ++row) {
+        const double day = days->numberAt(row, 0);
+        const double type = days->numberAt(row, 1);
+        if (day >= 1 && day <= 31 && type >= 1 && type <= Types)
+            EventDayFlags[std::size_t(day - 1)][std::size_t(type - 1)] = true;
     }
 }
 

@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace WebSever {
@@ -37,10 +40,17 @@ void WritePage(const QString &name, const QString &text)
 
 void WriteWebFile(const QString &name, const QByteArray &bytes)
 {
+    // A new file renamed over the old one. Not synced to the disk: the
+    // pages are made again at every request, only a half-written one must
+    // never be served.
     const QString path = WebFilePath(name);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(("cannot write " + path + ": " + file.errorString()).toStdString());
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    file.setAutoRemove(true);
+    const bool written = file.open() && file.write(bytes) == bytes.size() && file.flush();
+    if (!written || std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        throw std::runtime_error(("cannot write " + path + ": " + (written ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString()))
+                                     .toStdString());
+    file.setAutoRemove(false);
 }
 
 QString ReplaceTag(const QString &text, const QString &find, const QString &repl)

@@ -142,15 +142,70 @@ void PictureBox::Line(double x1, double y1, double x2, double y2, const QColor &
     m_currentY = static_cast<float>(y2);
 }
 
+QPen PictureBox::linePen(const QColor &color) const
+{
+    return QPen(color, m_drawWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
 void PictureBox::drawLine(QPoint from, QPoint to, const QColor &color)
 {
     QImage &img = image();
     if (img.isNull())
         return;
     QPainter p(&img);
-    QPen pen(color, m_drawWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
+    p.setPen(linePen(color));
     p.drawLine(from, to);
+    update();
+}
+
+const QList<QPoint> &PictureBox::linePixels(QPoint end)
+{
+    const auto key = std::make_pair(m_drawWidth, std::make_pair(end.x(), end.y()));
+    auto found = m_linePixels.find(key);
+    if (found != m_linePixels.end())
+        return *found;
+    // Drawn once on a canvas with room for the ends on every side.
+    const int margin = m_drawWidth + 2;
+    const QPoint origin(margin + qMax(0, -end.x()), margin + qMax(0, -end.y()));
+    QImage canvas(qAbs(end.x()) + 2 * margin + 1, qAbs(end.y()) + 2 * margin + 1, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter p(&canvas);
+        p.setPen(linePen(Qt::black));
+        p.drawLine(origin, origin + end);
+    }
+    QList<QPoint> pixels;
+    for (int y = 0; y < canvas.height(); ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
+        for (int x = 0; x < canvas.width(); ++x)
+            if (row[x] != qRgb(255, 255, 255))
+                pixels.append(QPoint(x, y) - origin);
+    }
+    return *m_linePixels.insert(key, pixels);
+}
+
+void PictureBox::Lines(const QList<QLineF> &lines, const QColor &color)
+{
+    QImage &img = image();
+    if (img.isNull() || lines.isEmpty())
+        return;
+    const QRgb pen = color.rgb();
+    // A line that reaches an edge is clipped as the painter clips it.
+    const QRect inside = img.rect().adjusted(m_drawWidth + 1, m_drawWidth + 1, -m_drawWidth - 1, -m_drawWidth - 1);
+    for (const QLineF &line : lines) {
+        const QPoint from = toPixelPoint(line.x1(), line.y1());
+        const QPoint to = toPixelPoint(line.x2(), line.y2());
+        if (!inside.contains(from) || !inside.contains(to)) {
+            drawLine(from, to, color);
+            continue;
+        }
+        for (const QPoint &offset : linePixels(to - from)) {
+            const QPoint at = from + offset;
+            reinterpret_cast<QRgb *>(img.scanLine(at.y()))[at.x()] = pen;
+        }
+    }
+    m_currentX = static_cast<float>(lines.last().x2());
+    m_currentY = static_cast<float>(lines.last().y2());
     update();
 }
 

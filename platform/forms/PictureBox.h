@@ -3,6 +3,7 @@
 #include "platform/forms/Container.h"
 #include "platform/forms/Control.h"
 
+#include <QHash>
 #include <QImage>
 #include <QWidget>
 
@@ -55,6 +56,11 @@ public:
     // round ends. CurrentX/Y move to its end.
     void Line(double x1, double y1, double x2, double y2);
     void Line(double x1, double y1, double x2, double y2, const QColor &color);
+    // Many lines, pixel for pixel as Line draws them one after the other
+    // (the charts' thousands of short lines); each line's pixels are those
+    // of the first line of its width and its end's offset, moved to its
+    // start. CurrentX/Y move to the last end.
+    void Lines(const QList<QLineF> &lines, const QColor &color);
     // A rectangle between two corners, outlined or filled.
     void Box(double x1, double y1, double x2, double y2, const QColor &color, bool filled);
     void Circle(double x, double y, double radius);
@@ -99,10 +105,15 @@ private:
     QImage &image() const;
     void fitToPicture();
     void drawLine(QPoint from, QPoint to, const QColor &color);
+    QPen linePen(const QColor &color) const;
+    // The pixels a line from (0, 0) to `end` covers at the DrawWidth.
+    const QList<QPoint> &linePixels(QPoint end);
     void paintPixels(const QImage &source, QRectF target, QRectF sourceRect);
     QPoint toPixelPoint(double x, double y) const;
 
     mutable QImage m_image;
+    // linePixels' lines drawn so far, by width and end.
+    QHash<std::pair<int, std::pair<int, int>>, QList<QPoint>> m_linePixels;
     QImage m_picture;
     QColor m_backColor{240, 240, 240};
     QColor m_foreColor{0, 0, 0};

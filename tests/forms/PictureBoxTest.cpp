@@ -87,6 +87,36 @@ TEST_F(PictureBoxTest, LinesAreSolidWithoutAntialiasing)
     EXPECT_TRUE(onlyColours(box->Image(), {Black, Red}));
 }
 
+TEST_F(PictureBoxTest, ManyLinesAtOnceArePixelForPixelTheLinesOneByOne)
+{
+    // Short and long lines in every direction, some past the edges.
+    QList<QLineF> lines;
+    quint32 seed = 7;
+    const auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % quint32(range));
+    };
+    for (int i = 0; i < 400; ++i) {
+        const QPointF from(next(70) - 5 + next(10) / 10.0, next(50) - 5 + next(10) / 10.0);
+        const int reach = i % 3 == 0 ? 40 : 4;
+        lines.append(QLineF(from, from + QPointF(next(2 * reach + 1) - reach, next(2 * reach + 1) - reach)));
+    }
+    PictureBox *other = new PictureBox(&form, "Picture2");
+    other->Move(0, 0, 60, 40);
+    other->setBackColor(Black);
+    for (int width : {1, 2, 3}) {
+        box->Cls();
+        other->Cls();
+        box->setDrawWidth(width);
+        other->setDrawWidth(width);
+        for (const QLineF &line : lines)
+            box->Line(line.x1(), line.y1(), line.x2(), line.y2(), Red);
+        other->Lines(lines, Red);
+        EXPECT_EQ(other->Image(), box->Image()) << width;
+        EXPECT_FLOAT_EQ(other->CurrentX(), box->CurrentX());
+    }
+}
+
 TEST_F(PictureBoxTest, CircleIsASolidOutlineWithItsRadiusInTheBoxsUnit)
 {
     box->setScaleMode(ScaleMode::Twips);
