@@ -70,8 +70,9 @@ public:
     // no-data picture while the UPS reports no temperature). The window runs
     // from an hour before now (00:00:01 in the day's first hour) to now,
     // both left out; no day table yet gives a chart without a line. The
-    // hour is read once for both charts of one second. Throws when the
-    // table cannot be read or the picture not written.
+    // hour is read once for both charts, and each picture drawn once, for
+    // the pages of one second. Throws when the table cannot be read or the
+    // picture not written.
     void makepic(int n);
     // Start and end of the time window charted last.
     QString Outstrtime;
@@ -141,8 +142,10 @@ private:
     qint16 TemperatureScale = 0;
     qint16 ChartScale = 0;
     std::array<bool, HourSeconds::Quantities> ChartSeriesOn{};
-    // The status charts' window SecondData holds (empty after a data chart).
+    // The status charts' window SecondData holds (empty after a data chart),
+    // and the window, file and kind of the two status pictures drawn last.
     QString m_statusHour;
+    std::array<QString, 2> m_statusDrawn;
     // Drawing surfaces, measured in pixels: the status chart (216 x 141)
     // and its plot (176 x 116), the data chart (385 x 270) and its plot
     // (360 x 251), and the no-data picture (117 x 37).

@@ -6,13 +6,15 @@
 #include "core/ErrorLine.h"
 #include "core/Settings.h"
 #include "platform/Clock.h"
-#include "platform/VbRuntime.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/forms/LoadPicture.h"
 #include "platform/forms/PictureBox.h"
 #include "web/ChartDrawing.h"
+#include "web/WebFiles.h"
 #include "web/WebPictureNames.h"
+
+#include <QFile>
 
 namespace {
 
@@ -53,21 +55,26 @@ void Form8::saveNoData(const QString &file)
 
 void Form8::makepic(int n)
 {
+    if (n != 1 && n != 2)
+        return;
     const QDateTime now = korva::Clock::now();
     loadStatusHour(now);
-    switch (n) {
-    case 1:
-        DrawHourChart(1, HourSeconds::BatteryCapacity, QStringLiteral("bettery.bmp"));
-        break;
-    case 2:
-        if (!DataCenter::GetHasTemperature())
-            saveNoData(QStringLiteral("temperature.bmp"));
-        else
-            DrawHourChart(2, HourSeconds::Temperature, QStringLiteral("temperature.bmp"));
-        break;
-    default:
-        break;
-    }
+    const QString file = n == 1 ? QStringLiteral("bettery.bmp") : QStringLiteral("temperature.bmp");
+    const bool noData = n == 2 && !DataCenter::GetHasTemperature();
+    // A picture of this very window is there already: the status pages of
+    // one second share it.
+    QString &drawn = m_statusDrawn[std::size_t(n - 1)];
+    const QString picture = m_statusHour + WebSever::WebFilePath(file) + (noData ? u'-' : u'+');
+    if (picture == drawn && QFile::exists(WebSever::WebFilePath(file)))
+        return;
+    drawn.clear();
+    if (noData)
+        saveNoData(file);
+    else if (n == 1)
+        DrawHourChart(1, HourSeconds::BatteryCapacity, file);
+    else
+        DrawHourChart(2, HourSeconds::Temperature, file);
+    drawn = picture;
 }
 
 // The last hour up to `now` (both ends left out) into SecondData and the
