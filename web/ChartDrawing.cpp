@@ -29,23 +29,21 @@ int valueStep(int top)
     return top / 10;
 }
 
-void timeGrid(korva::PictureBox &box, int stepSeconds, double width, double bottom)
+void startPlot(korva::PictureBox &chart, korva::PictureBox &plot, const PlotGrid &grid, int top)
 {
-    for (int t = 0; t <= HourSeconds::Seconds; t += stepSeconds) {
-        const double x = width * t / HourSeconds::Seconds;
-        box.Line(x, 0, x, bottom, GridColour);
+    chart.Cls();
+    plot.Cls();
+    plot.setDrawWidth(1);
+    for (int t = 0; t <= HourSeconds::Seconds; t += grid.stepSeconds) {
+        const double x = grid.timeWidth * t / HourSeconds::Seconds;
+        plot.Line(x, 0, x, grid.timeBottom, GridColour);
     }
-}
-
-void valueGrid(korva::PictureBox &box, int top, double base, double right)
-{
     const int d = valueStep(top);
-    if (d <= 0)
-        return;
-    for (int v = 0; v <= top; v += d) {
-        const double y = base - base * v / top;
-        box.Line(0, y, right, y, GridColour);
+    for (int v = 0; d > 0 && v <= top; v += d) {
+        const double y = grid.valueBase - grid.valueBase * v / top;
+        plot.Line(0, y, grid.valueRight, y, GridColour);
     }
+    plot.setDrawWidth(2);
 }
 
 void plotSeries(korva::PictureBox &box, const HourSeconds::Series &values, int top, double width, double height,

@@ -28,12 +28,21 @@ struct PlotError : std::runtime_error {
 // The axis step: the top divided by 10, the remainder dropped.
 int valueStep(int top);
 
-// Vertical lines every `stepSeconds` of the hour at x = width * t / 3600,
-// each from y 0 to `bottom`.
-void timeGrid(korva::PictureBox &box, int stepSeconds, double width, double bottom);
-// Horizontal lines at the values 0, d, 2d, ... up to the top, at
-// y = base - base * v / top, each from x 0 to `right`.
-void valueGrid(korva::PictureBox &box, int top, double base, double right);
+// The grid of a plot: vertical lines every `stepSeconds` of the hour at
+// x = timeWidth * t / 3600, each from y 0 to `timeBottom`; horizontal lines
+// at the values 0, d, 2d, ... up to the axis top, at
+// y = valueBase - valueBase * v / top, each from x 0 to `valueRight`.
+struct PlotGrid {
+    int stepSeconds;
+    double timeWidth;
+    double timeBottom;
+    double valueBase;
+    double valueRight;
+};
+
+// Clears a chart and its plot, draws the plot's grid one pixel wide, and
+// leaves the plot at two pixels for its series.
+void startPlot(korva::PictureBox &chart, korva::PictureBox &plot, const PlotGrid &grid, int top);
 
 // Draws one series by the line-with-gaps rule on a plot `width` x `height`:
 // each value at x = width / 3600 * s, y = height - height / top * v, joined

@@ -177,12 +177,8 @@ void Form8::QueryChartHour(const QString &text)
 void Form8::DrawDataChart()
 {
     const int top = ChartScale;
-    Picture2->Cls();
-    Picture4->Cls();
-    Picture4->setDrawWidth(1);
-    ChartDrawing::timeGrid(*Picture4, 300, 359, 250);
-    ChartDrawing::valueGrid(*Picture4, top, 249, 360);
-    Picture4->setDrawWidth(2);
+    // The grid on 359 x 249, the series on 360 x 250.
+    ChartDrawing::startPlot(*Picture2, *Picture4, {300, 359, 250, 249, 360}, top);
     for (int k = 0; k < HourSeconds::Quantities; ++k) {
         if (!ChartSeriesOn[std::size_t(k)] || !drawn(k))
             continue;

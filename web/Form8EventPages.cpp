@@ -4,7 +4,6 @@
 #include "web/Form8.h"
 
 #include "core/CoreTexts.h"
-#include "platform/Clock.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbDate.h"
 #include "platform/db/Recordset.h"
@@ -71,22 +70,13 @@ void Form8::EventMonthPost(const QString &text)
 void Form8::MakeEventSelectPage(qint16 year, qint16 month)
 {
     reloadmon1(year, month);
-    QString page = WebSever::ReadTextFile(WebSever::WebFilePath(QStringLiteral("srceventselect.htm")));
-    const std::array<int, MonthTable::Cells> cells = MonthTable::dayCells(year, month);
-    if (year == 0 && month == 0) {
-        year = qint16(korva::Clock::today().year());
-        month = qint16(korva::Clock::today().month());
-    }
-    page = WebSever::ReplaceTag(page, QStringLiteral("<%GETEventYear%>"), QString::number(year));
-    page = WebSever::ReplaceTag(page, QStringLiteral("<%GETEventMonth%>"), QString::number(month));
-    const QString table = MonthTable::html(year, month, cells, [this](int d) {
-        return MonthTable::pictureGroups(EventDayFlags[std::size_t(d - 1)], {4, 8, 12}, [](int k) {
-            return MonthTable::picture(QStringLiteral("ev%1.jpg").arg(k + 1), WebPictureNames::EventPictureSize,
-                                       DataCenter::EventTypeName(k + 1));
-        });
-    });
-    page = WebSever::ReplaceTag(page, QStringLiteral("<%EventTable%>"), table);
-    WebSever::WritePage(QStringLiteral("eventselect.htm"), page);
+    MonthTable::writePage(QStringLiteral("srceventselect.htm"), QStringLiteral("<%EventTable%>"),
+                          QStringLiteral("eventselect.htm"), year, month, [this](int d) {
+                              return MonthTable::pictureGroups(EventDayFlags[std::size_t(d - 1)], {4, 8, 12}, [](int k) {
+                                  return MonthTable::picture(QStringLiteral("ev%1.jpg").arg(k + 1),
+                                                             WebPictureNames::EventPictureSize, DataCenter::EventTypeName(k + 1));
+                              });
+                          });
 }
 
 void Form8::reloadmon1(qint16 year, qint16 month)

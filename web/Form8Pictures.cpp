@@ -122,12 +122,8 @@ void Form8::loadStatusHour(const QDateTime &moment)
 void Form8::DrawHourChart(int kind, int series, const QString &file)
 {
     const int top = kind == 1 ? BatteryScale : TemperatureScale;
-    Picture1->Cls();
-    Picture3->Cls();
-    Picture3->setDrawWidth(1);
-    ChartDrawing::timeGrid(*Picture3, 600, 180, 120);
-    ChartDrawing::valueGrid(*Picture3, top, 120, 180);
-    Picture3->setDrawWidth(2);
+    // Drawn in 180 x 120 on a plot of 176 x 116.
+    ChartDrawing::startPlot(*Picture1, *Picture3, {600, 180, 120, 120, 180}, top);
     try {
         ChartDrawing::plotSeries(*Picture3, SecondData[std::size_t(series)], top, 180, 120,
                                  kind == 1 ? BatteryColour : TemperatureColour);

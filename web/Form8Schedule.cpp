@@ -93,22 +93,14 @@ void Form8::ScheduleMonthPost(const QString &text)
 void Form8::MakeScheduleShowPage(qint16 year, qint16 month)
 {
     reloadmon(year, month);
-    QString page = WebSever::ReadTextFile(WebSever::WebFilePath(QStringLiteral("srcscheduleshow.htm")));
-    const std::array<int, MonthTable::Cells> cells = MonthTable::dayCells(year, month);
-    if (year == 0 && month == 0) {
-        year = qint16(korva::Clock::today().year());
-        month = qint16(korva::Clock::today().month());
-    }
-    page = WebSever::ReplaceTag(page, QStringLiteral("<%GETEventYear%>"), QString::number(year));
-    page = WebSever::ReplaceTag(page, QStringLiteral("<%GETEventMonth%>"), QString::number(month));
-    const QString table = MonthTable::html(year, month, cells, [this](int d) {
-        return MonthTable::pictureGroups(WebScheduleDay[std::size_t(d - 1)].flags, {3, 6, 8}, [](int k) {
-            return MonthTable::picture(QString::fromLatin1(WebPictureNames::ActionPictures[std::size_t(k)]),
-                                       WebPictureNames::ActionPictureSize, language::ActionText[std::size_t(k)]);
-        });
-    });
-    page = WebSever::ReplaceTag(page, QStringLiteral("<%ScheduleTable%>"), table);
-    WebSever::WritePage(QStringLiteral("scheduleshow.htm"), page);
+    MonthTable::writePage(QStringLiteral("srcscheduleshow.htm"), QStringLiteral("<%ScheduleTable%>"),
+                          QStringLiteral("scheduleshow.htm"), year, month, [this](int d) {
+                              return MonthTable::pictureGroups(WebScheduleDay[std::size_t(d - 1)].flags, {3, 6, 8}, [](int k) {
+                                  return MonthTable::picture(QString::fromLatin1(WebPictureNames::ActionPictures[std::size_t(k)]),
+                                                             WebPictureNames::ActionPictureSize,
+                                                             language::ActionText[std::size_t(k)]);
+                              });
+                          });
 }
 
 void Form8::MakeeventPage(const QString &text)

@@ -2,11 +2,18 @@
 
 #include "platform/Clock.h"
 #include "scheduler/MonthCalendar.h"
+#include "web/WebFiles.h"
 
 #include <QDate>
+#include <array>
 
 namespace MonthTable {
 
+namespace {
+
+constexpr int Cells = 42;
+
+// The day number of each cell, 0 for an empty one; month 0 has no days.
 std::array<int, Cells> dayCells(qint16 year, qint16 month)
 {
     std::array<int, Cells> cells{};
@@ -41,6 +48,23 @@ QString html(qint16 year, qint16 month, const std::array<int, Cells> &cells,
         table += QStringLiteral("</tr>\r\n");
     }
     return table;
+}
+
+} // namespace
+
+void writePage(const QString &source, const QString &tableTag, const QString &target, qint16 year, qint16 month,
+               const std::function<QStringList(int day)> &groups)
+{
+    QString page = WebSever::ReadTextFile(WebSever::WebFilePath(source));
+    const std::array<int, Cells> cells = dayCells(year, month);
+    if (year == 0 && month == 0) {
+        year = qint16(korva::Clock::today().year());
+        month = qint16(korva::Clock::today().month());
+    }
+    page = WebSever::ReplaceTag(page, QStringLiteral("<%GETEventYear%>"), QString::number(year));
+    page = WebSever::ReplaceTag(page, QStringLiteral("<%GETEventMonth%>"), QString::number(month));
+    page = WebSever::ReplaceTag(page, tableTag, html(year, month, cells, groups));
+    WebSever::WritePage(target, page);
 }
 
 QString picture(const QString &file, int size, const QString &alt)

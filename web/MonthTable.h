@@ -9,21 +9,18 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
-#include <array>
 #include <functional>
 #include <initializer_list>
 
 namespace MonthTable {
 
-inline constexpr int Cells = 42;
-
-// The day number of each cell, 0 for an empty one; month 0 has no days.
-std::array<int, Cells> dayCells(qint16 year, qint16 month);
-
-// The table text: CR LF, then each row "<tr>", its cells, "</tr>", CR LF.
-// groups(d) gives the HTML of each picture group of day d.
-QString html(qint16 year, qint16 month, const std::array<int, Cells> &cells,
-             const std::function<QStringList(int day)> &groups);
+// Writes the month page `target` from template `source` of the web folder:
+// "<%GETEventYear%>" and "<%GETEventMonth%>" replaced by the year and month
+// (today's for the year and month 0, whose table has no day), `tableTag` by
+// the table text: CR LF, then each of the six rows "<tr>", its cells,
+// "</tr>", CR LF. groups(d) gives the HTML of each picture group of day d.
+void writePage(const QString &source, const QString &tableTag, const QString &target, qint16 year, qint16 month,
+               const std::function<QStringList(int day)> &groups);
 
 // The pictures of the set flags in groups: flags 0 to ends[0] - 1, then up
 // to ends[1] - 1, and so on; picture(k) gives flag k's picture.

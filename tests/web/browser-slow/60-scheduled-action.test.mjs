@@ -1,17 +1,10 @@
 // A self-test added in the browser for the coming minute reaches the UPS at
 // that minute.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { logIn, openBrowser, skip, upsCommands, url, waitFor } from '../browser/support.mjs';
+import { test } from 'node:test';
+import { loggedInBrowser, skip, upsCommands, url, waitFor } from '../browser/support.mjs';
 
-let browser;
-before(async () => {
-  if (skip)
-    return;
-  browser = await openBrowser();
-  await logIn(browser.page);
-});
-after(async () => { await browser?.close(); });
+const browser = loggedInBrowser();
 
 test('a self-test for the coming minute reaches the UPS', { skip, timeout: 240000 }, async () => {
   const { page } = browser;

@@ -1,17 +1,10 @@
 // The logged data: the hour's table and chart the data page asks for, and
 // the status page's charts of the last hour.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { logIn, openBrowser, skip, url, waitFor } from './support.mjs';
+import { test } from 'node:test';
+import { loggedInBrowser, skip, url, waitFor } from './support.mjs';
 
-let browser;
-before(async () => {
-  if (skip)
-    return;
-  browser = await openBrowser();
-  await logIn(browser.page);
-});
-after(async () => { await browser?.close(); });
+const browser = loggedInBrowser();
 
 test('the status page draws the charts of the last hour', { skip }, async () => {
   const { page } = browser;

@@ -2,17 +2,10 @@
 // pages, and adding and deleting scheduled actions.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { after, before, test } from 'node:test';
-import { logIn, openBrowser, skip, url } from './support.mjs';
+import { test } from 'node:test';
+import { loggedInBrowser, skip, url } from './support.mjs';
 
-let browser;
-before(async () => {
-  if (skip)
-    return;
-  browser = await openBrowser();
-  await logIn(browser.page);
-});
-after(async () => { await browser?.close(); });
+const browser = loggedInBrowser();
 
 // The schedule table: "time|event|rept" per row.
 function scheduleRows() {
