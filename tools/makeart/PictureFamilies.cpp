@@ -7,5 +7,6 @@ QList<PictureFamilyEntry> pictureFamilies()
         {"event pictures", &eventPictures},
         {"main window pictures", &mainWindowPictures},
         {"instrument panel pictures", &instrumentPictures},
+        {"settings and alert window pictures", &settingsPictures},
     };
 }

@@ -9,6 +9,7 @@ QList<Picture> trayIcons();
 QList<Picture> eventPictures();
 QList<Picture> mainWindowPictures();
 QList<Picture> instrumentPictures();
+QList<Picture> settingsPictures();
 
 struct PictureFamilyEntry
 {
