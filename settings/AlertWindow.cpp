@@ -7,10 +7,10 @@
 #include "platform/Twips.h"
 #include "platform/VbRuntime.h"
 #include "platform/forms/FormRegistry.h"
-#include "platform/forms/LoadPicture.h"
 #include "settings/AlertCommandLine.h"
 #include "settings/SettingsPictures.h"
 #include "settings/SettingsSave.h"
+#include "settings/StretchPicture.h"
 
 namespace {
 
@@ -30,18 +30,6 @@ constexpr int RowsPerGridHeight = 15; // the smallest row height is 1/15 of the 
 constexpr int RefusedValueRow = 272;
 const QColor LineColour(60, 76, 98);
 
-QImage picture(const char *path)
-{
-    return korva::LoadPicture(QString::fromLatin1(path));
-}
-
-// The picture stretched over the whole box.
-void stretch(korva::PictureBox &box, const QImage &source)
-{
-    box.PaintPicture(source, 0, 0, box.ScaleWidth(), box.ScaleHeight());
-    box.Refresh();
-}
-
 } // namespace
 
 AlertWindow::AlertWindow(const Design &design)
@@ -50,11 +38,11 @@ AlertWindow::AlertWindow(const Design &design)
     setBackColor(Qt::black);
     setWidth(design.width);
     setHeight(design.height);
-    m_stripImage = picture(SettingsPictures::AlertStrip);
-    m_captionBackdrop = picture(SettingsPictures::AlertLabel);
-    m_emblemPicture = picture(design.emblemPicture);
+    m_stripImage = StretchPicture::load(SettingsPictures::AlertStrip);
+    m_captionBackdrop = StretchPicture::load(SettingsPictures::AlertLabel);
+    m_emblemPicture = StretchPicture::load(design.emblemPicture);
     for (int face = 0; face < 2; ++face)
-        m_testFaces[face] = picture(SettingsPictures::AlertTestFace[face]);
+        m_testFaces[face] = StretchPicture::load(SettingsPictures::AlertTestFace[face]);
 
     Picture2.add(new korva::PictureBox(this, QStringLiteral("Picture2"), 0));
     Picture2(0)->setBackColor(Qt::black);
@@ -118,7 +106,7 @@ void AlertWindow::Resizeinit()
 void AlertWindow::paintCaptionStrips()
 {
     for (korva::PictureBox *strip : Picture12)
-        stretch(*strip, m_captionBackdrop);
+        StretchPicture::over(*strip, m_captionBackdrop);
 }
 
 void AlertWindow::setUpGrid()
@@ -140,7 +128,7 @@ void AlertWindow::setColumnWidths()
 
 void AlertWindow::finishLoad()
 {
-    stretch(*Emblem, m_emblemPicture);
+    StretchPicture::over(*Emblem, m_emblemPicture);
     paintTestFace(0);
     Resizeinit();
 }
@@ -279,7 +267,7 @@ void AlertWindow::onUnload(bool &)
 
 void AlertWindow::paintTestFace(int face)
 {
-    stretch(*Picture3, m_testFaces[face]);
+    StretchPicture::over(*Picture3, m_testFaces[face]);
 }
 
 void AlertWindow::onResize()
@@ -287,7 +275,7 @@ void AlertWindow::onResize()
     const double sw = ScaleWidth();
     const double sh = ScaleHeight();
     Picture2(0)->setWidth(sw);
-    stretch(*Picture2(0), m_stripImage);
+    StretchPicture::over(*Picture2(0), m_stripImage);
     for (korva::TextBox *box : m_stretchedBoxes) {
         if (sw - box->Left() - EdgeGap > 0)
             box->setWidth(sw - box->Left() - EdgeGap);

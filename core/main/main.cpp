@@ -8,6 +8,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FormRegistry.h"
+#include "settings/SettingsForms.h"
 
 #include <QIcon>
 #include <cstdlib>
@@ -37,6 +38,7 @@ int main(int argc, char **argv)
 
     language::connectCore(Form12::hooks());
     mainwindow::registerForms();
+    settings::registerForms();
     Form12::hooks().searchPanel = Form1::SearchPanel();
     korva::form<Form12>();
     return app.exec();
