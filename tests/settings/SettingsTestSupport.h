@@ -12,6 +12,12 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+// Readable texts in failure messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace settingstest {
 
 // Every language row n reads "R<n>", so a test sees which row a window
