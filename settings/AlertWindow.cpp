@@ -8,6 +8,7 @@
 #include "platform/VbRuntime.h"
 #include "platform/forms/FormRegistry.h"
 #include "settings/AlertCommandLine.h"
+#include "settings/CaptionLabel.h"
 #include "settings/SettingsPictures.h"
 #include "settings/SettingsSave.h"
 #include "settings/StretchPicture.h"
@@ -53,7 +54,7 @@ AlertWindow::AlertWindow(const Design &design)
     Picture3->onMouseDown = [this](int, int, float, float) { paintTestFace(1); };
     Picture3->onMouseUp = [this](int, int, float, float) { paintTestFace(0); };
     Picture3->onClick = [this] { sendTest(); };
-    Label4 = PictureButton::addCaption(Picture3, QStringLiteral("Label4"));
+    Label4 = CaptionLabel::onButton(Picture3, QStringLiteral("Label4"));
     Label4->onClick = [this] { sendTest(); };
 
     Emblem = new korva::PictureBox(Picture2(0), design.emblemName);
@@ -64,11 +65,9 @@ AlertWindow::AlertWindow(const Design &design)
         auto *strip = Picture12.add(new korva::PictureBox(this, QStringLiteral("Picture12"), i));
         strip->setBackColor(Qt::black);
         strip->Move(design.captionStrips[i].x(), design.captionStrips[i].y(), CaptionWidth, CaptionHeight);
-        auto *caption = Label1.add(new korva::Label(strip, QStringLiteral("Label1"), i));
-        caption->Move(0, 30, CaptionWidth, CaptionHeight - 30);
+        korva::Label *caption = Label1.add(CaptionLabel::add(strip, QStringLiteral("Label1"), i));
+        caption->Move(0, (CaptionHeight - caption->Height()) / 2, CaptionWidth, caption->Height());
         caption->setAlignment(korva::Label::Center);
-        caption->setTransparent(true);
-        caption->setForeColor(Qt::white);
     }
 
     Line1 = new korva::Line(this, QStringLiteral("Line1"));
@@ -136,8 +135,7 @@ void AlertWindow::finishLoad()
 void AlertWindow::setTestCaption(const QString &caption)
 {
     Label4->setCaption(caption);
-    Label4->setLeft((Picture3->ScaleWidth() - Label4->Width()) / 2);
-    Label4->setTop(Picture3->ScaleHeight() - Label4->Height() - TestCaptionBottom);
+    CaptionLabel::putAbove(*Label4, *Picture3, TestCaptionBottom);
 }
 
 void AlertWindow::putGridHeadings()

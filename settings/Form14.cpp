@@ -12,6 +12,7 @@
 #include "platform/VbRuntime.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/KeyCodes.h"
+#include "settings/CaptionLabel.h"
 #include "settings/PortListing.h"
 #include "settings/SettingsPictures.h"
 #include "settings/SettingsSave.h"
@@ -186,7 +187,7 @@ Form14::Form14()
     Picture6 = PictureButton::addBox(Picture7, QStringLiteral("Picture6"));
     Picture6->Move(OkLeft, (OkBar.height() - OkHeight) / 2, OkWidth, OkHeight);
     Picture6->onClick = [this] { Picture6_Click(); };
-    Label3 = PictureButton::addCaption(Picture6, QStringLiteral("Label3"));
+    Label3 = CaptionLabel::onButton(Picture6, QStringLiteral("Label3"));
     Label3->onClick = [this] { Picture6_Click(); };
 
     language::registerWindowTexts(Number, [] { korva::form<Form14>().applyTexts(); });
@@ -201,11 +202,9 @@ void Form14::buildRows()
         row->Move(pixels(RowLeft), pixels(design.top), pixels(RowWidth), pixels(RowHeight));
     }
     const auto addCaption = [this](int index, Place place) {
-        auto *caption = Label1.add(new korva::Label(Picture12(place.row), QStringLiteral("Label1"), index));
-        caption->setTransparent(true);
-        caption->setForeColor(Qt::white);
-        caption->setAutoSize(true);
-        caption->Move(place.left, ControlTop);
+        // A caption may reach to the row's end; the controls lie above it.
+        korva::Label *caption = Label1.add(CaptionLabel::add(Picture12(place.row), QStringLiteral("Label1"), index));
+        caption->Move(place.left, ControlTop, RowWidth - place.left, caption->Height());
     };
     for (const RowDesign &design : Rows)
         addCaption(design.caption, {design.index, design.captionLeft});
@@ -222,7 +221,7 @@ void Form14::buildBoxes()
     Picture1(0)->Move(SearchLeft, 0, SearchWidth, RowHeight);
     Picture1(0)->onMouseDown = [this](int, int, float, float) { Picture1_MouseDown(0); };
     Picture1(0)->onMouseUp = [this](int, int, float, float) { Picture1_MouseUp(0); };
-    Label2 = PictureButton::addCaption(Picture1(0), QStringLiteral("Label2"));
+    Label2 = CaptionLabel::onButton(Picture1(0), QStringLiteral("Label2"));
 
     const auto addCheck = [this](int row, double left, const QString &name, int index = -1) {
         auto *check = new korva::CheckBox(Picture12(row), name, index);
@@ -269,9 +268,9 @@ void Form14::applyTexts()
     for (int index : MinutesCaptions)
         Label1(index)->setCaption(row[MinutesRow]);
     Label2->setCaption(row[257]);
-    PictureButton::centre(*Label2, *Picture1(0));
+    CaptionLabel::centreOn(*Label2, *Picture1(0));
     Label3->setCaption(row[261]);
-    PictureButton::centre(*Label3, *Picture6);
+    CaptionLabel::centreOn(*Label3, *Picture6);
     setCaption(row[262]);
 }
 
@@ -293,7 +292,7 @@ void Form14::onLoad()
         Label1(i)->setTop((RowHeight - Label1(i)->Height()) / 2);
     Picture1(0)->setHeight(Picture12(PortRow)->ScaleHeight());
     StretchPicture::over(*Picture1(0), m_searchFaces[0], m_searchFaces[0].width() - 2);
-    PictureButton::centre(*Label2, *Picture1(0));
+    CaptionLabel::centreOn(*Label2, *Picture1(0));
     StretchPicture::over(*Picture6, m_okFace);
     Combo1->setTop((RowHeight - Combo1->Height()) / 2);
     Combo1->AddItem(UsbItem);
