@@ -13,7 +13,11 @@
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
 #include "platform/forms/FormRegistry.h"
+#include "mainwindow/Form1.h"
 #include "settings/Form14.h"
+#include "settings/Form5.h"
+#include "settings/Form9.h"
+#include "settings/SettingsForms.h"
 
 #include <QDir>
 #include <QTest>
@@ -368,4 +372,17 @@ TEST_F(Form14SearchTest, WindowClosedDuringTheSearchIsLeftAlone)
     EXPECT_TRUE(boxes.prompts().isEmpty());
     EXPECT_EQ(connectPort(), 0);   // the port found is not switched to
     EXPECT_EQ(configLines(), savedLines);
+}
+
+TEST_F(Form14Test, ToolbarOpensTheThreeWindows)
+{
+    settings::registerForms();
+    Form1 &main = korva::form<Form1>();
+    settingstest::showAndActivate(main);
+    const std::pair<int, int> icons[] = {{1, Form14::Number}, {6, Form9::Number}, {7, Form5::Number}};
+    for (const auto &[icon, number] : icons) {
+        main.Picture1(icon)->onMouseUp(korva::vbLeftButton, 0, 10, 10);
+        ASSERT_TRUE(korva::forms().isLoaded(number)) << icon;
+        EXPECT_TRUE(korva::forms().form(number).isVisible()) << icon;
+    }
 }

@@ -7,9 +7,11 @@
 #include "core/DataCenterConfig.h"
 #include "core/DataCenterReadings.h"
 #include "core/Settings.h"
+#include "platform/ErrorList.h"
 #include "platform/ProgramFolder.h"
 #include "settings/Form5.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <QTest>
@@ -181,4 +183,17 @@ TEST_F(Form5Test, AlertMailLoadsTheWindowHidden)
     EXPECT_TRUE(korva::forms().FormOpen(Form5::Number));
     EXPECT_FALSE(korva::forms().form(Form5::Number).isVisible());
     EXPECT_EQ(folder.launches(1), (QList<Launched>{{"Sendrel", {"[h][][][][][S][Mains lost][F][0]"}}}));
+}
+
+TEST_F(Form5Test, ASmallWindowGivesNoControlANegativeSize)
+{
+    Form5 &w = open<Form5>();
+    korva::ErrorList::instance().clear();
+    for (const QSize size : {QSize(40, 30), QSize(1, 1), QSize(300, 200)}) {
+        w.resize(size);
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(korva::ErrorList::instance().lines().isEmpty())
+        << korva::ErrorList::instance().lines().join("|").toStdString();
+    EXPECT_GE(w.MSFlexGrid1->Width(), 0);
 }
