@@ -90,6 +90,15 @@ AlertWindow::AlertWindow(const Design &design)
     Command2->Move(design.ok.x(), design.ok.y(), design.ok.width(), design.ok.height());
 }
 
+AlertWindow::~AlertWindow()
+{
+    // Tearing the window down takes the focus from the editor; the window's
+    // handlers must not run then.
+    Text7->onLostFocus = nullptr;
+    Text7->onGotFocus = nullptr;
+    Text7->onChange = nullptr;
+}
+
 korva::TextBox *AlertWindow::addBox(const QString &name, double left, double top, double width)
 {
     auto *box = new korva::TextBox(this, name);

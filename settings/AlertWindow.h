@@ -69,6 +69,7 @@ protected:
         double editorInset;              // added to the editor's left and top
     };
     explicit AlertWindow(const Design &design);
+    ~AlertWindow() override;
 
     // A text box of the window, 270 twips high.
     korva::TextBox *addBox(const QString &name, double left, double top, double width);

@@ -19,6 +19,7 @@
 #include "settings/StretchPicture.h"
 
 #include <QPointer>
+#include <QTimer>
 
 using korva::vb::CInt;
 using korva::vb::Val;
@@ -401,7 +402,10 @@ void Form14::Picture1_MouseUp(int Index)
     if (Index != 0)
         return;
     StretchPicture::over(*Picture1(0), m_searchFaces[0], m_searchFaces[0].width() - 2);
-    searchPort();
+    // The search lets events run for up to half a minute, in which the
+    // window may be closed: it runs from the event loop, not inside the
+    // button's own mouse event.
+    QTimer::singleShot(0, this, [this] { searchPort(); });
 }
 
 void Form14::setSearching(bool searching)
@@ -416,8 +420,6 @@ void Form14::searchPort()
     if (m_searching)
         return;
     setSearching(true);
-    // The search lets events run for up to half a minute: this window may
-    // be closed meanwhile.
     const QPointer<Form14> self(this);
     const qint16 port = korva::form<Form12>().findport();
     if (!self || !self->isLoaded())

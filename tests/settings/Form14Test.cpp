@@ -313,6 +313,7 @@ protected:
     {
         fastClock.emplace(200);
         QTest::mouseClick(window.Picture1(0), Qt::LeftButton);
+        ASSERT_TRUE(eventtest::runUntil([this] { return searchEnded; }, 60000));
     }
 
     std::optional<eventtest::ClockDriver> fastClock;

@@ -105,6 +105,7 @@ TEST_F(Form9Test, TestSmsReadsBackFieldForField)
     EXPECT_EQ(w.Combo1->ListIndex(), 1);
     EXPECT_TRUE(w.Text1->isVisible());
     QTest::mouseClick(w.Picture3, Qt::LeftButton);
+    ASSERT_EQ(folder.launches(1).size(), 1);   // the stubs append in the order they run
     w.Combo1->setListIndex(0);
     w.Text6->setText(QStringLiteral("0912345678"));
     QTest::mouseClick(w.Picture3, Qt::LeftButton);

@@ -51,6 +51,7 @@ void ControllerFixture::SetUp()
         if (onSearchCaption)
             onSearchCaption(caption);
     };
+    Form12::hooks().searchPanel.hide = [this] { searchEnded = true; };
     korva::form<Form12>();
     DataCenter::SaveConfig();
     savedLines = program.configLines();

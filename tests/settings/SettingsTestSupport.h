@@ -45,6 +45,7 @@ protected:
     // Each caption the port search shows ("USB", "COM1", ...), in order;
     // onSearchCaption runs at each.
     QStringList searchCaptions;
+    bool searchEnded = false;
     std::function<void(const QString &)> onSearchCaption;
 };
 
