@@ -51,6 +51,13 @@ TestProgram &program()
     return *folder;
 }
 
+// Deletes unloaded windows, as the program's event loop does; without a
+// running loop they would pile up and slow every later fork.
+void deleteUnloaded()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 Form14 &openSettings()
 {
     Form14 &window = korva::form<Form14>();
@@ -76,7 +83,7 @@ void BM_SettingsOkToClose(benchmark::State &state)
             state.SkipWithError("OK did not close the window without a message");
             break;
         }
-        QApplication::processEvents();
+        deleteUnloaded();
         state.ResumeTiming();
     }
 }
@@ -93,7 +100,7 @@ void BM_SettingsLoadWithListing(benchmark::State &state)
             break;
         }
         window.Unload();
-        QApplication::processEvents();
+        deleteUnloaded();
         state.ResumeTiming();
     }
 }
@@ -114,6 +121,7 @@ void BM_SmsEditorChangeAt160(benchmark::State &state)
     if (window.MSFlexGrid1->Text() != window.Text7->Text())
         state.SkipWithError("the cell did not take the text");
     window.Unload();
+    deleteUnloaded();
 }
 BENCHMARK(BM_SmsEditorChangeAt160)->Unit(benchmark::kMicrosecond);
 
