@@ -10,6 +10,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/FormRegistry.h"
 #include "scheduler/SchedulerStart.h"
+#include "settings/SettingsForms.h"
 #include "web/WebCore.h"
 
 #include <QIcon>
@@ -42,6 +43,7 @@ int main(int argc, char **argv)
     mainwindow::registerForms();
     scheduler::connectCore(Form12::hooks());
     scheduler::registerForms();
+    settings::registerForms();
     history::registerForms();
     web::connectCore(Form12::hooks());
     Form12::hooks().searchPanel = Form1::SearchPanel();
