@@ -146,22 +146,30 @@ void PollCycle::serialReceive()
         return;
     }
     RxBuffer += MSComm1.input();
-    const qsizetype pos = RxBuffer.indexOf(UpsProtocol::CR) + 1;
-    if (pos > 0) {
+    // Every complete line is taken, in order: an echo of the query or a
+    // stray line in front of a reply must not hide the reply. Only a line
+    // that is a reply counts as the UPS answering.
+    bool answered = false;
+    LastReply.clear();
+    for (qsizetype end = RxBuffer.indexOf(UpsProtocol::CR); end >= 0; end = RxBuffer.indexOf(UpsProtocol::CR)) {
+        // The assembled line is trimmed, not each chunk, so a reply split at
+        // one of its blanks keeps the blank.
+        LastReply = korva::vb::Trim(RxBuffer.left(end + 1));
+        // A line feed after the CR belongs to that line's end.
+        const bool lineFeed = end + 1 < RxBuffer.size() && RxBuffer.at(end + 1) == QLatin1Char('\n');
+        RxBuffer.remove(0, end + (lineFeed ? 2 : 1));
+        if (UpsProtocol::classifySerialReply(LastReply) == UpsProtocol::ReplyKind::None)
+            continue;
+        answered = true;
         MissCount = 0;
         if (LinkFlag == 0)
             linkUp();
-        // The assembled line is trimmed, not each chunk, so a reply split at
-        // one of its blanks keeps the blank.
-        LastReply = korva::vb::Trim(RxBuffer.left(pos));
-        RxBuffer.clear();
-    } else {
-        countMiss();
-        LastReply.clear();
-        if (RxBuffer.size() > RxBufferLimit)
-            RxBuffer = RxBuffer.right(RxBufferLimit);
+        UpsProtocol::dispatchSerialReply(LastReply);
     }
-    UpsProtocol::dispatchSerialReply(LastReply);
+    if (!answered)
+        countMiss();
+    if (RxBuffer.size() > RxBufferLimit)
+        RxBuffer = RxBuffer.right(RxBufferLimit);
 }
 
 void PollCycle::linkUp()
