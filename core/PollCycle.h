@@ -71,6 +71,11 @@ private:
     void usbSend();
     void usbReceive();
     void usbCommandStep();
+    // Sends a user command over USB; the transport's result.
+    QString sendUsbCommand(const QString &command);
+    // An error line for a command that did not reach the device; otherwise
+    // the command counts as sent.
+    void reportUsbCommand(const QString &command, const QString &result);
     // True when command is one of the protocol's; otherwise the pending
     // command is dropped with an error line.
     bool acceptCommand(const QString &command);
