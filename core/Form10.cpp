@@ -80,7 +80,7 @@ void Form10::requestShutdown()
 {
     DataCenter::EventSystemShutdown();
     if (korva::forms().FormOpen(Form11::Number))
-        DataCenter::EventUPSShutdown();
+        Form11::ReportUPSShutdown();
     QString error;
     if (!korva::PowerOff::run(&error))
         ErrorLine::addText(QStringLiteral("computer shutdown failed: ") + error);
