@@ -160,6 +160,31 @@ TEST_F(CountdownTest, ZeroLogsTheShutdownsThenPowersOffOnce)
     EXPECT_EQ(folder.powerOffs().size(), 2);
 }
 
+// A power-off that cannot start (here: no such command; on a machine, no
+// handle left) is said on the error list, the message line and standard
+// error, and tried again every 10 s until it works.
+TEST_F(CountdownTest, AFailedPowerOffIsSaidAndTriedAgain)
+{
+    const QByteArray recorder = qgetenv("KORVA_POWEROFF_COMMAND");
+    qputenv("KORVA_POWEROFF_COMMAND", folder.path().toLocal8Bit() + "/no-such-poweroff");
+    StartSysShuntDown(0);
+    ::testing::internal::CaptureStderr();
+    tick();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    qputenv("KORVA_POWEROFF_COMMAND", recorder);
+    const QString said = QStringLiteral("the computer was not shut down");
+    EXPECT_EQ(korva::ErrorList::instance().lines().filter(said).size(), 1);
+    EXPECT_TRUE(MessageHistory::instance().entry(0).contains(said));
+    EXPECT_NE(errors.find("the computer was not shut down"), std::string::npos) << errors;
+    EXPECT_EQ(computer().PowerOffRetry->Interval(), 10000);
+    EXPECT_TRUE(folder.powerOffs().isEmpty());
+
+    computer().PowerOffRetry_Timer();
+    EXPECT_EQ(folder.powerOffs().size(), 1);
+    EXPECT_EQ(computer().PowerOffRetry->Interval(), 0);
+    EXPECT_EQ(folder.eventTypes(), QList<int>{5}) << "the shutdown is logged once";
+}
+
 TEST_F(CountdownTest, CancelButtonStopsTheComputerCountdownOnly)
 {
     StartSysShuntDown(5);

@@ -104,10 +104,10 @@ TEST_F(Form12Test, StartsAndServesShowToLaterStarts)
     EXPECT_EQ(program.eventTypes(), QList<int>{1});
 
     // "show" is accepted and does nothing; "Show" shows the main window.
-    SingleInstance::sendCommand(SingleInstance::DefaultName, "show");
+    SingleInstance::sendCommand(SingleInstance::defaultServerPath(), "show");
     waitFor([] { return false; }, 300);
     EXPECT_FALSE(korva::forms().isLoaded(1));
-    SingleInstance::sendCommand(SingleInstance::DefaultName, "Show");
+    SingleInstance::sendCommand(SingleInstance::defaultServerPath(), "Show");
     waitFor([] { return korva::forms().isLoaded(1) && korva::forms().form(1).isVisible(); });
     ASSERT_TRUE(korva::forms().isLoaded(1));
     EXPECT_TRUE(korva::forms().form(1).isVisible());
