@@ -162,7 +162,9 @@ void Form12::startUp()
         startTimers();
         AutoFindPort();
     } catch (const std::exception &e) {
-        UserNotice::toStandardError(QStringLiteral("start-up failed: ") + QString::fromLocal8Bit(e.what()));
+        const QString failure = QStringLiteral("start-up failed: ") + QString::fromLocal8Bit(e.what());
+        ErrorLine::addText(failure);
+        UserNotice::toStandardError(failure);
         // The configuration can fail before AppName is set: the box still
         // bears the program's name.
         korva::MsgBox(QStringLiteral("Initial Error!"), korva::vbOKOnly, ProgramName);
@@ -313,6 +315,9 @@ void Form12::COMtime_Timer()
 
 void Form12::AddDataTimer_Timer()
 {
+    // Also while no rows are written, so that a clock set forward while the
+    // link is down is noticed before the next day switch.
+    DataCenter::NoteClock();
     if (DataCenter::GetLinkOK() && DataCenter::GetDBReady())
         DataCenter::AddDataRecord();
     // The evaluation can wait for seconds inside an event (the UPS-shutdown

@@ -312,6 +312,38 @@ TEST(ControllerProcess, RepliesReplacedByNoiseLoseTheLink)
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
 }
 
+// Killed, so that its write-ahead files stay, then started again from a
+// program folder that has become read-only (here in a private mount
+// namespace): SQLite would open the databases for reading only and every
+// row of the run would be lost. The start fails instead, naming the file
+// and the reason.
+TEST(ControllerProcess, ADatabaseThatCannotBeWrittenFailsTheStart)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for a read-only mount in a private mount namespace";
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "unshare -m (a private mount namespace) is not available here";
+    TestProgram program;
+    program.writeConfig(false, 0);
+    QProcess killed;
+    ASSERT_TRUE(program.start(killed, "Korva"));
+    killed.kill();
+    killed.waitForFinished();
+
+    QProcess monitor;
+    monitor.setProcessEnvironment(program.environment());
+    monitor.start(QStringLiteral("unshare"),
+                  {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                   QStringLiteral("mount --bind \"$1\" \"$1\" && mount -o remount,ro,bind \"$1\" && exec \"$2\""),
+                   QStringLiteral("sh"), program.folder(), TestProgram::programPath(QStringLiteral("Korva"))});
+    ASSERT_TRUE(monitor.waitForFinished(20000)) << "the monitor ran on a read-only database";
+    const QByteArray errors = monitor.readAllStandardError();
+    EXPECT_EQ(monitor.exitCode(), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("Initial Error!")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("data.db")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("Read-only file system")) << errors.toStdString();
+}
+
 TEST(ControllerProcess, LfConfigStartsTheMonitor)
 {
     TestProgram program;
