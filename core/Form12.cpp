@@ -211,7 +211,9 @@ void Form12::AutoFindPort()
     try {
         DataCenter::SaveConfig();
     } catch (const std::exception &e) {
-        ErrorLine::addText(QString::fromLocal8Bit(e.what()));
+        // Not fatal, but every start would search the ports again.
+        UserNotice::tell(QStringLiteral("the port found was not saved, the next start searches again: ")
+                         + QString::fromLocal8Bit(e.what()));
     }
 }
 
