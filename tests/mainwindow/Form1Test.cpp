@@ -15,6 +15,7 @@
 #include "platform/forms/FormRegistry.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTimer>
 
 namespace {
@@ -226,13 +227,47 @@ TEST_F(Form1Test, ButtonFacesAndTestCommands)
     };
     for (const Case &c : {Case{3, "T"}, Case{4, "TL"}, Case{5, "CT"}}) {
         DataCenter::UserCommand() = QStringLiteral("F");
-        releaseButton(main, c.button, korva::vbRightButton);
+        releaseButton(main, c.button);
         EXPECT_EQ(DataCenter::UserCommand(), QLatin1String(c.command)) << c.button;
         EXPECT_EQ(centreOf(*main.Picture7(c.button)), hover);
     }
     // The caption acts as its button.
     main.Label2(0)->onMouseUp(korva::vbLeftButton, 0, 1, 1);
     EXPECT_EQ(DataCenter::UserCommand(), QStringLiteral("T"));
+}
+
+// The control buttons, clicked the way a person does, on the button and on
+// its caption: only a left-button release inside the button acts. A press
+// dragged off before the release, or another mouse button, does nothing.
+TEST_F(Form1Test, ControlButtonsActOnALeftReleaseInsideTheButtonOnly)
+{
+    Form1 &main = shown();
+    auto send = [](QWidget *widget, QEvent::Type type, Qt::MouseButton button, QPoint at) {
+        QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    auto click = [&](QWidget *widget, Qt::MouseButton button, QPoint releaseAt) {
+        DataCenter::UserCommand().clear();
+        send(widget, QEvent::MouseButtonPress, button, QPoint(5, 5));
+        send(widget, QEvent::MouseButtonRelease, button, releaseAt);
+        return DataCenter::UserCommand();
+    };
+    QWidget *button = main.Picture7(3);
+    QWidget *caption = main.Label2(0);
+    const QPoint offButton(button->width() + 40, 5);
+    const QPoint offButtonFromCaption = offButton - caption->pos();
+    EXPECT_EQ(click(button, Qt::LeftButton, QPoint(6, 6)), QStringLiteral("T"));
+    EXPECT_EQ(click(caption, Qt::LeftButton, QPoint(6, 6)), QStringLiteral("T"));
+    EXPECT_EQ(click(button, Qt::LeftButton, offButton), QString()) << "released off the button";
+    EXPECT_EQ(click(caption, Qt::LeftButton, offButtonFromCaption), QString()) << "released off the button";
+    EXPECT_EQ(click(button, Qt::RightButton, QPoint(6, 6)), QString());
+    EXPECT_EQ(click(caption, Qt::MiddleButton, QPoint(6, 6)), QString());
+
+    DataCenter::settings().SysShuntDownDelay = 5;
+    click(main.Picture7(7), Qt::RightButton, QPoint(6, 6));
+    click(main.Picture7(7), Qt::LeftButton, QPoint(-3, 6));
+    EXPECT_FALSE(korva::forms().isLoaded(Form10::Number)) << "the computer shutdown starts only on a real click";
 }
 
 TEST_F(Form1Test, ComputerShutdownAndCancelButtons)
