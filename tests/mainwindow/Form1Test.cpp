@@ -8,15 +8,23 @@
 #include "core/Settings.h"
 #include "core/UserCommandSlot.h"
 #include "mainwindow/Form1.h"
+#include "mainwindow/Form7.h"
 #include "mainwindow/Language.h"
 #include "mainwindow/MainWindowForms.h"
 #include "platform/Clock.h"
 #include "platform/VbRuntime.h"
+#include "platform/forms/Application.h"
 #include "platform/forms/FormRegistry.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QTimer>
+
+#include <vector>
 
 namespace {
 
@@ -268,6 +276,36 @@ TEST_F(Form1Test, ControlButtonsActOnALeftReleaseInsideTheButtonOnly)
     click(main.Picture7(7), Qt::RightButton, QPoint(6, 6));
     click(main.Picture7(7), Qt::LeftButton, QPoint(-3, 6));
     EXPECT_FALSE(korva::forms().isLoaded(Form10::Number)) << "the computer shutdown starts only on a real click";
+}
+
+// Every hint of the toolbar and the status icons, in every language of the
+// table the build installs, fits whole on the one line of the tooltip.
+TEST_F(Form1Test, EveryHintFitsItsTooltipInEveryLanguage)
+{
+    ASSERT_TRUE(QDir().mkpath(folder() + QStringLiteral("/database")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVA_PROGRAM_DIR "/database/LangData.db"),
+                            folder() + QStringLiteral("/database/LangData.db")));
+    Form1 &main = shown();
+    std::vector<int> hintRows{210, 262, 207, 209, 205, 206, 212, 208, 211, 270};
+    for (int row = 11; row <= 22; ++row)
+        if (row != 16)
+            hintRows.push_back(row);
+    for (int row = 166; row <= 174; ++row)
+        hintRows.push_back(row);
+    ASSERT_EQ(hintRows.size(), 30u);
+    for (qint16 index = 0; index < 3; ++index) {
+        korva::form<Form7>().Loadlanguage(index);
+        for (int row : hintRows) {
+            const QString hint = language::LangText[row];
+            ASSERT_FALSE(hint.isEmpty()) << "language " << index << " row " << row;
+            main.Label7->setCaption(hint);
+            const QFontMetricsF metrics(main.Label7->font());
+            EXPECT_LE(metrics.horizontalAdvance(hint), main.Label7->width())
+                << "language " << index << " row " << row << ": " << hint.toStdString();
+            EXPECT_EQ(main.Label7->height(), QFontMetrics(main.Label7->font()).height()) << "one line";
+        }
+    }
+    korva::preferSimplifiedChinese(false);
 }
 
 TEST_F(Form1Test, ComputerShutdownAndCancelButtons)
