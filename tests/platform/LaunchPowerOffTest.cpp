@@ -165,6 +165,9 @@ TEST(PowerOff, ReportsAFailingOrMissingCommand)
 // the power-off still starts, from the reserve kept for it.
 TEST(PowerOff, StartsWhenEveryOtherHandleIsTaken)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' own checks open handles and fail without them; the normal build runs this";
+#endif
     TempProgramFolder home;
     const QString record = home.filePath(QStringLiteral("record"));
     EnvVar target("KORVA_POWEROFF_RECORD", record.toUtf8());
