@@ -1,21 +1,21 @@
 // The monitor as a process: switches, a second start, the service's stop
 // request, start-up failures on a run without a display.
 
-#include "TestProgram.h"
 #include "OtherUser.h"
+#include "TestProgram.h"
 #include "UpsSimProcess.h"
 
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QCoreApplication>
-#include <QLocalSocket>
-#include <QSysInfo>
 #include <gtest/gtest.h>
 
 #include <algorithm>
