@@ -6,6 +6,7 @@
 #include "mainwindow/CoreLanguage.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/MainWindowForms.h"
+#include "platform/PowerOff.h"
 #include "platform/ProgramFolder.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FormRegistry.h"
@@ -32,6 +33,7 @@ void chooseHeadlessPlatform()
 
 int main(int argc, char **argv)
 {
+    korva::PowerOff::keepReserve();
     chooseHeadlessPlatform();
     // Closing the main window never ends the monitor (only the orderly end
     // does), the program's fonts are set, and an exception escaping an event

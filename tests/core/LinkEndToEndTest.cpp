@@ -151,16 +151,23 @@ TEST_F(LinkEndToEndTest, SilenceLosesTheLinkAfterAboutFourSecondsAndItReturns)
     EXPECT_FLOAT_EQ(GetRatingVolt(), 230.0f);
 }
 
-TEST_F(LinkEndToEndTest, GarbageKeepsTheLinkButIsNeverParsed)
+TEST_F(LinkEndToEndTest, AnEchoingUpsIsReadAndNoiseLosesTheLink)
 {
-    ASSERT_TRUE(runUntil([&] { return linked() && GetInputVolt() == 230.0f; }, 5000));
-    control(QStringLiteral("garbage on"));
+    // Every command comes back before its reply: the replies are read all
+    // the same.
+    control(QStringLiteral("echo on"));
+    ASSERT_TRUE(runUntil([&] { return identified(); }, 8000));
     control(QStringLiteral("set input 199"));
-    runFor(3000);
-    EXPECT_TRUE(linked());
-    EXPECT_FLOAT_EQ(GetInputVolt(), 230.0f);
+    EXPECT_TRUE(runUntil([] { return GetInputVolt() == 199.0f; }, 4000));
+    control(QStringLiteral("echo off"));
+
+    // Replies replaced by noise: nothing is read and the link is lost.
+    control(QStringLiteral("garbage on"));
+    control(QStringLiteral("set input 215"));
+    ASSERT_TRUE(runUntil([&] { return !linked(); }, 8000));
+    EXPECT_EQ(GetInputVolt(), 0.0f);
     control(QStringLiteral("garbage off"));
-    EXPECT_TRUE(runUntil([] { return GetInputVolt() == 199.0f; }, 3000));
+    EXPECT_TRUE(runUntil([] { return GetInputVolt() == 215.0f; }, 4000));
 }
 
 TEST_F(LinkEndToEndTest, RepliesSplitAtABlankArePutTogether)
