@@ -148,9 +148,29 @@ void PictureBox::drawLine(QPoint from, QPoint to, const QColor &color)
     if (img.isNull())
         return;
     QPainter p(&img);
-    QPen pen(color, m_drawWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
+    p.setPen(linePen(color));
     p.drawLine(from, to);
+    update();
+}
+
+QPen PictureBox::linePen(const QColor &color) const
+{
+    return QPen(color, m_drawWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+void PictureBox::Lines(const QList<QLineF> &lines, const QColor &color)
+{
+    QImage &img = image();
+    if (img.isNull() || lines.isEmpty())
+        return;
+    QPainter p(&img);
+    p.setPen(linePen(color));
+    for (const QLineF &line : lines) {
+        const QPoint from = toPixelPoint(line.x1(), line.y1());
+        const QPoint to = toPixelPoint(line.x2(), line.y2());
+        if (from != to || m_drawWidth == 1)
+            p.drawLine(from, to);
+    }
     update();
 }
 
