@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace korva {
 
@@ -179,7 +180,12 @@ void PictureBox::Box(double x1, double y1, double x2, double y2, const QColor &c
     QImage &img = image();
     if (img.isNull())
         return;
-    const QRect r = QRect(toPixelPoint(x1, y1), toPixelPoint(x2, y2)).normalized();
+    // Between the two corners whichever comes first (QRect::normalized
+    // would move swapped corners by a pixel).
+    const QPoint a = toPixelPoint(x1, y1);
+    const QPoint b = toPixelPoint(x2, y2);
+    const QRect r(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                  QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
     QPainter p(&img);
     if (filled) {
         p.fillRect(r, color);

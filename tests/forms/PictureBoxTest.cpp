@@ -104,6 +104,18 @@ TEST_F(PictureBoxTest, BatchLinesDrawWhatSingleLinesDraw)
     }
 }
 
+TEST_F(PictureBoxTest, BoxOutlineIsTheSameWhicheverCornerComesFirst)
+{
+    box->Box(5, 5, 20, 15, Red, false);
+    const QImage forward = box->Image().copy();
+    EXPECT_EQ(drawnArea(forward, Black).topLeft(), QPoint(5, 5));
+    for (const QLineF &corners : {QLineF(20, 15, 5, 5), QLineF(5, 15, 20, 5), QLineF(20, 5, 5, 15)}) {
+        box->Cls();
+        box->Box(corners.x1(), corners.y1(), corners.x2(), corners.y2(), Red, false);
+        EXPECT_EQ(box->Image(), forward) << corners.x1() << "," << corners.y1();
+    }
+}
+
 TEST_F(PictureBoxTest, CircleIsASolidOutlineWithItsRadiusInTheBoxsUnit)
 {
     box->setScaleMode(ScaleMode::Twips);
