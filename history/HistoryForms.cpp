@@ -1,5 +1,6 @@
 #include "history/HistoryForms.h"
 
+#include "history/Form3.h"
 #include "platform/forms/FormRegistry.h"
 
 namespace history {
@@ -7,6 +8,7 @@ namespace history {
 void registerForms()
 {
     // Each history window adds its registration here as it joins the build.
+    korva::forms().registerForm<Form3>();
 }
 
 } // namespace history

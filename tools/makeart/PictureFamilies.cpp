@@ -8,5 +8,6 @@ QList<PictureFamilyEntry> pictureFamilies()
         {"main window pictures", &mainWindowPictures},
         {"instrument panel pictures", &instrumentPictures},
         {"history window pictures", &historyWindowPictures},
+        {"chart window pictures", &chartWindowPictures},
     };
 }

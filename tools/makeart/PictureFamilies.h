@@ -10,6 +10,7 @@ QList<Picture> eventPictures();
 QList<Picture> mainWindowPictures();
 QList<Picture> instrumentPictures();
 QList<Picture> historyWindowPictures();
+QList<Picture> chartWindowPictures();
 
 struct PictureFamilyEntry
 {
