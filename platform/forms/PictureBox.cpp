@@ -165,7 +165,10 @@ void PictureBox::Lines(const QList<QLineF> &lines, const QColor &color)
     if (img.isNull() || lines.isEmpty())
         return;
     QPainter p(&img);
-    p.setPen(linePen(color));
+    QPen pen = linePen(color);
+    if (m_drawWidth > 1)
+        pen.setCapStyle(Qt::SquareCap);
+    p.setPen(pen);
     for (const QLineF &line : lines) {
         const QPoint from = toPixelPoint(line.x1(), line.y1());
         const QPoint to = toPixelPoint(line.x2(), line.y2());

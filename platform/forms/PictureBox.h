@@ -58,10 +58,12 @@ public:
     // round ends. CurrentX/Y move to its end.
     void Line(double x1, double y1, double x2, double y2);
     void Line(double x1, double y1, double x2, double y2, const QColor &color);
-    // Many lines in one colour with one painter, each drawn as Line draws
-    // it (curves of thousands of segments). A segment of zero length in
-    // pixels draws nothing with a pen wider than one pixel and is skipped;
-    // with a one-pixel pen it is a dot. CurrentX/Y stay.
+    // Many lines in one colour with one painter (curves of thousands of
+    // segments). One pixel wide they are drawn as Line draws them, a line of
+    // zero length being a dot. Wider, their ends are square, which covers
+    // the joints of lines drawn end to end as round ends do at a fraction of
+    // their cost, and a line of zero length draws nothing, as with Line.
+    // CurrentX/Y stay.
     void Lines(const QList<QLineF> &lines, const QColor &color);
     // A rectangle between two corners, outlined or filled.
     void Box(double x1, double y1, double x2, double y2, const QColor &color, bool filled);

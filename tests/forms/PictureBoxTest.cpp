@@ -87,21 +87,22 @@ TEST_F(PictureBoxTest, LinesAreSolidWithoutAntialiasing)
     EXPECT_TRUE(onlyColours(box->Image(), {Black, Red}));
 }
 
-TEST_F(PictureBoxTest, BatchLinesDrawWhatSingleLinesDraw)
+TEST_F(PictureBoxTest, BatchLinesDrawWhatSingleLinesDrawWithSquareEndsWhenWide)
 {
     const QList<QLineF> lines = {{2, 2, 30, 20}, {30, 20, 30.4, 20.2}, {30, 20, 55, 8}, {10, 30, 10, 30}};
-    for (int width : {1, 3}) {
-        box->Cls();
-        box->setDrawWidth(width);
-        for (const QLineF &l : lines)
-            box->Line(l.x1(), l.y1(), l.x2(), l.y2(), Red);
-        const QImage single = box->Image().copy();
-        box->Cls();
-        box->Lines(lines, Red);
-        EXPECT_EQ(box->Image(), single) << width;
-        // A zero-length line is a dot with a one-pixel pen, nothing wider.
-        EXPECT_EQ(box->Point(10, 30) == Red, width == 1) << width;
-    }
+    for (const QLineF &l : lines)
+        box->Line(l.x1(), l.y1(), l.x2(), l.y2(), Red);
+    const QImage single = box->Image().copy();
+    box->Cls();
+    box->Lines(lines, Red);
+    EXPECT_EQ(box->Image(), single);
+    EXPECT_EQ(box->Point(10, 30), Red) << "a line of no length is a dot";
+
+    box->Cls();
+    box->setDrawWidth(3);
+    box->Lines({{5, 10, 25, 10}, {10, 30, 10, 30}}, Red);
+    EXPECT_EQ(drawnArea(box->Image(), Black), QRect(4, 9, 23, 3)) << "square ends, no dot";
+    EXPECT_TRUE(onlyColours(box->Image(), {Black, Red}));
 }
 
 TEST_F(PictureBoxTest, BoxOutlineIsTheSameWhicheverCornerComesFirst)
