@@ -18,8 +18,7 @@
 #include "platform/forms/FormRegistry.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QThread>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using korva::testing::TestProgram;
@@ -28,18 +27,6 @@ using korva::testing::UpsSimProcess;
 namespace {
 
 constexpr int Port = 5;
-
-bool waitFor(const std::function<bool()> &condition, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
 
 // The moment of the first power failure in the folder's event log.
 QDateTime powerFailure(const TestProgram &program)
@@ -82,14 +69,14 @@ TEST_F(ChartEndToEnd, APowerFailureShowsAsALineAtItsSecond)
     settings.WebPort = 1888;
     program.writeFile(QStringLiteral("config.kvx"), DataCenter::ConfigText(settings, Port));
     ASSERT_TRUE(program.start(korva, QStringLiteral("Korva")));
-    ASSERT_TRUE(waitFor([&] { return program.eventTypes().contains(3) && readingRows() >= 3; }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.eventTypes().contains(3) && readingRows() >= 3; }, 20000))
         << "no link to upssim";
     ASSERT_EQ(sim.control(QStringLiteral("mains fail")), QStringLiteral("ok"));
-    ASSERT_TRUE(waitFor([&] { return program.eventTypes().contains(6); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.eventTypes().contains(6); }, 10000));
     const QDateTime failure = powerFailure(program);
     ASSERT_TRUE(failure.isValid());
     const int before = readingRows();
-    ASSERT_TRUE(waitFor([&] { return readingRows() >= before + 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readingRows() >= before + 2; }, 10000));
 
     // While the monitor goes on logging, the window opens at the failure's
     // moment on the folder's databases.

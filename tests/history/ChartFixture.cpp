@@ -5,33 +5,18 @@
 #include "core/Settings.h"
 #include "history/ChartLoad.h"
 #include "mainwindow/Language.h"
+#include "mainwindow/LanguageTable.h"
 #include "platform/Clock.h"
 #include "platform/DateText.h"
 #include "platform/forms/FormRegistry.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTextStream>
 #include <cmath>
 
 namespace charttest {
 
 namespace {
-
-// The English column of the language table's source.
-void loadEnglish()
-{
-    QFile file(QStringLiteral(KORVA_SOURCE_DIR "/data/lang/LangData.tsv"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        const QStringList fields = in.readLine().split(QLatin1Char('\t'));
-        bool ok = false;
-        const int row = fields.value(0).toInt(&ok);
-        if (ok && row >= 0 && row < language::LangRowCount)
-            language::LangText[size_t(row)] = fields.value(1);
-    }
-}
 
 void runScript(korva::Database &db, const QString &path)
 {
@@ -63,8 +48,9 @@ void ChartFixture::SetUp()
     QDir(folder.path()).mkpath(QStringLiteral("Image"));
     for (const QString &name : QDir(QStringLiteral(KORVA_PROGRAM_DIR "/Image")).entryList({QStringLiteral("hist*")}))
         QFile::copy(QStringLiteral(KORVA_PROGRAM_DIR "/Image/") + name, folder.filePath(QStringLiteral("Image/")) + name);
-    for (const char *name : {"database/data.db", "database/Event.db"})
-        QFile(folder.filePath(QString::fromLatin1(name))).open(QIODevice::WriteOnly);
+    QFile(folder.filePath(QStringLiteral("database/data.db"))).open(QIODevice::WriteOnly);
+    QFile::copy(QStringLiteral(KORVA_PROGRAM_DIR "/database/LangData.db"), folder.filePath(QStringLiteral("database/LangData.db")));
+    QFile(folder.filePath(QStringLiteral("database/Event.db"))).open(QIODevice::WriteOnly);
     data = korva::Database::open(folder.filePath(QStringLiteral("database/data.db")));
     events = korva::Database::open(folder.filePath(QStringLiteral("database/Event.db")));
     runScript(events, QStringLiteral(KORVA_SOURCE_DIR "/data/schema/Event.sql"));
@@ -72,7 +58,7 @@ void ChartFixture::SetUp()
     DataCenter::SetHasLoad(DataCenter::True);
     DataCenter::SetHasTemperature(DataCenter::True);
     DataCenter::settings().Celsius = true;
-    loadEnglish();
+    LanguageTable::copyColumn(0, language::LangText);
 }
 
 void ChartFixture::TearDown()

@@ -2,6 +2,7 @@
 // drags, and the bounds that keep repeated bands finite.
 #include "history/ChartNavigation.h"
 
+#include <QPoint>
 #include <gtest/gtest.h>
 
 using namespace chart;
@@ -17,6 +18,16 @@ ChartWindow windowOf(double xMin, double xMax, double yMin, double yMax)
 
 constexpr double W = 600;
 constexpr double H = 400;
+
+// A band pressed at `from` and released at `to` on a chart of W x H pixels.
+void band(ChartWindow &w, QPoint from, QPoint to, qint32 totalSeconds)
+{
+    ChartMouse m;
+    pressChart(m, w, from.x(), from.y());
+    m.MoveX = to.x();
+    m.MoveY = to.y();
+    bandZoom(w, m, W, H, totalSeconds);
+}
 
 } // namespace
 
@@ -86,11 +97,7 @@ TEST(ChartNavigation, PanFollowsThePointerInsideTheSpanAndTheValueRange)
 TEST(ChartNavigation, BandZoomIsAtLeastSixtySecondsAndTwoUnits)
 {
     ChartWindow w = windowOf(0, 600, 0, 400);
-    ChartMouse m;
-    pressChart(m, w, 100, 300);
-    m.MoveX = 400;
-    m.MoveY = 100;
-    bandZoom(w, m, W, H, 3600);
+    band(w, {100, 300}, {400, 100}, 3600);
     EXPECT_DOUBLE_EQ(w.XMin, 100);
     EXPECT_DOUBLE_EQ(w.XMax, 400);
     EXPECT_DOUBLE_EQ(w.YMin, 100);
@@ -98,10 +105,7 @@ TEST(ChartNavigation, BandZoomIsAtLeastSixtySecondsAndTwoUnits)
 
     // Drawn right to left and bottom to top, narrower than the least band.
     w = windowOf(0, 600, 0, 400);
-    pressChart(m, w, 320, 200);
-    m.MoveX = 300;
-    m.MoveY = 201;
-    bandZoom(w, m, W, H, 3600);
+    band(w, {320, 200}, {300, 201}, 3600);
     EXPECT_DOUBLE_EQ(w.XMin, 280);
     EXPECT_DOUBLE_EQ(w.XMax, 340);
     EXPECT_EQ(w.XSpan, 60);
@@ -113,12 +117,8 @@ TEST(ChartNavigation, BandZoomIsAtLeastSixtySecondsAndTwoUnits)
 TEST(ChartNavigation, OutwardBandsStayBounded)
 {
     ChartWindow w = windowOf(0, 3600, 0, 500);
-    ChartMouse m;
     for (int i = 0; i < 10; ++i) {
-        pressChart(m, w, 0, 0);
-        m.MoveX = -5000;
-        m.MoveY = 5000;
-        bandZoom(w, m, W, H, 3600);
+        band(w, {0, 0}, {-5000, 5000}, 3600);
         EXPECT_LE(w.XMax - w.XMin, 4 * 3600.0) << i;
         EXPECT_GE(w.XMax - w.XMin, 60.0) << i;
         EXPECT_GE(w.YMin, -32767) << i;
@@ -129,10 +129,7 @@ TEST(ChartNavigation, OutwardBandsStayBounded)
     }
     // A band on an empty span still gives at least four minutes.
     w = windowOf(-450, 450, 0, 500);
-    pressChart(m, w, 0, 0);
-    m.MoveX = 100000;
-    m.MoveY = 10;
-    bandZoom(w, m, W, H, 0);
+    band(w, {0, 0}, {100000, 10}, 0);
     EXPECT_DOUBLE_EQ(w.XMax - w.XMin, 240);
 }
 
