@@ -1,5 +1,6 @@
 #include "history/HistoryForms.h"
 
+#include "history/Form3.h"
 #include "history/Form6.h"
 #include "platform/forms/FormRegistry.h"
 
@@ -8,6 +9,7 @@ namespace history {
 void registerForms()
 {
     // Each history window adds its registration here as it joins the build.
+    korva::forms().registerForm<Form3>();
     korva::forms().registerForm<Form6>();
 }
 

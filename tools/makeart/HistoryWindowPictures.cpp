@@ -82,8 +82,8 @@ void paintClose(QPainter &p, const QRectF &area)
 }
 
 // A progress box: a raised panel with a dark trough for a bar of barSize
-// copied at pixel (27, 27).
-void paintProgressBox(QPainter &p, const QRectF &area, QSize barSize)
+// copied at pixel barAt.
+void paintProgressBox(QPainter &p, const QRectF &area, QSize barSize, QPoint barAt)
 {
     p.fillRect(area, Qt::black);
     p.setRenderHint(QPainter::Antialiasing);
@@ -93,7 +93,7 @@ void paintProgressBox(QPainter &p, const QRectF &area, QSize barSize)
     p.drawRoundedRect(face, 9, 9);
     p.setPen(QPen(QColor(70, 86, 108), 1));
     p.setBrush(QColor(6, 9, 14));
-    p.drawRoundedRect(QRectF(25.5, 25.5, barSize.width() + 2, barSize.height() + 2), 3, 3);
+    p.drawRoundedRect(QRectF(barAt.x() - 1.5, barAt.y() - 1.5, barSize.width() + 2, barSize.height() + 2), 3, 3);
 }
 
 void paintBar(QPainter &p, const QRectF &area)
@@ -131,10 +131,10 @@ QList<Picture> historyWindowPictures()
         picture(PanelTitle, PanelTitleSize, &paintTitle),
         picture(CloseBox, CloseBoxSize, &paintClose),
         picture(ExportProgressBox, ExportProgressBoxSize,
-                [exportBar](QPainter &p, const QRectF &a) { paintProgressBox(p, a, exportBar); }),
+                [exportBar](QPainter &p, const QRectF &a) { paintProgressBox(p, a, exportBar, ExportProgressBarAt); }),
         picture(ExportProgressBar, exportBar, &paintBar),
         picture(ChartProgressFrame, ChartProgressFrameSize,
-                [chartBar](QPainter &p, const QRectF &a) { paintProgressBox(p, a, chartBar); }),
+                [chartBar](QPainter &p, const QRectF &a) { paintProgressBox(p, a, chartBar, ChartProgressBarAt); }),
         picture(ChartProgressBar, chartBar, &paintBar),
     };
 }
