@@ -1,12 +1,13 @@
 #include "history/HistoryForms.h"
 
+#include "history/Form2.h"
 #include "platform/forms/FormRegistry.h"
 
 namespace history {
 
 void registerForms()
 {
-    // Each history window adds its registration here as it joins the build.
+    korva::forms().registerForm<Form2>();
 }
 
 } // namespace history
