@@ -726,8 +726,9 @@ void Form2::Resizeinit()
     const auto design = [](const korva::Control &c) {
         return Design{whole(c.Left()), whole(c.Top()), whole(c.Width()), whole(c.Height())};
     };
-    DesignW = whole(Width());
-    DesignH = whole(Height());
+    // The window's design width is its outer width; a window not yet shown
+    // has no frame to measure, so the design number stands for it.
+    DesignW = DesignWidth;
     for (int k = 0; k < ToolbarButtons; ++k)
         DesignButton[size_t(k)] = design(*Picture3(k));
     DesignStrip = design(*Picture2(0));

@@ -136,7 +136,6 @@ private:
     bool m_unloadAfterExport = false;
 
     qint16 DesignW = 0;
-    qint16 DesignH = 0;
     std::array<Design, ToolbarButtons> DesignButton{};
     Design DesignStrip{};
     Design DesignPosition{};
