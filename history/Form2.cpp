@@ -229,7 +229,7 @@ void Form2::buildToolbar()
         button->onMouseDown = [this, k](int, int, float, float) { Picture3_MouseDown(k); };
         button->onMouseUp = [this, k](int, int, float, float) { Picture3_MouseUp(k); };
         auto *caption = Label3.add(new korva::Label(button, QStringLiteral("Label3"), k));
-        caption->Move(120, 480, 780, 375);
+        caption->Move(60, 480, 900, 375);
         caption->setAlignment(korva::Label::Center);
         caption->setTransparent(true);
         caption->setForeColor(Qt::white);
@@ -245,6 +245,7 @@ void Form2::buildFilterPanel()
     Frame2->setBorder(false);
     Frame2->setBackColor(PanelColour);
     Frame2->setVisible(false);
+    Frame2->setFont(korva::programFont(8));
     Frame2->onMouseDown = [this](int, int, float x, float y) { panels.press(x, y); };
     Frame2->onMouseMove = [this](int b, int, float x, float y) { dragPanel(0, b, x, y); };
     Picture6 = new korva::PictureBox(Frame2, QStringLiteral("Picture6"));
