@@ -31,12 +31,13 @@ QByteArray LogCsvExport::header() const
     return text + LineEnd;
 }
 
-QByteArray LogCsvExport::line(int row) const
+void LogCsvExport::appendLine(int row, QByteArray &text) const
 {
-    QByteArray text;
-    for (int i : m_fields)
-        text += m_records.textAt(row, i).toUtf8() + ',';
-    return text + LineEnd;
+    for (int i : m_fields) {
+        text += m_records.textAt(row, i).toUtf8();
+        text += ',';
+    }
+    text += LineEnd;
 }
 
 LogCsvExport::Outcome LogCsvExport::write(const QString &fileName, int total, const Pause &pause)
@@ -48,6 +49,7 @@ LogCsvExport::Outcome LogCsvExport::write(const QString &fileName, int total, co
         return Outcome::Failed;
     }
     QByteArray buffer = header();
+    buffer.reserve(FlushBytes + 1024);
     const auto flush = [&] {
         const bool ok = file.write(buffer) == buffer.size();
         buffer.clear();
@@ -57,7 +59,7 @@ LogCsvExport::Outcome LogCsvExport::write(const QString &fileName, int total, co
     slice.start();
     bool ok = true;
     for (int row = 0; row < total && ok; ++row) {
-        buffer += line(row);
+        appendLine(row, buffer);
         if (buffer.size() >= FlushBytes)
             ok = flush();
         if (ok && slice.elapsed() >= SliceMs) {

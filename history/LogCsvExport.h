@@ -32,7 +32,8 @@ public:
 
     const QList<int> &fields() const { return m_fields; }
     QByteArray header() const;
-    QByteArray line(int row) const;
+    // Appends the line of one row.
+    void appendLine(int row, QByteArray &text) const;
 
     // Writes the header and rows 0 to total - 1 to fileName.
     Outcome write(const QString &fileName, int total, const Pause &pause);

@@ -1,6 +1,7 @@
 #include "ViewerFixture.h"
 
 #include "../db/DbFixture.h"
+#include "FullDayTable.h"
 #include "core/DataCenterDatabase.h"
 #include "core/DataCenterReadings.h"
 #include "mainwindow/LanguageTable.h"
@@ -16,11 +17,6 @@
 const QDateTime ViewerFixture::Now(QDate(2024, 5, 7), QTime(10, 0));
 
 namespace {
-
-const char *const FullDay = R"(WITH RECURSIVE s(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM s WHERE n < 86399)
-INSERT INTO [20240507] SELECT printf('1899-12-30 %02d:%02d:%02d', n / 3600, n / 60 % 60, n % 60),
-200 + (n % 81) * 0.5, 220 + (n % 21) * 0.5, CASE WHEN n = 3601 THEN NULL ELSE n % 101 END,
-49.5 + (n % 9) * 0.125, 100 - n % 51, 25 + (n % 31) * 0.5 FROM s)";
 
 const char *const SmallDay = R"(INSERT INTO [20240506] VALUES
 ('1899-12-30 00:00:00', 230.5, 229.5, 37, 50, 100, 25.5),
@@ -42,10 +38,10 @@ QString templateDatabase()
     QString error;
     korva::Database db = korva::Database::open(file, &error);
     EXPECT_TRUE(db.isOpen()) << error.toStdString();
-    for (const char *day : {"20240506", "20240507", "20240508"})
+    for (const char *day : {"20240506", "20240508"})
         EXPECT_TRUE(db.createDayTable(QString::fromLatin1(day), &error)) << error.toStdString();
     EXPECT_TRUE(db.execute(QString::fromLatin1(SmallDay), {}, &error)) << error.toStdString();
-    EXPECT_TRUE(db.execute(QString::fromLatin1(FullDay), {}, &error)) << error.toStdString();
+    EXPECT_TRUE(makeFullDayTable(db, QStringLiteral("20240507"), &error)) << error.toStdString();
     EXPECT_TRUE(db.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {}, &error)) << error.toStdString();
     db.close();
     return file;

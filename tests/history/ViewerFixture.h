@@ -7,11 +7,7 @@
 //
 //   20240506: five rows (00:00:00, a NULL Load, a NULL Temperature, x.5
 //             values, 23:59:59)
-//   20240507: one row a second, 86,400 rows, 00:00:00 to 23:59:59; second n
-//             holds Input voltage 200 + (n % 81) / 2, Output voltage
-//             220 + (n % 21) / 2, Load n % 101 (NULL at 01:00:01),
-//             Frequency 49.5 + (n % 9) / 8, Battery capacious 100 - n % 51,
-//             Temperature 25 + (n % 31) / 2
+//   20240507: one row a second, 86,400 rows (FullDayTable.h)
 //   20240508: no rows
 //   20240509: no table
 
