@@ -102,6 +102,9 @@ TEST_F(ViewerFixture, TheReadingsWriterLosesNoSecondWhileTheViewerWorks)
 
     const QStringList stamps = rawQuery(dataDb(), QStringLiteral("SELECT date FROM \"%1\" ORDER BY rowid").arg(today));
     ASSERT_GE(stamps.size(), 4);
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer build runs the viewer several times slower: its seconds say nothing";
+#endif
     qint64 widestGap = 0;
     for (qsizetype i = 1; i < stamps.size(); ++i) {
         widestGap = std::max(widestGap, korva::fromDbText(stamps[i - 1]).secsTo(korva::fromDbText(stamps[i])));
