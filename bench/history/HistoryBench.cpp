@@ -3,6 +3,7 @@
 // (0.3 s), the filter's second example (0.2 s), the CSV export (0.5 s, with
 // events processed at least every 50 ms), and the one-second readings writer
 // losing no row while the viewer works (rows = seconds, +-1).
+#include "FilterExample.h"
 #include "FullDayTable.h"
 
 #include "core/DataCenterDatabase.h"
@@ -88,16 +89,6 @@ void pick(Form2 &viewer, int day)
     picker.onDayDown(picker.cellOfDay(day));
 }
 
-void example2(Form2 &viewer)
-{
-    viewer.Combo1(0)->setListIndex(9);
-    viewer.Combo1(1)->setListIndex(18);
-    viewer.Text1(1)->setText(QStringLiteral("200"));
-    viewer.Text1(2)->setText(QStringLiteral("240"));
-    viewer.Combo2(2)->setListIndex(1);
-    viewer.Text1(5)->setText(QStringLiteral("50"));
-}
-
 void BM_OpenViewerOnAFullDay(benchmark::State &state)
 {
     ProgramFolder folder;
@@ -147,7 +138,7 @@ void BM_FilterExample2(benchmark::State &state)
 {
     ProgramFolder folder;
     Form2 &viewer = openViewer();
-    example2(viewer);
+    setFilterExample2(viewer);
     for (auto _ : state) {
         viewer.Command4->click();
         QApplication::processEvents();
@@ -205,7 +196,7 @@ void BM_WriterWhileTheViewerWorks(benchmark::State &state)
         int round = 0;
         while (wall.elapsed() < seconds * 1000) {
             pick(viewer, round % 2 == 0 ? 6 : 7);
-            example2(viewer);
+            setFilterExample2(viewer);
             viewer.Command4->click();
             viewer.RefreshData();
             viewer.Command8->click();

@@ -1,6 +1,7 @@
 // The data-log filter: the SQL text OK builds (byte for byte), the rows it
 // selects against an independent count, bounds as SQL numbers, the time
 // boxes, Default, and the bound boxes' key, click and focus rules.
+#include "FilterExample.h"
 #include "ViewerFixture.h"
 
 #include "history/FilterText.h"
@@ -75,12 +76,7 @@ TEST_F(ViewerFixture, FilterExamplesGiveTheirTextsAndTheRowsAnIndependentQueryCo
     EXPECT_EQ(QString::number(rowsShown(viewer)), countOf(QStringLiteral("20240507"), QStringLiteral("date > '1899-12-30 00:00:00'")));
     EXPECT_EQ(rowsShown(viewer), FullDayRows - 1);   // 00:00:00 never passes
 
-    chooseTime(viewer, 0, QStringLiteral("08:00:00"));
-    chooseTime(viewer, 1, QStringLiteral("17:00:00"));
-    viewer.Text1(1)->setText(QStringLiteral("200"));
-    viewer.Text1(2)->setText(QStringLiteral("240"));
-    viewer.Combo2(2)->setListIndex(1);
-    viewer.Text1(5)->setText(QStringLiteral("50"));
+    setFilterExample2(viewer);
     viewer.Command4->click();
     EXPECT_EQ(viewer.Data1->recordSource(), Example2);
     // No parentheses: And binds before Or, so the load clause lets rows of

@@ -40,8 +40,7 @@ TEST_F(ViewerFixture, ScreenshotsOfThePanelsAndOfAnExport)
 
     viewer.Frame2->setVisible(false);
     viewer.Picture8->setVisible(false);
-    viewer.Data1->setRecordSource(QStringLiteral("20240507"));
-    viewer.RefreshData();
+    pickDay(viewer, QDate(2024, 5, 7));
     bool grabbed = false;
     QTimer::singleShot(0, &viewer, [&] {
         grabbed = true;

@@ -2,6 +2,7 @@
 // simulator on a pseudo-terminal and the one-second readings writer run in
 // this process, driven by their timers, while the viewer opens, picks a
 // full day, filters, reloads and exports it. No logged second may be lost.
+#include "FilterExample.h"
 #include "ViewerFixture.h"
 #include "UpsSimProcess.h"
 
@@ -77,12 +78,7 @@ TEST_F(ViewerFixture, TheReadingsWriterLosesNoSecondWhileTheViewerWorks)
     EXPECT_EQ(viewer.ShownDay, today);
     pickDay(viewer, QDate(2024, 5, 7));
     EXPECT_EQ(viewer.DBgrid1->Rows(), FullDayRows + 1);
-    viewer.Combo1(0)->setListIndex(9);
-    viewer.Combo1(1)->setListIndex(18);
-    viewer.Text1(1)->setText(QStringLiteral("200"));
-    viewer.Text1(2)->setText(QStringLiteral("240"));
-    viewer.Combo2(2)->setListIndex(1);
-    viewer.Text1(5)->setText(QStringLiteral("50"));
+    setFilterExample2(viewer);
     viewer.Command4->click();
     viewer.RefreshData();
     viewer.Command8->click();
