@@ -6,7 +6,6 @@
 #include "core/PortSearch.h"
 #include "history/FilterText.h"
 #include "history/HistoryPictures.h"
-#include "history/LogCsvExport.h"
 #include "mainwindow/Language.h"
 #include "mainwindow/PictureButton.h"
 #include "platform/Clock.h"
@@ -331,7 +330,7 @@ void Form2::buildCalendarPanel()
     Picture8->onMouseMove = [this](int b, int, float x, float y) { dragPanel(1, b, x, y); };
     picker = std::make_unique<DayPicker>(Picture8);
     picker->onDayDown = [this](int cell) {
-        if (!m_exporting)
+        if (!isExporting())
             dayPick(cell, true);
     };
     Picture9 = closeBox(Picture8, QStringLiteral("Picture9"), 2880, 0);
@@ -416,9 +415,9 @@ void Form2::onLoad()
 
 void Form2::onUnload(bool &cancel)
 {
-    if (m_exporting) {
+    if (isExporting()) {
         // The export stops first; the window goes once its loop has ended.
-        m_stopExport = true;
+        m_export->stop();
         m_unloadAfterExport = true;
         cancel = true;
         return;
@@ -570,7 +569,7 @@ void Form2::paintButton(int k, const korva::PictureBox &face)
 
 void Form2::Picture3_MouseDown(int k)
 {
-    if (m_exporting)
+    if (isExporting())
         return;
     paintButton(k, *Picture4);
     Picture3(k)->repaint();
@@ -578,7 +577,7 @@ void Form2::Picture3_MouseDown(int k)
 
 void Form2::Picture3_MouseUp(int k)
 {
-    if (m_exporting)
+    if (isExporting())
         return;
     paintButton(k, *Picture5);
     Picture3(k)->repaint();
@@ -628,7 +627,7 @@ QString Form2::Addstr(qint16 c, const QString &leftTXT, const QString &rightTXT,
 
 void Form2::Command4_Click()
 {
-    if (m_exporting)
+    if (isExporting())
         return;
     QString s = QStringLiteral("Select * From [") + QueryDay + QStringLiteral("] Where ");
     korva::resumeNext([&] {
@@ -658,7 +657,7 @@ void Form2::Command4_Click()
 
 void Form2::Command8_Click()
 {
-    if (m_exporting)
+    if (isExporting())
         return;
     for (korva::ComboBox *andOr : Combo2)
         andOr->setListIndex(0);
@@ -683,15 +682,15 @@ void Form2::ExportDialog()
 void Form2::ExportFile(const QString &FileName)
 {
     korva::Recordset *records = Data1->recordset();
-    if (!records || m_exporting)
+    if (!records || isExporting())
         return;
-    m_exporting = true;
     Picture10->Cls();
     Picture10->setVisible(true);
     const int total = records->recordCount();
     DBgrid1->setVisible(false);
 
     LogCsvExport csv(*records, hasLoad(), hasTemperature());
+    m_export = &csv;
     int shown = -1;
     const LogCsvExport::Outcome outcome = csv.write(FileName, total, [&](int written) {
         const double part = total > 0 ? double(written) / total * 100 : 100;
@@ -701,14 +700,12 @@ void Form2::ExportFile(const QString &FileName)
             Label2->setCaption(QStringLiteral("WRITE %1%").arg(percent));
         }
         korva::doEvents();
-        return !m_stopExport;
     });
     if (outcome == LogCsvExport::Outcome::Written && records->moveLast())
         records->moveNext();   // the export ends past the last row
     Picture10->setVisible(false);
     DBgrid1->setVisible(true);
-    m_exporting = false;
-    m_stopExport = false;
+    m_export = nullptr;
 
     if (outcome == LogCsvExport::Outcome::Failed) {
         ErrorLine::addText(QStringLiteral("Form2 CSV export %1: %2").arg(FileName, csv.errorString()));

@@ -11,6 +11,7 @@
 // export has ended.
 
 #include "history/DayPicker.h"
+#include "history/LogCsvExport.h"
 #include "platform/db/DataControl.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/CommandButton.h"
@@ -60,7 +61,7 @@ public:
     void Resizeinit();
     void ReWindow();
 
-    bool isExporting() const { return m_exporting; }
+    bool isExporting() const { return m_export != nullptr; }
 
     // Day tables: the one shown and named by the position text, and the one
     // the filter selects from.
@@ -131,8 +132,7 @@ private:
     int countRows(const QString &table) const;
     void dragPanel(int k, int button, float x, float y);
 
-    bool m_exporting = false;
-    bool m_stopExport = false;
+    LogCsvExport *m_export = nullptr;   // the export running, if any
     bool m_unloadAfterExport = false;
 
     qint16 DesignW = 0;

@@ -40,19 +40,27 @@ void LogCsvExport::appendLine(int row, QByteArray &text) const
     text += LineEnd;
 }
 
+LogCsvExport::~LogCsvExport() = default;
+
+void LogCsvExport::stop()
+{
+    m_file.reset();   // a save file dropped before its commit removes what it wrote
+}
+
 LogCsvExport::Outcome LogCsvExport::write(const QString &fileName, int total, const Pause &pause)
 {
     m_error.clear();
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_error = file.errorString();
+    m_file = std::make_unique<QSaveFile>(fileName);
+    if (!m_file->open(QIODevice::WriteOnly)) {
+        m_error = m_file->errorString();
+        m_file.reset();
         return Outcome::Failed;
     }
     QByteArray buffer = header();
     buffer.reserve(FlushBytes + 1024);
     const auto flush = [&] {
-        const bool ok = file.write(buffer) == buffer.size();
-        buffer.clear();
+        const bool ok = m_file->write(buffer) == buffer.size();
+        buffer.truncate(0);
         return ok;
     };
     QElapsedTimer slice;
@@ -63,21 +71,22 @@ LogCsvExport::Outcome LogCsvExport::write(const QString &fileName, int total, co
         if (buffer.size() >= FlushBytes)
             ok = flush();
         if (ok && slice.elapsed() >= SliceMs) {
-            if (!pause(row + 1)) {
-                file.cancelWriting();
+            pause(row + 1);
+            if (!m_file)
                 return Outcome::Stopped;
-            }
             slice.restart();
         }
     }
-    ok = ok && flush();
-    if (ok && !pause(total)) {
-        file.cancelWriting();
-        return Outcome::Stopped;
+    if (ok && flush()) {
+        pause(total);
+        if (!m_file)
+            return Outcome::Stopped;
+        if (m_file->commit()) {
+            m_file.reset();
+            return Outcome::Written;
+        }
     }
-    if (ok && file.commit())
-        return Outcome::Written;
-    m_error = file.errorString();
-    file.cancelWriting();
+    m_error = m_file->errorString();
+    m_file.reset();
     return Outcome::Failed;
 }

@@ -193,8 +193,14 @@ TEST_F(ExportTest, ClosingTheWindowStopsTheExportAndLeavesNoFile)
 {
     Form2 &viewer = openViewer();
     const QString out = path(QStringLiteral("day.csv"));
-    QTimer::singleShot(0, &viewer, [&] { viewer.close(); });
+    QStringList leftAtOnce{QStringLiteral("not checked")};
+    QTimer::singleShot(0, &viewer, [&] {
+        viewer.close();
+        // Nothing is left even if the program ended right here.
+        leftAtOnce = QDir(folder.path()).entryList({QStringLiteral("day.csv*")});
+    });
     exportAs(viewer, out);
+    EXPECT_TRUE(leftAtOnce.isEmpty()) << leftAtOnce.join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(QFile::exists(out));
     EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("day.csv*")}).isEmpty());
     EXPECT_FALSE(korva::forms().FormOpen(Form2::Number));

@@ -41,6 +41,20 @@ private:
     QTimer m_timer;
 };
 
+// Runs each action as an event of its own, the way a user's clicks come:
+// the timers that fell due during one action run before the next.
+void asUserActions(const QList<std::function<void()>> &actions)
+{
+    for (const auto &action : actions) {
+        bool done = false;
+        QTimer::singleShot(0, [&] {
+            action();
+            done = true;
+        });
+        ASSERT_TRUE(eventtest::runUntil([&] { return done; }, 30000));
+    }
+}
+
 } // namespace
 
 TEST_F(ViewerFixture, TheReadingsWriterLosesNoSecondWhileTheViewerWorks)
@@ -76,17 +90,17 @@ TEST_F(ViewerFixture, TheReadingsWriterLosesNoSecondWhileTheViewerWorks)
 
     Form2 &viewer = openViewer();
     EXPECT_EQ(viewer.ShownDay, today);
-    pickDay(viewer, QDate(2024, 5, 7));
-    EXPECT_EQ(viewer.DBgrid1->Rows(), FullDayRows + 1);
-    setFilterExample2(viewer);
-    viewer.Command4->click();
-    viewer.RefreshData();
-    viewer.Command8->click();
-    viewer.Command4->click();
-    {
-        korva::FileDialogRecorder dialog(path(QStringLiteral("day.csv")));
-        viewer.ExportDialog();
-    }
+    korva::FileDialogRecorder dialog(path(QStringLiteral("day.csv")));
+    asUserActions({
+        [&] { pickDay(viewer, QDate(2024, 5, 7)); },
+        [&] { setFilterExample2(viewer); },
+        [&] { viewer.Command4->click(); },
+        [&] { viewer.RefreshData(); },
+        [&] { viewer.Command8->click(); },
+        [&] { viewer.Command4->click(); },
+        [&] { viewer.ExportDialog(); },
+    });
+    EXPECT_EQ(viewer.DBgrid1->Rows(), FullDayRows);   // after the 00:00:00 row is filtered out
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("day.csv"))));
     const int before = countOf(today).toInt();
     ASSERT_TRUE(eventtest::runUntil([&] { return countOf(today).toInt() >= before + 2; }, 5000));
