@@ -6,6 +6,7 @@
 #include "core/PortSearch.h"
 #include "history/FilterText.h"
 #include "history/HistoryPictures.h"
+#include "history/LogCsvExport.h"
 #include "mainwindow/Language.h"
 #include "mainwindow/PictureButton.h"
 #include "platform/Clock.h"
@@ -709,7 +710,7 @@ void Form2::ExportFile(const QString &FileName)
 
     if (outcome == LogCsvExport::Outcome::Failed) {
         ErrorLine::addText(QStringLiteral("Form2 CSV export %1: %2").arg(FileName, csv.errorString()));
-        korva::MsgBox(language::LangText[276] + QStringLiteral("\r\n") + FileName + QStringLiteral("\r\n")
+        korva::MsgBox(language::LangText[277] + QStringLiteral("\r\n") + FileName + QStringLiteral("\r\n")
                           + csv.errorString(),
                       korva::vbOKOnly | korva::vbExclamation);
     }

@@ -11,7 +11,6 @@
 // export has ended.
 
 #include "history/DayPicker.h"
-#include "history/LogCsvExport.h"
 #include "platform/db/DataControl.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/CommandButton.h"
@@ -28,6 +27,8 @@
 #include <QString>
 #include <array>
 #include <memory>
+
+class LogCsvExport;
 
 class Form2 : public korva::Form
 {

@@ -5,21 +5,6 @@ namespace korva {
 namespace {
 const QString DateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
-
-// "HH:MM:SS" of a valid time, built directly: the general formatter is slow
-// for the hundreds of thousands of times a day's export writes.
-QString timeText(const QTime &time)
-{
-    const int parts[3] = {time.hour(), time.minute(), time.second()};
-    QChar text[8];
-    for (int i = 0; i < 3; ++i) {
-        text[3 * i] = QLatin1Char(char('0' + parts[i] / 10));
-        text[3 * i + 1] = QLatin1Char(char('0' + parts[i] % 10));
-        if (i < 2)
-            text[3 * i + 2] = QLatin1Char(':');
-    }
-    return QString(text, 8);
-}
 } // namespace
 
 QString dbDateTime(const QDateTime &moment)
@@ -29,7 +14,7 @@ QString dbDateTime(const QDateTime &moment)
 
 QString dbTimeOnly(const QTime &time)
 {
-    return time.isValid() ? QStringLiteral("1899-12-30 ") + timeText(time) : QString();
+    return time.isValid() ? QStringLiteral("1899-12-30 ") + time.toString(QStringLiteral("HH:mm:ss")) : QString();
 }
 
 QDateTime fromDbText(const QString &text)
@@ -46,7 +31,7 @@ QString generalDateText(const QDate &date, const QTime &time)
 {
     if (!date.isValid() || !time.isValid())
         return QString();
-    const QString clock = timeText(time);
+    const QString clock = time.toString(QStringLiteral("HH:mm:ss"));
     if (date == QDate(1899, 12, 30))
         return clock;
     const QString day = QStringLiteral("%1/%2/%3").arg(date.year()).arg(date.month()).arg(date.day());

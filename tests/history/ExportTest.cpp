@@ -110,7 +110,7 @@ TEST_F(ExportTest, AFileThatCannotBeMadeIsReportedAndTheWindowStaysUsable)
     const QString out = path(QStringLiteral("plain/day.csv"));   // below a regular file
     exportAs(viewer, out);
     ASSERT_EQ(boxes.entries().size(), 1);
-    EXPECT_TRUE(boxes.entries()[0].prompt.startsWith(language::LangText[276]));
+    EXPECT_TRUE(boxes.entries()[0].prompt.startsWith(language::LangText[277]));
     EXPECT_TRUE(boxes.entries()[0].prompt.contains(out));
     ASSERT_FALSE(korva::ErrorList::instance().lines().isEmpty());
     EXPECT_TRUE(korva::ErrorList::instance().lines().first().contains(out));
