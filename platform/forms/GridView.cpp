@@ -76,6 +76,7 @@ void GridView::keepCursorInside()
 void GridView::setRow(int row)
 {
     checkCell(row, m_col);
+    m_placed = true;
     m_row = m_rowSel = row;
     markRange();
 }
@@ -83,6 +84,7 @@ void GridView::setRow(int row)
 void GridView::setCol(int col)
 {
     checkCell(m_row, col);
+    m_placed = true;
     m_col = m_colSel = col;
     markRange();
 }
@@ -132,8 +134,12 @@ void GridView::currentChanged(const QModelIndex &current, const QModelIndex &pre
 void GridView::focusInEvent(QFocusEvent *event)
 {
     // The view makes its first cell current when it gets the focus without
-    // a current cell of its own (the grid's current cell may lie in a fixed
-    // column); the grid's Row and Col stay what the program set.
+    // a current cell of its own. A current cell the program placed (it may
+    // lie in a fixed row or column) stays.
+    if (!m_placed) {
+        QTableView::focusInEvent(event);
+        return;
+    }
     m_settingCell = true;
     QTableView::focusInEvent(event);
     m_settingCell = false;

@@ -33,7 +33,8 @@ public:
     // The current cell's text.
     QString Text() const { return TextMatrix(m_row, m_col); }
 
-    // Setting Row or Col also collapses the marked range to the cell.
+    // Setting Row or Col also collapses the marked range to the cell; the
+    // cell so placed stays current when the grid gets the focus.
     int Row() const { return m_row; }
     void setRow(int row);
     int Col() const { return m_col; }
@@ -89,6 +90,7 @@ private:
     int m_mouseCol = 0;
     int m_rowHeightMin = 0;
     bool m_settingCell = false;
+    bool m_placed = false;   // Row or Col set by the program
 };
 
 } // namespace korva
