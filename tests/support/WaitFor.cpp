@@ -1,0 +1,16 @@
+#include "WaitFor.h"
+
+#include "platform/Wait.h"
+
+#include <QDeadlineTimer>
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        korva::waitMs(10);
+    }
+    return true;
+}
