@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 using namespace DataCenter;
-using eventtest::ClockDriver;
 using eventtest::CommandRecorder;
 using eventtest::DuringWait;
 using eventtest::Launched;

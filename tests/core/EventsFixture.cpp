@@ -146,14 +146,6 @@ QList<Launched> ProgramFolderFixture::launches(int count) const
     return result;
 }
 
-ClockDriver::ClockDriver(int stepMs)
-{
-    QObject::connect(&m_timer, &QTimer::timeout, [stepMs] { korva::Clock::advance(stepMs); });
-    m_timer.start(5);
-}
-
-ClockDriver::~ClockDriver() = default;
-
 ComputerCountdownHold::ComputerCountdownHold()
 {
     QObject::connect(&m_timer, &QTimer::timeout, [] {

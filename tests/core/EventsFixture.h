@@ -4,6 +4,7 @@
 // that record how they were started, a clock the test sets, and a stand-in
 // for the poll cycle that records every command put into the slot.
 
+#include "ClockDriver.h"
 #include "TempProgramFolder.h"
 #include "WaitFor.h"
 
@@ -55,18 +56,6 @@ public:
 
 private:
     TempProgramFolder m_dir;   // the program folder while the fixture lives
-};
-
-// Moves the frozen clock on by stepMs every few real milliseconds while
-// the program waits, so one-second waits pass in a blink.
-class ClockDriver
-{
-public:
-    explicit ClockDriver(int stepMs = 200);
-    ~ClockDriver();
-
-private:
-    QTimer m_timer;
 };
 
 // Holds the computer countdown still: its window's one-second timer is

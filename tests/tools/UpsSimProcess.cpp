@@ -69,17 +69,28 @@ QString UpsSimProcess::control(const QString& command, int timeoutMs)
     return readLine(timeoutMs);
 }
 
+QList<UpsSimProcess::LoggedCommand> UpsSimProcess::log() const
+{
+    QList<LoggedCommand> entries;
+    QFile file(logPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return entries;
+    QByteArray text = file.readAll();
+    text.truncate(text.lastIndexOf('\n') + 1);
+    for (const QByteArray& line : text.split('\n')) {
+        const qsizetype tab = line.indexOf('\t');
+        if (tab >= 0)
+            entries.append({QDateTime::fromString(QString::fromLatin1(line.left(tab)), Qt::ISODateWithMs),
+                            QString::fromLatin1(line.mid(tab + 1))});
+    }
+    return entries;
+}
+
 QStringList UpsSimProcess::loggedCommands() const
 {
-    QFile log(logPath());
-    if (!log.open(QIODevice::ReadOnly))
-        return {};
     QStringList commands;
-    for (const QByteArray& line : log.readAll().split('\n')) {
-        const int tab = line.indexOf('\t');
-        if (tab >= 0)
-            commands << QString::fromLatin1(line.mid(tab + 1));
-    }
+    for (const LoggedCommand& entry : log())
+        commands << entry.text;
     return commands;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -18,6 +20,12 @@ namespace korva::testing {
 //   EXPECT_EQ(sim.loggedCommands(), QStringList({"Q1", "F"}));
 class UpsSimProcess {
 public:
+    // One line of the command log: when upssim read the command, and its text.
+    struct LoggedCommand {
+        QDateTime at;
+        QString text;
+    };
+
     UpsSimProcess() = default;
     UpsSimProcess(const UpsSimProcess&) = delete;
     UpsSimProcess& operator=(const UpsSimProcess&) = delete;
@@ -36,7 +44,10 @@ public:
     // "state ..." or "error: ..."); empty when no answer came in time.
     QString control(const QString& command, int timeoutMs = 5000);
 
-    // The command texts in the log so far, oldest first (timestamps cut off).
+    // The command log so far, oldest first: only whole lines, so a line
+    // upssim is still writing is left for the next look.
+    QList<LoggedCommand> log() const;
+    // The command texts of log().
     QStringList loggedCommands() const;
 
     // Ends upssim ("quit", then SIGTERM, then SIGKILL) and returns its exit code.
