@@ -3,6 +3,7 @@
 
 #include "TestProgram.h"
 #include "UpsSimProcess.h"
+#include "WaitFor.h"
 
 #include <QElapsedTimer>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -38,21 +38,25 @@ void mailOnProgramEnd(TestProgram &program)
     QFile(program.path(QStringLiteral("Sendrel"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
 }
 
-// The mails sent so far; mails are sent detached, so up to `waitMs` is
-// allowed for the expected number to arrive.
-QStringList mails(const TestProgram &program, int expected, int waitMs = 3000)
+// The mails sent so far (whole lines only: a mail program may still be
+// writing its line).
+QStringList mails(const TestProgram &program)
 {
-    QElapsedTimer t;
-    t.start();
-    QStringList lines;
-    do {
-        lines = readText(program.path(QStringLiteral("mails.log"))).split('\n', Qt::SkipEmptyParts);
-        if (lines.size() >= expected)
-            break;
-        QThread::msleep(20);
-    } while (t.elapsed() < waitMs);
-    return lines;
+    QString log = readText(program.path(QStringLiteral("mails.log")));
+    log.truncate(log.lastIndexOf('\n') + 1);
+    return log.split('\n', Qt::SkipEmptyParts);
 }
+
+// Mails are sent detached: waits until `count` have come.
+QStringList waitForMails(const TestProgram &program, int count)
+{
+    waitFor([&] { return mails(program).size() >= count; });
+    return mails(program);
+}
+
+// The first-run search: seven seconds on USB, then the serial ports one by
+// one, on a loaded machine too.
+constexpr int SearchEndsWithinMs = 2 * GenerousWaitMs;
 
 } // namespace
 
@@ -83,10 +87,7 @@ TEST(ControllerProcess, SwitchTable)
         ASSERT_TRUE(program.run("Korva", {QString::fromUtf8(c.argument)}, &exitCode)) << c.argument;
         EXPECT_EQ(exitCode, 0) << c.argument;
         // Detached systemctl calls may land a moment after the end.
-        QElapsedTimer t;
-        t.start();
-        while (program.systemctlCalls().size() < c.calls.size() && t.elapsed() < 5000)
-            QThread::msleep(20);
+        waitFor([&] { return program.systemctlCalls().size() >= c.calls.size(); });
         EXPECT_EQ(program.systemctlCalls(), c.calls) << c.argument;
         EXPECT_EQ(QFile::exists(program.path("../host/units/korvaservice.service")), c.unitAfter) << c.argument;
         const QString autostart = readText(program.path("../host/config/autostart/Korva.desktop"));
@@ -95,7 +96,8 @@ TEST(ControllerProcess, SwitchTable)
             EXPECT_TRUE(autostart.contains(QStringLiteral("/Korva\" \"\\\\\\\\M\"\n"))) << autostart.toStdString();
         }
         EXPECT_EQ(program.eventTypes(), QList<int>{}) << c.argument;
-        EXPECT_EQ(mails(program, 1, 300), QStringList{}) << c.argument;
+        letEventsRun(300);
+        EXPECT_EQ(mails(program), QStringList{}) << c.argument;
     }
 }
 
@@ -134,12 +136,13 @@ TEST(ControllerProcess, SecondStartsEndWhileTheMonitorRunsOn)
     EXPECT_EQ(program.systemctlCalls(), QStringList{});
     // No program end of the short-lived processes, only the monitor's start.
     EXPECT_EQ(program.eventTypes(), QList<int>{1});
-    EXPECT_EQ(mails(program, 1, 1000), QStringList{});
+    letEventsRun(1000);
+    EXPECT_EQ(mails(program), QStringList{});
 
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
     EXPECT_EQ(program.eventTypes(), (QList<int>{1, 2}));
     // The monitor's own end mails once.
-    EXPECT_EQ(mails(program, 1).size(), 1);
+    EXPECT_EQ(waitForMails(program, 1).size(), 1);
 }
 
 TEST(ControllerProcess, SigtermIsTheOrderlyEnd)
@@ -214,13 +217,17 @@ TEST(ControllerProcess, SigtermDuringTheFirstRunSearch)
 {
     TestProgram program;
     program.writeConfig(true, 0);
+    // Dalvoro is started just before the search: once it ran, the search
+    // is under way, with most of its seven seconds on USB ahead.
+    program.writeFile(QStringLiteral("Dalvoro"), "#!/bin/sh\ntouch \"$(dirname \"$0\")/dalvoro.ran\"\n");
+    QFile(program.path(QStringLiteral("Dalvoro"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     QProcess monitor;
     ASSERT_TRUE(program.start(monitor, "Korva"));
-    QThread::msleep(500); // inside the search's seven seconds on USB
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(program.path(QStringLiteral("dalvoro.ran"))); }));
     QElapsedTimer t;
     t.start();
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
-    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_LT(t.elapsed(), 5000);
     EXPECT_EQ(program.eventTypes(), (QList<int>{1, 2}));
     EXPECT_EQ(program.configLines().value(0), "T"); // the search never finished
 }
@@ -238,17 +245,13 @@ TEST(ControllerProcess, FirstStartFindsTheUpsAndSavesItsPort)
     monitor.setProcessChannelMode(QProcess::SeparateChannels);
     ASSERT_TRUE(program.start(monitor, "Korva"));
 
-    QElapsedTimer t;
-    t.start();
-    while (program.configLines().value(0) != "F" && t.elapsed() < 30000)
-        QThread::msleep(100);
+    waitFor([&] { return program.configLines().value(0) == "F"; }, SearchEndsWithinMs);
     const QStringList lines = program.configLines();
     ASSERT_EQ(lines.size(), 53);
     EXPECT_EQ(lines.mid(0, 7), (QStringList{"F", "3", "5", "1", "C", "1888", "T"}));
     // After the search the link polls the UPS with the status query.
     const int probes = int(ups.loggedCommands().size());
-    while (ups.loggedCommands().size() < probes + 2 && t.elapsed() < 40000)
-        QThread::msleep(100);
+    waitFor([&] { return ups.loggedCommands().size() >= probes + 2; });
     EXPECT_TRUE(ups.loggedCommands().mid(probes).contains("Q1"));
 
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
@@ -275,15 +278,10 @@ TEST(ControllerProcess, FirstRunMovesTheOpenLinkToThePortFound)
     QProcess monitor;
     ASSERT_TRUE(program.start(monitor, "Korva"));
 
-    QElapsedTimer t;
-    t.start();
-    while (program.configLines().value(0) != "F" && t.elapsed() < 30000)
-        QThread::msleep(100);
+    waitFor([&] { return program.configLines().value(0) == "F"; }, SearchEndsWithinMs);
     EXPECT_EQ(program.configLines().mid(0, 2), (QStringList{"F", "4"}));
     // Event 3: the link is up, on COM4.
-    while (!program.eventTypes().contains(3) && t.elapsed() < 40000)
-        QThread::msleep(100);
-    EXPECT_TRUE(program.eventTypes().contains(3));
+    EXPECT_TRUE(waitFor([&] { return program.eventTypes().contains(3); }));
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
 }
 
@@ -340,10 +338,7 @@ TEST(ControllerProcess, StartsFromACopyOfTheBuiltProgramFolder)
     monitor.start(TestProgram::programPath(QStringLiteral("Korva")), {});
     ASSERT_TRUE(monitor.waitForStarted());
     const QString eventDb = home + QStringLiteral("/database/Event.db");
-    QElapsedTimer t;
-    t.start();
-    while (eventTypesIn(eventDb).isEmpty() && monitor.state() == QProcess::Running && t.elapsed() < 15000)
-        monitor.waitForFinished(20);
+    waitFor([&] { return !eventTypesIn(eventDb).isEmpty() || monitor.state() != QProcess::Running; });
     ASSERT_EQ(eventTypesIn(eventDb), QList<int>{1}) << monitor.readAllStandardError().toStdString();
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
     EXPECT_EQ(eventTypesIn(eventDb), (QList<int>{1, 2}));

@@ -14,3 +14,8 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs)
     }
     return true;
 }
+
+void letEventsRun(int ms)
+{
+    korva::waitMs(ms);
+}

@@ -11,3 +11,9 @@ constexpr int GenerousWaitMs = 20000;
 // Lets events run until condition holds or timeoutMs (real time) have
 // passed; true when it held.
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = GenerousWaitMs);
+
+// For a check that something does not happen, where nothing later shows that
+// it would have happened by now: lets events run for ms of real time. Such a
+// wait can only make the check miss a late fault on a loaded machine, never
+// fail a good run. Wait for a sign instead wherever there is one.
+void letEventsRun(int ms);
