@@ -27,20 +27,31 @@ else
   bash scripts/build.sh "$dir"
 fi
 
+recorder=$PWD/tests/support/poweroff-recorder
 cores=$(nproc)
 jobs=$((2 * cores))
 logs=$dir/stress
 mkdir -p "$logs"
 
+# The hogs and the CTest run in progress are ended however this script ends.
+# CTest runs in the background, in a process group of its own (job control),
+# so that a signal is handled at once and ends CTest with every test it runs.
+set -m
 hogs=()
-stop_hogs() {
+runner=
+stop_all() {
+  if [[ -n $runner ]]; then
+    kill -TERM -- "-$runner" 2>/dev/null || true
+    wait "$runner" 2>/dev/null || true
+    runner=
+  fi
   if ((${#hogs[@]})); then
     kill "${hogs[@]}" 2>/dev/null || true
     wait "${hogs[@]}" 2>/dev/null || true
   fi
   hogs=()
 }
-trap stop_hogs EXIT
+trap stop_all EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 # Each hog also ends by itself once this script is gone, however it ended.
@@ -55,8 +66,11 @@ failedRuns=0
 for ((run = 1; run <= runs; run++)); do
   log=$logs/run-$run.log
   status=0
-  (cd "$dir" && QT_QPA_PLATFORM=offscreen KORVA_POWEROFF_COMMAND="$PWD/../tests/support/poweroff-recorder" \
-    ctest --output-on-failure -j "$jobs" "$@") >"$log" 2>&1 || status=$?
+  (cd "$dir" && QT_QPA_PLATFORM=offscreen KORVA_POWEROFF_COMMAND="$recorder" \
+    exec ctest --output-on-failure -j "$jobs" "$@") >"$log" 2>&1 &
+  runner=$!
+  wait "$runner" || status=$?
+  runner=
   # "97% tests passed, 2 tests failed out of 508"
   summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1 || true)
   if [[ -z $summary ]]; then
@@ -68,18 +82,19 @@ for ((run = 1; run <= runs; run++)); do
   total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
   echo "run $run: $((total - failed)) passed, $failed failed (of $total)"
   # The names under "The following tests FAILED:", e.g.
-  # "	 12 - EventsTest.ScriptedTimelineOfStatusBits (Failed)".
+  # "	 12 - EventsTest.ScriptedTimelineOfStatusBits (Failed)" or
+  # "	480 - Replies/GatewayAnswer.IsJudgedWhole/x  # GetParam() = x (Timeout)".
   while read -r name reason; do
     [[ -n $name ]] || continue
     echo "    $name $reason"
     failedCount[$name]=$((${failedCount[$name]:-0} + 1))
   done < <(sed -n '/^The following tests FAILED:/,/^Errors while running CTest/p' "$log" |
-    sed -nE 's/^[[:space:]]*[0-9]+ - ([^ ]+) (\(.*\))$/\1 \2/p')
+    sed -nE 's/^[[:space:]]*[0-9]+ - ([^ ]+).* (\([^()]*\))$/\1 \2/p')
   if ((failed > 0 || status != 0)); then
     failedRuns=$((failedRuns + 1))
   fi
 done
-stop_hogs
+stop_all
 
 echo
 echo "stress: $((runs - failedRuns)) of $runs run(s) passed"
