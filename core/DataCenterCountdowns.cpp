@@ -10,6 +10,20 @@
 
 namespace DataCenter {
 
+namespace {
+quint64 cancelCount = 0;
+}
+
+quint64 ShutdownCancelCount()
+{
+    return cancelCount;
+}
+
+void CountShutdownCancel()
+{
+    ++cancelCount;
+}
+
 bool IsSysShutdownMinutes(int minutes)
 {
     return minutes >= 0 && minutes <= MaxSysShutdownMinutes;

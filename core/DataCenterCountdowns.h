@@ -39,4 +39,12 @@ void StartUPSShuntDown(qint16 InTime, qint16 Rtime);
 // countdown windows.
 void CancelShuntDown();
 
+// Moves on whenever a countdown window closes before its end, which every
+// cancel does (the windows' own buttons, the main window's, the web
+// server's, event 8). A caller that starts several shutdowns one after the
+// other, waiting in between, starts no further one once it has moved on.
+quint64 ShutdownCancelCount();
+// Called by the countdown windows when they close before their end.
+void CountShutdownCancel();
+
 } // namespace DataCenter

@@ -48,6 +48,7 @@ void Form10::onActivate()
 void Form10::onUnload(bool &)
 {
     korva::forms().setFormOpen(Number, false);
+    DataCenter::CountShutdownCancel();
 }
 
 void Form10::SysShuntDown(qint16 InTime)

@@ -48,6 +48,8 @@ void Form11::onActivate()
 void Form11::onUnload(bool &)
 {
     korva::forms().setFormOpen(Number, false);
+    if (!m_ranOut)
+        DataCenter::CountShutdownCancel();
     // A start still waiting is stale now, and nothing more is handed over.
     ++s_generation;
     CommandPending = false;
@@ -111,6 +113,7 @@ void Form11::Timer1_Timer()
     Timer1->setEnabled(false);
     korva::forms().setFormOpen(Number, false);
     DataCenter::EventUPSShutdown();
+    m_ranOut = true;
     Unload();
 }
 

@@ -69,4 +69,6 @@ protected:
 
 private:
     static inline quint64 s_generation = 0;
+    // The countdown reached its end (its close is no cancel).
+    bool m_ranOut = false;
 };

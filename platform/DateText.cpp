@@ -5,6 +5,23 @@ namespace korva {
 namespace {
 const QString DateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
+
+// v in decimal, with leading zeros up to `width` digits.
+void appendDecimal(QString &text, int v, int width = 1)
+{
+    if (v < 0) {
+        text += u'-';
+        v = -v;
+    }
+    char16_t digits[12];
+    int n = 0;
+    do {
+        digits[n++] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v > 0 || n < width);
+    while (n > 0)
+        text += QChar(digits[--n]);
+}
 } // namespace
 
 QString dbDateTime(const QDateTime &moment)
@@ -31,13 +48,27 @@ QString generalDateText(const QDate &date, const QTime &time)
 {
     if (!date.isValid() || !time.isValid())
         return QString();
-    const QString clock = time.toString(QStringLiteral("HH:mm:ss"));
-    if (date == QDate(1899, 12, 30))
-        return clock;
-    const QString day = QStringLiteral("%1/%2/%3").arg(date.year()).arg(date.month()).arg(date.day());
-    if (time == QTime(0, 0))
-        return day;
-    return day + u' ' + clock;
+    // Written digit by digit: a month of events turns tens of thousands of
+    // dates into text at once.
+    QString text;
+    text.reserve(19);
+    const bool timeOfDay = date == QDate(1899, 12, 30);
+    if (!timeOfDay) {
+        appendDecimal(text, date.year());
+        text += u'/';
+        appendDecimal(text, date.month());
+        text += u'/';
+        appendDecimal(text, date.day());
+        if (time == QTime(0, 0))
+            return text;
+        text += u' ';
+    }
+    appendDecimal(text, time.hour(), 2);
+    text += u':';
+    appendDecimal(text, time.minute(), 2);
+    text += u':';
+    appendDecimal(text, time.second(), 2);
+    return text;
 }
 
 QString generalDateText(const QDateTime &moment)

@@ -2,12 +2,15 @@
 // The hidden controller window runs the whole start-up when it loads.
 
 #include "core/Form12.h"
+#include "history/HistoryForms.h"
 #include "mainwindow/CoreLanguage.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/MainWindowForms.h"
 #include "platform/ProgramFolder.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FormRegistry.h"
+#include "scheduler/SchedulerStart.h"
+#include "web/WebCore.h"
 
 #include <QIcon>
 #include <cstdlib>
@@ -37,6 +40,10 @@ int main(int argc, char **argv)
 
     language::connectCore(Form12::hooks());
     mainwindow::registerForms();
+    scheduler::connectCore(Form12::hooks());
+    scheduler::registerForms();
+    history::registerForms();
+    web::connectCore(Form12::hooks());
     Form12::hooks().searchPanel = Form1::SearchPanel();
     korva::form<Form12>();
     return app.exec();

@@ -15,11 +15,10 @@
 #include <gtest/gtest.h>
 
 using namespace DataCenter;
+using korva::testing::LoggedCommand;
 using korva::testing::UpsSimProcess;
 
 namespace {
-
-using LoggedCommand = UpsSimProcess::LoggedCommand;
 
 class LinkEndToEndTest : public ::testing::Test
 {
@@ -99,7 +98,7 @@ TEST_F(LinkEndToEndTest, ReadingsMatchTheSimulatorAndStatusIsAskedEveryTwoSecond
     // Unlinked "Q1", then the rhythm of the linked cycle: "Q1" every fourth
     // tick (2 s) with "F" and then "I" in the seconds between until they are
     // answered.
-    const QList<LoggedCommand> commands = sim.log();
+    const QList<LoggedCommand> commands = sim.commandLog();
     ASSERT_GE(commands.size(), 7) << loggedTexts().join(QLatin1Char(' ')).toStdString();
     const QStringList start = loggedTexts().mid(0, 6);
     EXPECT_EQ(start, QStringList({"Q1", "Q1", "F", "Q1", "I", "Q1"}));
@@ -132,7 +131,7 @@ TEST_F(LinkEndToEndTest, SilenceLosesTheLinkAfterAboutFourSecondsAndItReturns)
     EXPECT_EQ(GetRatingVolt(), 0.0f);
     EXPECT_EQ(GetInputVolt(), 0.0f);
 
-    const qsizetype before = sim.log().size();
+    const qsizetype before = sim.commandLog().size();
     control(QStringLiteral("silent off"));
     ASSERT_TRUE(waitFor([&] { return identified(); }));
     const QStringList after = loggedTexts().mid(before);

@@ -69,28 +69,28 @@ QString UpsSimProcess::control(const QString& command, int timeoutMs)
     return readLine(timeoutMs);
 }
 
-QList<UpsSimProcess::LoggedCommand> UpsSimProcess::log() const
+QList<LoggedCommand> UpsSimProcess::commandLog() const
 {
-    QList<LoggedCommand> entries;
-    QFile file(logPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return entries;
-    QByteArray text = file.readAll();
+    QFile log(logPath());
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray text = log.readAll();
     text.truncate(text.lastIndexOf('\n') + 1);
+    QList<LoggedCommand> commands;
     for (const QByteArray& line : text.split('\n')) {
         const qsizetype tab = line.indexOf('\t');
         if (tab >= 0)
-            entries.append({QDateTime::fromString(QString::fromLatin1(line.left(tab)), Qt::ISODateWithMs),
-                            QString::fromLatin1(line.mid(tab + 1))});
+            commands.append({QDateTime::fromString(QString::fromLatin1(line.left(tab)), Qt::ISODateWithMs),
+                             QString::fromLatin1(line.mid(tab + 1))});
     }
-    return entries;
+    return commands;
 }
 
 QStringList UpsSimProcess::loggedCommands() const
 {
     QStringList commands;
-    for (const LoggedCommand& entry : log())
-        commands << entry.text;
+    for (const LoggedCommand& c : commandLog())
+        commands << c.text;
     return commands;
 }
 

@@ -11,6 +11,12 @@
 
 namespace korva::testing {
 
+// One command of upssim's log: when it arrived, and its text.
+struct LoggedCommand {
+    QDateTime at;
+    QString text;
+};
+
 // Runs tools/upssim for a test: starts it with a command log in a temporary
 // folder, knows the pseudo-terminal it plays the UPS on, and sends control
 // commands over its standard input, waiting for each answer.
@@ -22,12 +28,6 @@ namespace korva::testing {
 //   EXPECT_EQ(sim.loggedCommands(), QStringList({"Q1", "F"}));
 class UpsSimProcess {
 public:
-    // One line of the command log: when upssim read the command, and its text.
-    struct LoggedCommand {
-        QDateTime at;
-        QString text;
-    };
-
     UpsSimProcess() = default;
     UpsSimProcess(const UpsSimProcess&) = delete;
     UpsSimProcess& operator=(const UpsSimProcess&) = delete;
@@ -46,10 +46,10 @@ public:
     // "state ..." or "error: ..."); empty when no answer came in time.
     QString control(const QString& command, int timeoutMs = GenerousWaitMs);
 
-    // The command log so far, oldest first: only whole lines, so a line
-    // upssim is still writing is left for the next look.
-    QList<LoggedCommand> log() const;
-    // The command texts of log().
+    // The commands in the log so far, oldest first: only whole lines, so a
+    // line upssim is still writing is left for the next look.
+    QList<LoggedCommand> commandLog() const;
+    // The same, their texts alone.
     QStringList loggedCommands() const;
 
     // Ends upssim ("quit", then SIGTERM, then SIGKILL) and returns its exit code.

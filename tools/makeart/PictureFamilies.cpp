@@ -7,5 +7,7 @@ QList<PictureFamilyEntry> pictureFamilies()
         {"event pictures", &eventPictures},
         {"main window pictures", &mainWindowPictures},
         {"instrument panel pictures", &instrumentPictures},
+        {"history window pictures", &historyWindowPictures},
+        {"event calendar pictures", &eventCalendarPictures},
     };
 }

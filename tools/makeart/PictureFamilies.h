@@ -9,6 +9,8 @@ QList<Picture> trayIcons();
 QList<Picture> eventPictures();
 QList<Picture> mainWindowPictures();
 QList<Picture> instrumentPictures();
+QList<Picture> historyWindowPictures();
+QList<Picture> eventCalendarPictures();
 
 struct PictureFamilyEntry
 {

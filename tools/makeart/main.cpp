@@ -1,6 +1,9 @@
 // makeart: paints the program folder's pictures.
 //   makeart <Image folder>
+//   makeart --web <folder>      the pictures of the web folders
+#include "GifWriter.h"
 #include "PictureFamilies.h"
+#include "WebPictures.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,6 +25,8 @@ bool savePicture(const Picture &picture, const QDir &folder, QString *error)
         QPainter painter(&image);
         picture.paint(painter, QRectF(QPointF(0, 0), QSizeF(picture.size)));
     }
+    if (format == "gif")
+        return writeGif(image, folder.filePath(picture.fileName), error);
     QImageWriter writer(folder.filePath(picture.fileName), format);
     if (format == "jpg" || format == "jpeg")
         writer.setQuality(95);
@@ -39,18 +44,21 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (app.arguments().size() != 2) {
-        std::fprintf(stderr, "usage: makeart <Image folder>\n");
+    const QStringList args = app.arguments();
+    const bool web = args.size() == 3 && args[1] == QLatin1String("--web");
+    if (args.size() != 2 && !web) {
+        std::fprintf(stderr, "usage: makeart <Image folder> | makeart --web <folder>\n");
         return 2;
     }
-    const QDir folder(app.arguments()[1]);
+    const QDir folder(args.last());
     if (!folder.mkpath(QStringLiteral("."))) {
         std::fprintf(stderr, "makeart: cannot make %s\n", qPrintable(folder.path()));
         return 1;
     }
-    const QList<QByteArray> formats = QImageWriter::supportedImageFormats();
+    QList<QByteArray> formats = QImageWriter::supportedImageFormats();
+    formats << "gif";
     int painted = 0, failed = 0;
-    for (const PictureFamilyEntry &family : pictureFamilies()) {
+    for (const PictureFamilyEntry &family : web ? webPictureFamilies() : pictureFamilies()) {
         for (const Picture &picture : family.pictures()) {
             const QByteArray format = QFileInfo(picture.fileName).suffix().toLower().toLatin1();
             QString error = QStringLiteral("no image writer for .%1 (Qt image format plugins)").arg(QString::fromLatin1(format));

@@ -1,0 +1,134 @@
+// Load run of Korva's web server over loopback, on node:net alone.
+//   node load.mjs --port P --pid KORVA_PID --seconds 60 --password PW --program FOLDER --md5 md5.js
+// 1. login.htm from one client, one request after the other, for 5 s.
+// 2. A login, then `--clients` (100) clients, each sending GET /index.htm
+//    with the session's cookie one after the other, for `--seconds`.
+// Every answer must be a status line "HTTP/1.1 200 OK" and the status page
+// (its readings and its <title>). Afterwards: the monitor's open files back
+// at their idle count within 2 s, no connection left in CLOSE-WAIT, its
+// resident memory grown by at most 10 MB, at least one readings row a
+// second written meanwhile, and no link loss (event 4).
+import { execFileSync } from 'node:child_process';
+import { readFileSync, readdirSync } from 'node:fs';
+import net from 'node:net';
+import { join } from 'node:path';
+import vm from 'node:vm';
+
+const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, a, i, all) =>
+  (a.startsWith('--') ? [...pairs, [a.slice(2), all[i + 1]]] : pairs), []));
+const port = Number(args.port);
+const pid = Number(args.pid);
+const seconds = Number(args.seconds ?? 60);
+const clients = Number(args.clients ?? 100);
+const md5 = {};
+vm.runInNewContext(readFileSync(args.md5, 'utf8'), md5);
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function request(text) {
+  return new Promise((resolve) => {
+    const started = process.hrtime.bigint();
+    const chunks = [];
+    const socket = net.connect({ host: '127.0.0.1', port, localAddress: '127.0.0.1' }, () => socket.write(text));
+    socket.on('data', (c) => chunks.push(c));
+    socket.on('end', () => resolve({ body: Buffer.concat(chunks).toString('utf8'), ms: Number(process.hrtime.bigint() - started) / 1e6 }));
+    socket.on('error', (e) => resolve({ body: '', error: e.code || String(e), ms: Number(process.hrtime.bigint() - started) / 1e6 }));
+    socket.setTimeout(30000, () => socket.destroy(new Error('timeout')));
+  });
+}
+
+const openFiles = () => readdirSync(`/proc/${pid}/fd`).length;
+const rssKiB = () => Number(readFileSync(`/proc/${pid}/status`, 'utf8').match(/VmRSS:\s+(\d+)/)[1]);
+const sql = (db, query) => String(execFileSync('sqlite3', [join(args.program, 'database', db), query])).trim();
+const two = (n) => String(n).padStart(2, '0');
+const dayTable = (d) => `${d.getFullYear()}${two(d.getMonth() + 1)}${two(d.getDate())}`;
+const timeText = (d) => `1899-12-30 ${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}`;
+const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))];
+
+// Up: the server answers and the UPS's readings are in.
+let cookie = '';
+for (let tries = 0; ; ++tries) {
+  const login = await request('GET / HTTP/1.1\r\n\r\n');
+  const key = login.body.match(/id="key" value="([A-Za-z0-9]{31})"/)?.[1];
+  if (key) {
+    cookie = 'kv=' + md5.MD5Hex(md5.MD5Hex(args.password) + key);
+    const page = await request(`GET /index.htm HTTP/1.1\r\nCookie: ${cookie}\r\n\r\n`);
+    if (/id="input-voltage">[1-9]/.test(page.body))
+      break;
+  }
+  if (tries > 300)
+    throw new Error('the monitor did not come up with its readings');
+  await sleep(100);
+}
+
+// 1. login.htm, one client.
+let answers = 0;
+const loginEnd = Date.now() + 5000;
+while (Date.now() < loginEnd) {
+  const r = await request('GET /login.htm HTTP/1.1\r\n\r\n');
+  if (r.body.startsWith('HTTP/1.1 200 OK\r\n') && r.body.includes('id="key"'))
+    ++answers;
+}
+const loginRate = answers / 5;
+
+// 2. The status page, `clients` at once, logged in.
+await request(`GET /index.htm HTTP/1.1\r\nCookie: ${cookie}\r\n\r\n`);
+await sleep(2500);
+const idleFiles = openFiles();
+const rssBefore = rssKiB();
+const started = new Date();
+const end = Date.now() + seconds * 1000;
+const latencies = [];
+let failures = 0, not200 = 0, notStatus = 0;
+const errors = {};
+async function client() {
+  while (Date.now() < end) {
+    const r = await request(`GET /index.htm HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: ${cookie}\r\n\r\n`);
+    latencies.push(r.ms);
+    if (r.error) {
+      ++failures;
+      errors[r.error] = (errors[r.error] ?? 0) + 1;
+    } else if (!r.body.startsWith('HTTP/1.1 200 OK\r\n')) {
+      ++not200;
+    } else if (!r.body.includes('id="readings"') || !/<title>[^<]*<\/title>/.test(r.body) || r.body.includes('id="key"')) {
+      ++notStatus;
+    }
+  }
+}
+await Promise.all(Array.from({ length: clients }, client));
+const finished = new Date();
+latencies.sort((a, b) => a - b);
+
+let settleMs = 0;
+while (openFiles() > idleFiles && settleMs < 5000) {
+  await sleep(50);
+  settleMs += 50;
+}
+const closeWait = String(execFileSync('ss', ['-Htn', 'state', 'close-wait', `( sport = :${port} )`])).trim();
+const rssGrowthMB = (rssKiB() - rssBefore) / 1024;
+const windowEnd = new Date(started.getTime() + 60000 < finished.getTime() ? started.getTime() + 60000 : finished.getTime());
+const rows = Number(sql('data.db', `SELECT count(*) FROM [${dayTable(started)}] WHERE date >= '${timeText(started)}' AND date < '${timeText(windowEnd)}'`));
+const windowSeconds = Math.round((windowEnd - started) / 1000);
+const linkLosses = Number(sql('Event.db', 'SELECT count(*) FROM allevent WHERE type = 4'));
+
+const checks = [
+  ['login.htm, one client (answers/s)', loginRate.toFixed(0), loginRate >= 1000, '>= 1000'],
+  [`index.htm, ${clients} clients for ${seconds} s (answers/s)`, (latencies.length / seconds).toFixed(0), true, 'recorded'],
+  ['failed requests', failures + (failures ? ' ' + JSON.stringify(errors) : ''), failures === 0, '0'],
+  ['answers other than 200', not200, not200 === 0, '0'],
+  ['200 answers that are not the status page', notStatus, notStatus === 0, '0'],
+  ['latency p50 (ms)', percentile(latencies, 0.5).toFixed(1), true, 'recorded'],
+  ['latency p99 (ms)', percentile(latencies, 0.99).toFixed(1), percentile(latencies, 0.99) <= 1000, '<= 1000'],
+  ['latency max (ms)', latencies[latencies.length - 1].toFixed(1), true, 'recorded'],
+  ['open files back at idle after (ms)', settleMs, settleMs <= 2000, '<= 2000'],
+  ['connections in CLOSE-WAIT', closeWait ? closeWait.split('\n').length : 0, closeWait === '', '0'],
+  ['resident memory growth (MB)', rssGrowthMB.toFixed(1), rssGrowthMB <= 10, '<= 10'],
+  [`readings rows in the first ${windowSeconds} s`, rows, rows >= windowSeconds - 1, `>= ${windowSeconds - 1}`],
+  ['link losses (event 4)', linkLosses, linkLosses === 0, '0'],
+];
+let ok = true;
+for (const [what, value, pass, target] of checks) {
+  console.log(`${pass ? 'ok  ' : 'FAIL'} ${what}: ${value} (target ${target})`);
+  ok &&= pass;
+}
+process.exit(ok ? 0 : 1);

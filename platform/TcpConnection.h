@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QTcpSocket;
+
+namespace korva {
+
+// One accepted connection of the old socket control: its bytes in and out,
+// its peer's address, and a graceful close. Errors carry the old socket
+// control's numbers (10053, 10054, 10060, ...), so that the error lines
+// read the same on every platform.
+class TcpConnection : public QObject
+{
+    Q_OBJECT
+public:
+    // Takes over an accepted socket.
+    TcpConnection(QTcpSocket *socket, QObject *parent = nullptr);
+    ~TcpConnection() override;
+
+    // The old socket control's number for an error of the platform's socket.
+    static int errorNumber(QAbstractSocket::SocketError error);
+
+    // The peer's IPv4 address in dotted form (an IPv4 address mapped into
+    // IPv6 loses its "::ffff:"); other addresses as the system writes them.
+    QString remoteHostIP() const { return m_peer; }
+
+    QByteArray readAll();
+    // Queues bytes for sending; sendComplete follows once all are written.
+    void send(const QByteArray &bytes);
+    qint64 bytesToWrite() const;
+
+    // Once everything queued is written, ends the sending side (the peer
+    // reads to the end) and discards what the peer still sends until it
+    // closes; then `closed`. A peer that leaves first also ends in `closed`.
+    void closeWhenSent();
+    // Drops the connection at once; `closed` follows.
+    void abort();
+    bool isClosed() const { return m_closed; }
+    bool isClosing() const { return m_closing; }
+
+signals:
+    void dataArrival();
+    void sendComplete();
+    // The connection is over: both sides closed, dropped, or failed.
+    void closed();
+    // The socket failed (not a normal close by the peer).
+    void error(int number);
+
+private:
+    void onBytesWritten();
+    void onDisconnected();
+    void shutdownSending();
+
+    QTcpSocket *m_socket;
+    QString m_peer;
+    bool m_closing = false;   // closeWhenSent called
+    bool m_shut = false;      // our sending side is ended
+    bool m_closed = false;
+};
+
+} // namespace korva

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+
+namespace korva {
+
+class TcpConnection;
+
+// The listening socket of the old socket control (element 0 of its array):
+// listens on every IPv4 address of the machine, on the UI thread, and
+// hands out each connection the system accepted as a TcpConnection.
+class TcpListener : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TcpListener(QObject *parent = nullptr);
+
+    // Listens on `port` (1-65535) with room for `backlog` connections not
+    // yet accepted. False with the reason when the port is taken, refused
+    // or out of range.
+    bool listen(int port, int backlog, QString *error = nullptr);
+    void close();
+    bool isListening() const { return m_server.isListening(); }
+    quint16 port() const { return m_server.serverPort(); }
+
+    // While paused, the system keeps new connections in the backlog.
+    void pauseAccepting();
+    void resumeAccepting();
+    bool isPaused() const { return m_paused; }
+
+    // The next connection accepted and not yet taken, or null; the
+    // connection belongs to `owner`.
+    TcpConnection *nextPendingConnection(QObject *owner);
+    bool hasPendingConnections() const { return m_server.hasPendingConnections(); }
+
+signals:
+    // A connection has been accepted and can be taken.
+    void connectionRequest();
+    // Accepting failed with this error number (old socket numbering). The
+    // listener goes on listening once resumeAccepting is called.
+    void error(int number);
+
+private:
+    QTcpServer m_server;
+    bool m_paused = false;
+};
+
+} // namespace korva

@@ -1,0 +1,55 @@
+#pragma once
+// The schedule table of the event database: the rows of a month and of a
+// day as the expansion reads them, and every change of the table. A change
+// checks the row first (ScheduleCodes.h) and writes nothing it refuses;
+// every failure comes back with its reason.
+
+#include "scheduler/ScheduleDay.h"
+#include "platform/db/Database.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace schedule {
+
+class ScheduleStore
+{
+public:
+    // database/Event.db of the program folder.
+    static QString programFile();
+
+    // Points the store at a database file; it is opened at first use.
+    void setDatabaseName(const QString &file);
+    QString databaseName() const { return m_file; }
+
+    // Appends a row numbered one above the row last in table order (1 on an
+    // empty table); the munber given is ignored. The new number, or nothing.
+    std::optional<qint32> add(const ScheduleRow &row, QString *error = nullptr);
+    // Gives the first row numbered `munber` (table order) the date, time,
+    // event, rept and note of `row`.
+    bool change(qint32 munber, const ScheduleRow &row, QString *error = nullptr);
+    // Deletes the first row numbered `munber`.
+    bool remove(qint32 munber, QString *error = nullptr);
+    // Deletes the first row numbered `munber` and every exception row of it
+    // (event "D" and the number), together or not at all; nothing when no
+    // row has that number.
+    bool removeWithExceptions(qint32 munber, QString *error = nullptr);
+
+    // The rows dated in month 1-12 of `year` and every daily, weekly and
+    // monthly row, in table order.
+    bool monthRows(qint16 year, qint16 month, QList<ScheduleRow> &rows, QString *error = nullptr);
+    // The rows dated on the day and the daily rows, the weekly rows of its
+    // weekday and the monthly rows of its day of the month, in table order.
+    bool dayRows(qint16 year, qint16 month, qint16 day, QList<ScheduleRow> &rows, QString *error = nullptr);
+
+private:
+    bool open(QString *error);
+    bool readRows(const QString &source, QList<ScheduleRow> &rows, QString *error);
+    std::unique_ptr<korva::Recordset> rowNumbered(qint32 munber, QString *error);
+
+    QString m_file;
+    korva::Database m_db;
+};
+
+} // namespace schedule

@@ -1,0 +1,291 @@
+// The executor of scheduled actions over a real Event.db and the real
+// countdowns: which commands reach the command slot and which shutdowns
+// start, in what order, for the entries of the day and the times its ticks
+// come at.
+
+#include "ScheduleFixture.h"
+
+#include "core/DataCenterCountdowns.h"
+#include "core/DataCenterReadings.h"
+#include "core/Form10.h"
+#include "core/Form11.h"
+#include "core/Settings.h"
+#include "core/UserCommandSlot.h"
+#include "scheduler/ScheduleExecutor.h"
+#include "platform/Clock.h"
+#include "platform/ErrorList.h"
+#include "platform/forms/FormRegistry.h"
+
+#include <QTimer>
+#include <functional>
+
+using eventtest::DuringWait;
+
+namespace {
+
+// What the program did, in order, sampled every millisecond while events
+// run: "sys <seconds>" when a computer countdown window appears, "queue
+// <command>" when the UPS countdown queues its shutdown command, "send
+// <command>" for what the poll cycle takes out of the command slot.
+class Timeline
+{
+public:
+    Timeline()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { sample(); });
+        m_timer.start(1);
+    }
+
+    void sample()
+    {
+        auto *computer = dynamic_cast<Form10 *>(korva::forms().loadedForm(Form10::Number));
+        if (computer && computer->ShuntDown != Form10::NoCountdown && !m_computerSeen)
+            log << QStringLiteral("sys %1").arg(computer->ShuntDown);
+        m_computerSeen = computer != nullptr;
+        QString &slot = DataCenter::UserCommand();
+        if (!slot.isEmpty()) {
+            log << QStringLiteral("send ") + slot;
+            slot.clear();
+        }
+        if (Form11::CommandPending && !m_queueSeen)
+            log << QStringLiteral("queue ") + Form11::PendingCommand;
+        m_queueSeen = Form11::CommandPending;
+    }
+
+    void clear()
+    {
+        log.clear();
+        m_computerSeen = m_queueSeen = false;
+    }
+
+    // Samples until the UPS countdown has handed its command over.
+    QStringList settle()
+    {
+        sample();
+        waitFor([] { return !Form11::CommandPending; });
+        sample();
+        return log;
+    }
+
+    QStringList log;
+
+private:
+    QTimer m_timer;
+    bool m_computerSeen = false;
+    bool m_queueSeen = false;
+};
+
+struct Row {
+    const char *time;
+    const char *event;
+    const char *date = "2024-03-15";
+};
+
+QDateTime at(const char *text)
+{
+    const QString t = QString::fromLatin1(text);
+    return t.contains(u'-') ? QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+                            : QDateTime(QDate(2024, 3, 15), QTime::fromString(t, QStringLiteral("HH:mm:ss.zzz")));
+}
+
+class ScheduleExecutorTest : public ScheduleFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScheduleFixture::SetUp();
+        DataCenter::UPSReadings.OutputVolt = 230;
+        DataCenter::settings().SysShuntDownDelay = 5;
+        DataCenter::settings().UPSShuntDownDelay = 1;
+    }
+
+    // Once-only rows numbered from 1.
+    void addDayRows(const std::vector<Row> &rows)
+    {
+        QList<schedule::ScheduleRow> table;
+        for (const Row &r : rows)
+            table.append({int(table.size()) + 1, r.date, r.time, r.event, QStringLiteral("Null"), QString()});
+        addRows(table);
+    }
+
+    // One tick at the given moment, the clock running on through the UPS
+    // countdown's waits; what it left in the command slot is sent.
+    void tickAt(const QDateTime &moment)
+    {
+        korva::Clock::setNow(moment);
+        {
+            ClockDriver driver;
+            executor.tick();
+        }
+        timeline.sample();
+    }
+
+    // A fresh executor and timeline over a fresh table and windows.
+    void restart(const std::vector<Row> &rows)
+    {
+        folder.exec(folder.eventDb(), "DELETE FROM schedule");
+        addDayRows(rows);
+        korva::forms().reset();
+        korva::ErrorList::instance().clear();
+        schedule::RunTodayDate = QDate();
+        executor = ScheduleExecutor();
+        timeline.clear();
+    }
+
+    static QString errors() { return korva::ErrorList::instance().lines().join(u'\n'); }
+
+    ScheduleExecutor executor;
+    Timeline timeline;
+};
+
+TEST_F(ScheduleExecutorTest, ActionsOfTheMinuteInListOrder)
+{
+    const struct {
+        const char *name;
+        std::vector<Row> rows;
+        std::vector<const char *> ticks;
+        float outputVolt;
+        qint16 upsDelay;
+        QStringList expected;
+    } cases[] = {
+        {"T then C: the later wins the slot", {{"08:00", "T"}, {"08:00", "C"}}, {"08:00:30.000"}, 230, 1, {"send CT"}},
+        {"L alone", {{"08:00", "L"}, {"08:01", "T"}}, {"08:00:30.000"}, 230, 1, {"send TL"}},
+        {"T then S: the C replaces the T",
+         {{"08:00", "T"}, {"08:00", "S"}}, {"08:00:30.000"}, 230, 1,
+         {"send C", "queue S01R9999", "send S01R9999"}},
+        {"S then T: the T goes before the shutdown command",
+         {{"08:00", "S"}, {"08:00", "T"}}, {"08:00:30.000"}, 230, 1,
+         {"send C", "queue S01R9999", "send T", "send S01R9999"}},
+        {"R", {{"08:00", "R0045"}}, {"08:00:30.000"}, 230, 2, {"send C", "queue S02R0045", "send S02R0045"}},
+        {"A: the computer first", {{"08:00", "A"}}, {"08:00:30.000"}, 230, 1,
+         {"sys 300", "send C", "queue S01R9999", "send S01R9999"}},
+        {"B: the UPS first", {{"08:00", "B0120"}}, {"08:00:30.000"}, 230, 2,
+         {"send C", "queue S02R0120", "sys 300", "send S02R0120"}},
+        {"M", {{"08:00", "M"}}, {"08:00:30.000"}, 230, 1, {"sys 300"}},
+        {"no output voltage: S and R nothing, T still", {{"08:00", "S"}, {"08:00", "R0045"}, {"08:00", "T"}},
+         {"08:00:30.000"}, 0, 1, {"send T"}},
+        {"no output voltage: A", {{"08:00", "A"}}, {"08:00:30.000"}, 0, 1, {"sys 300"}},
+        {"no output voltage: B", {{"08:00", "B0120"}}, {"08:00:30.000"}, 0, 2, {"sys 300"}},
+        {"exception rows and unknown codes do nothing", {{"08:00", "D1"}, {"08:00", "t"}, {"08:00", "X"}},
+         {"08:00:30.000"}, 230, 1, {}},
+        {"a stored 8:00 matches 08:00", {{"8:00", "T"}}, {"08:00:30.000"}, 230, 1, {"send T"}},
+        {"first tick at 08:00:30 of a start at 07:59:30: 07:59 never runs", {{"07:59", "L"}, {"08:00", "T"}},
+         {"08:00:30.000"}, 230, 1, {"send T"}},
+        {"a late tick runs the minute it skipped",
+         {{"08:00", "T"}, {"08:01", "M"}, {"08:02", "C"}}, {"08:00:59.999", "08:02:00.001"}, 230, 1,
+         {"send T", "sys 300", "send CT"}},
+        {"two ticks in one minute run it once", {{"08:00", "T"}}, {"08:00:01.000", "08:00:59.000"}, 230, 1,
+         {"send T"}},
+        {"midnight: the old day's last minute from its list, then the new day's",
+         {{"23:59", "M"}, {"00:00", "T", "2024-03-16"}, {"00:00", "L"}},
+         {"23:58:30.000", "2024-03-16 00:00:10.000"}, 230, 1, {"sys 300", "send T"}},
+        {"a clock set 3 minutes on runs the minutes between",
+         {{"08:00", "T"}, {"08:02", "M"}, {"08:03", "L"}}, {"08:00:30.000", "08:03:30.000"}, 230, 1,
+         {"send T", "sys 300", "send TL"}},
+        {"a clock set 30 minutes on runs only the current minute",
+         {{"08:00", "T"}, {"08:10", "M"}, {"08:30", "L"}}, {"08:00:30.000", "08:30:30.000"}, 230, 1,
+         {"send T", "send TL"}},
+        {"a clock set 30 minutes back starts afresh at the current minute",
+         {{"08:00", "T"}, {"08:29", "M"}, {"08:30", "L"}}, {"08:30:30.000", "08:00:30.000"}, 230, 1,
+         {"send TL", "send T"}},
+        {"a clock set 2 minutes back runs nothing twice", {{"08:29", "T"}, {"08:30", "L"}},
+         {"08:30:30.000", "08:28:50.000", "08:29:50.000"}, 230, 1, {"send TL"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        restart(c.rows);
+        DataCenter::UPSReadings.OutputVolt = c.outputVolt;
+        DataCenter::settings().UPSShuntDownDelay = c.upsDelay;
+        for (const char *tick : c.ticks)
+            tickAt(at(tick));
+        EXPECT_EQ(timeline.settle(), c.expected);
+    }
+}
+
+TEST_F(ScheduleExecutorTest, ClockMovesOfMoreThanFiveMinutesAreReported)
+{
+    addDayRows({{"08:00", "T"}});
+    tickAt(at("08:00:30.000"));
+    tickAt(at("08:05:30.000"));
+    EXPECT_TRUE(errors().isEmpty()) << errors().toStdString();
+    tickAt(at("08:11:30.000"));
+    EXPECT_TRUE(errors().contains("the clock moved from 2024/3/15 08:05 to 2024/3/15 08:11")) << errors().toStdString();
+}
+
+TEST_F(ScheduleExecutorTest, FailedReloadOfTheNewDayIsRetriedWithItsMinutes)
+{
+    addDayRows({{"23:58", "L"}, {"00:00", "M", "2024-03-16"}, {"00:01", "T", "2024-03-16"}});
+    tickAt(at("23:58:30.000"));
+    EXPECT_EQ(schedule::RunTodayDate, QDate(2024, 3, 15));
+    folder.exec(folder.eventDb(), "ALTER TABLE schedule RENAME TO away");
+    tickAt(at("2024-03-16 00:00:10.000"));
+    EXPECT_EQ(schedule::RunTodayEvent.count, 0);
+    EXPECT_TRUE(errors().contains("scheduled actions of 2024/3/16 not read")) << errors().toStdString();
+    folder.exec(folder.eventDb(), "ALTER TABLE away RENAME TO schedule");
+    tickAt(at("2024-03-16 00:01:10.000"));
+    EXPECT_EQ(schedule::RunTodayDate, QDate(2024, 3, 16));
+    EXPECT_EQ(timeline.settle(), QStringList({"send TL", "sys 300", "send T"}));
+}
+
+TEST_F(ScheduleExecutorTest, TicksWithoutADateChangeRunFromTheListAlreadyRead)
+{
+    addDayRows({{"08:00", "T"}, {"08:01", "L"}});
+    tickAt(at("08:00:30.000"));
+    // Changes reach the run list only through its rebuild by the window or
+    // the web server.
+    folder.exec(folder.eventDb(), "DELETE FROM schedule");
+    tickAt(at("08:01:30.000"));
+    EXPECT_EQ(timeline.settle(), QStringList({"send T", "send TL"}));
+}
+
+TEST_F(ScheduleExecutorTest, RebuildDuringTheUpsWaitRunsTheTickFromItsCopy)
+{
+    DataCenter::settings().UPSShuntDownDelay = 2;
+    addDayRows({{"08:00", "B0120"}, {"08:00", "T"}});
+    DuringWait rebuild([] { return korva::forms().isLoaded(Form11::Number); }, [this] {
+        folder.exec(folder.eventDb(), "DELETE FROM schedule");
+        ASSERT_TRUE(window().ReNewRunTodayEvent(2024, 3, 15));
+    });
+    tickAt(at("08:00:30.000"));
+    ASSERT_TRUE(rebuild.done());
+    EXPECT_EQ(schedule::RunTodayEvent.count, 0);
+    EXPECT_EQ(timeline.settle(), QStringList({"send C", "queue S02R0120", "sys 300", "send T", "send S02R0120"}));
+}
+
+TEST_F(ScheduleExecutorTest, CancelDuringTheUpsWaitStartsNoFurtherShutdown)
+{
+    const std::pair<const char *, std::function<void()>> cancels[] = {
+        {"the UPS countdown's cancel", [] { Form11::Command1_Click(); }},
+        {"the remote cancel", [] { DataCenter::CancelShuntDown(); }},
+    };
+    DataCenter::settings().UPSShuntDownDelay = 2;
+    for (const auto &[name, cancel] : cancels) {
+        SCOPED_TRACE(name);
+        restart({{"08:00", "B0120"}, {"08:00", "M"}, {"08:00", "T"}});
+        DuringWait press([] { return korva::forms().isLoaded(Form11::Number); }, cancel);
+        tickAt(at("08:00:30.000"));
+        ASSERT_TRUE(press.done());
+        const QStringList log = timeline.settle();
+        EXPECT_FALSE(korva::forms().isLoaded(Form10::Number));
+        EXPECT_FALSE(log.join(u',').contains("sys")) << log.join(u',').toStdString();
+        EXPECT_FALSE(log.join(u',').contains("S02R0120")) << log.join(u',').toStdString();
+        EXPECT_EQ(log.last(), "send T") << "a test is no shutdown";
+        EXPECT_EQ(korva::ErrorList::instance().lines().size(), 2) << errors().toStdString();
+        EXPECT_TRUE(errors().contains("scheduled action B0120 of 2024/3/15 08:00 not run: a shutdown countdown was cancelled"))
+            << errors().toStdString();
+    }
+}
+
+TEST_F(ScheduleExecutorTest, OverfullDayRunsNoCancelledOccurrence)
+{
+    QList<schedule::ScheduleRow> rows{{1, "2024-03-15", "08:00", "T", "Null", ""}};
+    for (int n = 2; n <= 100; ++n)
+        rows.append({n, "2024-03-15", "10:00", "L", "Null", ""});
+    rows.append({101, "2024-03-15", "11:00", "D1", "Null", ""});
+    addRows(rows);
+    tickAt(at("08:00:30.000"));
+    EXPECT_TRUE(timeline.settle().isEmpty());
+    EXPECT_TRUE(errors().contains("only the first 100 will run")) << errors().toStdString();
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+// Writing the schedule table: numbering, refused rows, changes and deletes,
+// checked in the file with SQL.
+
+#include "ScheduleFixture.h"
+
+#include "scheduler/ScheduleStore.h"
+
+using schedule::ScheduleRow;
+
+namespace {
+
+class ScheduleStoreTest : public ScheduleFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScheduleFixture::SetUp();
+        store.setDatabaseName(folder.eventDb());
+    }
+
+    schedule::ScheduleStore store;
+};
+
+TEST_F(ScheduleStoreTest, NewRowsAreNumberedFromTheLastRowInTableOrder)
+{
+    QString error;
+    ASSERT_TRUE(window().addschdeule("2024/3/5", "08:00", "T", "Null", "", &error)) << error.toStdString();
+    EXPECT_EQ(tableRows(), QStringList{"1|2024-03-05 00:00:00|08:00|T|Null|"});
+
+    // The last row, not the largest number, counts.
+    addRow(57, "2024-03-06", "09:00", "L", "Day");
+    addRow(41, "2024-03-07", "10:00", "C", "W4");
+    ASSERT_TRUE(window().addschdeule("2024/3/8", "23:59", "B0120", "M8", "101:59"));
+    EXPECT_EQ(tableRows().last(), "42|2024-03-08 00:00:00|23:59|B0120|M8|101:59");
+    EXPECT_EQ(store.add({0, "2024/3/9", "00:00", "D42", "Null", ""}), 43);
+}
+
+TEST_F(ScheduleStoreTest, RefusedRowsAreNotWritten)
+{
+    addRow(2147483647, "2024-03-06", "09:00", "L", "Day");
+    QString error;
+    EXPECT_FALSE(window().addschdeule("2024/3/5", "8:00", "T", "Null", "", &error));
+    EXPECT_TRUE(error.contains("time")) << error.toStdString();
+    EXPECT_FALSE(store.add({0, "2024/2/31", "08:00", "T", "Null", ""}, &error));
+    EXPECT_FALSE(store.add({0, "2024/3/5", "08:00", "T", "Null", ""}, &error)) << "no number left";
+    EXPECT_TRUE(error.contains("2147483647")) << error.toStdString();
+    EXPECT_EQ(tableRows().size(), 1);
+
+    folder.exec(folder.eventDb(), "DROP TABLE schedule");
+    EXPECT_FALSE(store.add({0, "2024/3/5", "08:00", "T", "Null", ""}, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(ScheduleStoreTest, ChangeAndDeleteActOnTheFirstRowOfTheNumber)
+{
+    addRow(5, "2024-03-01", "08:00", "T", "Day");
+    addRow(6, "2024-03-02", "08:00", "D5", "Null");
+    addRow(5, "2024-03-03", "08:00", "L", "Null");   // a second row under the same number
+    addRow(7, "2024-03-04", "08:00", "D5", "W1");
+
+    QString error;
+    EXPECT_TRUE(store.change(5, {0, "2024/3/10", "06:15", "R0100", "W0", "007:55"}, &error)) << error.toStdString();
+    EXPECT_FALSE(store.change(5, {0, "2024/3/10", "06:15", "R0100", "W0", ""}, &error)) << "no next start";
+    EXPECT_FALSE(store.change(99, {0, "2024/3/10", "06:15", "T", "W0", ""}, &error));
+    EXPECT_EQ(tableRows()[0], "5|2024-03-10 00:00:00|06:15|R0100|W0|007:55");
+    EXPECT_EQ(tableRows()[2], "5|2024-03-03 00:00:00|08:00|L|Null|");
+
+    EXPECT_TRUE(store.remove(6));
+    EXPECT_FALSE(store.removeWithExceptions(99, &error));
+    EXPECT_EQ(tableRows().size(), 3) << "a number without a row deletes nothing";
+    EXPECT_TRUE(store.removeWithExceptions(5));
+    EXPECT_EQ(tableRows(), QStringList{"5|2024-03-03 00:00:00|08:00|L|Null|"});
+}
+
+TEST_F(ScheduleStoreTest, MonthAndDayRowsAreThoseOfTheQueries)
+{
+    addRow(1, "2024-03-01", "08:00", "T", "Null");
+    addRow(2, "2024-04-01", "08:00", "T", "Null");
+    addRow(3, "2030-01-01", "08:00", "T", "W2");
+    addRow(4, "2024-02-29", "08:00", "T", "Day");
+    addRow(5, "2024-03-15", "08:00", "T", "M15");
+    addRow(6, "2024-03-15", "08:00", "T", "W4");
+    const auto numbers = [](const QList<ScheduleRow> &rows) {
+        QList<int> n;
+        for (const ScheduleRow &r : rows)
+            n << r.munber;
+        return n;
+    };
+    QList<ScheduleRow> rows;
+    ASSERT_TRUE(store.monthRows(2024, 3, rows));
+    EXPECT_EQ(numbers(rows), (QList<int>{1, 3, 4, 5, 6}));
+    EXPECT_EQ(rows[0], (ScheduleRow{1, "2024/3/1", "08:00", "T", "Null", ""}));
+    ASSERT_TRUE(store.dayRows(2024, 3, 15, rows));   // a Friday
+    EXPECT_EQ(numbers(rows), (QList<int>{4, 5, 6}));
+    ASSERT_TRUE(store.dayRows(2024, 3, 19, rows));   // a Tuesday
+    EXPECT_EQ(numbers(rows), (QList<int>{3, 4}));
+    QString error;
+    EXPECT_FALSE(store.monthRows(2024, 13, rows, &error));
+    EXPECT_TRUE(rows.isEmpty());
+    EXPECT_FALSE(store.dayRows(2024, 2, 30, rows, &error));
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+// Logins, the one session, the start of the server.
+
+#include "WebFixture.h"
+
+#include "core/MessageHistory.h"
+#include "core/Settings.h"
+#include "platform/ErrorList.h"
+#include "platform/forms/FormRegistry.h"
+#include "web/Form15.h"
+#include "web/Form8.h"
+#include "web/MD5BAS.h"
+#include "web/WebLogin.h"
+#include "web/WebSever.h"
+
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using namespace webtest;
+
+namespace {
+
+class WebSessionTest : public WebFixture
+{
+protected:
+    bool servesStatus(const QString &cookie, const QString &from = QStringLiteral("127.0.0.1"))
+    {
+        return get(QStringLiteral("/index.htm"), cookie, from).bytes.contains("id=\"readings\"");
+    }
+    QStringList logins() const
+    {
+        return folder.query(folder.eventDb(), QStringLiteral("SELECT Time, loginIP FROM HTTPLOG ORDER BY rowid"));
+    }
+};
+
+} // namespace
+
+TEST_F(WebSessionTest, ALoginFromElsewhereEndsTheSession)
+{
+    const QString a = logIn(QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(servesStatus(a));
+    EXPECT_EQ(MessageHistory::instance().entry(0), QStringLiteral("2024/5/7 12:00:00  127.0.0.1 logged in via the web"));
+    EXPECT_FALSE(servesStatus(a, QStringLiteral("127.0.0.2"))) << "the right hash from another address";
+
+    const QString b = logIn(QStringLiteral("127.0.0.2"));
+    EXPECT_TRUE(servesStatus(b, QStringLiteral("127.0.0.2")));
+    EXPECT_FALSE(servesStatus(a)) << "A's session has ended";
+    EXPECT_EQ(logins(), (QStringList{"2024-05-07 12:00:00|127.0.0.1", "2024-05-07 12:00:00|127.0.0.2"}));
+    EXPECT_FALSE(servesStatus(QString())) << "no hash at the session's own address";
+}
+
+TEST_F(WebSessionTest, KeysAndWhatLogsIn)
+{
+    static const QRegularExpression keyPattern(QStringLiteral("\\A[A-Za-z0-9]{31}\\z"));
+    EXPECT_TRUE(keyPattern.match(WebSever::SessionKey).hasMatch());
+    EXPECT_TRUE(keyPattern.match(WebSever::PrevSessionKey).hasMatch());
+    EXPECT_NE(WebSever::SessionKey, WebSever::PrevSessionKey);
+
+    // A picture request carrying the current login hash logs in.
+    const QString oldKey = WebSever::SessionKey;
+    const QString cookie = QStringLiteral("kv=") + WebLogin::LoginHash(oldKey);
+    EXPECT_TRUE(get(QStringLiteral("/OnNormal.gif"), cookie).bytes.startsWith("HTTP/1.0 200 OK"));
+    EXPECT_EQ(WebSever::LastLoginIP, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(WebSever::PrevSessionKey, oldKey);
+    EXPECT_TRUE(servesStatus(cookie));
+
+    // A hash of a key before the session's own logs nobody in.
+    WebSever::StartWebServer();   // fresh keys: the old session is gone
+    EXPECT_FALSE(servesStatus(cookie));
+    EXPECT_EQ(logins().size(), 1);
+}
+
+TEST_F(WebSessionTest, UnusablePasswordsRefuseLoginsAndShutdowns)
+{
+    struct Case {
+        QString login;
+        QString control;
+    };
+    for (const Case &c : {Case{QString(), QString()}, Case{QString(64, QLatin1Char('p')), QStringLiteral("ctl\x01")},
+                          Case{QStringLiteral("pässword"), QStringLiteral("ctl 456 \u00e9")}}) {
+        DataCenter::settings().LoginPassword = c.login;
+        DataCenter::settings().ControlPassword = c.control;
+        korva::ErrorList::instance().clear();
+        WebSever::StartWebServer();
+        ASSERT_EQ(korva::ErrorList::instance().lines().size(), 1);
+        EXPECT_TRUE(korva::ErrorList::instance().lines().first().contains(
+            QStringLiteral("refuses logins (no usable login password) and shutdown commands (no usable control password)")));
+        // The login page has no key, so the page says no password is set.
+        EXPECT_TRUE(get(QStringLiteral("/")).bytes.contains("id=\"key\" value=\"\""));
+        // Even a hash made with the password itself logs nobody in.
+        QString forged;
+        try {
+            forged = QStringLiteral("kv=") + MD5BAS::MD5Hex(MD5BAS::MD5Hex(c.login) + WebSever::SessionKey);
+        } catch (const std::exception &) {
+        }
+        if (!forged.isEmpty()) {
+            EXPECT_FALSE(servesStatus(forged));
+        }
+        EXPECT_TRUE(WebSever::LastLoginIP.isEmpty());
+        EXPECT_TRUE(logins().isEmpty());
+        // No control hash exists, so no shutdown can be commanded.
+        server().AnyControl(QStringLiteral("M ") + WebLogin::ControlHash());
+        EXPECT_FALSE(korva::forms().isLoaded(10));
+    }
+}
+
+TEST_F(WebSessionTest, ATakenPortFailsTheStartForTheWholeRun)
+{
+    WebSever::StopWebServer();
+    QTcpServer occupant;
+    ASSERT_TRUE(occupant.listen(QHostAddress::AnyIPv4, quint16(port)));
+    MessageHistory::instance().clear();
+    WebSever::StartWebServer();
+    EXPECT_FALSE(server().isListening());
+    EXPECT_TRUE(WebSever::ServerURL.isEmpty());
+    EXPECT_EQ(MessageHistory::instance().entry(0),
+              QStringLiteral("2024/5/7 12:00:00  2024/5/7 12:00:00HTTP Fail ,  Port%1Error").arg(port));
+    EXPECT_TRUE(korva::form<Form15>().Caption().isEmpty());
+
+    for (qint16 outside : {qint16(0), qint16(-5)}) {
+        DataCenter::settings().WebPort = outside;
+        WebSever::StartWebServer();
+        EXPECT_EQ(MessageHistory::instance().entry(0),
+                  QStringLiteral("2024/5/7 12:00:00  2024/5/7 12:00:00HTTP Fail ,  Port%1Error").arg(outside));
+    }
+}
+
+TEST_F(WebSessionTest, StartSaysWhereTheServerIsAndStopClosesEverything)
+{
+    EXPECT_EQ(MessageHistory::instance().entry(0),
+              QStringLiteral("2024/5/7 12:00:00  2024/5/7 12:00:00HTTP URL :  ") + WebSever::ServerURL);
+    EXPECT_TRUE(WebSever::ServerURL.endsWith(QStringLiteral(":%1/index.htm").arg(port)));
+    QTcpSocket idle;
+    idle.connectToHost(QHostAddress::LocalHost, quint16(port));
+    ASSERT_TRUE(idle.waitForConnected(GenerousWaitMs));
+    ASSERT_TRUE(waitFor([&] { return server().connectionCount() == 1; }));
+    WebSever::StopWebServer();
+    EXPECT_EQ(server().connectionCount(), 0);
+    EXPECT_EQ(WebSever::SocketCount, 0);
+    EXPECT_FALSE(server().isListening());
+    ASSERT_TRUE(waitFor([&] { return idle.state() == QAbstractSocket::UnconnectedState; }));
+
+    // Unloading is refused while the program runs.
+    EXPECT_FALSE(server().Unload());
+    EXPECT_TRUE(korva::forms().FormOpen(Form8::Number));
+}
+
+TEST_F(WebSessionTest, ALoginThatCannotBeRecordedIsStillALogin)
+{
+    folder.exec(folder.eventDb(), QStringLiteral("DROP TABLE HTTPLOG"));
+    const QString cookie = QStringLiteral("kv=") + WebLogin::LoginHash(WebSever::SessionKey);
+    EXPECT_TRUE(servesStatus(cookie));
+    ASSERT_EQ(korva::ErrorList::instance().lines().size(), 1);
+    EXPECT_TRUE(korva::ErrorList::instance().lines().first().contains(
+        QStringLiteral("HTTPLOG: the web login of 127.0.0.1 was not recorded")));
+    EXPECT_EQ(WebSever::LastLoginIP, QStringLiteral("127.0.0.1"));
+}

@@ -1,0 +1,22 @@
+// Pictures of the three pages for a person to look at.
+import { after, before, test } from 'node:test';
+import { join } from 'node:path';
+import { logIn, openBrowser, skip, url } from './support.mjs';
+
+const folder = process.env.KORVA_SCREENSHOTS;
+const language = process.env.KORVA_WEB_LANGUAGE || 'httpEnglish';
+const skipIt = skip || (!folder && 'KORVA_SCREENSHOTS is not set');
+
+let browser;
+before(async () => { if (!skipIt) browser = await openBrowser(); });
+after(async () => { await browser?.close(); });
+
+test(`screenshots of ${language}`, { skip: skipIt }, async () => {
+  const { page } = browser;
+  await page.goto(url + '/');
+  await page.screenshot({ path: join(folder, `web-${language}-login.png`), fullPage: true });
+  await logIn(page);
+  await page.screenshot({ path: join(folder, `web-${language}-index.png`), fullPage: true });
+  await page.goto(url + '/controlmain.htm');
+  await page.screenshot({ path: join(folder, `web-${language}-control.png`), fullPage: true });
+});

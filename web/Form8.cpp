@@ -1,0 +1,335 @@
+#include "web/Form8.h"
+
+#include "core/ErrorLine.h"
+#include "core/ProgramState.h"
+#include "mainwindow/Language.h"
+#include "platform/Clock.h"
+#include "platform/ErrorList.h"
+#include "platform/TcpConnection.h"
+#include "platform/forms/FormRegistry.h"
+#include "web/PageRoutes.h"
+#include "web/TemplateTags.h"
+#include "web/WebFiles.h"
+#include "web/WebLogin.h"
+#include "web/WebPath.h"
+#include "web/WebSever.h"
+
+#include <QPointer>
+#include <stdexcept>
+
+// One client connection, from its accept to its close.
+struct Form8::Connection {
+    enum class Phase {
+        Receiving,   // the request is not complete yet
+        Answering,   // a builder or the tags run (may wait with events running)
+        Sending,     // the answer is being written, then the peer's close awaited
+    };
+
+    int slot = 0;
+    QPointer<korva::TcpConnection> socket;
+    QByteArray received;
+    Phase phase = Phase::Receiving;
+    qint64 acceptedAt = 0;
+    qint64 sendingSince = 0;
+    qint64 sentAt = -1;        // all bytes written
+    bool peerGone = false;     // closed while being answered
+    QString RequestPath;
+};
+
+namespace {
+
+const QString Get = QStringLiteral("GET");
+
+// "hh:mm:ss" & "form8 WINSOCKET" & index & "出現" & number & "錯誤".
+void addSocketErrorLine(int index, int number)
+{
+    korva::ErrorList::instance().addLine(korva::Clock::now().toString(QStringLiteral("hh:mm:ss"))
+                                         + QStringLiteral("form8 WINSOCKET") + QString::number(index)
+                                         + QStringLiteral("出現") + QString::number(number) + QStringLiteral("錯誤"));
+}
+
+bool endsWithPicture(const QString &name)
+{
+    return name.endsWith(QLatin1String(".gif")) || name.endsWith(QLatin1String(".jpg"))
+           || name.endsWith(QLatin1String(".jpeg"));
+}
+
+} // namespace
+
+Form8::Form8() : korva::Form(Number)
+{
+    connect(&Winsock1, &korva::TcpListener::connectionRequest, this, [this] { Winsock1_ConnectionRequest(); });
+    connect(&Winsock1, &korva::TcpListener::error, this, [this](int number) { Winsock1_Error(0, number); });
+    Timer1 = new korva::Timer(this, QStringLiteral("Timer1"), SweepMs);
+    Timer1->onTimer = [this] { Timer1_Timer(); };
+
+    language::registerWindowTexts(Number, [] {
+        korva::form<Form8>().setCaption(language::LangText[211]);
+        language::WebLoginStr = language::LangText[217];
+    });
+}
+
+Form8::~Form8()
+{
+    closeAll();
+}
+
+void Form8::onLoad()
+{
+    korva::forms().setFormOpen(Number, true);
+    language::SetLanguageText(Number);
+    headers = HttpAnswer::buildHeaders();
+}
+
+void Form8::onUnload(bool &cancel)
+{
+    if (!Program::ProgramEnding) {
+        cancel = true;
+        return;
+    }
+    closeAll();
+    korva::forms().setFormOpen(Number, false);
+}
+
+bool Form8::listen(int port, QString *error)
+{
+    return Winsock1.listen(port, WebSever::ListenBacklog, error);
+}
+
+void Form8::closeAll()
+{
+    Winsock1.close();
+    for (const ConnectionPtr &c : m_slots) {
+        if (c)
+            release(ConnectionPtr(c));
+    }
+}
+
+int Form8::connectionCount() const
+{
+    int n = 0;
+    for (const ConnectionPtr &c : m_slots)
+        n += c ? 1 : 0;
+    return n;
+}
+
+bool Form8::slotInUse(int slot) const
+{
+    return slot >= 1 && slot <= WebSever::MaxSockets && m_slots[std::size_t(slot)];
+}
+
+int Form8::freeSlot() const
+{
+    for (int slot = 1; slot <= WebSever::MaxSockets; ++slot) {
+        if (!m_slots[std::size_t(slot)])
+            return slot;
+    }
+    return 0;
+}
+
+void Form8::Winsock1_ConnectionRequest()
+{
+    while (Winsock1.hasPendingConnections()) {
+        const int slot = freeSlot();
+        if (slot == 0) {
+            // Every slot is in use: the system holds new connections in the
+            // backlog until one closes.
+            Winsock1.pauseAccepting();
+            return;
+        }
+        auto c = std::make_shared<Connection>();
+        c->slot = slot;
+        c->socket = Winsock1.nextPendingConnection(this);
+        c->acceptedAt = korva::Clock::tickCount();
+        m_slots[std::size_t(slot)] = c;
+        WebSever::SocketCount = qMax(WebSever::SocketCount, slot);
+        const std::weak_ptr<Connection> weak = c;
+        connect(c->socket, &korva::TcpConnection::dataArrival, this, [this, weak] {
+            if (ConnectionPtr live = weak.lock())
+                Winsock1_DataArrival(live);
+        });
+        connect(c->socket, &korva::TcpConnection::error, this, [this, weak](int number) {
+            if (ConnectionPtr live = weak.lock())
+                Winsock1_Error(live->slot, number);
+        });
+        connect(c->socket, &korva::TcpConnection::sendComplete, this, [weak] {
+            if (ConnectionPtr live = weak.lock()) {
+                live->RequestPath.clear();
+                live->sentAt = korva::Clock::tickCount();
+            }
+        });
+        connect(c->socket, &korva::TcpConnection::closed, this, [this, weak] {
+            ConnectionPtr live = weak.lock();
+            if (!live)
+                return;
+            if (live->phase == Connection::Phase::Answering)
+                live->peerGone = true;   // released once its answer is skipped
+            else
+                release(live);
+        });
+        // Bytes that came before the connection was taken wait in its buffer.
+        Winsock1_DataArrival(c);
+    }
+}
+
+void Form8::Winsock1_DataArrival(const ConnectionPtr &c)
+{
+    const QByteArray bytes = c->socket->readAll();
+    if (c->phase != Connection::Phase::Receiving)
+        return;   // one request per connection: anything after it is dropped
+    c->received += bytes;
+    const HttpRequest::Framing framing = HttpRequest::frame(c->received);
+    switch (framing.frame) {
+    case HttpRequest::Frame::Incomplete:
+        return;
+    case HttpRequest::Frame::Refused:
+        answer(c, HttpAnswer::badRequest());
+        return;
+    case HttpRequest::Frame::Complete:
+        respondTo(c, framing.length);
+        return;
+    }
+}
+
+void Form8::respondTo(const ConnectionPtr &c, qsizetype length)
+{
+    c->phase = Connection::Phase::Answering;
+    const HttpRequest::Request request = HttpRequest::parse(c->received.left(length));
+    c->received.clear();
+    QByteArray bytes;
+    try {
+        bytes = reply(*c, request);
+    } catch (const std::exception &e) {
+        ErrorLine::addText(QStringLiteral("form8 WINSOCKET%1 %2: %3")
+                               .arg(c->slot)
+                               .arg(request.path.value_or(QString()), QString::fromLocal8Bit(e.what())));
+        bytes = HttpAnswer::badRequest();
+    }
+    // The request may have waited with events running (a UPS shutdown
+    // start): its peer may have left, or the server stopped, meanwhile.
+    if (c->peerGone || m_slots[std::size_t(c->slot)] != c) {
+        if (m_slots[std::size_t(c->slot)] == c)
+            release(c);
+        return;
+    }
+    answer(c, bytes);
+}
+
+bool Form8::isExamined(const HttpRequest::Request &request) const
+{
+    if (request.method != Get || !request.path)
+        return true;
+    const QString &path = *request.path;
+    if (path == QLatin1String("/") || path == QLatin1String("/login.htm"))
+        return false;
+    return !(endsWithPicture(WebPath::mapPath(path, WebSever::DefaultPage))
+             && WebPath::servedFile(path, WebSever::DefaultPage));
+}
+
+QByteArray Form8::reply(Connection &c, const HttpRequest::Request &received)
+{
+    HttpRequest::Request request = received;
+    const QString peer = c.socket->remoteHostIP();
+    WebLogin::loginCheck(request.text, peer);
+    if (isExamined(request) && !WebLogin::passesGate(request.text, peer)) {
+        request.method = Get;
+        request.path = QStringLiteral("/login.htm");
+        request.body.clear();
+    }
+    if (!request.path)
+        return HttpAnswer::badRequest();
+    c.RequestPath = *request.path;
+
+    for (const PageRoute &route : pageRoutes()) {
+        if (route.method != request.method || route.path != c.RequestPath)
+            continue;
+        PageArgs args;
+        args.today = korva::Clock::today();
+        if (!route.field.isEmpty()) {
+            const std::optional<QString> a = HttpRequest::argument(request.body, route.field);
+            if (!a) {
+                if (route.required)
+                    return HttpAnswer::badRequest();
+                continue;
+            }
+            args.A = *a;
+        }
+        route.build(args);
+        break;
+    }
+
+    const std::optional<QString> file = WebPath::servedFile(c.RequestPath, WebSever::DefaultPage);
+    if (!file)
+        return HttpAnswer::badRequest();
+    c.RequestPath = WebPath::mapPath(c.RequestPath, WebSever::DefaultPage);
+    const QByteArray bytes = WebSever::ReadFileBytes(*file);
+    QString page;
+    if (HttpAnswer::isPage(c.RequestPath)) {
+        page = QString::fromUtf8(bytes);
+        WebSever::ApplyTemplateTags(page);
+    }
+    return HttpAnswer::compose(headers, c.RequestPath, bytes, page);
+}
+
+void Form8::answer(const ConnectionPtr &c, const QByteArray &reply)
+{
+    c->phase = Connection::Phase::Sending;
+    c->sendingSince = korva::Clock::tickCount();
+    c->socket->send(reply);
+    c->socket->closeWhenSent();
+}
+
+void Form8::Winsock1_Error(int index, int number)
+{
+    addSocketErrorLine(index, number);
+    if (index == 0)
+        return;   // the listener is never closed by an error
+    if (ConnectionPtr c = m_slots[std::size_t(index)])
+        c->socket->abort();
+}
+
+void Form8::Timer1_Timer()
+{
+    const qint64 now = korva::Clock::tickCount();
+    for (ConnectionPtr c : m_slots) {
+        if (!c)
+            continue;
+        switch (c->phase) {
+        case Connection::Phase::Receiving:
+            if (now - c->acceptedAt > RequestMs)
+                c->socket->abort();   // no answer to a request that never came whole
+            break;
+        case Connection::Phase::Answering:
+            break;   // a builder may wait; its connection is never timed out
+        case Connection::Phase::Sending:
+            if (c->sentAt >= 0) {
+                if (now - c->sentAt > LingerMs)
+                    c->socket->abort();
+            } else if (now - c->sendingSince > AnswerMs) {
+                addSocketErrorLine(c->slot, korva::TcpConnection::errorNumber(QAbstractSocket::SocketTimeoutError));
+                c->socket->abort();
+            }
+            break;
+        }
+    }
+    // A listener that stopped accepting after an error listens on.
+    if (Winsock1.isPaused() && freeSlot() != 0)
+        Winsock1.resumeAccepting();
+}
+
+void Form8::release(ConnectionPtr c)
+{
+    if (m_slots[std::size_t(c->slot)] != c)
+        return;
+    m_slots[std::size_t(c->slot)].reset();
+    if (korva::TcpConnection *socket = c->socket) {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+    // A slot is free: take a connection the system has waiting.
+    if (Winsock1.hasPendingConnections())
+        Winsock1_ConnectionRequest();
+    if (Winsock1.isPaused() && freeSlot() != 0)
+        Winsock1.resumeAccepting();
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Reading the files of the web folders, and the one-placeholder
+// replacement the page builders fill their templates with.
+
+#include <QByteArray>
+#include <QString>
+
+namespace WebSever {
+
+// The file's bytes; throws std::runtime_error when it cannot be read. An
+// empty file gives no bytes.
+QByteArray ReadFileBytes(const QString &path);
+// The file read whole as (UTF-8) text, tags left as they are. Throws as
+// ReadFileBytes. The page builders read their templates with it.
+QString ReadTextFile(const QString &path);
+
+// text with its first occurrence of find replaced by repl; "" (an empty
+// page) when text lacks find.
+QString ReplaceTag(const QString &text, const QString &find, const QString &repl);
+
+} // namespace WebSever
