@@ -1,6 +1,7 @@
 #include "platform/forms/PictureBox.h"
 
 #include "platform/VbRuntime.h"
+#include "platform/forms/TextExtent.h"
 
 #include <QPainter>
 #include <QRegularExpression>
@@ -247,11 +248,7 @@ void PictureBox::PrintNumber(double value, bool newLine)
 
 double PictureBox::TextWidth(const QString &text) const
 {
-    const QFontMetrics fm(font());
-    int widest = 0;
-    for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\n"))))
-        widest = qMax(widest, fm.horizontalAdvance(line));
-    return toUnits(widest);
+    return toUnits(textPixelWidth(font(), text.split(QRegularExpression(QStringLiteral("\r\n|\n")))));
 }
 
 double PictureBox::TextHeight(const QString &text) const

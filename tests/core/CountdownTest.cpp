@@ -6,9 +6,11 @@
 
 #include "core/DataCenterCountdowns.h"
 #include "core/DataCenterDatabase.h"
+#include "core/DataCenterEvents.h"
 #include "core/DataCenterReadings.h"
 #include "core/Form10.h"
 #include "core/Form11.h"
+#include "core/MessageHistory.h"
 #include "core/Settings.h"
 #include "core/UserCommandSlot.h"
 #include "platform/Clock.h"
@@ -140,6 +142,7 @@ TEST_F(CountdownTest, ZeroLogsTheShutdownsThenPowersOffOnce)
         ClockDriver driver;
         StartUPSShuntDown(5, 1);
     }
+    ASSERT_TRUE(waitFor([&] { return recorder.sent.contains(QStringLiteral("S05R0001")); }));
     StartSysShuntDown(0);
     tick();
     EXPECT_EQ(folder.eventTypes(), (QList<int>{5, 9}));
@@ -154,6 +157,31 @@ TEST_F(CountdownTest, ZeroLogsTheShutdownsThenPowersOffOnce)
     tick();
     EXPECT_EQ(folder.eventTypes(), (QList<int>{5, 9, 5}));
     EXPECT_EQ(folder.powerOffs().size(), 2);
+}
+
+// A power-off that cannot start (here: no such command; on a machine, no
+// handle left) is said on the error list, the message line and standard
+// error, and tried again every 10 s until it works.
+TEST_F(CountdownTest, AFailedPowerOffIsSaidAndTriedAgain)
+{
+    const QByteArray recorder = qgetenv("KORVA_POWEROFF_COMMAND");
+    qputenv("KORVA_POWEROFF_COMMAND", folder.path().toLocal8Bit() + "/no-such-poweroff");
+    StartSysShuntDown(0);
+    ::testing::internal::CaptureStderr();
+    tick();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    qputenv("KORVA_POWEROFF_COMMAND", recorder);
+    const QString said = QStringLiteral("the computer was not shut down");
+    EXPECT_EQ(korva::ErrorList::instance().lines().filter(said).size(), 1);
+    EXPECT_TRUE(MessageHistory::instance().entry(0).contains(said));
+    EXPECT_NE(errors.find("the computer was not shut down"), std::string::npos) << errors;
+    EXPECT_EQ(computer().PowerOffRetry->Interval(), 10000);
+    EXPECT_TRUE(folder.powerOffs().isEmpty());
+
+    computer().PowerOffRetry_Timer();
+    EXPECT_EQ(folder.powerOffs().size(), 1);
+    EXPECT_EQ(computer().PowerOffRetry->Interval(), 0);
+    EXPECT_EQ(folder.eventTypes(), QList<int>{5}) << "the shutdown is logged once";
 }
 
 TEST_F(CountdownTest, CancelButtonStopsTheComputerCountdownOnly)
@@ -187,6 +215,45 @@ TEST_F(CountdownTest, UpsCountdownSendsCancelThenTheCommandAndEndsWithEvent9)
     ups.Timer1_Timer();
     EXPECT_FALSE(loaded(Form11::Number));
     EXPECT_EQ(folder.eventTypes(), QList<int>{9});
+}
+
+// Nothing took the slot (no link): the UPS never got its shutdown command,
+// so neither the UPS countdown's end nor the computer's shutdown logs a UPS
+// shutdown; the user is told instead.
+TEST_F(CountdownTest, Event9OnlyWhenTheShutdownCommandLeft)
+{
+    {
+        ClockDriver driver;
+        StartUPSShuntDown(1, 1);
+    }
+    StartSysShuntDown(0);
+    tick();
+    EXPECT_EQ(folder.eventTypes(), QList<int>{5});
+    Form11 &ups = korva::form<Form11>();
+    korva::Clock::advance(61'000);
+    ups.Timer1_Timer();
+    EXPECT_FALSE(loaded(Form11::Number));
+    EXPECT_EQ(folder.eventTypes(), QList<int>{5});
+    const QString told = QStringLiteral("the UPS was not told to shut down");
+    EXPECT_EQ(korva::ErrorList::instance().lines().filter(told).size(), 2);
+    EXPECT_TRUE(MessageHistory::instance().entry(0).contains(told)) << MessageHistory::instance().entry(0).toStdString();
+}
+
+// A UPS delay its command cannot carry is said on the message line at the
+// start and again at the power failure that cannot send it.
+TEST_F(CountdownTest, AUpsDelayTheCommandCannotCarryIsSaidOnTheMessageLine)
+{
+    settings().PowerFailUPSOn = true;
+    settings().PowerFailUPSTime = 120;
+    ReportRefusedDelays();
+    EXPECT_TRUE(MessageHistory::instance().entry(0).contains(QLatin1String("PowerFailUPSTime of 120 minutes")));
+    UPSReadings.StatusUtilityFail = True;
+    CheckUPSState();
+    EXPECT_EQ(folder.eventTypes(), QList<int>{6});
+    EXPECT_FALSE(loaded(Form11::Number));
+    const QStringList lines = MessageHistory::instance().lines();
+    EXPECT_EQ(lines.filter(QStringLiteral("UPS shutdown of 120 minutes (restore 1) refused")).size(), 1)
+        << lines.join(u'\n').toStdString();
 }
 
 TEST_F(CountdownTest, ShutdownCommandWaitsForAFreeSlot)

@@ -179,6 +179,7 @@ void CommandRecorder::take()
     QString &slot = DataCenter::UserCommand();
     if (!slot.isEmpty()) {
         sent << slot;
+        DataCenter::UserCommandSent(slot);
         slot.clear();
     }
 }

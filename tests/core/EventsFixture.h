@@ -73,7 +73,7 @@ private:
 };
 
 // Stands in for the poll cycle: takes whatever is in the command slot every
-// 50 ms (real time) and records it.
+// 50 ms (real time), records it and reports it sent.
 class CommandRecorder
 {
 public:

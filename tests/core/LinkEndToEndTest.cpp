@@ -140,19 +140,23 @@ TEST_F(LinkEndToEndTest, SilenceLosesTheLinkAfterAboutFourSecondsAndItReturns)
     EXPECT_FLOAT_EQ(GetRatingVolt(), 230.0f);
 }
 
-TEST_F(LinkEndToEndTest, GarbageKeepsTheLinkButIsNeverParsed)
+TEST_F(LinkEndToEndTest, AnEchoingUpsIsReadAndNoiseLosesTheLink)
 {
-    ASSERT_TRUE(waitFor([&] { return linked() && GetInputVolt() == 230.0f; }));
-    control(QStringLiteral("garbage on"));
+    // Every command comes back before its reply: the replies are read all
+    // the same.
+    control(QStringLiteral("echo on"));
+    ASSERT_TRUE(waitFor([&] { return identified(); }));
     control(QStringLiteral("set input 199"));
-    // Two status queries more: the receive step after the first took its
-    // garbage reply.
-    const qsizetype queries = loggedTexts().count(QStringLiteral("Q1"));
-    ASSERT_TRUE(waitFor([&] { return loggedTexts().count(QStringLiteral("Q1")) >= queries + 2; }));
-    EXPECT_TRUE(linked());
-    EXPECT_FLOAT_EQ(GetInputVolt(), 230.0f);
-    control(QStringLiteral("garbage off"));
     EXPECT_TRUE(waitFor([] { return GetInputVolt() == 199.0f; }));
+    control(QStringLiteral("echo off"));
+
+    // Replies replaced by noise: nothing is read and the link is lost.
+    control(QStringLiteral("garbage on"));
+    control(QStringLiteral("set input 215"));
+    ASSERT_TRUE(waitFor([&] { return !linked(); }));
+    EXPECT_EQ(GetInputVolt(), 0.0f);
+    control(QStringLiteral("garbage off"));
+    EXPECT_TRUE(waitFor([] { return GetInputVolt() == 215.0f; }));
 }
 
 TEST_F(LinkEndToEndTest, RepliesSplitAtABlankArePutTogether)

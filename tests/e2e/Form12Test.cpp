@@ -9,10 +9,12 @@
 #include "core/ProgramState.h"
 #include "core/DataCenterConfig.h"
 #include "core/DataCenterDatabase.h"
+#include "core/MessageHistory.h"
 #include "core/TrayIcon.h"
 #include "platform/ErrorList.h"
 #include "platform/forms/FormRegistry.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -94,10 +96,10 @@ TEST_F(Form12Test, StartsAndServesShowToLaterStarts)
     EXPECT_EQ(program.eventTypes(), QList<int>{1});
 
     // "show" is accepted and does nothing; "Show" shows the main window.
-    SingleInstance::sendCommand(SingleInstance::DefaultName, "show");
+    SingleInstance::sendCommand(SingleInstance::defaultServerPath(), "show");
     letEventsRun(300);
     EXPECT_FALSE(korva::forms().isLoaded(1));
-    SingleInstance::sendCommand(SingleInstance::DefaultName, "Show");
+    SingleInstance::sendCommand(SingleInstance::defaultServerPath(), "Show");
     waitFor([] { return korva::forms().isLoaded(1) && korva::forms().form(1).isVisible(); });
     ASSERT_TRUE(korva::forms().isLoaded(1));
     EXPECT_TRUE(korva::forms().form(1).isVisible());
@@ -251,6 +253,26 @@ TEST_F(Form12Test, FirstRunWithoutUpsSavesUsb)
     EXPECT_EQ(controller.ConnectType, PollCycle::UsbLinkType);
     EXPECT_FALSE(DataCenter::settings().FirstRun);
     EXPECT_EQ(program.configLines().mid(0, 2), (QStringList{"F", "800"}));
+}
+
+// config.kvx is a folder (or cannot be replaced): the start goes on, and
+// the failed save of the port found is said on the message line and
+// standard error with the file and the reason, since every start would
+// otherwise search again without a word.
+TEST_F(Form12Test, AFirstRunSaveThatFailsIsSaidWhereItIsSeen)
+{
+    QFile::remove(program.path(QStringLiteral("config.kvx")));
+    ASSERT_TRUE(QDir().mkpath(program.path(QStringLiteral("config.kvx"))));
+    ::testing::internal::CaptureStderr();
+    korva::form<Form12>();
+    const QString errors = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(korva::forms().FormOpen(12));
+    const QString said = QStringLiteral("the port found was not saved");
+    const QStringList said_on_stderr = errors.split(u'\n').filter(said);
+    ASSERT_EQ(said_on_stderr.size(), 1) << errors.toStdString();
+    EXPECT_TRUE(said_on_stderr.first().contains(program.path(QStringLiteral("config.kvx"))));
+    EXPECT_TRUE(said_on_stderr.first().contains(QStringLiteral("Is a directory")));
+    EXPECT_TRUE(MessageHistory::instance().lines().join(u'\n').contains(said));
 }
 
 TEST_F(Form12Test, FirstRunSaveFailureIsLoggedNotFatal)

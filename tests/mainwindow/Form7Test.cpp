@@ -15,10 +15,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 
 using language::LangText;
 
@@ -183,6 +186,36 @@ TEST_F(Form7Test, ClickChangesLanguageRefreshesOpenWindowsAndSavesIt)
     EXPECT_FALSE(korva::forms().FormOpen(Form7::Number));
     EXPECT_FALSE(korva::forms().isLoaded(Form7::Number));
     expectConfigWithLanguage("1");
+}
+
+// Simplified Chinese chosen while the program runs: a control with a font
+// of its own (a bold caption here) draws shared Han characters in the
+// Simplified shapes at once, as the application's font does, and back.
+TEST_F(Form7Test, AChangeBetweenTheChineseScriptsReachesControlsWithTheirOwnFont)
+{
+    CaptionWindow &window = korva::form<CaptionWindow>();
+    QFont bold = korva::programFont(12);
+    bold.setBold(true);
+    window.Label1->setFont(bold);
+    auto shapeOf = [](const QFont &font) {
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("骨"));
+        return image;
+    };
+    for (const auto &[index, family] : {std::pair{2, "Noto Sans CJK SC"}, std::pair{1, "Noto Sans CJK TC"}}) {
+        clickLanguage(index);
+        QFont expected(QString::fromLatin1(family));
+        expected.setPointSizeF(12);
+        expected.setBold(true);
+        EXPECT_EQ(shapeOf(window.Label1->font()), shapeOf(expected)) << family;
+        EXPECT_EQ(window.Label1->font().pointSizeF(), 12.0);
+        EXPECT_TRUE(window.Label1->font().bold());
+    }
+    korva::preferSimplifiedChinese(false);
 }
 
 TEST_F(Form7Test, SameLanguageAgainReloadsRefreshesAndRewritesTheFile)
