@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace korva {
 
@@ -149,9 +150,32 @@ void PictureBox::drawLine(QPoint from, QPoint to, const QColor &color)
     if (img.isNull())
         return;
     QPainter p(&img);
-    QPen pen(color, m_drawWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
+    p.setPen(linePen(color));
     p.drawLine(from, to);
+    update();
+}
+
+QPen PictureBox::linePen(const QColor &color) const
+{
+    return QPen(color, m_drawWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+void PictureBox::Lines(const QList<QLineF> &lines, const QColor &color)
+{
+    QImage &img = image();
+    if (img.isNull() || lines.isEmpty())
+        return;
+    QPainter p(&img);
+    QPen pen = linePen(color);
+    if (m_drawWidth > 1)
+        pen.setCapStyle(Qt::SquareCap);
+    p.setPen(pen);
+    for (const QLineF &line : lines) {
+        const QPoint from = toPixelPoint(line.x1(), line.y1());
+        const QPoint to = toPixelPoint(line.x2(), line.y2());
+        if (from != to || m_drawWidth == 1)
+            p.drawLine(from, to);
+    }
     update();
 }
 
@@ -160,7 +184,12 @@ void PictureBox::Box(double x1, double y1, double x2, double y2, const QColor &c
     QImage &img = image();
     if (img.isNull())
         return;
-    const QRect r = QRect(toPixelPoint(x1, y1), toPixelPoint(x2, y2)).normalized();
+    // Between the two corners whichever comes first (QRect::normalized
+    // would move swapped corners by a pixel).
+    const QPoint a = toPixelPoint(x1, y1);
+    const QPoint b = toPixelPoint(x2, y2);
+    const QRect r(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                  QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
     QPainter p(&img);
     if (filled) {
         p.fillRect(r, color);

@@ -4,6 +4,9 @@
 #include "platform/forms/Control.h"
 
 #include <QImage>
+#include <QLineF>
+#include <QList>
+#include <QPen>
 #include <QWidget>
 
 namespace korva {
@@ -55,6 +58,13 @@ public:
     // round ends. CurrentX/Y move to its end.
     void Line(double x1, double y1, double x2, double y2);
     void Line(double x1, double y1, double x2, double y2, const QColor &color);
+    // Many lines in one colour with one painter (curves of thousands of
+    // segments). One pixel wide they are drawn as Line draws them, a line of
+    // zero length being a dot. Wider, their ends are square, which covers
+    // the joints of lines drawn end to end as round ends do at a fraction of
+    // their cost, and a line of zero length draws nothing, as with Line.
+    // CurrentX/Y stay.
+    void Lines(const QList<QLineF> &lines, const QColor &color);
     // A rectangle between two corners, outlined or filled.
     void Box(double x1, double y1, double x2, double y2, const QColor &color, bool filled);
     void Circle(double x, double y, double radius);
@@ -99,6 +109,7 @@ private:
     QImage &image() const;
     void fitToPicture();
     void drawLine(QPoint from, QPoint to, const QColor &color);
+    QPen linePen(const QColor &color) const;
     void paintPixels(const QImage &source, QRectF target, QRectF sourceRect);
     QPoint toPixelPoint(double x, double y) const;
 

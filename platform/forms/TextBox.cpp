@@ -139,10 +139,13 @@ void TextBox::mousePressEvent(QMouseEvent *event)
 
 void TextBox::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (isBlockedPaste(event))
+    if (isBlockedPaste(event)) {
         event->accept();
-    else
-        QLineEdit::mouseReleaseEvent(event);
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        fireClick();
 }
 
 void TextBox::dragEnterEvent(QDragEnterEvent *event)

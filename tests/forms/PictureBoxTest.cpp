@@ -87,6 +87,36 @@ TEST_F(PictureBoxTest, LinesAreSolidWithoutAntialiasing)
     EXPECT_TRUE(onlyColours(box->Image(), {Black, Red}));
 }
 
+TEST_F(PictureBoxTest, BatchLinesDrawWhatSingleLinesDrawWithSquareEndsWhenWide)
+{
+    const QList<QLineF> lines = {{2, 2, 30, 20}, {30, 20, 30.4, 20.2}, {30, 20, 55, 8}, {10, 30, 10, 30}};
+    for (const QLineF &l : lines)
+        box->Line(l.x1(), l.y1(), l.x2(), l.y2(), Red);
+    const QImage single = box->Image().copy();
+    box->Cls();
+    box->Lines(lines, Red);
+    EXPECT_EQ(box->Image(), single);
+    EXPECT_EQ(box->Point(10, 30), Red) << "a line of no length is a dot";
+
+    box->Cls();
+    box->setDrawWidth(3);
+    box->Lines({{5, 10, 25, 10}, {10, 30, 10, 30}}, Red);
+    EXPECT_EQ(drawnArea(box->Image(), Black), QRect(4, 9, 23, 3)) << "square ends, no dot";
+    EXPECT_TRUE(onlyColours(box->Image(), {Black, Red}));
+}
+
+TEST_F(PictureBoxTest, BoxOutlineIsTheSameWhicheverCornerComesFirst)
+{
+    box->Box(5, 5, 20, 15, Red, false);
+    const QImage forward = box->Image().copy();
+    EXPECT_EQ(drawnArea(forward, Black).topLeft(), QPoint(5, 5));
+    for (const QLineF &corners : {QLineF(20, 15, 5, 5), QLineF(5, 15, 20, 5), QLineF(20, 5, 5, 15)}) {
+        box->Cls();
+        box->Box(corners.x1(), corners.y1(), corners.x2(), corners.y2(), Red, false);
+        EXPECT_EQ(box->Image(), forward) << corners.x1() << "," << corners.y1();
+    }
+}
+
 TEST_F(PictureBoxTest, CircleIsASolidOutlineWithItsRadiusInTheBoxsUnit)
 {
     box->setScaleMode(ScaleMode::Twips);

@@ -109,3 +109,19 @@ TEST_F(TextBoxTest, SelectionIsReadAndSetAsStartAndLength)
     EXPECT_EQ(text->SelStart(), 4);
     EXPECT_EQ(text->SelLength(), 0);
 }
+
+TEST_F(TextBoxTest, ClickRunsAfterTheLeftButtonIsReleasedWithTheCaretPlaced)
+{
+    text->setText("230.5");
+    int clicks = 0;
+    text->onClick = [&] {
+        ++clicks;
+        text->setSelStart(0);
+        text->setSelLength(int(text->Text().size()));
+    };
+    QTest::mouseClick(text, Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_EQ(clicks, 0);
+    QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(text->SelText(), "230.5");   // the release did not undo the selection
+}

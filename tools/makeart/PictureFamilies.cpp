@@ -10,5 +10,6 @@ QList<PictureFamilyEntry> pictureFamilies()
         {"history window pictures", &historyWindowPictures},
         {"event calendar pictures", &eventCalendarPictures},
         {"settings and alert window pictures", &settingsPictures},
+        {"chart window pictures", &chartWindowPictures},
     };
 }

@@ -12,6 +12,7 @@ QList<Picture> instrumentPictures();
 QList<Picture> historyWindowPictures();
 QList<Picture> eventCalendarPictures();
 QList<Picture> settingsPictures();
+QList<Picture> chartWindowPictures();
 
 struct PictureFamilyEntry
 {
