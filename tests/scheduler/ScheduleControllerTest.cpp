@@ -83,21 +83,21 @@ TEST_F(ScheduleControllerTest, TickOfTheControllerSendsTheScheduledCommands)
     korva::Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(7, 59, 30)));
 
     Form12 &controller = korva::form<Form12>();
-    ASSERT_TRUE(eventtest::runUntil([] { return DataCenter::GetOutputVolt() > 0; }, 15000)) << "no link to upssim";
+    ASSERT_TRUE(waitFor([] { return DataCenter::GetOutputVolt() > 0; })) << "no link to upssim";
 
     qsizetype before = sim.loggedCommands().size();
     korva::Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(8, 0, 30)));
     controller.ScheduleTimer->fire();
-    ASSERT_TRUE(eventtest::runUntil([&] { return commandsFrom(before).contains("T"); }, 10000))
+    ASSERT_TRUE(waitFor([&] { return commandsFrom(before).contains("T"); }))
         << commandsFrom(before).join(u',').toStdString();
 
     before = sim.loggedCommands().size();
     korva::Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(8, 1, 30)));
     {
-        eventtest::ClockDriver driver;
+        ClockDriver driver;
         korva::form<Form12>().ScheduleTimer->fire();
     }
-    ASSERT_TRUE(eventtest::runUntil([&] { return commandsFrom(before).contains("S02R0120"); }, 10000))
+    ASSERT_TRUE(waitFor([&] { return commandsFrom(before).contains("S02R0120"); }))
         << commandsFrom(before).join(u',').toStdString();
     const QStringList sent = commandsFrom(before);
     EXPECT_LT(sent.indexOf("C"), sent.indexOf("S02R0120")) << sent.join(u',').toStdString();

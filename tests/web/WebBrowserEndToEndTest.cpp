@@ -6,13 +6,12 @@
 #include "FreePort.h"
 #include "TestProgram.h"
 #include "UpsSimProcess.h"
+#include "WaitFor.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpSocket>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -34,18 +33,13 @@ void copyFolder(const QString &from, const QString &to)
 }
 
 // Listening on the port, and linked to the UPS (its readings are in).
-bool serving(int port, const UpsSimProcess &ups, int timeoutMs = 30000)
+bool serving(int port, const UpsSimProcess &ups)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
+    return waitFor([&] {
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, quint16(port));
-        if (probe.waitForConnected(1000) && ups.loggedCommands().contains(QStringLiteral("I")))
-            return true;
-        QThread::msleep(100);
-    }
-    return false;
+        return probe.waitForConnected(1000) && ups.loggedCommands().contains(QStringLiteral("I"));
+    }, 30000);
 }
 
 QStringList query(const QString &file, const char *sql)
@@ -76,24 +70,31 @@ BrowserRun runBrowserTests(int language, const QStringList &files, const UpsSimP
     for (const QString &folder : folders)
         copyFolder(QStringLiteral(KORVA_PROGRAM_DIR "/") + folder, program.path(folder));
     QFile::copy(QStringLiteral(KORVA_PROGRAM_DIR "/database/LangData.db"), program.path(QStringLiteral("database/LangData.db")));
-    const int port = webtest::freePort();
-    program.writeConfig(false, 1);
-    QStringList lines = program.configLines();
-    lines[5] = QString::number(port);
-    lines[6] = QStringLiteral("T");
-    lines[7] = LoginPassword;
-    lines[8] = ControlPassword;
-    lines[10] = QString::number(language);
-    program.writeFile(QStringLiteral("config.kvx"), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
     program.mapPort(1, ups.devicePath());
 
+    // A port that was free a moment ago may have been taken meanwhile by a
+    // test running in parallel: then the monitor starts again on another.
     BrowserRun run;
     QProcess monitor;
-    if (!program.start(monitor, QStringLiteral("Korva")) || !serving(port, ups)) {
+    int port = 0;
+    for (int attempt = 1;; ++attempt) {
+        port = webtest::freePort();
+        program.writeConfig(false, 1);
+        QStringList lines = program.configLines();
+        lines[5] = QString::number(port);
+        lines[6] = QStringLiteral("T");
+        lines[7] = LoginPassword;
+        lines[8] = ControlPassword;
+        lines[10] = QString::number(language);
+        program.writeFile(QStringLiteral("config.kvx"), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+        if (program.start(monitor, QStringLiteral("Korva")) && serving(port, ups))
+            break;
         run.output = "the monitor did not come up: " + monitor.readAllStandardError();
         TestProgram::terminate(monitor);
-        return run;
+        if (attempt == 3)
+            return run;
     }
+    run.output.clear();
     QProcess node;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KORVA_WEB_URL"), QStringLiteral("http://127.0.0.1:%1").arg(port));
