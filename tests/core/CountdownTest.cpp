@@ -64,6 +64,26 @@ TEST_F(CountdownTest, ComputerCountdownKeepsTheShortestRequest)
     EXPECT_EQ(computer().ShuntDown, 180);
 }
 
+TEST_F(CountdownTest, LateTicksOfABusyMachineAreMadeUp)
+{
+    // A tick that comes seconds late (the machine is busy) takes those
+    // seconds off; a tick on time or early still takes one.
+    StartSysShuntDown(5);
+    korva::Clock::advance(1'000);
+    tick();
+    EXPECT_EQ(computer().ShuntDown, 299);
+    korva::Clock::advance(1'000 + 7'400);   // the next tick is 7.4 s late
+    tick();
+    EXPECT_EQ(computer().ShuntDown, 291);
+    korva::Clock::advance(600);              // what was left of the late tick, and on time
+    tick();
+    EXPECT_EQ(computer().ShuntDown, 290);
+    korva::Clock::advance(400);              // early
+    tick();
+    EXPECT_EQ(computer().ShuntDown, 289);
+    EXPECT_EQ(computer().Label1->Caption(), QStringLiteral("04:49"));
+}
+
 TEST_F(CountdownTest, LongDelaysAreCountedWholeAndImpossibleOnesRefused)
 {
     StartSysShuntDown(200);
