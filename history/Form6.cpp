@@ -2,6 +2,7 @@
 
 #include "history/EventCalendarPictures.h"
 #include "history/EventCell.h"
+#include "scheduler/MonthCells.h"
 #include "mainwindow/Language.h"
 #include "platform/Clock.h"
 #include "platform/DateText.h"
@@ -19,14 +20,6 @@
 namespace {
 
 // Design places in twips.
-constexpr int CellLeft = 120;
-constexpr int CellTop = 1560;
-constexpr int CellPitchX = 1560;
-constexpr int CellPitchY = 1080;
-constexpr int CellWidth = 1575;
-constexpr int CellHeight = 1095;
-constexpr int HeadTop = 1200;
-constexpr int HeadHeight = 375;
 constexpr int TitleLeft = 120;
 constexpr int TitleTop = 120;
 constexpr int TitleWidth = 10935;
@@ -46,10 +39,7 @@ constexpr int TipTextWidth = 1815;
 constexpr int YearsBefore = 4;
 constexpr int YearsAfter = 5;
 constexpr double TwipsPerTitlePoint = 28;
-constexpr double DayNumberPoints = 9;
 
-const QColor WeekendHead(192, 192, 255);
-const QColor WorkdayHead(255, 224, 192);
 const QColor StatusColour(255, 192, 192);
 const QColor TipColour(255, 255, 128);
 
@@ -68,22 +58,11 @@ Form6::Form6()
     setClientSize(DesignWidth, DesignHeight);
     setBackColor(Qt::black);
 
-    for (int i = 0; i < Cells; ++i) {
-        auto *cell = Picture1.add(new korva::PictureBox(this, QStringLiteral("Picture1"), i));
-        cell->setScaleMode(korva::ScaleMode::Pixels);
-        cell->setBorder(true);
-        cell->Move(CellLeft + CellPitchX * (i % 7), CellTop + CellPitchY * (i / 7), CellWidth, CellHeight);
-        cell->setFont(korva::programFont(DayNumberPoints));
-        cell->setBackColor(Qt::white);
+    MonthCells::build(this, Picture1, Label1);
+    for (korva::PictureBox *cell : Picture1) {
+        const int i = cell->Index();
         cell->onClick = [this, i] { Picture1_Click(i); };
         cell->onMouseMove = [this, i](int, int, float x, float y) { Picture1_MouseMove(i, x, y); };
-    }
-    for (int i = 0; i < 7; ++i) {
-        auto *head = Label1.add(new korva::Label(this, QStringLiteral("Label1"), i));
-        head->Move(CellLeft + CellPitchX * i, HeadTop, CellWidth, HeadHeight);
-        head->setAlignment(korva::Label::Center);
-        head->setBorder(true);
-        head->setBackColor(i == 0 || i == 6 ? WeekendHead : WorkdayHead);
     }
 
     Picture6 = new korva::PictureBox(this, QStringLiteral("Picture6"));
