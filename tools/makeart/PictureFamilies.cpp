@@ -9,5 +9,6 @@ QList<PictureFamilyEntry> pictureFamilies()
         {"instrument panel pictures", &instrumentPictures},
         {"history window pictures", &historyWindowPictures},
         {"event calendar pictures", &eventCalendarPictures},
+        {"scheduler pictures", &schedulePictures},
     };
 }

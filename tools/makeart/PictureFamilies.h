@@ -11,6 +11,7 @@ QList<Picture> mainWindowPictures();
 QList<Picture> instrumentPictures();
 QList<Picture> historyWindowPictures();
 QList<Picture> eventCalendarPictures();
+QList<Picture> schedulePictures();
 
 struct PictureFamilyEntry
 {
