@@ -309,30 +309,21 @@ void Form6::ReWindow()
 void Form6::Resizeinit()
 {
     m_design.clear();
-    const auto record = [this](korva::Control *c, bool scaleHeight) {
-        m_design.push_back({c, float(c->Left()), float(c->Top()), float(c->Width()), korva::vb::CInt(c->Height()),
-                            scaleHeight});
-    };
     for (korva::PictureBox *cell : Picture1)
-        record(cell, true);
+        m_design.record(cell);
     for (korva::Label *head : Label1)
-        record(head, true);
-    record(Picture6, true);
-    record(Label10, true);
-    record(Combo1, false);
-    record(Combo2, false);
+        m_design.record(head);
+    m_design.record(Picture6);
+    m_design.record(Label10);
+    m_design.record(Combo1, false);
+    m_design.record(Combo2, false);
 }
 
 void Form6::onResize()
 {
     const double fx = ScaleWidth() / DesignWidth;
     const double fy = ScaleHeight() / DesignHeight;
-    for (const DesignPlace &p : m_design) {
-        korva::resumeNext([&p, fx, fy] {
-            const double height = p.scaleHeight ? p.height * fy : p.control->Height();
-            p.control->Move(p.left * fx, p.top * fy, p.width * fx, height);
-        });
-    }
+    m_design.scale(fx, fy);
     korva::resumeNext([this] { Label2->Move(0, 0, Picture6->ScaleWidth(), Picture6->ScaleHeight()); });
     korva::resumeNext([this] {
         const double points = Label2->Height() / TwipsPerTitlePoint;
