@@ -25,14 +25,15 @@ ActionTip::ActionTip(korva::Container *window)
     Picture9->Move(Padding, Padding, icon.width(), icon.height());
     Label6 = new korva::Label(Picture8, QStringLiteral("Label6"));
     Label6->setTransparent(true);
-    Label6->setAutoSize(true);
-    Label6->Move(Padding + icon.width() + TextGap, Padding + icon.height() / 4);
+    Label6->Move(Padding + icon.width() + TextGap, Padding + icon.height() / 4, 0, icon.height());
 }
 
 void ActionTip::fill(const QImage &icon, const QString &text)
 {
     Picture9->setPicture(icon);
     Label6->setCaption(text);
-    const double inner = Label6->Left() + Label6->Width() + TextGap;
+    // A little more than the text's advance, so it never wraps.
+    Label6->setWidth(Label6->fontMetrics().horizontalAdvance(text) + TextGap);
+    const double inner = Label6->Left() + Label6->Width() + Padding;
     Picture8->setWidth(Picture8->container()->toUnits(inner + 2));
 }
