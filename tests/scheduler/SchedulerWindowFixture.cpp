@@ -62,18 +62,22 @@ QList<int> SchedulerWindowFixture::iconsShown(const Form4 &window, int cell)
     empty.fill(window.Month.Picture1(cell)->BackColor());
     QList<int> shown;
     for (int k = 0; k < 9; ++k) {
+        // The place as far as it lies in the cell (the third row may reach
+        // past a cell's bottom by a pixel).
         const QPoint at = MonthGrid::Block.place(k, image.width(), size).toPoint();
-        const QImage place = image.copy(QRect(at, QSize(size, size))).convertToFormat(QImage::Format_RGB32);
+        const QRect inside = QRect(at, QSize(size, size)) & image.rect();
+        const QRect own = inside.translated(-at);
+        const QImage place = image.copy(inside).convertToFormat(QImage::Format_RGB32);
         if (k < 8) {
             QImage scaled(size, size, QImage::Format_RGB32);
             QPainter(&scaled).drawImage(QRectF(0, 0, size, size), window.Month.ActionIcons[size_t(k)],
                                         QRectF(0, 0, MonthCells::PictureSource, MonthCells::PictureSource));
-            if (place == scaled) {
+            if (place == scaled.copy(own)) {
                 shown << k;
                 continue;
             }
         }
-        if (place != empty)
+        if (place != empty.copy(own))
             ADD_FAILURE() << "cell " << cell << ": place " << k << " holds something else";
     }
     return shown;
