@@ -13,12 +13,7 @@
 
 class SchedulerWindowFixture : public ScheduleFixture
 {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    // The window loaded and shown at its design size (activated once).
-    Form4 &openScheduler();
+public:
     // The cell that shows day d of the month shown, -1 for none.
     static int cellOf(const Form4 &window, int d);
     // The action kinds (0-7) whose icons the cell shows: a place shows kind
@@ -40,6 +35,13 @@ protected:
 
     // The texts of a language (0 English, 1 Traditional, 2 Simplified).
     static void loadLanguage(qint16 index);
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The window loaded and shown at its design size (activated once).
+    Form4 &openScheduler();
 
     QString path(const QString &relative) const { return folder.path() + QLatin1Char('/') + relative; }
 
