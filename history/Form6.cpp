@@ -15,22 +15,10 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/LoadPicture.h"
 
-#include <stdexcept>
 
 namespace {
 
 // Design places in twips.
-constexpr int TitleLeft = 120;
-constexpr int TitleTop = 120;
-constexpr int TitleWidth = 10935;
-constexpr int TitleHeight = 1095;
-constexpr int StatusLeft = 120;
-constexpr int StatusTop = 8040;
-constexpr int StatusWidth = 7815;
-constexpr int StatusHeight = 375;
-constexpr int YearLeft = 7920;
-constexpr int MonthLeft = 9480;
-constexpr int ListWidth = 1575;
 constexpr int TipWidth = 2295;
 constexpr int TipHeight = 495;
 constexpr int TipPicture = 480;
@@ -38,9 +26,7 @@ constexpr int TipTextWidth = 1815;
 
 constexpr int YearsBefore = 4;
 constexpr int YearsAfter = 5;
-constexpr double TwipsPerTitlePoint = 28;
 
-const QColor StatusColour(255, 192, 192);
 const QColor TipColour(255, 255, 128);
 
 // Twips as pixels, for the places inside the pixel-scaled tip.
@@ -65,30 +51,14 @@ Form6::Form6()
         cell->onMouseMove = [this, i](int, int, float x, float y) { Picture1_MouseMove(i, x, y); };
     }
 
-    Picture6 = new korva::PictureBox(this, QStringLiteral("Picture6"));
-    Picture6->Move(TitleLeft, TitleTop, TitleWidth, TitleHeight);
-    Picture6->setBackColor(Qt::black);
+    const MonthCells::MonthFrame frame = MonthCells::buildFrame(this);
+    Picture6 = frame.Picture6;
+    Label2 = frame.Label2;
+    Label10 = frame.Label10;
+    Combo1 = frame.Combo1;
+    Combo2 = frame.Combo2;
     Picture7 = korva::LoadPicture(QString::fromLatin1(EventCalendarPictures::TitleBack));
-    Label2 = new korva::Label(Picture6, QStringLiteral("Label2"));
-    Label2->Move(0, 0, TitleWidth, TitleHeight);
-    Label2->setForeColor(Qt::white);
-    Label2->setAlignment(korva::Label::RightJustify);
-    Label2->setTransparent(true);
-    Label2->setBorder(true);
-    Label2->setFont(korva::programFont(TitleHeight / TwipsPerTitlePoint));
-
-    Label10 = new korva::Label(this, QStringLiteral("Label10"));
-    Label10->Move(StatusLeft, StatusTop, StatusWidth, StatusHeight);
-    Label10->setAlignment(korva::Label::Center);
-    Label10->setBackColor(StatusColour);
-
-    Combo1 = new korva::ComboBox(this, QStringLiteral("Combo1"), -1, korva::ComboBox::DropdownCombo);
-    Combo1->Move(YearLeft, StatusTop);
-    Combo1->setWidth(ListWidth);
     Combo1->onClick = [this] { Combo1_Click(); };
-    Combo2 = new korva::ComboBox(this, QStringLiteral("Combo2"), -1, korva::ComboBox::DropdownList);
-    Combo2->Move(MonthLeft, StatusTop);
-    Combo2->setWidth(ListWidth);
     Combo2->onClick = [this] { Combo2_Click(); };
 
     Data1 = new korva::DataControl(this);
@@ -325,18 +295,7 @@ void Form6::onResize()
     const double fy = ScaleHeight() / DesignHeight;
     m_design.scale(fx, fy);
     korva::resumeNext([this] { Label2->Move(0, 0, Picture6->ScaleWidth(), Picture6->ScaleHeight()); });
-    korva::resumeNext([this] {
-        const double points = Label2->Height() / TwipsPerTitlePoint;
-        if (points <= 0)
-            throw std::invalid_argument("Invalid property value");
-        Label2->setFontSize(points);
-    });
-    korva::resumeNext([this] { paintTitleBox(); });
+    korva::resumeNext([this] { MonthCells::fitTitleFont(Label2); });
+    korva::resumeNext([this] { MonthCells::paintTitleStrip(Picture6, Picture7, m_picture7Width); });
     korva::resumeNext([this] { ReWindow(); });
-}
-
-void Form6::paintTitleBox()
-{
-    Picture6->PaintPicture(Picture7, 0, 0, Picture6->ScaleWidth(), Picture6->ScaleHeight(), 0, 0,
-                           m_picture7Width, Picture7.height() * korva::TwipsPerPixel);
 }

@@ -98,7 +98,6 @@ private:
     void applyTexts();
     void Combo1_Click();
     void Combo2_Click();
-    void paintTitleBox();
     void placePanel();
     QSizeF inner() const;
 

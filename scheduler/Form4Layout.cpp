@@ -3,14 +3,6 @@
 
 #include "platform/forms/EventGuard.h"
 
-#include <stdexcept>
-
-namespace {
-
-constexpr double TwipsPerTitlePoint = 28;
-
-} // namespace
-
 void Form4::wirePanels()
 {
     // Panel numbers in the order added: the day detail, the editor, the
@@ -80,12 +72,7 @@ void Form4::onResize()
         const QRectF strip = m_layout.designOf(Month.Picture6);
         Month.Label2->Move(0, 0, fx * strip.width(), fy * strip.height());
     });
-    korva::resumeNext([this] {
-        const double points = Month.Label2->Height() / TwipsPerTitlePoint;
-        if (points <= 0)
-            throw std::invalid_argument("Invalid property value");
-        Month.Label2->setFontSize(points);
-    });
+    korva::resumeNext([this] { MonthCells::fitTitleFont(Month.Label2); });
     korva::resumeNext([this] { Month.paintTitleStrip(); });
     korva::resumeNext([this] { ReWindow(); });
     korva::resumeNext([this] { reNewTable(); });

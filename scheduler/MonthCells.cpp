@@ -4,6 +4,8 @@
 #include "platform/VbRuntime.h"
 #include "platform/forms/Application.h"
 
+#include <stdexcept>
+
 namespace MonthCells {
 
 namespace {
@@ -19,6 +21,20 @@ constexpr int CellHeight = 1095;
 constexpr int HeadTop = 1200;
 constexpr int HeadHeight = 375;
 constexpr double DayNumberPoints = 9;
+constexpr int TitleLeft = 120;
+constexpr int TitleTop = 120;
+constexpr int TitleWidth = 10935;
+constexpr int TitleHeight = 1095;
+constexpr int LineLeft = 120;
+constexpr int LineTop = 8040;
+constexpr int LineWidth = 7815;
+constexpr int LineHeight = 375;
+constexpr int YearLeft = 7920;
+constexpr int MonthLeft = 9480;
+constexpr int BoxWidth = 1575;
+constexpr double TwipsPerTitlePoint = 28;
+
+const QColor LineColour(255, 192, 192);
 
 constexpr int BlockMargin = 30;   // pixels of the cell width left to the day number
 constexpr int TipOffset = 10;     // pixels between the pointer and the pop-up
@@ -63,6 +79,48 @@ void build(korva::Container *window, korva::ControlArray<korva::PictureBox> &Pic
         head->setBorder(true);
         head->setBackColor(i == 0 || i == Weekdays - 1 ? WeekendHead : WorkdayHead);
     }
+}
+
+MonthFrame buildFrame(korva::Container *window)
+{
+    MonthFrame f;
+    f.Picture6 = new korva::PictureBox(window, QStringLiteral("Picture6"));
+    f.Picture6->Move(TitleLeft, TitleTop, TitleWidth, TitleHeight);
+    f.Picture6->setBackColor(Qt::black);
+    f.Label2 = new korva::Label(f.Picture6, QStringLiteral("Label2"));
+    f.Label2->Move(0, 0, TitleWidth, TitleHeight);
+    f.Label2->setForeColor(Qt::white);
+    f.Label2->setAlignment(korva::Label::RightJustify);
+    f.Label2->setTransparent(true);
+    f.Label2->setBorder(true);
+    f.Label2->setFont(korva::programFont(TitleHeight / TwipsPerTitlePoint));
+
+    f.Label10 = new korva::Label(window, QStringLiteral("Label10"));
+    f.Label10->Move(LineLeft, LineTop, LineWidth, LineHeight);
+    f.Label10->setAlignment(korva::Label::Center);
+    f.Label10->setBackColor(LineColour);
+
+    f.Combo1 = new korva::ComboBox(window, QStringLiteral("Combo1"), -1, korva::ComboBox::DropdownCombo);
+    f.Combo1->Move(YearLeft, LineTop);
+    f.Combo1->setWidth(BoxWidth);
+    f.Combo2 = new korva::ComboBox(window, QStringLiteral("Combo2"), -1, korva::ComboBox::DropdownList);
+    f.Combo2->Move(MonthLeft, LineTop);
+    f.Combo2->setWidth(BoxWidth);
+    return f;
+}
+
+void fitTitleFont(korva::Label *Label2)
+{
+    const double points = Label2->Height() / TwipsPerTitlePoint;
+    if (points <= 0)
+        throw std::invalid_argument("Invalid property value");
+    Label2->setFontSize(points);
+}
+
+void paintTitleStrip(korva::PictureBox *Picture6, const QImage &picture, double pictureWidth)
+{
+    Picture6->PaintPicture(picture, 0, 0, Picture6->ScaleWidth(), Picture6->ScaleHeight(), 0, 0, pictureWidth,
+                           picture.height() * T);
 }
 
 qint16 IconBlock::iconSize(double cellWidth, double cellHeight) const

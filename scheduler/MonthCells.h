@@ -7,11 +7,13 @@
 //
 // Window places are in twips, places inside a cell in the cell's pixels.
 
+#include "platform/forms/ComboBox.h"
 #include "platform/forms/ControlArray.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/PictureBox.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -38,6 +40,26 @@ inline const QColor WorkdayHead{255, 224, 192};
 // sets their handlers and captions.
 void build(korva::Container *window, korva::ControlArray<korva::PictureBox> &Picture1,
            korva::ControlArray<korva::Label> &Label1);
+
+// The controls around the cells: the title strip Picture6 at the top
+// (black until its picture is painted) with the title Label2 over it
+// (white, right-aligned, bordered, transparent), the line Label10 under the
+// cells (light red, centred) and beside it the year box Combo1 (chosen or
+// typed) and the month box Combo2 (chosen only).
+struct MonthFrame {
+    korva::PictureBox *Picture6;
+    korva::Label *Label2;
+    korva::Label *Label10;
+    korva::ComboBox *Combo1;
+    korva::ComboBox *Combo2;
+};
+MonthFrame buildFrame(korva::Container *window);
+// The title's font: its height / 28 in points. Throws (leaving the font)
+// for a title without height.
+void fitTitleFont(korva::Label *Label2);
+// The title strip's picture, `pictureWidth` (in the strip's unit) of it
+// from the left, stretched over the whole strip.
+void paintTitleStrip(korva::PictureBox *Picture6, const QImage &picture, double pictureWidth);
 
 // The pictures drawn from a source picture: its top-left 31 x 31 pixels.
 inline constexpr int PictureSource = 31;

@@ -17,14 +17,8 @@ protected:
     // Every kind on the 7th, a few on other days, a repeating row.
     void fillMonth()
     {
-        const char *codes[8] = {"T", "L", "C", "S", "R0089", "A", "B0120", "M"};
-        QList<schedule::ScheduleRow> rows;
-        int n = 0;
-        for (const char *code : codes) {
-            const QString event = QString::fromLatin1(code);
-            const QString note = event.size() > 1 ? QStringLiteral("100:30") : QString();
-            rows.append({++n, QStringLiteral("2024-03-07"), QStringLiteral("0%1:00").arg(n), event, "Null", note});
-        }
+        QList<schedule::ScheduleRow> rows = everyKindOn("2024-03-07", 1);
+        int n = int(rows.size());
         rows.append({++n, "2024-03-01", "08:00", "T", "W1", ""});
         rows.append({++n, "2024-03-01", "23:00", "R0089", "M20", "100:30"});
         rows.append({++n, "2024-03-12", "18:00", "M", "Null", ""});

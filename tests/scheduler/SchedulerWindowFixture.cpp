@@ -36,6 +36,16 @@ void SchedulerWindowFixture::loadLanguage(qint16 index)
     language::SetLanguageText(0);
 }
 
+QList<schedule::ScheduleRow> SchedulerWindowFixture::everyKindOn(const QString &date, int first)
+{
+    QList<schedule::ScheduleRow> rows;
+    for (const char *code : {"T", "L", "C", "S", "R0089", "A", "B0120", "M"}) {
+        const QString event = QString::fromLatin1(code);
+        rows.append({first++, date, "10:00", event, "Null", event.size() > 1 ? "100:30" : ""});
+    }
+    return rows;
+}
+
 Form4 &SchedulerWindowFixture::openScheduler()
 {
     Form4 &window = korva::form<Form4>();

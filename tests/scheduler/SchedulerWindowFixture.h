@@ -33,6 +33,9 @@ public:
     static void choose(korva::ComboBox *list, int index);
     static void typeTime(korva::TextBox *box, const QString &digits);
 
+    // One once-only row of each action kind T L C S R0089 A B0120 M on
+    // `date` ("2024-03-07") at 10:00, numbered from `first`.
+    static QList<schedule::ScheduleRow> everyKindOn(const QString &date, int first);
     // The texts of a language (0 English, 1 Traditional, 2 Simplified).
     static void loadLanguage(qint16 index);
 

@@ -21,12 +21,7 @@ protected:
     // cancels on the 15th, an R once on the 15th and a monthly M on the 15th.
     void addMonth()
     {
-        const char *codes[8] = {"T", "L", "C", "S", "R0089", "A", "B0120", "M"};
-        QList<schedule::ScheduleRow> rows;
-        for (int k = 0; k < 8; ++k) {
-            const QString event = QString::fromLatin1(codes[k]);
-            rows.append({20 + k, "2024-03-07", "10:00", event, "Null", event.size() > 1 ? "100:30" : ""});
-        }
+        QList<schedule::ScheduleRow> rows = everyKindOn("2024-03-07", 20);
         rows.append({7, "2024-03-01", "08:00", "T", "Day", ""});
         rows.append({9, "2024-03-15", "", "D7", "Null", ""});
         rows.append({3, "2024-03-15", "23:00", "R0089", "Null", "100:30"});

@@ -104,18 +104,13 @@ void paintTitle(QPainter &p, const QRectF &area)
     p.fillRect(QRectF(0, area.height() - 1, area.width(), 1), TitleBottom.darker(150));
 }
 
+// A small red tile with a cross, on the title bar's shade.
 void paintClose(QPainter &p, const QRectF &area)
 {
     paintTitle(p, area);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = area.adjusted(3, 2.5, -3, -2.5);
-    p.setPen(QPen(QColor(110, 24, 24), 1));
-    p.setBrush(vertical(box, QColor(232, 92, 80), QColor(176, 40, 40)));
-    p.drawRoundedRect(box, 4, 4);
-    p.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap));
-    const QPointF c = box.center();
-    p.drawLine(c + QPointF(-4.5, -4.5), c + QPointF(4.5, 4.5));
-    p.drawLine(c + QPointF(4.5, -4.5), c + QPointF(-4.5, 4.5));
+    const double side = area.height() - 4;
+    beginTile(p, QRectF(area.center().x() - side / 2, 2, side, side), Colour::Alarm);
+    cross(p);
 }
 
 void paintTitleStrip(QPainter &p, const QRectF &area)
