@@ -51,12 +51,7 @@ Form6::Form6()
         cell->onMouseMove = [this, i](int, int, float x, float y) { Picture1_MouseMove(i, x, y); };
     }
 
-    const MonthCells::MonthFrame frame = MonthCells::buildFrame(this);
-    Picture6 = frame.Picture6;
-    Label2 = frame.Label2;
-    Label10 = frame.Label10;
-    Combo1 = frame.Combo1;
-    Combo2 = frame.Combo2;
+    MonthCells::buildFrame(this, Picture6, Label2, Label10, Combo1, Combo2);
     Picture7 = korva::LoadPicture(QString::fromLatin1(EventCalendarPictures::TitleBack));
     Combo1->onClick = [this] { Combo1_Click(); };
     Combo2->onClick = [this] { Combo2_Click(); };

@@ -157,6 +157,9 @@ private:
     void Combo2_Click();
     // The selected day as a row's date, "2024/3/15".
     QString selectedDate() const;
+    // The row of the day panel's current grid row, as the table holds it
+    // now; nothing on the title row or for a row gone from the table.
+    std::optional<schedule::ScheduleRow> currentRow();
     // After a change: the month read again, the day clicked again, today's
     // run list rebuilt.
     void afterChange();

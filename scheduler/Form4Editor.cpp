@@ -31,6 +31,12 @@ QString Form4::selectedDate() const
     return QStringLiteral("%1/%2/%3").arg(SelYear).arg(SelMonth).arg(SelDay);
 }
 
+std::optional<schedule::ScheduleRow> Form4::currentRow()
+{
+    const std::optional<qint32> munber = Day.currentMunber();
+    return munber ? Store.find(*munber) : std::nullopt;
+}
+
 void Form4::afterChange()
 {
     reloadmon();
@@ -53,10 +59,7 @@ void Form4::Command3_Click()
 
 void Form4::Command4_Click()
 {
-    const std::optional<qint32> munber = Day.currentMunber();
-    if (!munber)
-        return;
-    const std::optional<schedule::ScheduleRow> row = Store.find(*munber);
+    const std::optional<schedule::ScheduleRow> row = currentRow();
     // An exception row is no action to edit; it can be deleted.
     if (!row || schedule::actionIndex(row->event) == schedule::ExceptionIndex)
         return;
@@ -129,10 +132,7 @@ void Form4::Command2_Click()
 
 void Form4::Command5_Click()
 {
-    const std::optional<qint32> munber = Day.currentMunber();
-    if (!munber)
-        return;
-    const std::optional<schedule::ScheduleRow> row = Store.find(*munber);
+    const std::optional<schedule::ScheduleRow> row = currentRow();
     if (!row)
         return;
     const QChar repetition = row->rept.isEmpty() ? QChar() : row->rept[0];

@@ -81,32 +81,31 @@ void build(korva::Container *window, korva::ControlArray<korva::PictureBox> &Pic
     }
 }
 
-MonthFrame buildFrame(korva::Container *window)
+void buildFrame(korva::Container *window, korva::PictureBox *&Picture6, korva::Label *&Label2,
+                korva::Label *&Label10, korva::ComboBox *&Combo1, korva::ComboBox *&Combo2)
 {
-    MonthFrame f;
-    f.Picture6 = new korva::PictureBox(window, QStringLiteral("Picture6"));
-    f.Picture6->Move(TitleLeft, TitleTop, TitleWidth, TitleHeight);
-    f.Picture6->setBackColor(Qt::black);
-    f.Label2 = new korva::Label(f.Picture6, QStringLiteral("Label2"));
-    f.Label2->Move(0, 0, TitleWidth, TitleHeight);
-    f.Label2->setForeColor(Qt::white);
-    f.Label2->setAlignment(korva::Label::RightJustify);
-    f.Label2->setTransparent(true);
-    f.Label2->setBorder(true);
-    f.Label2->setFont(korva::programFont(TitleHeight / TwipsPerTitlePoint));
+    Picture6 = new korva::PictureBox(window, QStringLiteral("Picture6"));
+    Picture6->Move(TitleLeft, TitleTop, TitleWidth, TitleHeight);
+    Picture6->setBackColor(Qt::black);
+    Label2 = new korva::Label(Picture6, QStringLiteral("Label2"));
+    Label2->Move(0, 0, TitleWidth, TitleHeight);
+    Label2->setForeColor(Qt::white);
+    Label2->setAlignment(korva::Label::RightJustify);
+    Label2->setTransparent(true);
+    Label2->setBorder(true);
+    Label2->setFont(korva::programFont(TitleHeight / TwipsPerTitlePoint));
 
-    f.Label10 = new korva::Label(window, QStringLiteral("Label10"));
-    f.Label10->Move(LineLeft, LineTop, LineWidth, LineHeight);
-    f.Label10->setAlignment(korva::Label::Center);
-    f.Label10->setBackColor(LineColour);
+    Label10 = new korva::Label(window, QStringLiteral("Label10"));
+    Label10->Move(LineLeft, LineTop, LineWidth, LineHeight);
+    Label10->setAlignment(korva::Label::Center);
+    Label10->setBackColor(LineColour);
 
-    f.Combo1 = new korva::ComboBox(window, QStringLiteral("Combo1"), -1, korva::ComboBox::DropdownCombo);
-    f.Combo1->Move(YearLeft, LineTop);
-    f.Combo1->setWidth(BoxWidth);
-    f.Combo2 = new korva::ComboBox(window, QStringLiteral("Combo2"), -1, korva::ComboBox::DropdownList);
-    f.Combo2->Move(MonthLeft, LineTop);
-    f.Combo2->setWidth(BoxWidth);
-    return f;
+    Combo1 = new korva::ComboBox(window, QStringLiteral("Combo1"), -1, korva::ComboBox::DropdownCombo);
+    Combo1->Move(YearLeft, LineTop);
+    Combo1->setWidth(BoxWidth);
+    Combo2 = new korva::ComboBox(window, QStringLiteral("Combo2"), -1, korva::ComboBox::DropdownList);
+    Combo2->Move(MonthLeft, LineTop);
+    Combo2->setWidth(BoxWidth);
 }
 
 void fitTitleFont(korva::Label *Label2)

@@ -46,14 +46,8 @@ void build(korva::Container *window, korva::ControlArray<korva::PictureBox> &Pic
 // (white, right-aligned, bordered, transparent), the line Label10 under the
 // cells (light red, centred) and beside it the year box Combo1 (chosen or
 // typed) and the month box Combo2 (chosen only).
-struct MonthFrame {
-    korva::PictureBox *Picture6;
-    korva::Label *Label2;
-    korva::Label *Label10;
-    korva::ComboBox *Combo1;
-    korva::ComboBox *Combo2;
-};
-MonthFrame buildFrame(korva::Container *window);
+void buildFrame(korva::Container *window, korva::PictureBox *&Picture6, korva::Label *&Label2,
+                korva::Label *&Label10, korva::ComboBox *&Combo1, korva::ComboBox *&Combo2);
 // The title's font: its height / 28 in points. Throws (leaving the font)
 // for a title without height.
 void fitTitleFont(korva::Label *Label2);

@@ -7,12 +7,7 @@
 MonthGrid::MonthGrid(korva::Container *window)
 {
     MonthCells::build(window, Picture1, Label1);
-    const MonthCells::MonthFrame frame = MonthCells::buildFrame(window);
-    Picture6 = frame.Picture6;
-    Label2 = frame.Label2;
-    Label10 = frame.Label10;
-    Combo1 = frame.Combo1;
-    Combo2 = frame.Combo2;
+    MonthCells::buildFrame(window, Picture6, Label2, Label10, Combo1, Combo2);
     Picture7 = korva::LoadPicture(QString::fromLatin1(SchedulerPictures::TitleStrip));
 }
 

@@ -86,22 +86,18 @@ QString fileOf(const QString &path)
     return path.section(QLatin1Char('\\'), -1);
 }
 
-QLinearGradient vertical(const QRectF &area, const QColor &top, const QColor &bottom)
-{
-    QLinearGradient shade(area.topLeft(), area.bottomLeft());
-    shade.setColorAt(0, top);
-    shade.setColorAt(1, bottom);
-    return shade;
-}
+const QColor TitleBase(44, 84, 176);
 
-const QColor TitleTop(70, 112, 204);
-const QColor TitleBottom(34, 66, 150);
-
+// A glossy bar: a lighter upper half over the base colour, a dark last line.
 void paintTitle(QPainter &p, const QRectF &area)
 {
-    p.fillRect(area, vertical(area, TitleTop, TitleBottom));
-    p.fillRect(QRectF(0, 0, area.width(), 1), TitleTop.lighter(140));
-    p.fillRect(QRectF(0, area.height() - 1, area.width(), 1), TitleBottom.darker(150));
+    p.fillRect(area, TitleBase);
+    const QRectF upper(area.left(), area.top(), area.width(), area.height() / 2);
+    QLinearGradient gloss(upper.topLeft(), upper.bottomLeft());
+    gloss.setColorAt(0, TitleBase.lighter(165));
+    gloss.setColorAt(1, TitleBase.lighter(120));
+    p.fillRect(upper, gloss);
+    p.fillRect(QRectF(area.left(), area.bottom() - 1, area.width(), 1), TitleBase.darker(170));
 }
 
 // A small red tile with a cross, on the title bar's shade.
