@@ -7,11 +7,11 @@
 // to the table in PictureFamilies.cpp.
 QList<Picture> trayIcons();
 QList<Picture> eventPictures();
+QList<Picture> schedulePictures();
 QList<Picture> mainWindowPictures();
 QList<Picture> instrumentPictures();
 QList<Picture> historyWindowPictures();
 QList<Picture> eventCalendarPictures();
-QList<Picture> schedulePictures();
 
 struct PictureFamilyEntry
 {
