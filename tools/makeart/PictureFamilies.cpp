@@ -5,6 +5,7 @@ QList<PictureFamilyEntry> pictureFamilies()
     return {
         {"tray icons", &trayIcons},
         {"event pictures", &eventPictures},
+        {"scheduler pictures", &schedulePictures},
         {"main window pictures", &mainWindowPictures},
         {"instrument panel pictures", &instrumentPictures},
         {"history window pictures", &historyWindowPictures},

@@ -7,6 +7,7 @@
 // to the table in PictureFamilies.cpp.
 QList<Picture> trayIcons();
 QList<Picture> eventPictures();
+QList<Picture> schedulePictures();
 QList<Picture> mainWindowPictures();
 QList<Picture> instrumentPictures();
 QList<Picture> historyWindowPictures();
