@@ -11,6 +11,7 @@
 #include "SchedulerWindowFixture.h"
 #include "TestProgram.h"
 #include "UpsSimProcess.h"
+#include "WaitFor.h"
 
 #include "core/DataCenterDatabase.h"
 #include "core/DataCenterReadings.h"
@@ -165,7 +166,7 @@ TEST_F(ScheduleControllerTest, TriedAsANewUserFromTheToolbarToTheUps)
 
     korva::form<Form12>();
     ASSERT_FALSE(language::ActionText[4].isEmpty()) << "no language texts";
-    ASSERT_TRUE(eventtest::runUntil([] { return DataCenter::GetOutputVolt() > 0; }, 15000)) << "no link to upssim";
+    ASSERT_TRUE(waitFor([] { return DataCenter::GetOutputVolt() > 0; })) << "no link to upssim";
 
     // 1. The scheduler from the main window's toolbar icon 2.
     Form1 &main = korva::form<Form1>();
@@ -213,7 +214,7 @@ TEST_F(ScheduleControllerTest, TriedAsANewUserFromTheToolbarToTheUps)
     const qsizetype before = sim.loggedCommands().size();
     korva::Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 5, 30)));
     korva::form<Form12>().ScheduleTimer->fire();
-    EXPECT_TRUE(eventtest::runUntil([&] { return sim.loggedCommands().mid(before).contains("T"); }, 10000))
+    EXPECT_TRUE(waitFor([&] { return sim.loggedCommands().mid(before).contains("T"); }))
         << sim.loggedCommands().mid(before).join(u',').toStdString();
     EXPECT_TRUE(boxes.entries().isEmpty());
 }
