@@ -1,5 +1,6 @@
 #include "core/DataCenterConfig.h"
 
+#include "core/ErrorLine.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
 #include "platform/VbRuntime.h"
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <cerrno>
@@ -39,6 +41,8 @@ QString flagString(const std::array<bool, N> &flags)
 
 class ConfigWriter {
 public:
+    explicit ConfigWriter(const std::map<int, Settings::KeptLine> &kept) : m_kept(kept) {}
+
     void line(const QString &text)
     {
         if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')))
@@ -48,17 +52,31 @@ public:
         m_bytes += Crlf;
         ++m_count;
     }
+    // A text setting: a line that was not UTF-8 when read goes back as it
+    // was while the setting still holds what it was read as.
+    void text(const QString &value)
+    {
+        const auto kept = m_kept.find(m_count + 1);
+        if (kept == m_kept.end() || kept->second.readAs != value) {
+            line(value);
+            return;
+        }
+        m_bytes += kept->second.bytes;
+        m_bytes += Crlf;
+        ++m_count;
+    }
     void number(qint16 value) { line(QString::number(value)); }
     void flag(bool value) { line(flagText(value)); }
     template <std::size_t N>
     void texts(const std::array<QString, N> &values)
     {
         for (const QString &t : values)
-            line(t);
+            text(t);
     }
     QByteArray bytes() const { return m_bytes; }
 
 private:
+    const std::map<int, Settings::KeptLine> &m_kept;
     QByteArray m_bytes;
     int m_count = 0;
 };
@@ -85,30 +103,37 @@ QList<QByteArray> splitLines(const QByteArray &text)
 
 class ConfigReader {
 public:
-    explicit ConfigReader(const QByteArray &text) : m_lines(splitLines(text)) {}
+    ConfigReader(const QByteArray &text, std::map<int, Settings::KeptLine> &kept)
+        : m_lines(splitLines(text)), m_kept(kept)
+    {
+    }
 
+    // A text setting; a line that is not UTF-8 is kept for the next save.
     QString text()
     {
-        if (m_next >= m_lines.size())
-            throw ConfigError("config.kvx ends at line " + std::to_string(m_lines.size())
-                              + " of " + std::to_string(ConfigLineCount));
-        return QString::fromUtf8(m_lines.at(m_next++));
+        const int lineNumber = m_next + 1;
+        const QByteArray bytes = next();
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString value = utf8(bytes);
+        if (utf8.hasError())
+            m_kept[lineNumber] = {bytes, value};
+        return value;
     }
     qint16 number()
     {
         const int lineNumber = m_next + 1;
         bool overflow = false;
-        const qint16 value = korva::vb::CInt(korva::vb::Val(text()), &overflow);
+        const qint16 value = korva::vb::CInt(korva::vb::Val(plain()), &overflow);
         if (overflow)
             throw ConfigError("config.kvx: the number on line " + std::to_string(lineNumber)
                               + " is outside -32768..32767");
         return value;
     }
-    bool flag(const QString &trueText = QStringLiteral("T")) { return text() == trueText; }
+    bool flag(const QString &trueText = QStringLiteral("T")) { return plain() == trueText; }
     template <std::size_t N>
     void flags(std::array<bool, N> &out)
     {
-        const QString line = text();
+        const QString line = plain();
         for (std::size_t i = 0; i < N; ++i)
             out[i] = qsizetype(i) < line.size() && line.at(qsizetype(i)) == QLatin1Char('T');
     }
@@ -120,7 +145,18 @@ public:
     }
 
 private:
+    QByteArray next()
+    {
+        if (m_next >= m_lines.size())
+            throw ConfigError("config.kvx ends at line " + std::to_string(m_lines.size())
+                              + " of " + std::to_string(ConfigLineCount));
+        return m_lines.at(m_next++);
+    }
+    // A number or flag line: written anew from its value at every save.
+    QString plain() { return QString::fromUtf8(next()); }
+
     QList<QByteArray> m_lines;
+    std::map<int, Settings::KeptLine> &m_kept;
     int m_next = 0;
 };
 
@@ -152,7 +188,7 @@ QString ConfigPath()
 
 QByteArray ConfigText(const Settings &s, qint16 connectPort)
 {
-    ConfigWriter w;
+    ConfigWriter w(s.KeptLines);
     w.flag(s.FirstRun);
     w.number(connectPort);
     w.number(s.SysShuntDownDelay);
@@ -160,24 +196,24 @@ QByteArray ConfigText(const Settings &s, qint16 connectPort)
     w.line(s.Celsius ? QStringLiteral("C") : QStringLiteral("F"));
     w.number(s.WebPort);
     w.flag(s.NetworkOn);
-    w.line(s.LoginPassword);
-    w.line(s.ControlPassword);
+    w.text(s.LoginPassword);
+    w.text(s.ControlPassword);
     w.flag(s.AutoSaveOn);
     w.number(s.LanguageIndex);
     w.line(flagString(s.MailOn));
-    w.line(s.MailHost);
-    w.line(s.MailFromName);
-    w.line(s.MailFromAddr);
-    w.line(s.MailToName);
-    w.line(s.MailToAddr);
-    w.line(s.MailSubject);
+    w.text(s.MailHost);
+    w.text(s.MailFromName);
+    w.text(s.MailFromAddr);
+    w.text(s.MailToName);
+    w.text(s.MailToAddr);
+    w.text(s.MailSubject);
     w.texts(s.MailText);
     w.line(flagString(s.SmsOn));
     w.line(korva::vb::StrSigned(s.SmsProvider));   // printed as a number is: " 0 "
-    w.line(s.SmsUser);
-    w.line(s.SmsPass);
-    w.line(s.SmsPhone);
-    w.line(s.SmsApiId);
+    w.text(s.SmsUser);
+    w.text(s.SmsPass);
+    w.text(s.SmsPhone);
+    w.text(s.SmsApiId);
     w.texts(s.SmsText);
     w.number(s.PowerFailSysTime);
     w.number(s.PowerFailUPSTime);
@@ -191,7 +227,8 @@ QByteArray ConfigText(const Settings &s, qint16 connectPort)
 void ReadConfigText(const QByteArray &text, Settings &s,
                     const std::function<void(qint16)> &onConnectPort)
 {
-    ConfigReader r(text);
+    s.KeptLines.clear();
+    ConfigReader r(text, s.KeptLines);
     s.FirstRun = r.flag();
     const qint16 port = r.number();
     if (onConnectPort)
@@ -257,6 +294,11 @@ ConfigRead ReadConfigFile(const QString &path, Settings &s,
         if (onConnectPort)
             onConnectPort(port);
     });
+    // Never the line's text: it may be a password.
+    for (const auto &[lineNumber, kept] : s.KeptLines)
+        ErrorLine::addText(QStringLiteral("config.kvx: line %1 is not UTF-8 text; the file keeps it as it is, but the "
+                                          "program reads its undecodable bytes as replacement characters")
+                               .arg(lineNumber));
     if (s.FirstRun)
         SetLanguage(s, LanguageFromLocale(locale));
     return ConfigRead::Read;

@@ -5,7 +5,8 @@
 // The file is plain UTF-8 text, one value per line, every line ended by
 // CR LF, no keys and no escaping; its line order is fixed (see ConfigText).
 // Reading also accepts lines ended by a lone LF (a file touched by a Linux
-// editor); writing is always CR LF.
+// editor); writing is always CR LF. A text line that is not UTF-8 (written
+// in another code page) is kept byte for byte until its setting changes.
 
 #include "core/Settings.h"
 

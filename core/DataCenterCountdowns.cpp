@@ -6,6 +6,7 @@
 #include "core/Form10.h"
 #include "core/Form11.h"
 #include "core/UserCommandSlot.h"
+#include "core/UserNotice.h"
 #include "platform/forms/FormRegistry.h"
 
 namespace DataCenter {
@@ -54,7 +55,7 @@ void ReportRefusedDelays()
     for (const auto &d : delays) {
         const bool valid = d.ups ? IsUPSShutdownMinutes(d.minutes) : IsSysShutdownMinutes(d.minutes);
         if (!valid)
-            ErrorLine::addText(QStringLiteral("config.kvx: %1 of %2 minutes is outside 0..%3; that shutdown will be refused")
+            UserNotice::tell(QStringLiteral("config.kvx: %1 of %2 minutes is outside 0..%3; that shutdown will be refused")
                                    .arg(QLatin1String(d.name))
                                    .arg(d.minutes)
                                    .arg(d.ups ? MaxUPSShutdownMinutes : MaxSysShutdownMinutes));

@@ -2,11 +2,16 @@
 
 #include "core/DataCenterReadings.h"
 #include "core/ErrorLine.h"
+#include "core/UserNotice.h"
 #include "platform/Clock.h"
 #include "platform/DateText.h"
 #include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
 
 #include <QVariantList>
+
+#include <memory>
+#include <utility>
 
 namespace DataCenter {
 
@@ -14,6 +19,36 @@ namespace {
 
 const QString DataFile = QStringLiteral("\\database\\data.mdb");
 const QString EventFile = QStringLiteral("\\database\\Event.mdb");
+
+// A run of failed writes into one database: said once where the user and
+// the administrator see it when it starts, and once when writing works
+// again.
+class WriteStreak {
+public:
+    explicit WriteStreak(const char *file) : m_file(QLatin1String(file)) {}
+    void failed(const QString &why)
+    {
+        if (m_failing)
+            return;
+        m_failing = true;
+        UserNotice::tell(QStringLiteral("%1 cannot be written, its rows are lost until it can: %2").arg(m_file, why));
+    }
+    void worked()
+    {
+        if (!m_failing)
+            return;
+        m_failing = false;
+        UserNotice::tell(QStringLiteral("%1 is written again").arg(m_file));
+    }
+
+private:
+    QString m_file;
+    bool m_failing = false;
+};
+
+// Steps of the clock between two looks that count as the clock being set,
+// not as time passing; the purge does not trust a day switch after one.
+constexpr qint64 ClockJumpSeconds = 2 * 86400;
 
 struct DatabaseState {
     korva::Database DataDb;
@@ -24,9 +59,13 @@ struct DatabaseState {
     QString DayViewTable;
     // The date DayView was last switched for, as text.
     QString DayTableDate;
-    // A row write failed and has been reported; cleared by the next success.
-    bool rowFailureReported = false;
+    WriteStreak rowWrites{"data.db"};
+    WriteStreak eventWrites{"Event.db"};
     bool switchFailureReported = false;
+    // The clock as last seen, and a forward jump seen since the last day
+    // switch (its text for the error line).
+    QDateTime clockSeen;
+    QString clockJump;
 };
 
 DatabaseState &db()
@@ -51,6 +90,17 @@ korva::Database openFile(const QString &oldName)
     korva::Database database = korva::Database::open(korva::Database::programFile(oldName), &error);
     if (!database.isOpen())
         fail(QStringLiteral("cannot open ") + oldName, error);
+    return database;
+}
+
+// A database the monitor writes: one that could only be opened for reading
+// would lose every row of the run without a word.
+korva::Database openForWriting(const QString &oldName)
+{
+    korva::Database database = openFile(oldName);
+    const QString why = database.whyReadOnly();
+    if (!why.isEmpty())
+        fail(QStringLiteral("cannot write ") + database.fileName(), why);
     return database;
 }
 
@@ -86,6 +136,50 @@ void reportOnce(bool &reported, const QString &text)
     ErrorLine::addText(text);
 }
 
+// The newest day the databases hold: the latest day table other than the
+// one just made, and the latest event.
+QDate newestDataDate(const DatabaseState &s)
+{
+    QDate newest;
+    for (const QString &name : s.DataDb.tableNames()) {
+        const QDate day = korva::Database::isDayTableName(name) && name != s.DayTableName
+                              ? QDate::fromString(name, QStringLiteral("yyyyMMdd"))
+                              : QDate();
+        if (day.isValid() && (!newest.isValid() || day > newest))
+            newest = day;
+    }
+    const korva::Database events = openFile(EventFile);
+    if (const auto latest = events.openRecordset(QStringLiteral("SELECT MAX([DateANDTime]) FROM [allevent]"));
+        latest && latest->recordCount() > 0) {
+        const QDate day = korva::fromDbText(latest->textAt(0, 0)).date();
+        if (day.isValid() && (!newest.isValid() || day > newest))
+            newest = day;
+    }
+    return newest;
+}
+
+// Whether the day table just created may start the purge: not when the
+// clock jumped forward since the last switch (or, at the start, lies far
+// past the newest data), since the purge would then drop data that is not
+// old at all. The next normal switch purges.
+bool purgeTrusted(DatabaseState &s)
+{
+    QString jump = std::exchange(s.clockJump, QString());
+    if (jump.isEmpty() && !s.clockSeen.isValid()) {
+        const QDate newest = newestDataDate(s);
+        const QDate today = korva::Clock::today();
+        if (newest.isValid() && newest.daysTo(today) * 86400 > ClockJumpSeconds)
+            jump = QStringLiteral("the date %1 lies %2 days past the newest data (%3)")
+                       .arg(dateText(today))
+                       .arg(newest.daysTo(today))
+                       .arg(dateText(newest));
+    }
+    if (jump.isEmpty())
+        return true;
+    ErrorLine::addText(jump + QStringLiteral(": the 14-day purge is left for the next day switch"));
+    return false;
+}
+
 void writeReadingsRow(DatabaseState &s)
 {
     const UPSReadingsRecord &r = UPSReadings;
@@ -102,10 +196,10 @@ void writeReadingsRow(DatabaseState &s)
     QString error;
     if (!s.DataDb.execute(QStringLiteral("INSERT INTO [%1] VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)").arg(s.DayViewTable),
                           row, &error)) {
-        reportOnce(s.rowFailureReported, QStringLiteral("data.db row not written: ") + error);
+        s.rowWrites.failed(error);
         return;
     }
-    s.rowFailureReported = false;
+    s.rowWrites.worked();
 }
 
 } // namespace
@@ -113,11 +207,14 @@ void writeReadingsRow(DatabaseState &s)
 qint16 InitDatabase()
 {
     DatabaseState &s = db();
-    s.DataDb = openFile(DataFile);
+    s.DataDb = openForWriting(DataFile);
     s.DayTableName = GetTodayTable();
     s.DayTableDate = dateText(korva::Clock::today());
+    s.clockSeen = QDateTime();
+    s.clockJump.clear();
     OpenTodayTable();
-    s.EventDb = openFile(EventFile);
+    s.clockSeen = korva::Clock::now();
+    s.EventDb = openForWriting(EventFile);
     requireTable(s.EventDb, QStringLiteral("allevent"));
     requireTable(s.EventDb, QStringLiteral("schedule"));
     UPSReadings.DBReady = True;
@@ -136,11 +233,23 @@ void OpenTodayTable()
     if (!s.DataDb.createDayTable(s.DayTableName, &error))
         fail(QStringLiteral("cannot create day table ") + s.DayTableName, error);
     s.DayViewTable = s.DayTableName;
-    DeleteOldData();
+    if (purgeTrusted(s))
+        DeleteOldData();
+}
+
+void NoteClock()
+{
+    DatabaseState &s = db();
+    const QDateTime now = korva::Clock::now();
+    if (s.clockSeen.isValid() && s.clockSeen.secsTo(now) > ClockJumpSeconds)
+        s.clockJump = QStringLiteral("the clock moved forward from %1 to %2")
+                          .arg(korva::dbDateTime(s.clockSeen), korva::dbDateTime(now));
+    s.clockSeen = now;
 }
 
 void AddDataRecord()
 {
+    NoteClock();
     DatabaseState &s = db();
     const QString today = dateText(korva::Clock::today());
     if (s.DayTableDate != today) {
@@ -232,8 +341,13 @@ void AddEventRow(int n)
     DatabaseState &s = db();
     if (!s.EventDb.isOpen())
         fail(QStringLiteral("event row"), QStringLiteral("Event.db is not open"));
-    execute(s.EventDb, QStringLiteral("INSERT INTO [allevent] ([DateANDTime], [type]) VALUES (?1, ?2)"),
-            {korva::dbDateTime(korva::Clock::now()), n});
+    QString error;
+    if (!s.EventDb.execute(QStringLiteral("INSERT INTO [allevent] ([DateANDTime], [type]) VALUES (?1, ?2)"),
+                           {korva::dbDateTime(korva::Clock::now()), n}, &error)) {
+        s.eventWrites.failed(error);
+        fail(QStringLiteral("event row"), error);
+    }
+    s.eventWrites.worked();
 }
 
 } // namespace DataCenter

@@ -19,12 +19,20 @@ public:
 
 // Opens both databases and today's day table (creating it, and then
 // purging, when it does not exist yet); checks that Event.db holds
-// allevent and schedule. A failing step throws DatabaseError. Returns
-// True (-1) and sets DBReady.
+// allevent and schedule. A failing step throws DatabaseError, also a
+// database that could only be opened for reading. Returns True (-1) and
+// sets DBReady.
 qint16 InitDatabase();
 // Opens or creates the day table of the current date; runs the purge after
-// creating one. Throws DatabaseError.
+// creating one, unless the clock jumped forward by more than two days since
+// the last day switch (at the start: lies more than two days past the
+// newest day table or event), which adds an error line instead. Throws
+// DatabaseError.
 void OpenTodayTable();
+// Looks at the clock: a step of more than two days forward since the last
+// look holds the next purge back. Run every second (AddDataRecord looks
+// too).
+void NoteClock();
 // Appends one row of the current readings to the day table of the current
 // date, switching tables first when the date changed. A row is never
 // written into another day's table: while the switch fails it is retried
@@ -41,6 +49,9 @@ qint16 TableExists(const QString &name);
 void CloseDatabase();
 
 // Appends an event row (now, type n) to allevent. Throws DatabaseError.
+// The first failure of a run of them is said on the message line and
+// standard error, and so is the first success after them; the same for
+// the readings rows of AddDataRecord.
 void AddEventRow(int n);
 
 // The purge's cut-off: today's day of month minus 14, one month back when

@@ -7,6 +7,8 @@
 #include "core/ErrorLine.h"
 #include "core/Form11.h"
 #include "core/Settings.h"
+#include "core/UserNotice.h"
+#include "platform/Clock.h"
 #include "platform/Launch.h"
 #include "platform/PowerOff.h"
 #include "platform/VbRuntime.h"
@@ -15,6 +17,7 @@
 namespace {
 
 constexpr int TickMs = 1000;
+constexpr int PowerOffRetryMs = 10000;
 constexpr qint32 AutoSaveBelowSeconds = 120;
 
 } // namespace
@@ -29,6 +32,8 @@ Form10::Form10()
 
     Timer1 = new korva::Timer(this, QStringLiteral("Timer1"), 0);
     Timer1->onTimer = [this] { Timer1_Timer(); };
+    PowerOffRetry = new korva::Timer(this, QStringLiteral("PowerOffRetry"), 0);
+    PowerOffRetry->onTimer = [this] { PowerOffRetry_Timer(); };
 }
 
 void Form10::onLoad()
@@ -47,6 +52,7 @@ void Form10::onActivate()
 
 void Form10::onUnload(bool &)
 {
+    PowerOffRetry->setInterval(0);
     korva::forms().setFormOpen(Number, false);
     DataCenter::CountShutdownCancel();
 }
@@ -57,6 +63,8 @@ void Form10::SysShuntDown(qint16 InTime)
         ErrorLine::addText(QStringLiteral("computer shutdown of %1 minutes refused").arg(InTime));
         return;
     }
+    if (Timer1->Interval() == 0)
+        CountedUntil = korva::Clock::tickCount();
     Timer1->setInterval(TickMs);
     Show();
     if (ShuntDown == 0)
@@ -68,7 +76,10 @@ void Form10::SysShuntDown(qint16 InTime)
 
 void Form10::Timer1_Timer()
 {
-    ShuntDown -= 1;
+    const qint64 late = korva::Clock::tickCount() - CountedUntil;
+    const qint32 seconds = qint32(qMax<qint64>(1, late / TickMs));
+    CountedUntil += qint64(seconds) * TickMs;
+    ShuntDown -= seconds;
     if (ShuntDown <= 0)
         requestShutdown();
     CountdownText = FormatCountdown(ShuntDown);
@@ -81,11 +92,29 @@ void Form10::requestShutdown()
 {
     DataCenter::EventSystemShutdown();
     if (korva::forms().FormOpen(Form11::Number))
-        DataCenter::EventUPSShutdown();
-    QString error;
-    if (!korva::PowerOff::run(&error))
-        ErrorLine::addText(QStringLiteral("computer shutdown failed: ") + error);
+        Form11::ReportUPSShutdown();
     Timer1->setInterval(0);
+    powerOff();
+}
+
+void Form10::powerOff()
+{
+    QString error;
+    if (korva::PowerOff::run(&error)) {
+        PowerOffRetry->setInterval(0);
+        return;
+    }
+    // The countdown has ended: the machine must go down. Said where it is
+    // seen, and tried again until it works or the countdown is cancelled.
+    UserNotice::tell(QStringLiteral("the computer was not shut down: %1; trying again every %2 s")
+                         .arg(error)
+                         .arg(PowerOffRetryMs / 1000));
+    PowerOffRetry->setInterval(PowerOffRetryMs);
+}
+
+void Form10::PowerOffRetry_Timer()
+{
+    powerOff();
 }
 
 void Form10::startAutoSave()

@@ -2,7 +2,7 @@
 // Form10: the computer shutdown countdown. A small always-on-top window
 // that counts the seconds down and, at zero, logs the shutdown (event 5,
 // and event 9 when the UPS countdown window is loaded) and powers the
-// computer off. A new request only ever shortens a running countdown.
+// computer off; a power-off that fails is said and tried again every 10 s. A new request only ever shortens a running countdown.
 // With AutoSaveOn, Kestrum is started once when fewer than 120 s are left.
 
 #include "platform/forms/CommandButton.h"
@@ -33,8 +33,12 @@ public:
     // Starts the countdown (showing the window) or shortens it to InTime
     // minutes. Minutes outside 0..32767 are refused with an error line.
     void SysShuntDown(qint16 InTime);
-    // The one-second tick.
+    // The one-second tick: at least one second off the countdown, more when
+    // the clock says the tick came late (a busy machine), so the shutdown
+    // never comes later than set.
     void Timer1_Timer();
+    // Runs while a power-off that did not start is tried again.
+    void PowerOffRetry_Timer();
     // Cancel: stops the countdown and closes the window; the UPS countdown
     // goes on.
     void Command1_Click();
@@ -46,6 +50,9 @@ public:
     korva::Label *Label1;
     korva::CommandButton *Command1;
     korva::Timer *Timer1;
+    // Every 10 s after a power-off that failed, until one works or the
+    // countdown is cancelled.
+    korva::Timer *PowerOffRetry;
 
 protected:
     void onLoad() override;
@@ -53,6 +60,10 @@ protected:
     void onUnload(bool &cancel) override;
 
 private:
+    // When the countdown last counted a second (Clock::tickCount).
+    qint64 CountedUntil = 0;
+
     void requestShutdown();
+    void powerOff();
     void startAutoSave();
 };

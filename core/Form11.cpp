@@ -4,8 +4,8 @@
 #include "core/CountdownWindow.h"
 #include "core/DataCenterCountdowns.h"
 #include "core/DataCenterEvents.h"
-#include "core/ErrorLine.h"
 #include "core/UserCommandSlot.h"
+#include "core/UserNotice.h"
 #include "platform/Clock.h"
 #include "platform/VbRuntime.h"
 #include "platform/Wait.h"
@@ -21,6 +21,10 @@ constexpr int WaitSliceMs = 50;
 Form11::Form11()
     : korva::Form(Number)
 {
+    DataCenter::SetUserCommandSentListener([](const QString &command) {
+        if (!CommandPending && command == PendingCommand)
+            CommandSent = true;
+    });
     CountdownWindow::applyStyle(*this, 2880);
     Label2 = CountdownWindow::addTimeLabel(*this, QStringLiteral("Label2"));
     Command1 = CountdownWindow::addCancelButton(*this, 1710);
@@ -58,7 +62,11 @@ void Form11::onUnload(bool &)
 void Form11::SetUPSShuntDown(qint16 InTime, qint16 Rtime)
 {
     if (!DataCenter::IsUPSShutdownMinutes(InTime) || !DataCenter::IsRestoreMinutes(Rtime)) {
-        ErrorLine::addText(QStringLiteral("UPS shutdown of %1 minutes (restore %2) refused").arg(InTime).arg(Rtime));
+        UserNotice::tell(QStringLiteral("UPS shutdown of %1 minutes (restore %2) refused: the UPS's command "
+                                        "carries 0-%3 minutes; the UPS was not told to shut down")
+                             .arg(InTime)
+                             .arg(Rtime)
+                             .arg(DataCenter::MaxUPSShutdownMinutes));
         return;
     }
     const quint64 generation = ++s_generation;
@@ -75,6 +83,7 @@ void Form11::SetUPSShuntDown(qint16 InTime, qint16 Rtime)
         return;
     PendingCommand = ShutdownCommand(InTime, Rtime);
     CommandPending = true;
+    CommandSent = false;
     Delay(1);
     if (generation != s_generation)
         return;
@@ -112,9 +121,20 @@ void Form11::Timer1_Timer()
     Timer1->setInterval(0);
     Timer1->setEnabled(false);
     korva::forms().setFormOpen(Number, false);
-    DataCenter::EventUPSShutdown();
+    ReportUPSShutdown();
     m_ranOut = true;
     Unload();
+}
+
+void Form11::ReportUPSShutdown()
+{
+    if (CommandSent) {
+        DataCenter::EventUPSShutdown();
+        return;
+    }
+    UserNotice::tell(QStringLiteral("the UPS shutdown command %1 never reached the UPS: the UPS was not told to "
+                                    "shut down")
+                         .arg(PendingCommand));
 }
 
 QString Form11::ShutdownCommand(qint16 InTime, qint16 Rtime)

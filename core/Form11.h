@@ -37,6 +37,9 @@ public:
     // The shutdown command waiting for the command slot.
     static inline QString PendingCommand;
     static inline bool CommandPending = false;
+    // The link has reported PendingCommand sent to the UPS since it was
+    // queued.
+    static inline bool CommandSent = false;
 
     // Sends "C", waits, queues "S<InTime>" (with "R<Rtime>" unless Rtime is
     // -1), waits, and (re)starts the countdown of InTime minutes. Minutes
@@ -48,6 +51,11 @@ public:
     // Cancel (the button; also events 8 and the battery-low reset): "C" to
     // the UPS and the window closed. The computer countdown goes on.
     static void Command1_Click();
+
+    // The UPS shutdown at the end of a countdown: event 9 when the shutdown
+    // command reached the UPS's port or device; otherwise the user is told
+    // that the UPS was not told to shut down.
+    static void ReportUPSShutdown();
 
     // "S05", "S03R0001", "S05R9999".
     static QString ShutdownCommand(qint16 InTime, qint16 Rtime);

@@ -11,6 +11,7 @@
 #include "core/ServiceControl.h"
 #include "core/TrayIcon.h"
 #include "core/UserCommandSlot.h"
+#include "core/UserNotice.h"
 #include "platform/Launch.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
@@ -51,11 +52,6 @@ void stopTimer(korva::Timer *timer)
     timer->setInterval(0);
 }
 
-void report(const QString &text)
-{
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-}
-
 } // namespace
 
 Form12::Form12()
@@ -67,8 +63,7 @@ Form12::Form12()
       SRMinS(m_usb.SRMinS),
       SRMinR(m_usb.SRMinR),
       MSComm1(m_poll.MSComm1),
-      MSComm2(m_search.MSComm2),
-      m_instance(SingleInstance::DefaultName)
+      MSComm2(m_search.MSComm2)
 {
     m_search.closing = [this] { return Closeing; };
     m_search.panel = hooks().searchPanel;
@@ -140,9 +135,12 @@ void Form12::startUp()
             EndUPSEE();
             terminate(0);
         }
-        if (!m_instance.listen())
-            report(QStringLiteral("Korva: later starts cannot reach this instance (local socket %1)")
-                       .arg(m_instance.name()));
+        if (!m_instance.problem().isEmpty())
+            UserNotice::tell(QStringLiteral("single instance: %1; a later start is not refused")
+                                 .arg(m_instance.problem()));
+        else if (!m_instance.listen())
+            UserNotice::toStandardError(QStringLiteral("later starts cannot reach this instance (local socket %1)")
+                                            .arg(m_instance.serverPath()));
 
         korva::forms().setFormOpen(Number, true);
         DataCenter::ReportRefusedDelays();
@@ -164,7 +162,9 @@ void Form12::startUp()
         startTimers();
         AutoFindPort();
     } catch (const std::exception &e) {
-        report(QStringLiteral("Korva: start-up failed: ") + QString::fromLocal8Bit(e.what()));
+        const QString failure = QStringLiteral("start-up failed: ") + QString::fromLocal8Bit(e.what());
+        ErrorLine::addText(failure);
+        UserNotice::toStandardError(failure);
         // The configuration can fail before AppName is set: the box still
         // bears the program's name.
         korva::MsgBox(QStringLiteral("Initial Error!"), korva::vbOKOnly, ProgramName);
@@ -211,7 +211,9 @@ void Form12::AutoFindPort()
     try {
         DataCenter::SaveConfig();
     } catch (const std::exception &e) {
-        ErrorLine::addText(QString::fromLocal8Bit(e.what()));
+        // Not fatal, but every start would search the ports again.
+        UserNotice::tell(QStringLiteral("the port found was not saved, the next start searches again: ")
+                         + QString::fromLocal8Bit(e.what()));
     }
 }
 
@@ -271,6 +273,8 @@ void Form12::EndUPSEE()
         ignoringFailure("unload", [n] { korva::forms().unload(n); });
     ignoringFailure("databases", [] { DataCenter::CloseDatabase(); });
     ignoringFailure("unload", [] { korva::forms().unload(1); });
+    // The socket file goes and the lock is free for the next start.
+    ignoringFailure("single instance", [this] { m_instance.release(); });
 }
 
 void Form12::terminate(int exitCode)
@@ -313,6 +317,9 @@ void Form12::COMtime_Timer()
 
 void Form12::AddDataTimer_Timer()
 {
+    // Also while no rows are written, so that a clock set forward while the
+    // link is down is noticed before the next day switch.
+    DataCenter::NoteClock();
     if (DataCenter::GetLinkOK() && DataCenter::GetDBReady())
         DataCenter::AddDataRecord();
     // The evaluation can wait for seconds inside an event (the UPS-shutdown
@@ -363,7 +370,7 @@ void Form12::LinkExecute(const QString &command)
 
 void Form12::SendDDE(const QString &command)
 {
-    SingleInstance::sendCommand(m_instance.name(), command);
+    SingleInstance::sendCommand(m_instance.serverPath(), command);
 }
 
 void Form12::showMainWindow(bool focus)
@@ -386,13 +393,17 @@ bool Form12::SetStartProgram(const QString &Name, const QString &program, const 
     QString error;
     if (AutostartEntry::write(Name, program, args, &error))
         return true;
-    report(QStringLiteral("Korva: the log-on start entry was not written: ") + error);
+    UserNotice::toStandardError(QStringLiteral("the log-on start entry was not written: ") + error);
     return false;
 }
 
 bool Form12::anotherInstance()
 {
-    return m_instance.anotherInstance();
+    if (!m_instance.anotherInstance())
+        return false;
+    UserNotice::toStandardError(QStringLiteral("a monitor is already running (its lock is in %1); this start ends")
+                                    .arg(m_instance.directory()));
+    return true;
 }
 
 void Form12::showOtherInstance()
@@ -405,7 +416,7 @@ bool Form12::installService()
     QString error;
     if (ServiceControl::install(QCoreApplication::applicationFilePath(), korva::ProgramFolder::path(), &error))
         return true;
-    report(QStringLiteral("Korva: the service was not installed: ") + error);
+    UserNotice::toStandardError(QStringLiteral("the service was not installed: ") + error);
     return false;
 }
 
@@ -413,21 +424,21 @@ void Form12::uninstallService()
 {
     QString error;
     if (!ServiceControl::uninstall(&error))
-        report(QStringLiteral("Korva: the service was not removed: ") + error);
+        UserNotice::toStandardError(QStringLiteral("the service was not removed: ") + error);
 }
 
 void Form12::startService()
 {
     QString error;
     if (!ServiceControl::startService(&error))
-        report(QStringLiteral("Korva: the service was not started: ") + error);
+        UserNotice::toStandardError(QStringLiteral("the service was not started: ") + error);
 }
 
 void Form12::stopService()
 {
     QString error;
     if (!ServiceControl::stopService(&error))
-        report(QStringLiteral("Korva: the service was not stopped: ") + error);
+        UserNotice::toStandardError(QStringLiteral("the service was not stopped: ") + error);
 }
 
 bool Form12::writeRunEntry()

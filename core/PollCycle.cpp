@@ -5,6 +5,7 @@
 #include "core/ErrorLine.h"
 #include "core/UpsProtocol.h"
 #include "core/UsbTransport.h"
+#include "core/UserCommandSlot.h"
 #include "platform/VbRuntime.h"
 
 #include <exception>
@@ -83,6 +84,7 @@ void PollCycle::serialCommandStep()
         if (!writeLine(command))
             return;
         UserCommand.clear();
+        UserCommandSent(command);
     } else if (UPSReadings.RatingVolt == 0) {
         if (!writeLine(RatingQuery))
             return;
@@ -146,22 +148,30 @@ void PollCycle::serialReceive()
         return;
     }
     RxBuffer += MSComm1.input();
-    const qsizetype pos = RxBuffer.indexOf(UpsProtocol::CR) + 1;
-    if (pos > 0) {
+    // Every complete line is taken, in order: an echo of the query or a
+    // stray line in front of a reply must not hide the reply. Only a line
+    // that is a reply counts as the UPS answering.
+    bool answered = false;
+    LastReply.clear();
+    for (qsizetype end = RxBuffer.indexOf(UpsProtocol::CR); end >= 0; end = RxBuffer.indexOf(UpsProtocol::CR)) {
+        // The assembled line is trimmed, not each chunk, so a reply split at
+        // one of its blanks keeps the blank.
+        LastReply = korva::vb::Trim(RxBuffer.left(end + 1));
+        // A line feed after the CR belongs to that line's end.
+        const bool lineFeed = end + 1 < RxBuffer.size() && RxBuffer.at(end + 1) == QLatin1Char('\n');
+        RxBuffer.remove(0, end + (lineFeed ? 2 : 1));
+        if (UpsProtocol::classifySerialReply(LastReply) == UpsProtocol::ReplyKind::None)
+            continue;
+        answered = true;
         MissCount = 0;
         if (LinkFlag == 0)
             linkUp();
-        // The assembled line is trimmed, not each chunk, so a reply split at
-        // one of its blanks keeps the blank.
-        LastReply = korva::vb::Trim(RxBuffer.left(pos));
-        RxBuffer.clear();
-    } else {
-        countMiss();
-        LastReply.clear();
-        if (RxBuffer.size() > RxBufferLimit)
-            RxBuffer = RxBuffer.right(RxBufferLimit);
+        UpsProtocol::dispatchSerialReply(LastReply);
     }
-    UpsProtocol::dispatchSerialReply(LastReply);
+    if (!answered)
+        countMiss();
+    if (RxBuffer.size() > RxBufferLimit)
+        RxBuffer = RxBuffer.right(RxBufferLimit);
 }
 
 void PollCycle::linkUp()
@@ -221,23 +231,10 @@ void PollCycle::usbCommandStep()
         const QString command = korva::vb::Trim(UserCommand);
         if (!acceptCommand(command))
             return;
-        // The slot is emptied whether or not the device could take it.
+        // The slot is emptied whether or not the device could take it; a
+        // command that did not reach the device is never dropped silently.
         UserCommand.clear();
-        if (command.startsWith(QLatin1Char('S'))) {
-            // "S nn" or "S nn R nnnn": the minutes are read by the position
-            // of "R", never by fixed character counts.
-            const qsizetype r = command.indexOf(QLatin1Char('R'));
-            if (r < 0) {
-                m_usb->ShotDownTime = korva::vb::CLng(korva::vb::Val(command.mid(1)));
-                m_usb->SentCommand(QStringLiteral("S"));
-            } else {
-                m_usb->SRMinS = korva::vb::CLng(korva::vb::Val(command.mid(1, r - 1)));
-                m_usb->SRMinR = korva::vb::CLng(korva::vb::Val(command.mid(r + 1)));
-                m_usb->SentCommand(QStringLiteral("SR"));
-            }
-        } else {
-            m_usb->SentCommand(command);
-        }
+        reportUsbCommand(command, sendUsbCommand(command));
     } else if (UPSReadings.RatingVolt == 0) {
         LastReply = m_usb->SentCommand(RatingQuery);
         if (LastReply.startsWith(QLatin1Char('#')) && LastReply.size() == UsbTransport::ReportLength)
@@ -247,4 +244,32 @@ void PollCycle::usbCommandStep()
         if (LastReply.startsWith(QLatin1Char('#')))
             SetInfoData(LastReply);
     }
+}
+
+QString PollCycle::sendUsbCommand(const QString &command)
+{
+    if (!command.startsWith(QLatin1Char('S')))
+        return m_usb->SentCommand(command);
+    // "S nn" or "S nn R nnnn": the minutes are read by the position of "R",
+    // never by fixed character counts.
+    const qsizetype r = command.indexOf(QLatin1Char('R'));
+    if (r < 0) {
+        m_usb->ShotDownTime = korva::vb::CLng(korva::vb::Val(command.mid(1)));
+        return m_usb->SentCommand(QStringLiteral("S"));
+    }
+    m_usb->SRMinS = korva::vb::CLng(korva::vb::Val(command.mid(1, r - 1)));
+    m_usb->SRMinR = korva::vb::CLng(korva::vb::Val(command.mid(r + 1)));
+    return m_usb->SentCommand(QStringLiteral("SR"));
+}
+
+void PollCycle::reportUsbCommand(const QString &command, const QString &result)
+{
+    if (result == UsbTransport::NoResponse)
+        sendError(ErrorLine::InvalidCall);          // a command the device's reports cannot carry
+    else if (result == UsbTransport::NotLink)
+        sendError(ErrorLine::PortNotOpen);
+    else if (result == UsbTransport::WriteFailed)
+        sendError(ErrorLine::PortUnavailable);
+    else
+        UserCommandSent(command);
 }

@@ -4,7 +4,8 @@
 // the status query "Q1" goes out every other second, and in the seconds
 // between a command step sends the pending UserCommand, or "F" while the
 // rated values are missing, or "I" while the identity is missing. The cycle
-// decides when the link is established or lost and raises events 3 and 4.
+// decides when the link is established or lost and raises events 3 and 4:
+// only a line that is a reply of the protocol links or keeps the link.
 
 #include "platform/SerialLink.h"
 
@@ -55,9 +56,12 @@ public:
     bool TickPhase = false;
     quint8 PollPhase = 0;       // 0: next exchange is the status query; 1: the command step
     qint16 LinkFlag = 0;        // 1 = linked; LinkOK follows it
+    // Receive steps in a row without a reply the protocol accepts (status,
+    // rating or information) while linked; echoes and noise do not count as
+    // the UPS answering.
     qint32 MissCount = 0;
-    QString RxBuffer;
-    QString LastReply;
+    QString RxBuffer;           // characters after the last complete line
+    QString LastReply;          // the last complete line taken
 
 private:
     void serialSend();
@@ -67,6 +71,11 @@ private:
     void usbSend();
     void usbReceive();
     void usbCommandStep();
+    // Sends a user command over USB; the transport's result.
+    QString sendUsbCommand(const QString &command);
+    // An error line for a command that did not reach the device; otherwise
+    // the command counts as sent.
+    void reportUsbCommand(const QString &command, const QString &result);
     // True when command is one of the protocol's; otherwise the pending
     // command is dropped with an error line.
     bool acceptCommand(const QString &command);

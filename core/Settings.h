@@ -6,9 +6,11 @@
 // (each followed by a save). The link port of line 2 lives on the
 // controller (Form12.ConnectPort), not here.
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <array>
+#include <map>
 
 namespace DataCenter {
 
@@ -56,6 +58,17 @@ struct Settings {
     bool BatLowSysOn = false;          // character 3
     bool BatLowUPSOn = false;          // character 4
     bool EventPopup = false;           // character 5
+
+    // Text lines of the file that were not UTF-8 when read, by line number:
+    // their bytes and the text they were read as (each undecodable byte a
+    // replacement character). A save writes such a line back byte for byte
+    // while its setting still holds that text, so that a line nobody
+    // edited never changes.
+    struct KeptLine {
+        QByteArray bytes;
+        QString readAs;
+    };
+    std::map<int, KeptLine> KeptLines;
 };
 
 // The one settings record of the running program.

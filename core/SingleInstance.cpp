@@ -1,51 +1,155 @@
 #include "core/SingleInstance.h"
 
+#include "platform/ProgramFolder.h"
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int SendTimeoutMs = 1000;
 constexpr qint64 MaxCommandBytes = 1024;
 
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
 } // namespace
 
-SingleInstance::SingleInstance(const QString &name, QObject *parent)
-    : QObject(parent), m_name(name),
-      m_lock(std::make_unique<QLockFile>(QDir::tempPath() + QLatin1Char('/') + name + QStringLiteral(".lock")))
+QString SingleInstance::chooseDirectory(uint effectiveUser, const QString &runtimeOverride,
+                                        const QString &xdgRuntimeDir, const QString &programFolder)
 {
-    m_lock->setStaleLockTime(0); // only a dead owner makes the lock stale
-    m_server.setSocketOptions(QLocalServer::WorldAccessOption);
+    if (!runtimeOverride.isEmpty())
+        return runtimeOverride;
+    if (effectiveUser == 0)
+        return QStringLiteral("/run/korva");
+    if (QDir::isAbsolutePath(xdgRuntimeDir))
+        return xdgRuntimeDir + QStringLiteral("/korva");
+    return programFolder + QStringLiteral("/.korva-%1").arg(effectiveUser);
+}
+
+QString SingleInstance::defaultDirectory()
+{
+    return chooseDirectory(::geteuid(), qEnvironmentVariable("KORVA_RUNTIME_DIR"),
+                           qEnvironmentVariable("XDG_RUNTIME_DIR"), korva::ProgramFolder::path());
+}
+
+QString SingleInstance::defaultServerPath()
+{
+    return defaultDirectory() + QLatin1Char('/') + DefaultName;
+}
+
+SingleInstance::SingleInstance(const QString &directory, const QString &name, QObject *parent)
+    : QObject(parent), m_directory(directory), m_name(name)
+{
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    m_server.setMaxPendingConnections(MaxConnections);
     connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
 }
 
 SingleInstance::~SingleInstance()
 {
-    m_server.close();
+    release();
+}
+
+QString SingleInstance::serverPath() const
+{
+    return m_directory + QLatin1Char('/') + m_name;
+}
+
+bool SingleInstance::makePrivateDirectory()
+{
+    const QByteArray path = QFile::encodeName(m_directory);
+    QDir().mkpath(QFileInfo(m_directory).absolutePath());
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        m_problem = QStringLiteral("cannot make %1: %2").arg(m_directory, systemError());
+        return false;
+    }
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0) {
+        m_problem = QStringLiteral("cannot read %1: %2").arg(m_directory, systemError());
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        m_problem = QStringLiteral("%1 is not a folder").arg(m_directory);
+        return false;
+    }
+    if (st.st_uid != ::geteuid()) {
+        m_problem = QStringLiteral("%1 belongs to another user").arg(m_directory);
+        return false;
+    }
+    if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0) {
+        m_problem = QStringLiteral("cannot make %1 private: %2").arg(m_directory, systemError());
+        return false;
+    }
+    return true;
 }
 
 bool SingleInstance::anotherInstance()
 {
-    if (!m_owner)
-        m_owner = m_lock->tryLock(0);
-    return !m_owner;
+    if (m_lockFd >= 0 || !m_problem.isEmpty())
+        return false;
+    if (!makePrivateDirectory())
+        return false;
+    const QByteArray lockPath = QFile::encodeName(serverPath() + QStringLiteral(".lock"));
+    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        m_problem = QStringLiteral("cannot open %1: %2").arg(QFile::decodeName(lockPath), systemError());
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        if (!held)
+            m_problem = QStringLiteral("cannot lock %1: %2").arg(QFile::decodeName(lockPath), systemError());
+        ::close(fd);
+        return held;
+    }
+    m_lockFd = fd;
+    // For a person looking: which process holds it. The lock itself is the
+    // flock, which ends with the process.
+    const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+    if (::ftruncate(fd, 0) == 0) {
+        [[maybe_unused]] const ssize_t n = ::pwrite(fd, pid.constData(), size_t(pid.size()), 0);
+    }
+    return false;
 }
 
 bool SingleInstance::listen()
 {
-    if (!m_owner)
+    if (m_lockFd < 0)
         return false;
     if (m_server.isListening())
         return true;
     // A socket file left by a dead owner would refuse the listen.
-    QLocalServer::removeServer(m_name);
-    return m_server.listen(m_name);
+    QLocalServer::removeServer(serverPath());
+    return m_server.listen(serverPath());
 }
 
-void SingleInstance::sendCommand(const QString &name, const QString &command)
+void SingleInstance::release()
+{
+    m_server.close();
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
+}
+
+void SingleInstance::sendCommand(const QString &serverPath, const QString &command)
 {
     QLocalSocket socket;
-    socket.connectToServer(name);
+    socket.connectToServer(serverPath);
     if (!socket.waitForConnected(SendTimeoutMs))
         return;
     socket.write(command.toUtf8());
@@ -58,17 +162,37 @@ void SingleInstance::sendCommand(const QString &name, const QString &command)
 void SingleInstance::acceptConnection()
 {
     while (QLocalSocket *socket = m_server.nextPendingConnection()) {
-        auto received = std::make_shared<QByteArray>();
-        connect(socket, &QLocalSocket::readyRead, socket, [socket, received] {
-            received->append(socket->readAll());
-            if (received->size() > MaxCommandBytes)
-                socket->abort();
+        if (m_connections >= MaxConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++m_connections;
+        connect(socket, &QObject::destroyed, this, [this] { --m_connections; });
+        // A command is whatever arrives until the sender disconnects.
+        struct Received {
+            QByteArray bytes;
+            bool dropped = false;
+        };
+        auto received = std::make_shared<Received>();
+        auto drop = [socket, received] {
+            received->dropped = true;
+            socket->abort();
+            socket->deleteLater();
+        };
+        QTimer::singleShot(CommandTimeoutMs, socket, drop);
+        connect(socket, &QLocalSocket::readyRead, socket, [socket, received, drop] {
+            received->bytes.append(socket->readAll());
+            if (received->bytes.size() > MaxCommandBytes)
+                drop();
         });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket, received] {
-            received->append(socket->readAll());
             socket->deleteLater();
-            if (received->size() <= MaxCommandBytes)
-                emit commandReceived(QString::fromUtf8(*received));
+            if (received->dropped)
+                return;
+            received->bytes.append(socket->readAll());
+            if (received->bytes.size() <= MaxCommandBytes)
+                emit commandReceived(QString::fromUtf8(received->bytes));
         });
     }
 }

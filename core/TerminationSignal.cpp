@@ -8,7 +8,7 @@
 namespace {
 
 int pipeEnds[2] = {-1, -1};
-constexpr int HandledSignals[] = {SIGTERM, SIGINT};
+constexpr int HandledSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 extern "C" void onSignal(int number)
 {

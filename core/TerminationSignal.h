@@ -1,6 +1,7 @@
 #pragma once
-// SIGTERM (the service manager's stop request, also a log-out or power-off)
-// and SIGINT, delivered on the UI thread: the signal handler only writes a
+// SIGTERM (the service manager's stop request, also a log-out or power-off),
+// SIGINT and SIGHUP (the terminal or session went away), delivered on the
+// UI thread: the signal handler only writes a
 // byte into a pipe, and a socket notifier on the other end emits
 // requested() from the event loop, also inside a nested wait.
 

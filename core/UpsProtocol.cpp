@@ -76,10 +76,22 @@ QString field(const QString &line, int position, int length)
     return line.mid(position - 1, length);
 }
 
+// The number of a reply field: blanks anywhere, an optional sign, digits
+// and at most one point. A field that holds anything else (an exponent, an
+// infinity, letters, two points) holds no number and reads as 0, like an
+// empty one: a device's text never becomes an infinite or huge reading.
+double fieldNumber(const QString &text)
+{
+    static const QRegularExpression plainDecimal(QStringLiteral("\\A[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)\\z"));
+    QString compact = text;
+    compact.remove(QLatin1Char(' '));
+    return plainDecimal.match(compact).hasMatch() ? korva::vb::Val(compact) : 0.0;
+}
+
 void readFields(const QString &line, std::span<const ReplyField> fields)
 {
     for (const ReplyField &f : fields) {
-        const double value = korva::vb::Val(field(line, f.position, f.length));
+        const double value = fieldNumber(field(line, f.position, f.length));
         if (f.single)
             UPSReadings.*f.single = float(value);
         else
@@ -171,7 +183,7 @@ void SetStatusData(const QString &line)
 {
     readFields(line, StatusFields);
     for (const StatusBitField &bit : StatusBits)
-        UPSReadings.*bit.flag = Flag(korva::vb::Val(field(line, bit.position, 1)) != 0);
+        UPSReadings.*bit.flag = Flag(fieldNumber(field(line, bit.position, 1)) != 0);
     if (UPSReadings.StatusUPSFail)
         UPSReadings.BatteryVolt = 0;
 }

@@ -1,5 +1,6 @@
 #include "core/UsbTransport.h"
 
+#include "core/ErrorLine.h"
 #include "platform/VbRuntime.h"
 
 #include <array>
@@ -65,7 +66,19 @@ void UsbTransport::SetDevice(quint16 VendorID, quint16 ProductID)
 
 bool UsbTransport::Connect()
 {
-    return m_device.open(WantedVendorID, WantedProductID);
+    const bool found = m_device.open(WantedVendorID, WantedProductID);
+    reportOpenFailures();
+    return found;
+}
+
+void UsbTransport::reportOpenFailures()
+{
+    for (const QString &failure : m_device.openFailures()) {
+        if (!m_reportedOpenFailures.contains(failure)) {
+            m_reportedOpenFailures.insert(failure);
+            ErrorLine::addText(QStringLiteral("USB: ") + failure);
+        }
+    }
 }
 
 void UsbTransport::Action()
@@ -114,12 +127,11 @@ std::optional<QByteArray> UsbTransport::reportFor(const QString &SelStr) const
     return std::nullopt;
 }
 
-void UsbTransport::SendCommandB(const QByteArray &InByte)
+bool UsbTransport::SendCommandB(const QByteArray &InByte)
 {
     QByteArray buffer(ReportLength, '\0');
     buffer.replace(0, qMin<qsizetype>(InByte.size(), ReportLength), InByte.left(ReportLength));
-    // A failed write shows as a missing or wrong reply; nothing to do here.
-    m_device.setFeature(buffer);
+    return m_device.setFeature(buffer);
 }
 
 bool UsbTransport::GetReceive(QByteArray &InFeatureReportBuffer, int NumPorts)
@@ -142,9 +154,10 @@ QString UsbTransport::SentCommand(const QString &SelStr)
     const std::optional<QByteArray> bytes = reportFor(SelStr);
     if (!bytes)
         return NoResponse;
-    SendCommandB(*bytes);
+    // A query whose write failed shows as a missing or wrong reply.
+    const bool written = SendCommandB(*bytes);
     if (bytes->at(1) == CommandKind)
-        return QString();
+        return written ? QString() : WriteFailed;
 
     QByteArray buffer;
     GetReceive(buffer, ReportId);

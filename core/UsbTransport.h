@@ -7,6 +7,7 @@
 #include "platform/HidDevice.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -26,6 +27,8 @@ public:
 
     static inline const QString NotLink = QStringLiteral("Not Link");
     static inline const QString NoResponse = QStringLiteral("no response");
+    // A command whose report the device refused.
+    static inline const QString WriteFailed = QStringLiteral("write failed");
 
     explicit UsbTransport(korva::HidDevice &device);
 
@@ -38,7 +41,8 @@ public:
     // bytes included. "Not Link" while the device is closed, "no response"
     // for a text the transport does not know or minutes it cannot carry.
     QString SentCommand(const QString &SelStr);
-    void SendCommandB(const QByteArray &InByte);
+    // Writes the report; false when the device refused it.
+    bool SendCommandB(const QByteArray &InByte);
     bool GetReceive(QByteArray &InFeatureReportBuffer, int NumPorts);
     // Closes the device (the port switch).
     void close();
@@ -62,6 +66,10 @@ public:
 private:
     // Counts one failure; true when it was the third (the count restarts).
     bool countFailure();
+    // Adds an error line for each matching device the last open passed
+    // over, once per device and reason in a run.
+    void reportOpenFailures();
 
     korva::HidDevice &m_device;
+    QSet<QString> m_reportedOpenFailures;
 };

@@ -5,6 +5,7 @@ namespace DataCenter {
 namespace {
 QString spareSlot;
 QString *currentSlot = nullptr;
+std::function<void(const QString &)> sentListener;
 } // namespace
 
 QString &UserCommand()
@@ -15,6 +16,17 @@ QString &UserCommand()
 void SetUserCommandSlot(QString *slot)
 {
     currentSlot = slot;
+}
+
+void UserCommandSent(const QString &command)
+{
+    if (sentListener)
+        sentListener(command);
+}
+
+void SetUserCommandSentListener(std::function<void(const QString &)> listener)
+{
+    sentListener = std::move(listener);
 }
 
 } // namespace DataCenter

@@ -5,6 +5,7 @@
 // program folder's Image/ directory with these names and sizes; the windows
 // load them when they are built.
 
+#include <QPoint>
 #include <QSize>
 
 namespace HistoryPictures {
@@ -34,11 +35,14 @@ inline constexpr const char *ExportProgressBox = "\\Image\\histexportbox.png";
 inline constexpr QSize ExportProgressBoxSize{427, 67};
 inline constexpr const char *ExportProgressBar = "\\Image\\histexportbar.png";
 inline constexpr QSize ExportProgressBarSize{373, 28};
+inline constexpr QPoint ExportProgressBarAt{27, 27};
 
-// The chart window's loading progress frame and the picture of its bar.
+// The chart window's loading progress frame and the picture of its bar,
+// which is copied onto the frame at pixel (22, 20).
 inline constexpr const char *ChartProgressFrame = "\\Image\\histchartbox.png";
 inline constexpr QSize ChartProgressFrameSize{322, 51};
 inline constexpr const char *ChartProgressBar = "\\Image\\histchartbar.png";
 inline constexpr QSize ChartProgressBarSize{281, 21};
+inline constexpr QPoint ChartProgressBarAt{22, 20};
 
 } // namespace HistoryPictures

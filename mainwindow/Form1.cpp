@@ -256,7 +256,7 @@ void Form1::buildButtonPage()
         button->setPicture(Picture7(0)->Picture());
         button->onMouseDown = [this, index](int, int, float, float) { Picture7_MouseDown(index); };
         button->onMouseMove = [this, index](int, int, float, float) { Picture7_MouseMove(index); };
-        button->onMouseUp = [this, index](int, int, float, float) { Picture7_MouseUp(index); };
+        button->onMouseUp = [this, index](int b, int, float x, float y) { Picture7_MouseUp(index, b, x, y); };
         auto *caption = Label2.add(new korva::Label(button, QStringLiteral("Label2"), k));
         caption->setTransparent(true);
         caption->setForeColor(Qt::white);
@@ -457,10 +457,13 @@ void Form1::Picture7_MouseMove(int index)
         Picture7(k)->setPicture(Picture7(k == index ? 1 : 0)->Picture());
 }
 
-void Form1::Picture7_MouseUp(int index)
+void Form1::Picture7_MouseUp(int index, int button, float x, float y)
 {
-    Picture7(index)->setPicture(Picture7(1)->Picture());
-    buttonAction(index);
+    korva::PictureBox *box = Picture7(index);
+    box->setPicture(Picture7(1)->Picture());
+    const bool inside = x >= 0 && y >= 0 && x < box->ScaleWidth() && y < box->ScaleHeight();
+    if (button == korva::vbLeftButton && inside)
+        buttonAction(index);
 }
 
 void Form1::buttonAction(int index)

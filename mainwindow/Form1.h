@@ -113,7 +113,10 @@ private:
     void showTip(const QString &text, const korva::Control &anchor, float x, float y);
     void Picture7_MouseDown(int index);
     void Picture7_MouseMove(int index);
-    void Picture7_MouseUp(int index);
+    // Acts on a left-button release inside the button (x, y in its pixels),
+    // as every desktop button does: a release dragged off the button or
+    // another mouse button only restores its face.
+    void Picture7_MouseUp(int index, int button, float x, float y);
     void buttonAction(int index);
     void Picture9_MouseDown(float x, float y);
     void Picture9_MouseMove(int button, float x, float y);

@@ -5,10 +5,12 @@
 #include "mainwindow/BlackToolWindow.h"
 #include "mainwindow/Language.h"
 #include "mainwindow/LanguageTable.h"
+#include "platform/MsgBox.h"
 #include "platform/VbRuntime.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FormRegistry.h"
 
+#include <QDir>
 #include <QLinearGradient>
 #include <QPainter>
 #include <exception>
@@ -98,7 +100,18 @@ void Form7::onUnload(bool &)
 
 void Form7::Loadlanguage(qint16 Index)
 {
-    skippingFailure([Index] { LanguageTable::copyColumn(Index, language::LangText); });
+    skippingFailure([Index] {
+        const QString unreadable = LanguageTable::copyColumn(Index, language::LangText);
+        if (unreadable.isEmpty())
+            return;
+        // Without the table every window would be blank: the English texts
+        // compiled into the program stand in, and the user learns why.
+        LanguageTable::copyBuiltInEnglish(language::LangText);
+        const QString text = QStringLiteral("The language table %1 cannot be read (%2); the texts are shown in English.")
+                                 .arg(QDir::toNativeSeparators(LanguageTable::path()), unreadable);
+        ErrorLine::addText(text);
+        korva::MsgBox(text, korva::vbOKOnly | korva::vbExclamation);
+    });
     korva::preferSimplifiedChinese(Index == SimplifiedChinese);
     skippingFailure([] { language::SetLanguageText(0); });
     skippingFailure([] { language::SetLanguageText(12); });

@@ -175,9 +175,16 @@ void InstrumentPanel::PaintMain(qint16 DrawW, float FixMun, float LitPresent, qi
     }
 }
 
+float InstrumentPanel::finiteOrZero(float value)
+{
+    // A value that is not finite would turn the needle's angle (and every
+    // later frame's, which moves on from it) into NaN.
+    return std::isfinite(value) ? value : 0.0f;
+}
+
 void InstrumentPanel::target(int gauge, float value, float fullScale, qint16 startAngle, qint16 endAngle)
 {
-    GaugeTarget[gauge] = angleOf(value, fullScale, startAngle, endAngle);
+    GaugeTarget[gauge] = angleOf(finiteOrZero(value), fullScale, startAngle, endAngle);
 }
 
 void InstrumentPanel::DrawNeedle(float value, int gauge, float fullScale, qint16 startAngle, qint16 endAngle,
@@ -234,7 +241,7 @@ void InstrumentPanel::DrawBar(float value, int gauge, float fullScale, float low
     const float h = barHeight;
     // A reading above full scale (or below the low end) fills the bar to
     // its edge: the bar picture has nothing beyond it.
-    const float goal = std::clamp(value / fullScale * (h - lowEnd) + lowEnd, lowEnd, h);
+    const float goal = std::clamp(finiteOrZero(value) / fullScale * (h - lowEnd) + lowEnd, lowEnd, h);
     GaugeTarget[gauge] = goal;
     float &now = GaugeNow[gauge];
     if (std::abs(goal - now) < BarStep)

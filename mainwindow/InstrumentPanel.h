@@ -75,6 +75,8 @@ public:
     const QImage &instrumentPicture() const { return InstrumentPic; }
 
 private:
+    // The value the gauges compute with: 0 for a value that is not finite.
+    static float finiteOrZero(float value);
     void target(int gauge, float value, float fullScale, qint16 startAngle, qint16 endAngle);
 
     korva::PictureBox &m_panel;

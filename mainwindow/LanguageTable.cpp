@@ -1,7 +1,10 @@
 #include "mainwindow/LanguageTable.h"
 
+#include "mainwindow/LanguageTableSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
+
+#include <QFile>
 
 #include <algorithm>
 
@@ -18,22 +21,39 @@ QString LanguageTable::path()
     return korva::Database::programFile(QStringLiteral("\\database\\LangData.mdb"));
 }
 
-void LanguageTable::copyColumn(qint16 index, std::array<QString, language::LangTextCount> &texts)
+QString LanguageTable::copyColumn(qint16 index, std::array<QString, language::LangTextCount> &texts)
 {
     if (index < 0)
-        return;   // column 0 holds the row keys, no language
-    const korva::Database database = korva::Database::open(path());
+        return QString();   // column 0 holds the row keys, no language
+    QString error;
+    const korva::Database database = korva::Database::open(path(), &error);
     if (!database.isOpen())
-        return;
-    const std::unique_ptr<korva::Recordset> rows = database.openRecordset(LangDataQuery);
+        return error;
+    const std::unique_ptr<korva::Recordset> rows = database.openRecordset(LangDataQuery, &error);
     if (!rows)
-        return;
+        return error;
     const int column = index + 1;
     if (column >= rows->fieldCount())
-        return;
+        return QString();
     const int count = std::min(rows->recordCount(), language::LangRowCount);
     for (int n = 0; n < count; ++n) {
         if (!rows->isNullAt(n, column))
             texts[n] = rows->textAt(n, column);
     }
+    return QString();
+}
+
+void LanguageTable::copyBuiltInEnglish(std::array<QString, language::LangTextCount> &texts)
+{
+    static const QList<QStringList> rows = [] {
+        QList<QStringList> parsed;
+        QFile source(QStringLiteral(":/lang/LangData.tsv"));
+        QString error;
+        if (!source.open(QIODevice::ReadOnly) || !LanguageTableSource::parse(source.readAll(), parsed, &error))
+            parsed.clear();   // the build checks the same text; never empty in a built program
+        return parsed;
+    }();
+    const int count = std::min(int(rows.size()), language::LangRowCount);
+    for (int n = 0; n < count; ++n)
+        texts[n] = rows[n].value(0);
 }

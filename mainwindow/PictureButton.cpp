@@ -27,18 +27,18 @@ void addFaces(korva::ControlArray<korva::PictureBox> &faces, korva::Container *p
 
 void forwardMouse(korva::Label *caption, korva::PictureBox *button)
 {
-    caption->onMouseDown = [button](int b, int s, float x, float y) {
-        if (button->onMouseDown)
-            button->onMouseDown(b, s, x, y);
+    // The caption's position is added, so that the button's handlers see
+    // where on the button the pointer is (a release dragged off the button
+    // over the caption's edge is off the button too).
+    const auto forward = [caption, button](korva::MouseHandler korva::PictureBox::*handler) {
+        return [caption, button, handler](int b, int s, float x, float y) {
+            if (button->*handler)
+                (button->*handler)(b, s, x + float(caption->Left()), y + float(caption->Top()));
+        };
     };
-    caption->onMouseMove = [button](int b, int s, float x, float y) {
-        if (button->onMouseMove)
-            button->onMouseMove(b, s, x, y);
-    };
-    caption->onMouseUp = [button](int b, int s, float x, float y) {
-        if (button->onMouseUp)
-            button->onMouseUp(b, s, x, y);
-    };
+    caption->onMouseDown = forward(&korva::PictureBox::onMouseDown);
+    caption->onMouseMove = forward(&korva::PictureBox::onMouseMove);
+    caption->onMouseUp = forward(&korva::PictureBox::onMouseUp);
 }
 
 korva::Label *addCaption(korva::PictureBox *button, const QString &name)

@@ -18,7 +18,8 @@ void addFaces(korva::ControlArray<korva::PictureBox> &faces, korva::Container *p
               double height);
 
 // Passes the caption's mouse down, move and up on to the button's handlers,
-// so that the caption behaves as its button.
+// at the point of the button under the pointer, so that the caption behaves
+// as its button.
 void forwardMouse(korva::Label *caption, korva::PictureBox *button);
 
 // A caption label for `button`: white, transparent, auto-sizing; its mouse

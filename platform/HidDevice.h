@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace korva {
@@ -20,8 +21,12 @@ public:
     virtual ~HidDevice() = default;
 
     virtual QList<Info> enumerate() = 0;
-    // Opens the first device with this vendor and product id.
+    // Opens the first device with this vendor and product id that can be
+    // opened; a matching device that cannot be opened is passed over.
     virtual bool open(quint16 vendor, quint16 product) = 0;
+    // The matching devices the last open() passed over, each as its path
+    // and the reason.
+    virtual QStringList openFailures() const { return {}; }
     virtual bool isOpen() const = 0;
     // Sends a feature report; byte 0 is the report id.
     virtual bool setFeature(const QByteArray &report) = 0;

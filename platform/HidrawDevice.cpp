@@ -87,10 +87,18 @@ bool HidrawDevice::openPath(const QString &path)
 bool HidrawDevice::open(quint16 vendor, quint16 product)
 {
     close();
+    m_openFailures.clear();
     for (const Info &info : enumerate()) {
-        if (info.vendorId == vendor && info.productId == product)
-            return openPath(info.path);
+        if (info.vendorId != vendor || info.productId != product)
+            continue;
+        // A node this user may not open (another device with the same ids,
+        // a node without access rights) does not hide the next one.
+        if (openPath(info.path))
+            return true;
+        m_openFailures.append(m_error);
     }
+    if (!m_openFailures.isEmpty())
+        return fail(m_openFailures.join(QStringLiteral("; ")));
     return fail(QStringLiteral("No HID device %1:%2")
                     .arg(vendor, 4, 16, QLatin1Char('0'))
                     .arg(product, 4, 16, QLatin1Char('0')));

@@ -20,6 +20,7 @@ public:
 
     QList<Info> enumerate() override;
     bool open(quint16 vendor, quint16 product) override;
+    QStringList openFailures() const override { return m_openFailures; }
     bool isOpen() const override;
     bool setFeature(const QByteArray &report) override;
     bool getFeature(QByteArray &report) override;
@@ -40,6 +41,7 @@ private:
     QString m_devDir;
     int m_fd = -1;
     QString m_error;
+    QStringList m_openFailures;
 };
 
 } // namespace korva

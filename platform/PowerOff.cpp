@@ -2,10 +2,47 @@
 
 #include <QProcess>
 
+#include <array>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace korva {
 
 namespace {
+
 constexpr int FinishTimeoutMs = 15000;
+
+std::array<int, PowerOff::ReserveHandles> reserve;
+bool reserveKept = false;
+
+void fillReserve()
+{
+    for (int &fd : reserve)
+        fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
+void releaseReserve()
+{
+    for (int &fd : reserve) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+}
+
+} // namespace
+
+void PowerOff::keepReserve()
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (!reserveKept)
+        fillReserve();
+    reserveKept = true;
 }
 
 QStringList PowerOff::command()
@@ -34,8 +71,13 @@ bool PowerOff::run(QString *error)
     process->setArguments(parts.mid(1));
     process->setStandardInputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::ForwardedChannels);
+    if (reserveKept)
+        releaseReserve();
     process->start();
-    if (!process->waitForStarted()) {
+    const bool started = process->waitForStarted();
+    if (reserveKept)
+        fillReserve();
+    if (!started) {
         const QString reason = process->errorString();
         delete process;
         return fail(QStringLiteral("Cannot run %1: %2").arg(parts.first(), reason));

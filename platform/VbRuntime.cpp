@@ -55,7 +55,11 @@ QString significantText(double v)
         return QStringLiteral("0");
     if (std::isinf(v))
         return v > 0 ? QStringLiteral("1.#INF") : QStringLiteral("-1.#INF");
-    return upperExponent(QString::number(v, 'g', 7));
+    // The shortest "%.7g" form; to_chars is exact and many times faster
+    // than the general formatting (a day's export formats half a million).
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::general, 7).ptr;
+    return upperExponent(QString::fromLatin1(digits, end - digits));
 }
 
 QString trimmed(const QString &s, bool left, bool right)

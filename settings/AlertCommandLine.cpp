@@ -9,6 +9,15 @@ QString bracketed(const QStringList &fields)
     return QLatin1Char('[') + fields.join(QStringLiteral("][")) + QLatin1Char(']');
 }
 
+bool breaksFields(const QString &value)
+{
+    for (QChar c : value) {
+        if (c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            return true;
+    }
+    return false;
+}
+
 void start(const QString &program, const QString &line)
 {
     QString error;

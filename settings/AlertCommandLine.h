@@ -19,6 +19,10 @@ public:
 // "[" field 1 "][" field 2 ... "]".
 QString bracketed(const QStringList &fields);
 
+// True when a value would end its field early or break the line: it holds
+// "[", "]" or a line break. The windows refuse such values.
+bool breaksFields(const QString &value);
+
 // Starts the program of the program folder named the old way ("\Sendrel.exe")
 // with the line as its one argument, without waiting. Throws StartError.
 void start(const QString &program, const QString &line);

@@ -1,15 +1,24 @@
 #pragma once
-// Form5, the e-mail alert window. Its public service, the alert mail:
-// mailto starts the mail program Sendrel with the nine fields of a mail
-// (host, sender name and address, recipient name and address, subject,
-// body, kind, language) and does not wait for it.
+// Form5, the e-mail alert window: the mail server, sender, recipient and
+// test subject, and per event type whether a mail goes out and its text.
+// It sends a test mail and saves everything with OK.
+//
+// Its public service, the alert mail: mailto starts the mail program
+// Sendrel with the nine fields of a mail (host, sender name and address,
+// recipient name and address, subject, body, kind, language) and does not
+// wait for it. The first alert loads the window hidden.
+
+#include "settings/AlertWindow.h"
 
 #include <QString>
 
-class Form5
+class Form5 : public AlertWindow
 {
+    Q_OBJECT
 public:
     static constexpr int Number = 5;
+
+    Form5();
 
     // The one argument of Sendrel: "[host][fromName][fromMail][toName]
     // [toMail][subject][body][kind][language]" ("F" alert, "T" test).
@@ -22,9 +31,37 @@ public:
     // line breaks and " http://<local address>:<WebPort>/index.htm".
     static QString AlertBody(const QString &SendMsg);
 
-    // Sends an alert mail (kind "F"). Always starts the program (callers
-    // test MailOn); throws AlertCommandLine::StartError when it cannot.
+    // Sends an alert mail (kind "F") from the saved settings' values given.
+    // Always starts the program (callers test MailOn); throws
+    // AlertCommandLine::StartError when it cannot.
     static void mailto(const QString &inHostName, const QString &inFromName, const QString &inFromMail,
                        const QString &inToName, const QString &inToMail, const QString &inMailSubject,
                        const QString &SendMsg);
+
+    korva::TextBox *Text1;   // mail server
+    korva::TextBox *Text3;   // sender name
+    korva::TextBox *Text2;   // sender address
+    korva::TextBox *Text5;   // recipient name
+    korva::TextBox *Text4;   // recipient address
+    korva::TextBox *Text6;   // subject of the test mail
+
+    // The window's branch of the language routine.
+    void applyTexts();
+
+protected:
+    void onLoad() override;
+    void onActivate() override;
+    void sendTest() override;
+    void gridScrolled() override;
+
+private:
+    void SendTestMail();
+    void Command2_Click();
+    void Text7_KeyPress(int &KeyAscii);
+    void Text7_LostFocus();
+    QList<korva::TextBox *> boxes() const;
+
+    // The cell being edited, remembered when the editor gets the focus.
+    int m_editCol = TextCol;
+    int m_editRow = 1;
 };

@@ -6,10 +6,12 @@
 #include "mainwindow/CoreLanguage.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/MainWindowForms.h"
+#include "platform/PowerOff.h"
 #include "platform/ProgramFolder.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FormRegistry.h"
 #include "scheduler/SchedulerStart.h"
+#include "settings/SettingsForms.h"
 #include "web/WebCore.h"
 
 #include <QIcon>
@@ -31,6 +33,7 @@ void chooseHeadlessPlatform()
 
 int main(int argc, char **argv)
 {
+    korva::PowerOff::keepReserve();
     chooseHeadlessPlatform();
     // Closing the main window never ends the monitor (only the orderly end
     // does), the program's fonts are set, and an exception escaping an event
@@ -42,6 +45,7 @@ int main(int argc, char **argv)
     mainwindow::registerForms();
     scheduler::connectCore(Form12::hooks());
     scheduler::registerForms();
+    settings::registerForms();
     history::registerForms();
     web::connectCore(Form12::hooks());
     Form12::hooks().searchPanel = Form1::SearchPanel();

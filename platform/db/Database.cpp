@@ -9,7 +9,13 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/RecordsetPrivate.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -74,6 +80,20 @@ bool Database::isOpen() const { return connection_ != nullptr; }
 QString Database::fileName() const { return connection_ ? connection_->fileName() : QString(); }
 
 void Database::close() { connection_.reset(); }
+
+QString Database::whyReadOnly() const
+{
+    if (!connection_)
+        return QStringLiteral("database not open");
+    if (sqlite3_db_readonly(connection_->handle(), "main") != 1)
+        return QString();
+    const QFileInfo file(fileName());
+    for (const QString &path : {file.absoluteFilePath(), file.absolutePath()}) {
+        if (::access(QFile::encodeName(path).constData(), W_OK) != 0)
+            return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    return QStringLiteral("opened read-only");
+}
 
 bool Database::execute(const QString &sql, const QVariantList &params, QString *error)
 {

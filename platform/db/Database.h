@@ -37,6 +37,10 @@ public:
 
     bool isOpen() const;
     QString fileName() const;
+    // Why the database cannot be written (SQLite opened it read-only: a
+    // read-only file system, a file or folder without write access); empty
+    // when it can.
+    QString whyReadOnly() const;
     void close();   // this handle only
 
     bool execute(const QString &sql, const QVariantList &params = {}, QString *error = nullptr);

@@ -25,10 +25,8 @@ void prepareApplication(QApplication &app);
 QFont programFont(double points = 9);
 
 // Chooses the Simplified Chinese shapes of shared Han characters over the
-// Traditional ones (for the Simplified Chinese language). The language is
-// loaded at start-up, before any Chinese text is drawn; Qt keeps the fallback
-// font it first found for the rest of the run, so a later change of language
-// shows its shapes from the next start on.
+// Traditional ones (for the Simplified Chinese language), or back: in the
+// application's font and in the font of every control that carries its own.
 void preferSimplifiedChinese(bool simplified);
 
 } // namespace korva

@@ -54,7 +54,8 @@
 //
 // Window numbers and FormOpen live in FormRegistry.h; controls in their own
 // headers (PictureBox, Label, Timer, TextBox, ComboBox, ListBox, CheckBox,
-// OptionButton, CommandButton, Frame, SSTab, FlexGrid, Line); mouse and
+// OptionButton, CommandButton, Frame, SSTab, FlexGrid, DBGrid, Line); the
+// floating panels' rules in PanelSnap.h and FloatingPanels.h; mouse and
 // key codes in MouseEvents.h and KeyCodes.h; LoadPicture in LoadPicture.h;
 // ControlArray in ControlArray.h; resumeNext for "go on after a failing
 // step" in EventGuard.h; the application set-up in Application.h.

@@ -2,7 +2,7 @@
 
 namespace korva {
 
-GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent) {}
+GridModel::GridModel(QObject *parent) : GridCells(parent) {}
 
 void GridModel::resize(int rows, int cols)
 {
@@ -105,36 +105,6 @@ void GridModel::announce(int row, int col)
         emit headerDataChanged(Qt::Vertical, row - m_fixedRows, row - m_fixedRows);
     else if (row >= m_fixedRows && col >= m_fixedCols)
         emit dataChanged(index(row - m_fixedRows, col - m_fixedCols), index(row - m_fixedRows, col - m_fixedCols));
-}
-
-int GridModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : qMax(0, m_rows - m_fixedRows);
-}
-
-int GridModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : qMax(0, m_cols - m_fixedCols);
-}
-
-QVariant GridModel::data(const QModelIndex &index, int role) const
-{
-    if (role == Qt::DisplayRole)
-        return text(index.row() + m_fixedRows, index.column() + m_fixedCols);
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
-    return {};
-}
-
-QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
-    if (role != Qt::DisplayRole)
-        return {};
-    if (orientation == Qt::Horizontal)
-        return m_fixedRows > 0 ? text(0, section + m_fixedCols) : QString();
-    return m_fixedCols > 0 ? text(section + m_fixedRows, 0) : QString();
 }
 
 } // namespace korva

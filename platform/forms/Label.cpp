@@ -1,5 +1,7 @@
 #include "platform/forms/Label.h"
 
+#include "platform/forms/TextExtent.h"
+
 #include <QEvent>
 #include <QPainter>
 
@@ -66,7 +68,8 @@ void Label::setForeColor(const QColor &color)
 
 int Label::textFlags() const
 {
-    int flags = Qt::AlignTop | Qt::TextWordWrap;
+    // An auto-sized label is as wide as its widest line: it never wraps.
+    int flags = Qt::AlignTop | (m_autoSize && !m_wordWrap ? 0 : Qt::TextWordWrap);
     switch (m_alignment) {
     case LeftJustify:
         flags |= Qt::AlignLeft;
@@ -92,11 +95,8 @@ void Label::fit()
         resize(width(), r.height() + b);
         return;
     }
-    int widest = 0;
     const QStringList lines = m_caption.split(QLatin1Char('\n'));
-    for (const QString &line : lines)
-        widest = qMax(widest, fm.horizontalAdvance(line));
-    resize(widest + b, static_cast<int>(lines.size()) * fm.height() + b);
+    resize(textPixelWidth(font(), lines) + b, static_cast<int>(lines.size()) * fm.height() + b);
 }
 
 void Label::changeEvent(QEvent *event)

@@ -1,9 +1,11 @@
 #include "platform/forms/PictureBox.h"
 
 #include "platform/VbRuntime.h"
+#include "platform/forms/TextExtent.h"
 
 #include <QPainter>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace korva {
 
@@ -142,11 +144,6 @@ void PictureBox::Line(double x1, double y1, double x2, double y2, const QColor &
     m_currentY = static_cast<float>(y2);
 }
 
-QPen PictureBox::linePen(const QColor &color) const
-{
-    return QPen(color, m_drawWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
 void PictureBox::drawLine(QPoint from, QPoint to, const QColor &color)
 {
     QImage &img = image();
@@ -158,30 +155,9 @@ void PictureBox::drawLine(QPoint from, QPoint to, const QColor &color)
     update();
 }
 
-const QList<QPoint> &PictureBox::linePixels(QPoint end)
+QPen PictureBox::linePen(const QColor &color) const
 {
-    const auto key = std::make_pair(m_drawWidth, std::make_pair(end.x(), end.y()));
-    auto found = m_linePixels.find(key);
-    if (found != m_linePixels.end())
-        return *found;
-    // Drawn once on a canvas with room for the ends on every side.
-    const int margin = m_drawWidth + 2;
-    const QPoint origin(margin + qMax(0, -end.x()), margin + qMax(0, -end.y()));
-    QImage canvas(qAbs(end.x()) + 2 * margin + 1, qAbs(end.y()) + 2 * margin + 1, QImage::Format_RGB32);
-    canvas.fill(Qt::white);
-    {
-        QPainter p(&canvas);
-        p.setPen(linePen(Qt::black));
-        p.drawLine(origin, origin + end);
-    }
-    QList<QPoint> pixels;
-    for (int y = 0; y < canvas.height(); ++y) {
-        const QRgb *row = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
-        for (int x = 0; x < canvas.width(); ++x)
-            if (row[x] != qRgb(255, 255, 255))
-                pixels.append(QPoint(x, y) - origin);
-    }
-    return *m_linePixels.insert(key, pixels);
+    return QPen(color, m_drawWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
 void PictureBox::Lines(const QList<QLineF> &lines, const QColor &color)
@@ -189,23 +165,17 @@ void PictureBox::Lines(const QList<QLineF> &lines, const QColor &color)
     QImage &img = image();
     if (img.isNull() || lines.isEmpty())
         return;
-    const QRgb pen = color.rgb();
-    // A line that reaches an edge is clipped as the painter clips it.
-    const QRect inside = img.rect().adjusted(m_drawWidth + 1, m_drawWidth + 1, -m_drawWidth - 1, -m_drawWidth - 1);
+    QPainter p(&img);
+    QPen pen = linePen(color);
+    if (m_drawWidth > 1)
+        pen.setCapStyle(Qt::SquareCap);
+    p.setPen(pen);
     for (const QLineF &line : lines) {
         const QPoint from = toPixelPoint(line.x1(), line.y1());
         const QPoint to = toPixelPoint(line.x2(), line.y2());
-        if (!inside.contains(from) || !inside.contains(to)) {
-            drawLine(from, to, color);
-            continue;
-        }
-        for (const QPoint &offset : linePixels(to - from)) {
-            const QPoint at = from + offset;
-            reinterpret_cast<QRgb *>(img.scanLine(at.y()))[at.x()] = pen;
-        }
+        if (from != to || m_drawWidth == 1)
+            p.drawLine(from, to);
     }
-    m_currentX = static_cast<float>(lines.last().x2());
-    m_currentY = static_cast<float>(lines.last().y2());
     update();
 }
 
@@ -214,7 +184,12 @@ void PictureBox::Box(double x1, double y1, double x2, double y2, const QColor &c
     QImage &img = image();
     if (img.isNull())
         return;
-    const QRect r = QRect(toPixelPoint(x1, y1), toPixelPoint(x2, y2)).normalized();
+    // Between the two corners whichever comes first (QRect::normalized
+    // would move swapped corners by a pixel).
+    const QPoint a = toPixelPoint(x1, y1);
+    const QPoint b = toPixelPoint(x2, y2);
+    const QRect r(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                  QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
     QPainter p(&img);
     if (filled) {
         p.fillRect(r, color);
@@ -302,11 +277,7 @@ void PictureBox::PrintNumber(double value, bool newLine)
 
 double PictureBox::TextWidth(const QString &text) const
 {
-    const QFontMetrics fm(font());
-    int widest = 0;
-    for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\n"))))
-        widest = qMax(widest, fm.horizontalAdvance(line));
-    return toUnits(widest);
+    return toUnits(textPixelWidth(font(), text.split(QRegularExpression(QStringLiteral("\r\n|\n")))));
 }
 
 double PictureBox::TextHeight(const QString &text) const

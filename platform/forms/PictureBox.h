@@ -3,8 +3,10 @@
 #include "platform/forms/Container.h"
 #include "platform/forms/Control.h"
 
-#include <QHash>
 #include <QImage>
+#include <QLineF>
+#include <QList>
+#include <QPen>
 #include <QWidget>
 
 namespace korva {
@@ -56,10 +58,12 @@ public:
     // round ends. CurrentX/Y move to its end.
     void Line(double x1, double y1, double x2, double y2);
     void Line(double x1, double y1, double x2, double y2, const QColor &color);
-    // Many lines, pixel for pixel as Line draws them one after the other
-    // (the charts' thousands of short lines); each line's pixels are those
-    // of the first line of its width and its end's offset, moved to its
-    // start. CurrentX/Y move to the last end.
+    // Many lines in one colour with one painter (curves of thousands of
+    // segments). One pixel wide they are drawn as Line draws them, a line of
+    // zero length being a dot. Wider, their ends are square, which covers
+    // the joints of lines drawn end to end as round ends do at a fraction of
+    // their cost, and a line of zero length draws nothing, as with Line.
+    // CurrentX/Y stay.
     void Lines(const QList<QLineF> &lines, const QColor &color);
     // A rectangle between two corners, outlined or filled.
     void Box(double x1, double y1, double x2, double y2, const QColor &color, bool filled);
@@ -106,14 +110,10 @@ private:
     void fitToPicture();
     void drawLine(QPoint from, QPoint to, const QColor &color);
     QPen linePen(const QColor &color) const;
-    // The pixels a line from (0, 0) to `end` covers at the DrawWidth.
-    const QList<QPoint> &linePixels(QPoint end);
     void paintPixels(const QImage &source, QRectF target, QRectF sourceRect);
     QPoint toPixelPoint(double x, double y) const;
 
     mutable QImage m_image;
-    // linePixels' lines drawn so far, by width and end.
-    QHash<std::pair<int, std::pair<int, int>>, QList<QPoint>> m_linePixels;
     QImage m_picture;
     QColor m_backColor{240, 240, 240};
     QColor m_foreColor{0, 0, 0};

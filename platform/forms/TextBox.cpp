@@ -64,7 +64,9 @@ void TextBox::keyPressEvent(QKeyEvent *event)
     }
     const int ascii = vbKeyAscii(event);
     if (ascii == 0) {
-        if (!keyDropped)
+        // A paste key that gives no character (Shift+Insert) would bring
+        // text past the filter.
+        if (!keyDropped && !(filtered() && event->matches(QKeySequence::Paste)))
             QLineEdit::keyPressEvent(event);
         return;
     }
@@ -139,10 +141,13 @@ void TextBox::mousePressEvent(QMouseEvent *event)
 
 void TextBox::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (isBlockedPaste(event))
+    if (isBlockedPaste(event)) {
         event->accept();
-    else
-        QLineEdit::mouseReleaseEvent(event);
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        fireClick();
 }
 
 void TextBox::dragEnterEvent(QDragEnterEvent *event)

@@ -17,7 +17,8 @@ namespace korva {
 // middle-click paste, drops
 // and input-method text are refused (input-method text runs through the
 // filter character by character).
-// onChange runs on every change of the text, typed or set in code.
+// onChange runs on every change of the text, typed or set in code; Click
+// after the left button is released over the box (the caret already placed).
 class TextBox : public QLineEdit, public Control
 {
     Q_OBJECT

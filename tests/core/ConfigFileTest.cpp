@@ -1,6 +1,7 @@
 // config.kvx: reading, writing and the round trip, against real files.
 
 #include "core/DataCenterConfig.h"
+#include "platform/ErrorList.h"
 #include "platform/MsgBox.h"
 
 #include <QDir>
@@ -303,6 +304,41 @@ TEST_F(ConfigFolder, SaveReplacesTheFileWholeWithOwnerOnlyMode)
     // A second save without changes gives the same bytes.
     SaveConfigFile(path(), s, 3);
     EXPECT_EQ(bytes(), join(sampleLines()));
+}
+
+// Lines written in another code page (a Big5 mail host, a Latin-1
+// password): a save writes every line nobody edited back byte for byte,
+// and the error list names the lines, never their text.
+TEST_F(ConfigFolder, LinesThatAreNotUtf8AreKeptByteForByte)
+{
+    QList<QByteArray> lines;
+    for (const QString &line : sampleLines())
+        lines << line.toUtf8();
+    lines[7] = "caf\xE9";                  // LoginPassword, Latin-1
+    lines[12] = "\xB4\xFA\xB8\xD5";        // MailHost, Big5
+    lines[36] = "\xB9\x71\xB7\xBD \xFF";   // SmsText(0)
+    const QByteArray original = lines.join("\r\n") + "\r\n";
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(original);
+    f.close();
+
+    korva::ErrorList::instance().clear();
+    Settings s;
+    ASSERT_EQ(ReadConfigFile(path(), s, {}), ConfigRead::Read);
+    SaveConfigFile(path(), s, 3);
+    EXPECT_EQ(bytes(), original);
+    const QStringList errors = korva::ErrorList::instance().lines();
+    EXPECT_EQ(errors.size(), 3);
+    for (int line : {8, 13, 37})
+        EXPECT_EQ(errors.filter(QStringLiteral("config.kvx: line %1 ").arg(line)).size(), 1) << line;
+    EXPECT_TRUE(errors.filter(QStringLiteral("caf")).isEmpty()) << "a password never reaches the error list";
+
+    // A line the user changed is written as the new text; the others stay.
+    s.LoginPassword = QStringLiteral("café");
+    SaveConfigFile(path(), s, 3);
+    lines[7] = "caf\xC3\xA9";
+    EXPECT_EQ(bytes(), lines.join("\r\n") + "\r\n");
 }
 
 TEST_F(ConfigFolder, RefusedSaveLeavesTheOldFile)

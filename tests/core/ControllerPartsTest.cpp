@@ -3,6 +3,7 @@
 // entry, the single-instance socket, the tray retry and SIGTERM.
 
 #include "TempProgramFolder.h"
+#include "WaitFor.h"
 
 #include "core/AutostartEntry.h"
 #include "core/CommandLine.h"
@@ -10,11 +11,11 @@
 #include "core/SingleInstance.h"
 #include "core/TerminationSignal.h"
 #include "core/TrayIcon.h"
-#include "platform/Wait.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -63,18 +64,17 @@ public:
         qunsetenv("KORVA_UNIT_DIR");
         qunsetenv("XDG_CONFIG_HOME");
     }
-    // The calls made so far; detached calls are waited for a moment.
+    // The calls made so far, waiting for at least `expected` of them; only
+    // whole lines, so a call still writing its line is left for the next look.
     QStringList calls(int expected = 0) const
     {
-        QElapsedTimer t;
-        t.start();
         QStringList lines;
-        do {
-            lines = readText(dir.filePath("systemctl.log")).split('\n', Qt::SkipEmptyParts);
-            if (lines.size() >= expected)
-                break;
-            korva::waitMs(20);
-        } while (t.elapsed() < 5000);
+        waitFor([&] {
+            QString log = readText(dir.filePath("systemctl.log"));
+            log.truncate(log.lastIndexOf('\n') + 1);
+            lines = log.split('\n', Qt::SkipEmptyParts);
+            return lines.size() >= expected;
+        });
         return lines;
     }
     QTemporaryDir dir;
@@ -221,66 +221,86 @@ TEST(Autostart, FailedWriteIsReported)
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        qputenv("TMPDIR", temp.path().toUtf8());
-    }
-    void TearDown() override { qunsetenv("TMPDIR"); }
     QTemporaryDir temp;
+    const QString folder = temp.filePath(QStringLiteral("run/korva"));
     const QString name = QStringLiteral("Korva|FormDDE");
+    const QString server = folder + QLatin1Char('/') + name;
 };
 
 TEST_F(SingleInstanceTest, SecondStartFindsTheFirstAndSendsShow)
 {
-    SingleInstance first(name);
+    SingleInstance first(folder, name);
     ASSERT_FALSE(first.anotherInstance());
     ASSERT_TRUE(first.listen());
     QStringList received;
     QObject::connect(&first, &SingleInstance::commandReceived, [&](const QString &c) { received << c; });
 
-    SingleInstance second(name);
+    SingleInstance second(folder, name);
     EXPECT_TRUE(second.anotherInstance());
     EXPECT_FALSE(second.listen());
-    SingleInstance::sendCommand(name, "Show");
-    SingleInstance::sendCommand(name, "show");
-    QElapsedTimer t;
-    t.start();
-    while (received.size() < 2 && t.elapsed() < 5000)
-        korva::waitMs(20);
+    SingleInstance::sendCommand(server, "Show");
+    SingleInstance::sendCommand(server, "show");
+    waitFor([&] { return received.size() >= 2; });
     EXPECT_EQ(received, (QStringList{"Show", "show"}));
+    // Only this user reaches the folder, the lock and the socket.
+    EXPECT_EQ(QFileInfo(folder).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                 | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::Permissions());
 }
 
 TEST_F(SingleInstanceTest, NobodyListeningCostsNothing)
 {
     QElapsedTimer t;
     t.start();
-    SingleInstance::sendCommand(name, "Show");
+    SingleInstance::sendCommand(server, "Show");
     EXPECT_LT(t.elapsed(), 1000);
 }
 
 TEST_F(SingleInstanceTest, TheEndOfTheFirstFreesTheName)
 {
     {
-        SingleInstance first(name);
+        SingleInstance first(folder, name);
         ASSERT_FALSE(first.anotherInstance());
         ASSERT_TRUE(first.listen());
     }
-    SingleInstance next(name);
+    EXPECT_FALSE(QFile::exists(server)) << "the socket file goes with its instance";
+    SingleInstance next(folder, name);
     EXPECT_FALSE(next.anotherInstance());
     EXPECT_TRUE(next.listen());
 }
 
-TEST_F(SingleInstanceTest, LockOfADeadProcessIsTakenOver)
+TEST_F(SingleInstanceTest, LockAndSocketLeftByAKilledProcessAreTakenOver)
 {
-    // A lock file naming a process that no longer exists, and its socket file.
-    QFile lock(temp.filePath(name + ".lock"));
+    // A lock file whose process is gone (its flock went with it) and the
+    // socket file it left.
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile lock(server + ".lock");
     ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-    lock.write("999999\nKorva\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    lock.write("999999\n");
     lock.close();
-    QFile(temp.filePath(name)).open(QIODevice::WriteOnly);
-    SingleInstance next(name);
+    QFile(server).open(QIODevice::WriteOnly);
+    SingleInstance next(folder, name);
     EXPECT_FALSE(next.anotherInstance());
     EXPECT_TRUE(next.listen());
+}
+
+TEST(SingleInstanceFolder, OnlyTheRunningUsersOwnFolder)
+{
+    const struct {
+        uint user;
+        const char *override, *xdg, *expected;
+    } cases[] = {
+        {0, "", "/run/user/0", "/run/korva"},
+        {1000, "", "/run/user/1000", "/run/user/1000/korva"},
+        {1000, "", "", "/opt/korva/.korva-1000"},
+        {1000, "", "relative", "/opt/korva/.korva-1000"},
+        {0, "/tmp/t/run", "/run/user/0", "/tmp/t/run"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SingleInstance::chooseDirectory(c.user, QString::fromLatin1(c.override), QString::fromLatin1(c.xdg),
+                                                  QStringLiteral("/opt/korva")),
+                  QLatin1String(c.expected))
+            << c.user << " " << c.xdg;
 }
 
 namespace {
@@ -394,9 +414,6 @@ TEST(Termination, SigtermArrivesOnTheUiThreadInsideANestedWait)
     QList<int> received;
     QObject::connect(&termination, &TerminationSignal::requested, [&](int s) { received << s; });
     QTimer::singleShot(50, [] { ::raise(SIGTERM); });
-    QElapsedTimer t;
-    t.start();
-    while (received.isEmpty() && t.elapsed() < 5000)
-        korva::waitMs(20);
+    waitFor([&] { return !received.isEmpty(); });
     EXPECT_EQ(received, QList<int>{SIGTERM});
 }

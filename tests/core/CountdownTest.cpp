@@ -6,9 +6,11 @@
 
 #include "core/DataCenterCountdowns.h"
 #include "core/DataCenterDatabase.h"
+#include "core/DataCenterEvents.h"
 #include "core/DataCenterReadings.h"
 #include "core/Form10.h"
 #include "core/Form11.h"
+#include "core/MessageHistory.h"
 #include "core/Settings.h"
 #include "core/UserCommandSlot.h"
 #include "platform/Clock.h"
@@ -19,7 +21,6 @@
 #include <gtest/gtest.h>
 
 using namespace DataCenter;
-using eventtest::ClockDriver;
 using eventtest::CommandRecorder;
 using eventtest::DuringWait;
 using eventtest::Launched;
@@ -61,6 +62,26 @@ TEST_F(CountdownTest, ComputerCountdownKeepsTheShortestRequest)
     EXPECT_EQ(computer().ShuntDown, 180);
     StartSysShuntDown(10);
     EXPECT_EQ(computer().ShuntDown, 180);
+}
+
+TEST_F(CountdownTest, LateTicksOfABusyMachineAreMadeUp)
+{
+    // A tick that comes seconds late (the machine is busy) takes those
+    // seconds off; a tick on time or early still takes one.
+    StartSysShuntDown(5);
+    korva::Clock::advance(1'000);
+    tick();
+    EXPECT_EQ(computer().ShuntDown, 299);
+    korva::Clock::advance(1'000 + 7'400);   // the next tick is 7.4 s late
+    tick();
+    EXPECT_EQ(computer().ShuntDown, 291);
+    korva::Clock::advance(600);              // what was left of the late tick, and on time
+    tick();
+    EXPECT_EQ(computer().ShuntDown, 290);
+    korva::Clock::advance(400);              // early
+    tick();
+    EXPECT_EQ(computer().ShuntDown, 289);
+    EXPECT_EQ(computer().Label1->Caption(), QStringLiteral("04:49"));
 }
 
 TEST_F(CountdownTest, LongDelaysAreCountedWholeAndImpossibleOnesRefused)
@@ -141,6 +162,7 @@ TEST_F(CountdownTest, ZeroLogsTheShutdownsThenPowersOffOnce)
         ClockDriver driver;
         StartUPSShuntDown(5, 1);
     }
+    ASSERT_TRUE(waitFor([&] { return recorder.sent.contains(QStringLiteral("S05R0001")); }));
     StartSysShuntDown(0);
     tick();
     EXPECT_EQ(folder.eventTypes(), (QList<int>{5, 9}));
@@ -155,6 +177,31 @@ TEST_F(CountdownTest, ZeroLogsTheShutdownsThenPowersOffOnce)
     tick();
     EXPECT_EQ(folder.eventTypes(), (QList<int>{5, 9, 5}));
     EXPECT_EQ(folder.powerOffs().size(), 2);
+}
+
+// A power-off that cannot start (here: no such command; on a machine, no
+// handle left) is said on the error list, the message line and standard
+// error, and tried again every 10 s until it works.
+TEST_F(CountdownTest, AFailedPowerOffIsSaidAndTriedAgain)
+{
+    const QByteArray recorder = qgetenv("KORVA_POWEROFF_COMMAND");
+    qputenv("KORVA_POWEROFF_COMMAND", folder.path().toLocal8Bit() + "/no-such-poweroff");
+    StartSysShuntDown(0);
+    ::testing::internal::CaptureStderr();
+    tick();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    qputenv("KORVA_POWEROFF_COMMAND", recorder);
+    const QString said = QStringLiteral("the computer was not shut down");
+    EXPECT_EQ(korva::ErrorList::instance().lines().filter(said).size(), 1);
+    EXPECT_TRUE(MessageHistory::instance().entry(0).contains(said));
+    EXPECT_NE(errors.find("the computer was not shut down"), std::string::npos) << errors;
+    EXPECT_EQ(computer().PowerOffRetry->Interval(), 10000);
+    EXPECT_TRUE(folder.powerOffs().isEmpty());
+
+    computer().PowerOffRetry_Timer();
+    EXPECT_EQ(folder.powerOffs().size(), 1);
+    EXPECT_EQ(computer().PowerOffRetry->Interval(), 0);
+    EXPECT_EQ(folder.eventTypes(), QList<int>{5}) << "the shutdown is logged once";
 }
 
 TEST_F(CountdownTest, CancelButtonStopsTheComputerCountdownOnly)
@@ -177,7 +224,7 @@ TEST_F(CountdownTest, UpsCountdownSendsCancelThenTheCommandAndEndsWithEvent9)
     EXPECT_TRUE(ups.isVisible());
     EXPECT_EQ(Form11::UPSShuntDown, 180);
     EXPECT_EQ(Form11::TimeEnd, 180'000);
-    ASSERT_TRUE(eventtest::runUntil([&] { return recorder.sent.size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return recorder.sent.size() == 2; }));
     EXPECT_EQ(recorder.sent, (QStringList{"C", "S03R0001"}));
     EXPECT_EQ(ups.Label2->Caption(), QStringLiteral("03:00"));
 
@@ -188,6 +235,45 @@ TEST_F(CountdownTest, UpsCountdownSendsCancelThenTheCommandAndEndsWithEvent9)
     ups.Timer1_Timer();
     EXPECT_FALSE(loaded(Form11::Number));
     EXPECT_EQ(folder.eventTypes(), QList<int>{9});
+}
+
+// Nothing took the slot (no link): the UPS never got its shutdown command,
+// so neither the UPS countdown's end nor the computer's shutdown logs a UPS
+// shutdown; the user is told instead.
+TEST_F(CountdownTest, Event9OnlyWhenTheShutdownCommandLeft)
+{
+    {
+        ClockDriver driver;
+        StartUPSShuntDown(1, 1);
+    }
+    StartSysShuntDown(0);
+    tick();
+    EXPECT_EQ(folder.eventTypes(), QList<int>{5});
+    Form11 &ups = korva::form<Form11>();
+    korva::Clock::advance(61'000);
+    ups.Timer1_Timer();
+    EXPECT_FALSE(loaded(Form11::Number));
+    EXPECT_EQ(folder.eventTypes(), QList<int>{5});
+    const QString told = QStringLiteral("the UPS was not told to shut down");
+    EXPECT_EQ(korva::ErrorList::instance().lines().filter(told).size(), 2);
+    EXPECT_TRUE(MessageHistory::instance().entry(0).contains(told)) << MessageHistory::instance().entry(0).toStdString();
+}
+
+// A UPS delay its command cannot carry is said on the message line at the
+// start and again at the power failure that cannot send it.
+TEST_F(CountdownTest, AUpsDelayTheCommandCannotCarryIsSaidOnTheMessageLine)
+{
+    settings().PowerFailUPSOn = true;
+    settings().PowerFailUPSTime = 120;
+    ReportRefusedDelays();
+    EXPECT_TRUE(MessageHistory::instance().entry(0).contains(QLatin1String("PowerFailUPSTime of 120 minutes")));
+    UPSReadings.StatusUtilityFail = True;
+    CheckUPSState();
+    EXPECT_EQ(folder.eventTypes(), QList<int>{6});
+    EXPECT_FALSE(loaded(Form11::Number));
+    const QStringList lines = MessageHistory::instance().lines();
+    EXPECT_EQ(lines.filter(QStringLiteral("UPS shutdown of 120 minutes (restore 1) refused")).size(), 1)
+        << lines.join(u'\n').toStdString();
 }
 
 TEST_F(CountdownTest, ShutdownCommandWaitsForAFreeSlot)
@@ -224,8 +310,14 @@ TEST_F(CountdownTest, NoOutputVoltageStartsNothingButCancelStillCloses)
 
 TEST_F(CountdownTest, DelayEndsAtTheNextChangeOfTheClocksSecond)
 {
+    // The clock moves 599 ms, then 1 ms onto the next second; a further 5 s
+    // jump follows only ten mover ticks later. A late timer is not fired
+    // twice to catch up, so however loaded the machine is, the mover ticks
+    // at most a few times within one slice of the wait: a wait that ends at
+    // the change of the second has seen it long before the 5 s jump, and a
+    // wait that counts real time or a whole second from its start has not.
     korva::Clock::setTickCount(1'000'400);
-    QList<qint64> jumps{599, 1, 5000};
+    QList<qint64> jumps{599, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5000};
     QTimer mover;
     QObject::connect(&mover, &QTimer::timeout, [&] {
         if (!jumps.isEmpty())
@@ -234,7 +326,7 @@ TEST_F(CountdownTest, DelayEndsAtTheNextChangeOfTheClocksSecond)
     mover.start(20);
     Form11::Delay(1);
     EXPECT_EQ(korva::Clock::tickCount(), 1'001'000);
-    EXPECT_EQ(jumps.size(), 1);
+    EXPECT_TRUE(jumps.contains(5000)) << "the wait went on past the change of the second";
 }
 
 TEST_F(CountdownTest, CancelDuringEitherWaitLeavesNothingToSend)
@@ -249,9 +341,9 @@ TEST_F(CountdownTest, CancelDuringEitherWaitLeavesNothingToSend)
             StartUPSShuntDown(3, 1);
         }
         ASSERT_TRUE(cancel.done());
-        eventtest::runUntil([] { return false; }, 300);
+        recorder.waitTurns();
         korva::Clock::advance(200'000);
-        eventtest::runUntil([] { return false; }, 300);
+        recorder.waitTurns();
         // The start's "C" and the cancel's (one when the cancel came before
         // the slot was taken), and no shutdown command.
         EXPECT_FALSE(recorder.sent.isEmpty());
@@ -275,8 +367,8 @@ TEST_F(CountdownTest, NewerStartInsideTheWaitsWins)
             StartUPSShuntDown(10, 9999);
         }
         ASSERT_TRUE(newer.done());
-        ASSERT_TRUE(eventtest::runUntil([&] { return recorder.sent.contains(QStringLiteral("S05")); }));
-        eventtest::runUntil([] { return false; }, 300);
+        ASSERT_TRUE(waitFor([&] { return recorder.sent.contains(QStringLiteral("S05")); }));
+        recorder.waitTurns();
         EXPECT_FALSE(recorder.sent.contains(QStringLiteral("S10R9999"))) << recorder.sent.join(u',').toStdString();
         EXPECT_EQ(Form11::UPSShuntDown, 300);
         EXPECT_EQ(Form11::TimeEnd, 300'000);
@@ -289,10 +381,10 @@ TEST_F(CountdownTest, SecondStartRestartsTheRunningCountdown)
     CommandRecorder recorder;
     ClockDriver driver;
     StartUPSShuntDown(5, 1);
-    ASSERT_TRUE(eventtest::runUntil([&] { return recorder.sent.size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return recorder.sent.size() == 2; }));
     korva::Clock::advance(120'000);
     StartUPSShuntDown(2, 1);
-    ASSERT_TRUE(eventtest::runUntil([&] { return recorder.sent.size() == 4; }));
+    ASSERT_TRUE(waitFor([&] { return recorder.sent.size() == 4; }));
     EXPECT_EQ(recorder.sent, (QStringList{"C", "S05R0001", "C", "S02R0001"}));
     EXPECT_EQ(Form11::UPSShuntDown, 120);
 }

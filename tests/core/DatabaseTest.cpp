@@ -5,11 +5,14 @@
 
 #include "core/DataCenterDatabase.h"
 #include "core/DataCenterReadings.h"
+#include "core/MessageHistory.h"
 #include "core/Settings.h"
 #include "platform/Clock.h"
 #include "platform/ErrorList.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace DataCenter;
 using eventtest::ProgramFolderFixture;
@@ -178,6 +181,82 @@ TEST_F(DatabaseTest, FailedDaySwitchNeverWritesIntoYesterdaysTableAndIsRetried)
     AddDataRecord();
     EXPECT_EQ(folder.query(folder.dataDb(), QStringLiteral("SELECT date FROM \"20241216\"")),
               QStringList{"1899-12-30 00:00:03"});
+}
+
+// The clock set years ahead and back again: the day switch into the future
+// purges nothing (it would drop two weeks of real data); the next normal
+// day switch purges as always.
+TEST_F(DatabaseTest, AClockSetForwardPurgesNothingUntilANormalDaySwitch)
+{
+    for (const char *name : {"20241201", "20241214"})
+        folder.exec(folder.dataDb(), QStringLiteral("CREATE TABLE \"%1\" (a)").arg(QLatin1String(name)));
+    folder.exec(folder.eventDb(),
+                QStringLiteral("INSERT INTO allevent VALUES ('2024-12-01 10:00:00', 6), ('2024-12-14 10:00:00', 8);"
+                               "INSERT INTO HTTPLOG VALUES ('2024-12-02 10:00:00', '10.0.0.2');"));
+    InitDatabase();
+    linkWith(230, 230, 20, 50, 2.2f, 30);
+    korva::Clock::setNow(at(2030, 1, 1, 14, 3, 8));
+    AddDataRecord();
+    korva::Clock::setNow(at(2024, 12, 15, 14, 3, 9));
+    AddDataRecord();
+    EXPECT_EQ(tables(), (QStringList{"20241201", "20241214", "20241215", "20300101"}));
+    EXPECT_EQ(folder.eventTypes(), (QList<int>{6, 8}));
+    EXPECT_EQ(folder.query(folder.eventDb(), QStringLiteral("SELECT count(*) FROM HTTPLOG")), QStringList{"1"});
+    EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("the clock moved forward")).size(), 1);
+
+    korva::Clock::setNow(at(2024, 12, 15, 23, 59, 59));
+    AddDataRecord();
+    korva::Clock::setNow(at(2024, 12, 16, 0, 0, 1));
+    AddDataRecord();
+    EXPECT_EQ(tables(), (QStringList{"20241214", "20241215", "20241216", "20300101"}));
+    EXPECT_EQ(folder.eventTypes(), QList<int>{8});
+}
+
+// A start far past the newest data (a machine off for a month, or a clock
+// set wrong while it was off) purges nothing; the first normal day switch
+// does.
+TEST_F(DatabaseTest, AStartFarPastTheNewestDataPurgesAtTheFirstNormalDaySwitch)
+{
+    folder.exec(folder.dataDb(), QStringLiteral("CREATE TABLE \"20241110\" (a)"));
+    folder.exec(folder.eventDb(), QStringLiteral("INSERT INTO allevent VALUES ('2024-11-12 10:00:00', 2)"));
+    InitDatabase();
+    EXPECT_EQ(tables(), (QStringList{"20241110", "20241215"}));
+    EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("past the newest data (2024-11-12)")).size(), 1);
+    linkWith(230, 230, 20, 50, 2.2f, 30);
+    korva::Clock::setNow(at(2024, 12, 16, 0, 0, 1));
+    AddDataRecord();
+    EXPECT_EQ(tables(), (QStringList{"20241215", "20241216"}));
+    EXPECT_TRUE(folder.eventTypes().isEmpty());
+}
+
+// Rows that cannot be written (here another program holds the write lock;
+// on a machine, a full disk or a file system gone read-only) are said once
+// on the message line and standard error, and so is the end of it; no row
+// goes anywhere else meanwhile.
+TEST_F(DatabaseTest, ARunOfFailedWritesIsSaidOnceAndSoIsItsEnd)
+{
+    InitDatabase();
+    linkWith(230, 230, 20, 50, 2.2f, 30);
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(folder.dataDb()).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ::testing::internal::CaptureStderr();
+    for (int second = 0; second < 3; ++second) {
+        korva::Clock::advance(1000);
+        AddDataRecord();
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    for (int second = 0; second < 2; ++second) {
+        korva::Clock::advance(1000);
+        AddDataRecord();
+    }
+    const QString errors = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(errors.count(QStringLiteral("data.db cannot be written")), 1) << errors.toStdString();
+    EXPECT_EQ(errors.count(QStringLiteral("data.db is written again")), 1) << errors.toStdString();
+    EXPECT_TRUE(MessageHistory::instance().entry(1).contains(QLatin1String("data.db cannot be written")));
+    EXPECT_TRUE(MessageHistory::instance().entry(0).contains(QLatin1String("data.db is written again")));
+    EXPECT_EQ(folder.query(folder.dataDb(), QStringLiteral("SELECT count(*) FROM \"20241215\"")), QStringList{"2"});
 }
 
 TEST_F(DatabaseTest, EventRowsCarryDateAndType)

@@ -18,6 +18,8 @@ namespace {
 const QByteArray StatusReply = "(230.0 000.0 230.0 025 50.0 2.27 25.0 00001001\r";
 const QByteArray RatingReply = "#220.0 003 12.00 50.0\r";
 const QByteArray InfoReply = "#ACME POWER      MODEL-1000 V2.1      \r";
+// Never part of a command.
+constexpr char Marker = '~';
 
 class PollCycleTest : public ::testing::Test
 {
@@ -36,21 +38,28 @@ protected:
         cycle.ConnectPort = Port;
     }
 
-    // A send tick; returns what reached the UPS.
+    // A send tick; returns what reached the UPS. A marker written through
+    // the same port after the tick tells when all the tick wrote has come
+    // through, however slowly a loaded machine passes it on.
     QByteArray sendTick()
     {
         EXPECT_FALSE(cycle.TickPhase) << "a send tick was due";
         cycle.tick();
-        return ups.received(300);
+        if (!cycle.MSComm1.output(QString(QLatin1Char(Marker))))
+            return ups.received(0);   // the port is closed: the tick wrote nothing either
+        return ups.receivedUntil(Marker);
     }
 
-    // A receive tick, after the UPS side has sent reply (when not empty).
+    // A receive tick, once the whole reply (when not empty) the UPS side
+    // sent is there to read on the program's port (when open).
     void receiveTick(const QByteArray &reply = QByteArray())
     {
         EXPECT_TRUE(cycle.TickPhase) << "a receive tick was due";
         if (!reply.isEmpty()) {
             ups.send(reply);
-            waitReadable(cycle.MSComm1.handle(), 2000);
+            if (cycle.MSComm1.portOpen()) {
+                EXPECT_TRUE(waitForInput(cycle.MSComm1, reply.size()));
+            }
         }
         cycle.tick();
     }
@@ -190,25 +199,50 @@ TEST_F(PollCycleTest, ReplySplitAtABlankOverTwoTicksIsPutTogether)
     EXPECT_EQ(GetLoadPercent(), 25);
 }
 
-TEST_F(PollCycleTest, OnlyTheFirstOfTwoLinesIsTaken)
+TEST_F(PollCycleTest, EveryCompleteLineOfATickIsTakenInOrder)
 {
-    link();
+    // An echo of the query in front of the reply (a UPS or adapter that
+    // echoes) links all the same, and the reply behind it is read.
     EXPECT_EQ(sendTick(), "Q1\r");
-    receiveTick(StatusReply + RatingReply);
-    EXPECT_EQ(GetRatingVolt(), 0.0f);
-    EXPECT_TRUE(cycle.RxBuffer.isEmpty());
-    EXPECT_EQ(sendTick(), "F\r");
+    receiveTick("Q1\r" + StatusReply);
+    EXPECT_EQ(GetLinkOK(), True);
+    EXPECT_FLOAT_EQ(GetInputVolt(), 230.0f);
+
+    // Lines ended by CR LF, an echo, a status and a rating reply in one tick,
+    // and the start of the next line kept for the next tick.
+    QByteArray status = StatusReply;
+    status.replace(1, 5, "199.0");
+    EXPECT_EQ(sendTick(), "Q1\r");
+    receiveTick("Q1\r\n" + status.chopped(1) + "\r\n" + RatingReply + "(23");
+    EXPECT_FLOAT_EQ(GetInputVolt(), 199.0f);
+    EXPECT_FLOAT_EQ(GetRatingVolt(), 220.0f);
+    EXPECT_EQ(cycle.MissCount, 0);
+    EXPECT_EQ(cycle.RxBuffer, QStringLiteral("(23"));
 }
 
-TEST_F(PollCycleTest, GarbageAndWrongLengthsLinkButAreNotParsed)
+TEST_F(PollCycleTest, OnlyRepliesOfTheProtocolLinkAndKeepTheLink)
 {
-    const QByteArray lines[] = {"garbage\r", StatusReply.mid(1), " (" + StatusReply.mid(1, 45) + "0\r"};
-    for (const QByteArray &line : lines) {
+    // Noise, a status line a character short or long, an echo: no link.
+    const QByteArray noise[] = {"garbage\r", StatusReply.mid(1), " (" + StatusReply.mid(1, 45) + "0\r", "Q1\r"};
+    for (const QByteArray &line : noise) {
         sendTick();
         receiveTick(line);
-        EXPECT_EQ(GetLinkOK(), True) << line.constData();
+        EXPECT_EQ(GetLinkOK(), False) << line.constData();
         EXPECT_EQ(GetInputVolt(), 0.0f) << line.constData();
     }
+    linkFully();
+    // A UPS that answers only with lines nothing accepts is lost like a
+    // silent one: at the fourth such receive step.
+    int lostAt = 0;
+    for (int second = 1; second <= 6 && !lostAt; ++second) {
+        sendTick();
+        receiveTick("\x95\x13garbage of a reply's length\r");
+        if (GetLinkOK() == False)
+            lostAt = second;
+    }
+    EXPECT_EQ(lostAt, 4);
+    EXPECT_EQ(GetUPSState(), StateNoLink);
+    EXPECT_EQ(GetRatingVolt(), 0.0f);
 }
 
 TEST_F(PollCycleTest, CommandWaitsForTheLinkAndIsSentTrimmedAtTheCommandStep)

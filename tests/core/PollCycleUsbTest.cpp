@@ -8,6 +8,7 @@
 #include "core/UsbTransport.h"
 #include "platform/ErrorList.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace DataCenter;
@@ -113,6 +114,36 @@ TEST_F(PollCycleUsbTest, CommandsTheProtocolCannotCarryAreDroppedWithAnErrorLine
         EXPECT_EQ(second(), QStringList()) << text;   // nothing written
         EXPECT_TRUE(cycle.UserCommand.isEmpty());
         EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("form12傳送資料發生5錯誤")).size(), 1) << text;
+        second();
+    }
+}
+
+// A command of the protocol that does not reach the device (a self-test
+// length the device's reports cannot carry, a refused report, a closed
+// device) leaves an error line as on the serial link.
+TEST_F(PollCycleUsbTest, ACommandThatDoesNotReachTheDeviceLeavesAnErrorLine)
+{
+    cycle.tick();
+    cycle.tick();
+    sent();
+    struct Case {
+        const char *command;
+        std::function<void()> prepare;
+        const char *line;
+    };
+    const Case cases[] = {
+        {"T5", [] {}, "form12傳送資料發生5錯誤"},
+        {"T", [this] { ups.refuseWrites = true; }, "form12傳送資料發生8010錯誤"},
+        {"CT", [this] { usb.close(); }, "form12傳送資料發生8018錯誤"},
+    };
+    for (const Case &c : cases) {
+        korva::ErrorList::instance().clear();
+        c.prepare();
+        cycle.UserCommand = QString::fromLatin1(c.command);
+        EXPECT_EQ(second(), QStringList()) << c.command;
+        EXPECT_TRUE(cycle.UserCommand.isEmpty()) << c.command;
+        EXPECT_EQ(korva::ErrorList::instance().lines().filter(QString::fromUtf8(c.line)).size(), 1) << c.command;
+        ups.refuseWrites = false;
         second();
     }
 }

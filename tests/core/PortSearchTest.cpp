@@ -1,6 +1,7 @@
 // Port switch and port search: USB first (up to 7 s, one query per 500 ms
 // slot), then COM1 to COM16 through the port map at the link's settings.
 
+#include "ClockDriver.h"
 #include "PtyPair.h"
 #include "UpsHidDevice.h"
 #include "../tools/UpsSimProcess.h"
@@ -14,8 +15,6 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/PictureBox.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace DataCenter;
@@ -30,21 +29,15 @@ const QByteArray Status = "(230.0 000.0 230.0 025 50.0 2.27 25.0 00001001\r";
 class FastClock
 {
 public:
-    FastClock()
-    {
-        korva::Clock::setNow(QDateTime::currentDateTime());
-        QObject::connect(&m_timer, &QTimer::timeout, [] { korva::Clock::advance(50); });
-        m_timer.start(1);
-    }
     ~FastClock() { stop(); }
     void stop()
     {
-        m_timer.stop();
+        m_driver.stop();
         korva::Clock::useSystem();
     }
 
 private:
-    QTimer m_timer;
+    ClockDriver m_driver{50, 1};
 };
 
 class PortSearchTest : public ::testing::Test
@@ -136,9 +129,9 @@ TEST_F(PortSearchTest, TheUpsOnTheLinkedPortCountsAsFound)
     cycle.ConnectPort = 5;
     cycle.MSComm1.setCommPort(5);
     cycle.tick();                               // send "Q1"
-    answering.received();
+    EXPECT_EQ(answering.received(), QByteArray("Q1\r"));
     answering.send(Status);
-    waitReadable(cycle.MSComm1.handle(), 5000);
+    ASSERT_TRUE(waitForInput(cycle.MSComm1, Status.size()));
     cycle.tick();                               // receive: linked
     ASSERT_EQ(cycle.LinkFlag, 1);
 

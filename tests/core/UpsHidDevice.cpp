@@ -20,7 +20,7 @@ bool UpsHidDevice::open(quint16 vendor, quint16 product)
 
 bool UpsHidDevice::setFeature(const QByteArray &report)
 {
-    if (!m_open)
+    if (!m_open || refuseWrites)
         return false;
     written.append(report);
     if (report.size() > 3 && report.at(1) == 0)

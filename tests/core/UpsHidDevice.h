@@ -29,6 +29,8 @@ public:
     QByteArray infoReply;
     // A silent UPS: reads fail and the buffer keeps its report id.
     bool silent = false;
+    // Every report written is refused (a device unplugged mid-exchange).
+    bool refuseWrites = false;
 
     QList<QByteArray> written;
     // (vendor, product) of every open attempt, in order.

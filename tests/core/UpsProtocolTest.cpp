@@ -82,6 +82,39 @@ TEST_F(UpsProtocolTest, ShiftedOrEmptyFieldsReadByTheLeadingNumberRule)
     EXPECT_EQ(UPSReadings.StatusBeeperOn, False);
 }
 
+TEST_F(UpsProtocolTest, FieldsThatAreNoPlainDecimalNumberReadAsEmpty)
+{
+    // Exponents and infinities from a garbled or hostile line never become
+    // readings: such a field holds no number and reads as 0.
+    struct Case {
+        const char *input;     // positions 2-6
+        const char *load;      // positions 20-22
+        float inputVolt;
+        qint16 loadPercent;
+    };
+    const Case cases[] = {
+        {"9E99 ", "025", 0.0f, 25},
+        {"1E38 ", "9E9", 0.0f, 0},
+        {"INF  ", "inf", 0.0f, 0},
+        {"-1.5 ", "+12", -1.5f, 12},
+        {"  .5 ", "2 3", 0.5f, 23},
+        {"1.2.3", "1e2", 0.0f, 0},
+    };
+    for (const Case &c : cases) {
+        QString line = Status;
+        line.replace(1, 5, QString::fromLatin1(c.input));
+        line.replace(19, 3, QString::fromLatin1(c.load));
+        ASSERT_EQ(line.size(), 47);
+        SetStatusData(line);
+        EXPECT_EQ(UPSReadings.InputVolt, c.inputVolt) << c.input;
+        EXPECT_EQ(UPSReadings.LoadPercent, c.loadPercent) << c.load;
+    }
+    SetRatingData(QStringLiteral("#1E38  003 9E+99 50.0") + CR);
+    EXPECT_EQ(UPSReadings.RatingVolt, 0.0f);
+    EXPECT_EQ(UPSReadings.RatingBattery, 0.0f);
+    EXPECT_EQ(UPSReadings.RatingCurrent, 3);
+}
+
 TEST_F(UpsProtocolTest, RatingReply)
 {
     const QString rating = QStringLiteral("#220.0 003 12.00 50.0") + CR;

@@ -3,8 +3,14 @@
 
 #include "UpsHidDevice.h"
 
-#include "core/UsbTransport.h"
+#include "TempProgramFolder.h"
 
+#include "core/UsbTransport.h"
+#include "platform/ErrorList.h"
+#include "platform/HidrawDevice.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,6 +164,32 @@ TEST(UsbTransportAction, SecondVendorIdOnlyWhenTheFirstIsAbsentAndFailedOpensCou
         EXPECT_EQ(usb.HidOpen, 0);
     }
     EXPECT_EQ(usb.SentCommand(QStringLiteral("Q1")), UsbTransport::NotLink);
+}
+
+// Two hidraw nodes with the UPS's ids, the first of which cannot be opened
+// (another device with the same ids, or one without access rights): the
+// second is used, and the first is named once in the error list.
+TEST(UsbTransportAction, AMatchingNodeThatCannotBeOpenedDoesNotHideTheNext)
+{
+    TempProgramFolder sys;
+    for (const char *node : {"hidraw0", "hidraw1"})
+        sys.write(QStringLiteral("class/%1/device/uevent").arg(QLatin1String(node)), "HID_ID=0003:0000FFFF:00000000\n");
+    QDir().mkpath(sys.filePath(QStringLiteral("dev/hidraw0")));   // refuses to open for writing
+    sys.write(QStringLiteral("dev/hidraw1"), "");
+    korva::HidrawDevice hid(sys.filePath(QStringLiteral("class")), sys.filePath(QStringLiteral("dev")));
+    UsbTransport usb(hid);
+    korva::ErrorList::instance().clear();
+
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        usb.close();
+        usb.Action();
+        ASSERT_EQ(usb.HidOpen, 1) << attempt;
+        EXPECT_EQ(QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(hid.handle())).symLinkTarget(),
+                  sys.filePath(QStringLiteral("dev/hidraw1")));
+    }
+    const QStringList lines = korva::ErrorList::instance().lines();
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.first().contains(sys.filePath(QStringLiteral("dev/hidraw0")))) << lines.first().toStdString();
 }
 
 } // namespace

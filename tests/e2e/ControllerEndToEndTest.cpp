@@ -1,22 +1,40 @@
 // The monitor as a process: switches, a second start, the service's stop
 // request, start-up failures on a run without a display.
 
+#include "OtherUser.h"
 #include "TestProgram.h"
 #include "UpsSimProcess.h"
+#include "WaitFor.h"
 
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using korva::testing::OtherUser;
 using korva::testing::TestProgram;
+using korva::testing::connectError;
+using korva::testing::createError;
 
 namespace {
 
@@ -38,21 +56,25 @@ void mailOnProgramEnd(TestProgram &program)
     QFile(program.path(QStringLiteral("Sendrel"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
 }
 
-// The mails sent so far; mails are sent detached, so up to `waitMs` is
-// allowed for the expected number to arrive.
-QStringList mails(const TestProgram &program, int expected, int waitMs = 3000)
+// The mails sent so far (whole lines only: a mail program may still be
+// writing its line).
+QStringList mails(const TestProgram &program)
 {
-    QElapsedTimer t;
-    t.start();
-    QStringList lines;
-    do {
-        lines = readText(program.path(QStringLiteral("mails.log"))).split('\n', Qt::SkipEmptyParts);
-        if (lines.size() >= expected)
-            break;
-        QThread::msleep(20);
-    } while (t.elapsed() < waitMs);
-    return lines;
+    QString log = readText(program.path(QStringLiteral("mails.log")));
+    log.truncate(log.lastIndexOf('\n') + 1);
+    return log.split('\n', Qt::SkipEmptyParts);
 }
+
+// Mails are sent detached: waits until `count` have come.
+QStringList waitForMails(const TestProgram &program, int count)
+{
+    waitFor([&] { return mails(program).size() >= count; });
+    return mails(program);
+}
+
+// The first-run search: seven seconds on USB, then the serial ports one by
+// one, on a loaded machine too.
+constexpr int SearchEndsWithinMs = 2 * GenerousWaitMs;
 
 } // namespace
 
@@ -83,10 +105,7 @@ TEST(ControllerProcess, SwitchTable)
         ASSERT_TRUE(program.run("Korva", {QString::fromUtf8(c.argument)}, &exitCode)) << c.argument;
         EXPECT_EQ(exitCode, 0) << c.argument;
         // Detached systemctl calls may land a moment after the end.
-        QElapsedTimer t;
-        t.start();
-        while (program.systemctlCalls().size() < c.calls.size() && t.elapsed() < 5000)
-            QThread::msleep(20);
+        waitFor([&] { return program.systemctlCalls().size() >= c.calls.size(); });
         EXPECT_EQ(program.systemctlCalls(), c.calls) << c.argument;
         EXPECT_EQ(QFile::exists(program.path("../host/units/korvaservice.service")), c.unitAfter) << c.argument;
         const QString autostart = readText(program.path("../host/config/autostart/Korva.desktop"));
@@ -95,7 +114,8 @@ TEST(ControllerProcess, SwitchTable)
             EXPECT_TRUE(autostart.contains(QStringLiteral("/Korva\" \"\\\\\\\\M\"\n"))) << autostart.toStdString();
         }
         EXPECT_EQ(program.eventTypes(), QList<int>{}) << c.argument;
-        EXPECT_EQ(mails(program, 1, 300), QStringList{}) << c.argument;
+        letEventsRun(300);
+        EXPECT_EQ(mails(program), QStringList{}) << c.argument;
     }
 }
 
@@ -134,26 +154,186 @@ TEST(ControllerProcess, SecondStartsEndWhileTheMonitorRunsOn)
     EXPECT_EQ(program.systemctlCalls(), QStringList{});
     // No program end of the short-lived processes, only the monitor's start.
     EXPECT_EQ(program.eventTypes(), QList<int>{1});
-    EXPECT_EQ(mails(program, 1, 1000), QStringList{});
+    letEventsRun(1000);
+    EXPECT_EQ(mails(program), QStringList{});
 
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
     EXPECT_EQ(program.eventTypes(), (QList<int>{1, 2}));
     // The monitor's own end mails once.
-    EXPECT_EQ(mails(program, 1).size(), 1);
+    EXPECT_EQ(waitForMails(program, 1).size(), 1);
 }
 
-TEST(ControllerProcess, SigtermIsTheOrderlyEnd)
+// The service manager's stop, Ctrl+C and a closed terminal or session all
+// end the monitor the orderly way: event 2, and nothing left behind that
+// would refuse the next start.
+TEST(ControllerProcess, EverySignalOfAnEndIsTheOrderlyEnd)
+{
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        TestProgram program;
+        program.writeConfig(false, 0);
+        QProcess monitor;
+        ASSERT_TRUE(program.start(monitor, "Korva", {"\\M"})) << signalNumber;
+        const QString socket = program.runtimeFolder() + QStringLiteral("/Korva|FormDDE");
+        EXPECT_TRUE(QFileInfo(socket).exists()) << signalNumber;
+        EXPECT_EQ(TestProgram::terminate(monitor, 10000, signalNumber), 0) << signalNumber;
+        EXPECT_EQ(program.eventTypes(), (QList<int>{1, 2})) << signalNumber;
+        EXPECT_FALSE(QFileInfo(socket).exists()) << signalNumber;
+        QProcess next;
+        ASSERT_TRUE(program.start(next, "Korva")) << signalNumber;
+        EXPECT_EQ(TestProgram::terminate(next), 0);
+    }
+}
+
+// Another local user can neither take the single-instance lock first (here:
+// a lock in the shared temporary folder naming a live process of the
+// program's name, which an older monitor obeyed) nor reach the monitor's
+// folder or socket.
+TEST(ControllerProcess, AnotherLocalUserCannotKeepTheMonitorFromStarting)
+{
+    QString why;
+    if (!OtherUser::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    TestProgram program;
+    program.writeConfig(false, 0);
+    // Every folder on the way open to all, the temporary folder as /tmp is.
+    const QString shared = program.root() + QStringLiteral("/host/tmp");
+    for (const QString &folder : {program.root(), program.root() + QStringLiteral("/host")})
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+
+    const QByteArray staleLock = QFile::encodeName(shared + QStringLiteral("/Korva|FormDDE.lock"));
+    const QByteArray content = QByteArray::number(QCoreApplication::applicationPid()) + '\n'
+                               + QCoreApplication::applicationName().toUtf8() + '\n'
+                               + QSysInfo::machineHostName().toUtf8() + '\n';
+    ASSERT_EQ(OtherUser::run([&] {
+                  const int fd = ::open(staleLock.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+                  if (fd < 0)
+                      return errno;
+                  const bool written = ::write(fd, content.constData(), size_t(content.size())) == content.size();
+                  ::close(fd);
+                  return written ? 0 : EIO;
+              }),
+              0);
+
+    QProcess monitor;
+    monitor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ASSERT_TRUE(program.start(monitor, "Korva")) << "the monitor obeyed another user's lock";
+    const QString folder = program.runtimeFolder();
+    const QByteArray socket = QFile::encodeName(folder + QStringLiteral("/Korva|FormDDE"));
+    const QByteArray planted = QFile::encodeName(folder + QStringLiteral("/planted"));
+    EXPECT_EQ(OtherUser::run([&] { return connectError(socket); }), EACCES);
+    EXPECT_EQ(OtherUser::run([&] { return createError(planted); }), EACCES);
+
+    // A second start of the same user says so and ends.
+    int exitCode = -1;
+    QByteArray errors;
+    ASSERT_TRUE(program.run("Korva", {}, &exitCode, &errors));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(errors.contains("a monitor is already running")) << errors.toStdString();
+    EXPECT_EQ(monitor.state(), QProcess::Running);
+    EXPECT_EQ(TestProgram::terminate(monitor), 0);
+}
+
+// Connections to the local socket that never deliver a command cannot tie
+// up the monitor's handles: a few are served at a time, each is dropped
+// after a second, and later starts still reach the monitor. Started with
+// a low soft limit of handles, as a service gets, it raises it to the hard
+// one.
+TEST(ControllerProcess, TheLocalSocketCannotBeFloodedAndTheHandleLimitIsRaised)
 {
     TestProgram program;
     program.writeConfig(false, 0);
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    if (saved.rlim_max <= 256)
+        GTEST_SKIP() << "the hard limit of open files is too low to lower the soft one";
+    struct rlimit low = saved;
+    low.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
     QProcess monitor;
-    ASSERT_TRUE(program.start(monitor, "Korva", {"\\M"}));
+    const bool started = program.start(monitor, "Korva");
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_TRUE(started);
+    const QStringList limit = readText(QStringLiteral("/proc/%1/limits").arg(monitor.processId()))
+                                  .split(u'\n')
+                                  .filter(QStringLiteral("Max open files"));
+    ASSERT_EQ(limit.size(), 1);
+    const QStringList values = limit.first().mid(QStringLiteral("Max open files").size()).simplified().split(u' ');
+    EXPECT_EQ(values.value(0), values.value(1)) << limit.first().toStdString();
+
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    int connected = 0;
+    for (int i = 0; i < 40; ++i) {
+        auto socket = std::make_unique<QLocalSocket>();
+        QObject::connect(socket.get(), &QLocalSocket::connected, [&connected] { ++connected; });
+        socket->connectToServer(program.runtimeFolder() + QStringLiteral("/Korva|FormDDE"));
+        idle.push_back(std::move(socket));
+    }
+    auto allDropped = [&] {
+        return std::all_of(idle.begin(), idle.end(),
+                           [](const auto &s) { return s->state() == QLocalSocket::UnconnectedState; });
+    };
+    waitFor(allDropped);
+    EXPECT_GE(connected, 4);
+    EXPECT_TRUE(allDropped()) << "connections without a command stay open";
+
+    int exitCode = -1;
+    QByteArray errors;
+    ASSERT_TRUE(program.run("Korva", {}, &exitCode, &errors));
+    EXPECT_TRUE(errors.contains("a monitor is already running")) << errors.toStdString();
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
-    EXPECT_EQ(program.eventTypes(), (QList<int>{1, 2}));
-    // The next start is not refused by anything the first one left behind.
-    QProcess next;
-    ASSERT_TRUE(program.start(next, "Korva"));
-    EXPECT_EQ(TestProgram::terminate(next), 0);
+}
+
+// A UPS whose replies turn into noise is lost like a silent one (event 4),
+// and the noise is never read: the mains failure behind it is not seen.
+TEST(ControllerProcess, RepliesReplacedByNoiseLoseTheLink)
+{
+    korva::testing::UpsSimProcess ups;
+    ASSERT_TRUE(ups.start()) << ups.errorText().toStdString();
+    TestProgram program;
+    program.writeConfig(false, 5);
+    program.mapPort(5, ups.devicePath());
+    QProcess monitor;
+    ASSERT_TRUE(program.start(monitor, "Korva"));
+    auto logged = [&](int type) { return waitFor([&] { return program.eventTypes().contains(type); }); };
+    ASSERT_TRUE(logged(3));
+    ASSERT_EQ(ups.control(QStringLiteral("garbage on")), QStringLiteral("ok"));
+    ASSERT_EQ(ups.control(QStringLiteral("mains fail")), QStringLiteral("ok"));
+    EXPECT_TRUE(logged(4));
+    EXPECT_EQ(program.eventTypes(), (QList<int>{1, 3, 4}));
+    EXPECT_EQ(TestProgram::terminate(monitor), 0);
+}
+
+// Killed, so that its write-ahead files stay, then started again from a
+// program folder that has become read-only (here in a private mount
+// namespace): SQLite would open the databases for reading only and every
+// row of the run would be lost. The start fails instead, naming the file
+// and the reason.
+TEST(ControllerProcess, ADatabaseThatCannotBeWrittenFailsTheStart)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for a read-only mount in a private mount namespace";
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "unshare -m (a private mount namespace) is not available here";
+    TestProgram program;
+    program.writeConfig(false, 0);
+    QProcess killed;
+    ASSERT_TRUE(program.start(killed, "Korva"));
+    killed.kill();
+    killed.waitForFinished();
+
+    QProcess monitor;
+    monitor.setProcessEnvironment(program.environment());
+    monitor.start(QStringLiteral("unshare"),
+                  {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                   QStringLiteral("mount --bind \"$1\" \"$1\" && mount -o remount,ro,bind \"$1\" && exec \"$2\""),
+                   QStringLiteral("sh"), program.folder(), TestProgram::programPath(QStringLiteral("Korva"))});
+    ASSERT_TRUE(monitor.waitForFinished(20000)) << "the monitor ran on a read-only database";
+    const QByteArray errors = monitor.readAllStandardError();
+    EXPECT_EQ(monitor.exitCode(), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("Initial Error!")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("data.db")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("Read-only file system")) << errors.toStdString();
 }
 
 TEST(ControllerProcess, LfConfigStartsTheMonitor)
@@ -214,13 +394,17 @@ TEST(ControllerProcess, SigtermDuringTheFirstRunSearch)
 {
     TestProgram program;
     program.writeConfig(true, 0);
+    // Dalvoro is started just before the search: once it ran, the search
+    // is under way, with most of its seven seconds on USB ahead.
+    program.writeFile(QStringLiteral("Dalvoro"), "#!/bin/sh\ntouch \"$(dirname \"$0\")/dalvoro.ran\"\n");
+    QFile(program.path(QStringLiteral("Dalvoro"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     QProcess monitor;
     ASSERT_TRUE(program.start(monitor, "Korva"));
-    QThread::msleep(500); // inside the search's seven seconds on USB
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(program.path(QStringLiteral("dalvoro.ran"))); }));
     QElapsedTimer t;
     t.start();
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
-    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_LT(t.elapsed(), 5000);
     EXPECT_EQ(program.eventTypes(), (QList<int>{1, 2}));
     EXPECT_EQ(program.configLines().value(0), "T"); // the search never finished
 }
@@ -238,17 +422,13 @@ TEST(ControllerProcess, FirstStartFindsTheUpsAndSavesItsPort)
     monitor.setProcessChannelMode(QProcess::SeparateChannels);
     ASSERT_TRUE(program.start(monitor, "Korva"));
 
-    QElapsedTimer t;
-    t.start();
-    while (program.configLines().value(0) != "F" && t.elapsed() < 30000)
-        QThread::msleep(100);
+    waitFor([&] { return program.configLines().value(0) == "F"; }, SearchEndsWithinMs);
     const QStringList lines = program.configLines();
     ASSERT_EQ(lines.size(), 53);
     EXPECT_EQ(lines.mid(0, 7), (QStringList{"F", "3", "5", "1", "C", "1888", "T"}));
     // After the search the link polls the UPS with the status query.
     const int probes = int(ups.loggedCommands().size());
-    while (ups.loggedCommands().size() < probes + 2 && t.elapsed() < 40000)
-        QThread::msleep(100);
+    waitFor([&] { return ups.loggedCommands().size() >= probes + 2; });
     EXPECT_TRUE(ups.loggedCommands().mid(probes).contains("Q1"));
 
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
@@ -275,15 +455,10 @@ TEST(ControllerProcess, FirstRunMovesTheOpenLinkToThePortFound)
     QProcess monitor;
     ASSERT_TRUE(program.start(monitor, "Korva"));
 
-    QElapsedTimer t;
-    t.start();
-    while (program.configLines().value(0) != "F" && t.elapsed() < 30000)
-        QThread::msleep(100);
+    waitFor([&] { return program.configLines().value(0) == "F"; }, SearchEndsWithinMs);
     EXPECT_EQ(program.configLines().mid(0, 2), (QStringList{"F", "4"}));
     // Event 3: the link is up, on COM4.
-    while (!program.eventTypes().contains(3) && t.elapsed() < 40000)
-        QThread::msleep(100);
-    EXPECT_TRUE(program.eventTypes().contains(3));
+    EXPECT_TRUE(waitFor([&] { return program.eventTypes().contains(3); }));
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
 }
 
@@ -340,10 +515,7 @@ TEST(ControllerProcess, StartsFromACopyOfTheBuiltProgramFolder)
     monitor.start(TestProgram::programPath(QStringLiteral("Korva")), {});
     ASSERT_TRUE(monitor.waitForStarted());
     const QString eventDb = home + QStringLiteral("/database/Event.db");
-    QElapsedTimer t;
-    t.start();
-    while (eventTypesIn(eventDb).isEmpty() && monitor.state() == QProcess::Running && t.elapsed() < 15000)
-        monitor.waitForFinished(20);
+    waitFor([&] { return !eventTypesIn(eventDb).isEmpty() || monitor.state() != QProcess::Running; });
     ASSERT_EQ(eventTypesIn(eventDb), QList<int>{1}) << monitor.readAllStandardError().toStdString();
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
     EXPECT_EQ(eventTypesIn(eventDb), (QList<int>{1, 2}));

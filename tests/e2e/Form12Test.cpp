@@ -3,20 +3,20 @@
 // the tray timer and the tray menu's end while running as the service.
 
 #include "TestProgram.h"
+#include "WaitFor.h"
 
 #include "core/Form12.h"
 #include "core/ProgramState.h"
 #include "core/DataCenterConfig.h"
 #include "core/DataCenterDatabase.h"
+#include "core/MessageHistory.h"
 #include "core/TrayIcon.h"
 #include "platform/ErrorList.h"
-#include "platform/Wait.h"
 #include "platform/forms/FormRegistry.h"
 
-#include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using korva::testing::TestProgram;
@@ -80,14 +80,6 @@ protected:
         TrayIcon::instance().setBackend(nullptr);
         Form12::hooks() = ControllerHooks{};
     }
-    static void waitFor(const std::function<bool()> &condition, int ms = 3000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!condition() && t.elapsed() < ms)
-            korva::waitMs(10);
-    }
-
     TestProgram program;
     FakeTray *fakeTray = nullptr;
     int webStops = 0;
@@ -104,10 +96,10 @@ TEST_F(Form12Test, StartsAndServesShowToLaterStarts)
     EXPECT_EQ(program.eventTypes(), QList<int>{1});
 
     // "show" is accepted and does nothing; "Show" shows the main window.
-    SingleInstance::sendCommand(SingleInstance::DefaultName, "show");
-    waitFor([] { return false; }, 300);
+    SingleInstance::sendCommand(SingleInstance::defaultServerPath(), "show");
+    letEventsRun(300);
     EXPECT_FALSE(korva::forms().isLoaded(1));
-    SingleInstance::sendCommand(SingleInstance::DefaultName, "Show");
+    SingleInstance::sendCommand(SingleInstance::defaultServerPath(), "Show");
     waitFor([] { return korva::forms().isLoaded(1) && korva::forms().form(1).isVisible(); });
     ASSERT_TRUE(korva::forms().isLoaded(1));
     EXPECT_TRUE(korva::forms().form(1).isVisible());
@@ -121,7 +113,7 @@ TEST_F(Form12Test, SecondProgramStartShowsThisInstance)
         QProcess process;
         process.setProcessEnvironment(program.environment());
         process.start(TestProgram::programPath(second), {});
-        waitFor([&] { return process.state() == QProcess::NotRunning; }, 10000);
+        waitFor([&] { return process.state() == QProcess::NotRunning; });
         EXPECT_EQ(process.exitCode(), 0) << second;
         waitFor([] { return korva::forms().isLoaded(1) && korva::forms().form(1).isVisible(); });
         EXPECT_TRUE(korva::forms().isLoaded(1)) << second;
@@ -140,7 +132,8 @@ TEST_F(Form12Test, DalvoroIsStartedAndItsAbsenceOnlyLogged)
     DataCenter::CloseDatabase();
 
     // Present, it is started without arguments.
-    program.writeFile("Dalvoro", "#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/dalvoro.ran\"\n");
+    // It writes aside and renames, so its record appears whole.
+    program.writeFile("Dalvoro", "#!/bin/sh\ncd \"$(dirname \"$0\")\" && echo \"$#\" > dalvoro.part && mv dalvoro.part dalvoro.ran\n");
     QFile(program.path("Dalvoro")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     korva::ErrorList::instance().clear();
     korva::form<Form12>();
@@ -260,6 +253,26 @@ TEST_F(Form12Test, FirstRunWithoutUpsSavesUsb)
     EXPECT_EQ(controller.ConnectType, PollCycle::UsbLinkType);
     EXPECT_FALSE(DataCenter::settings().FirstRun);
     EXPECT_EQ(program.configLines().mid(0, 2), (QStringList{"F", "800"}));
+}
+
+// config.kvx is a folder (or cannot be replaced): the start goes on, and
+// the failed save of the port found is said on the message line and
+// standard error with the file and the reason, since every start would
+// otherwise search again without a word.
+TEST_F(Form12Test, AFirstRunSaveThatFailsIsSaidWhereItIsSeen)
+{
+    QFile::remove(program.path(QStringLiteral("config.kvx")));
+    ASSERT_TRUE(QDir().mkpath(program.path(QStringLiteral("config.kvx"))));
+    ::testing::internal::CaptureStderr();
+    korva::form<Form12>();
+    const QString errors = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(korva::forms().FormOpen(12));
+    const QString said = QStringLiteral("the port found was not saved");
+    const QStringList said_on_stderr = errors.split(u'\n').filter(said);
+    ASSERT_EQ(said_on_stderr.size(), 1) << errors.toStdString();
+    EXPECT_TRUE(said_on_stderr.first().contains(program.path(QStringLiteral("config.kvx"))));
+    EXPECT_TRUE(said_on_stderr.first().contains(QStringLiteral("Is a directory")));
+    EXPECT_TRUE(MessageHistory::instance().lines().join(u'\n').contains(said));
 }
 
 TEST_F(Form12Test, FirstRunSaveFailureIsLoggedNotFatal)

@@ -42,6 +42,7 @@ TestProgram::TestProgram(const QString &root)
 {
     m_temp.setAutoRemove(root.isEmpty());
     const QString base = root.isEmpty() ? m_temp.path() : root;
+    m_root = base;
     m_folder = base + QStringLiteral("/program");
     m_host = base + QStringLiteral("/host");
     QDir().mkpath(m_folder + QStringLiteral("/Image"));
@@ -149,6 +150,7 @@ QProcessEnvironment TestProgram::environment() const
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KORVA_HOME"), m_folder);
     env.insert(QStringLiteral("TMPDIR"), m_host + QStringLiteral("/tmp"));
+    env.insert(QStringLiteral("KORVA_RUNTIME_DIR"), runtimeFolder());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_host + QStringLiteral("/config"));
     env.insert(QStringLiteral("KORVA_UNIT_DIR"), m_host + QStringLiteral("/units"));
     env.insert(QStringLiteral("KORVA_SYSTEMCTL"), m_host + QStringLiteral("/systemctl"));
@@ -166,6 +168,11 @@ void TestProgram::applyEnvironment() const
         qputenv(key.toUtf8().constData(), env.value(key).toUtf8());
     qunsetenv("KORVA_SERVICE");
     qunsetenv("NOTIFY_SOCKET");
+}
+
+QString TestProgram::runtimeFolder() const
+{
+    return m_host + QStringLiteral("/run");
 }
 
 QStringList TestProgram::systemctlCalls() const
@@ -223,11 +230,11 @@ bool TestProgram::start(QProcess &process, const QString &program, const QString
     return process.state() == QProcess::Running;
 }
 
-int TestProgram::terminate(QProcess &process, int timeoutMs)
+int TestProgram::terminate(QProcess &process, int timeoutMs, int signalNumber)
 {
     if (process.state() == QProcess::NotRunning)
         return process.exitCode();
-    ::kill(pid_t(process.processId()), SIGTERM);
+    ::kill(pid_t(process.processId()), signalNumber);
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished();

@@ -2,8 +2,8 @@
 // A complete, temporary program folder for the monitor: tray pictures,
 // empty reading and event databases made from the schema, optionally a
 // config.kvx; and an environment that keeps the run away from the host
-// (its own temporary folder for the single-instance socket, unit folder,
-// autostart folder and a recording systemctl).
+// (its own folder for the single-instance lock and socket, temporary
+// folder, unit folder, autostart folder and a recording systemctl).
 
 #include <QDate>
 #include <QProcess>
@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <csignal>
 
 namespace korva::testing {
 
@@ -42,6 +44,11 @@ public:
     void applyEnvironment() const;
     QProcessEnvironment environment() const;
 
+    // The folder of the single-instance lock and socket of this program.
+    QString runtimeFolder() const;
+    // The folder holding the program folder and the host's stand-ins.
+    QString root() const { return m_root; }
+
     // The calls the recording systemctl received, one per line.
     QStringList systemctlCalls() const;
     // Makes the recording systemctl fail from now on.
@@ -53,13 +60,15 @@ public:
     // Starts the program and waits until it has logged its program start.
     bool start(QProcess &process, const QString &program, const QStringList &arguments = {},
                int timeoutMs = 15000);
-    // SIGTERM, then the exit code (-1 when it did not end in time).
-    static int terminate(QProcess &process, int timeoutMs = 10000);
+    // The signal (SIGTERM unless given), then the exit code (-1 when it did
+    // not end in time).
+    static int terminate(QProcess &process, int timeoutMs = 10000, int signalNumber = SIGTERM);
 
     static QString programPath(const QString &name);
 
 private:
     QTemporaryDir m_temp;
+    QString m_root;
     QString m_folder;
     QString m_host; // temporary folder, units, autostart, systemctl
 };

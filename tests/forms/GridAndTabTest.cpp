@@ -159,3 +159,14 @@ TEST_F(FormsTest, TabControlShowsOnePageAndReportsThePreviousTab)
     EXPECT_EQ(tab->TabCaption(2), "History");
     EXPECT_THROW(tab->setTab(3), std::invalid_argument);
 }
+TEST_F(GridTest, TheCurrentCellSetBeforeTheGridHasTheFocusStays)
+{
+    form.Show();
+    grid->setRow(3);   // column 0 is fixed: no cell of the view is current
+    grid->setColSel(2);
+    grid->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(grid->Row(), 3);
+    EXPECT_EQ(grid->Col(), 0);
+    EXPECT_EQ(grid->ColSel(), 2);
+}

@@ -87,33 +87,33 @@ TEST_F(PictureBoxTest, LinesAreSolidWithoutAntialiasing)
     EXPECT_TRUE(onlyColours(box->Image(), {Black, Red}));
 }
 
-TEST_F(PictureBoxTest, ManyLinesAtOnceArePixelForPixelTheLinesOneByOne)
+TEST_F(PictureBoxTest, BatchLinesDrawWhatSingleLinesDrawWithSquareEndsWhenWide)
 {
-    // Short and long lines in every direction, some past the edges.
-    QList<QLineF> lines;
-    quint32 seed = 7;
-    const auto next = [&seed](int range) {
-        seed = seed * 1103515245u + 12345u;
-        return int((seed >> 8) % quint32(range));
-    };
-    for (int i = 0; i < 400; ++i) {
-        const QPointF from(next(70) - 5 + next(10) / 10.0, next(50) - 5 + next(10) / 10.0);
-        const int reach = i % 3 == 0 ? 40 : 4;
-        lines.append(QLineF(from, from + QPointF(next(2 * reach + 1) - reach, next(2 * reach + 1) - reach)));
-    }
-    PictureBox *other = new PictureBox(&form, "Picture2");
-    other->Move(0, 0, 60, 40);
-    other->setBackColor(Black);
-    for (int width : {1, 2, 3}) {
+    const QList<QLineF> lines = {{2, 2, 30, 20}, {30, 20, 30.4, 20.2}, {30, 20, 55, 8}, {10, 30, 10, 30}};
+    for (const QLineF &l : lines)
+        box->Line(l.x1(), l.y1(), l.x2(), l.y2(), Red);
+    const QImage single = box->Image().copy();
+    box->Cls();
+    box->Lines(lines, Red);
+    EXPECT_EQ(box->Image(), single);
+    EXPECT_EQ(box->Point(10, 30), Red) << "a line of no length is a dot";
+
+    box->Cls();
+    box->setDrawWidth(3);
+    box->Lines({{5, 10, 25, 10}, {10, 30, 10, 30}}, Red);
+    EXPECT_EQ(drawnArea(box->Image(), Black), QRect(4, 9, 23, 3)) << "square ends, no dot";
+    EXPECT_TRUE(onlyColours(box->Image(), {Black, Red}));
+}
+
+TEST_F(PictureBoxTest, BoxOutlineIsTheSameWhicheverCornerComesFirst)
+{
+    box->Box(5, 5, 20, 15, Red, false);
+    const QImage forward = box->Image().copy();
+    EXPECT_EQ(drawnArea(forward, Black).topLeft(), QPoint(5, 5));
+    for (const QLineF &corners : {QLineF(20, 15, 5, 5), QLineF(5, 15, 20, 5), QLineF(20, 5, 5, 15)}) {
         box->Cls();
-        other->Cls();
-        box->setDrawWidth(width);
-        other->setDrawWidth(width);
-        for (const QLineF &line : lines)
-            box->Line(line.x1(), line.y1(), line.x2(), line.y2(), Red);
-        other->Lines(lines, Red);
-        EXPECT_EQ(other->Image(), box->Image()) << width;
-        EXPECT_FLOAT_EQ(other->CurrentX(), box->CurrentX());
+        box->Box(corners.x1(), corners.y1(), corners.x2(), corners.y2(), Red, false);
+        EXPECT_EQ(box->Image(), forward) << corners.x1() << "," << corners.y1();
     }
 }
 

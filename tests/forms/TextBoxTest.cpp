@@ -75,6 +75,7 @@ TEST_F(TextBoxTest, PasteIsBlockedOnlyWhileAFilterIsInstalled)
     text->clear();
     installFilter();
     QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);   // arrives as 22, dropped
+    QTest::keyClick(text, Qt::Key_Insert, Qt::ShiftModifier);   // no character at all
     EXPECT_EQ(text->Text(), "");
 
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), text->mapToGlobal(QPoint(5, 5)));
@@ -108,4 +109,20 @@ TEST_F(TextBoxTest, SelectionIsReadAndSetAsStartAndLength)
     EXPECT_EQ(text->Text(), "12:94");
     EXPECT_EQ(text->SelStart(), 4);
     EXPECT_EQ(text->SelLength(), 0);
+}
+
+TEST_F(TextBoxTest, ClickRunsAfterTheLeftButtonIsReleasedWithTheCaretPlaced)
+{
+    text->setText("230.5");
+    int clicks = 0;
+    text->onClick = [&] {
+        ++clicks;
+        text->setSelStart(0);
+        text->setSelLength(int(text->Text().size()));
+    };
+    QTest::mouseClick(text, Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_EQ(clicks, 0);
+    QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(text->SelText(), "230.5");   // the release did not undo the selection
 }

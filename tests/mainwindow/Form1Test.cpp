@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "ClockDriver.h"
 
 #include "core/DataCenterReadings.h"
 #include "core/Form10.h"
@@ -8,14 +9,23 @@
 #include "core/Settings.h"
 #include "core/UserCommandSlot.h"
 #include "mainwindow/Form1.h"
+#include "mainwindow/Form7.h"
 #include "mainwindow/Language.h"
 #include "mainwindow/MainWindowForms.h"
 #include "platform/Clock.h"
 #include "platform/VbRuntime.h"
+#include "platform/forms/Application.h"
 #include "platform/forms/FormRegistry.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QMouseEvent>
 #include <QTimer>
+
+#include <vector>
 
 namespace {
 
@@ -226,13 +236,77 @@ TEST_F(Form1Test, ButtonFacesAndTestCommands)
     };
     for (const Case &c : {Case{3, "T"}, Case{4, "TL"}, Case{5, "CT"}}) {
         DataCenter::UserCommand() = QStringLiteral("F");
-        releaseButton(main, c.button, korva::vbRightButton);
+        releaseButton(main, c.button);
         EXPECT_EQ(DataCenter::UserCommand(), QLatin1String(c.command)) << c.button;
         EXPECT_EQ(centreOf(*main.Picture7(c.button)), hover);
     }
     // The caption acts as its button.
     main.Label2(0)->onMouseUp(korva::vbLeftButton, 0, 1, 1);
     EXPECT_EQ(DataCenter::UserCommand(), QStringLiteral("T"));
+}
+
+// The control buttons, clicked the way a person does, on the button and on
+// its caption: only a left-button release inside the button acts. A press
+// dragged off before the release, or another mouse button, does nothing.
+TEST_F(Form1Test, ControlButtonsActOnALeftReleaseInsideTheButtonOnly)
+{
+    Form1 &main = shown();
+    auto send = [](QWidget *widget, QEvent::Type type, Qt::MouseButton button, QPoint at) {
+        QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    auto click = [&](QWidget *widget, Qt::MouseButton button, QPoint releaseAt) {
+        DataCenter::UserCommand().clear();
+        send(widget, QEvent::MouseButtonPress, button, QPoint(5, 5));
+        send(widget, QEvent::MouseButtonRelease, button, releaseAt);
+        return DataCenter::UserCommand();
+    };
+    QWidget *button = main.Picture7(3);
+    QWidget *caption = main.Label2(0);
+    const QPoint offButton(button->width() + 40, 5);
+    const QPoint offButtonFromCaption = offButton - caption->pos();
+    EXPECT_EQ(click(button, Qt::LeftButton, QPoint(6, 6)), QStringLiteral("T"));
+    EXPECT_EQ(click(caption, Qt::LeftButton, QPoint(6, 6)), QStringLiteral("T"));
+    EXPECT_EQ(click(button, Qt::LeftButton, offButton), QString()) << "released off the button";
+    EXPECT_EQ(click(caption, Qt::LeftButton, offButtonFromCaption), QString()) << "released off the button";
+    EXPECT_EQ(click(button, Qt::RightButton, QPoint(6, 6)), QString());
+    EXPECT_EQ(click(caption, Qt::MiddleButton, QPoint(6, 6)), QString());
+
+    DataCenter::settings().SysShuntDownDelay = 5;
+    click(main.Picture7(7), Qt::RightButton, QPoint(6, 6));
+    click(main.Picture7(7), Qt::LeftButton, QPoint(-3, 6));
+    EXPECT_FALSE(korva::forms().isLoaded(Form10::Number)) << "the computer shutdown starts only on a real click";
+}
+
+// Every hint of the toolbar and the status icons, in every language of the
+// table the build installs, fits whole on the one line of the tooltip.
+TEST_F(Form1Test, EveryHintFitsItsTooltipInEveryLanguage)
+{
+    ASSERT_TRUE(QDir().mkpath(folder() + QStringLiteral("/database")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVA_PROGRAM_DIR "/database/LangData.db"),
+                            folder() + QStringLiteral("/database/LangData.db")));
+    Form1 &main = shown();
+    std::vector<int> hintRows{210, 262, 207, 209, 205, 206, 212, 208, 211, 270};
+    for (int row = 11; row <= 22; ++row)
+        if (row != 16)
+            hintRows.push_back(row);
+    for (int row = 166; row <= 174; ++row)
+        hintRows.push_back(row);
+    ASSERT_EQ(hintRows.size(), 30u);
+    for (qint16 index = 0; index < 3; ++index) {
+        korva::form<Form7>().Loadlanguage(index);
+        for (int row : hintRows) {
+            const QString hint = language::LangText[row];
+            ASSERT_FALSE(hint.isEmpty()) << "language " << index << " row " << row;
+            main.Label7->setCaption(hint);
+            const QFontMetricsF metrics(main.Label7->font());
+            EXPECT_LE(metrics.horizontalAdvance(hint), main.Label7->width())
+                << "language " << index << " row " << row << ": " << hint.toStdString();
+            EXPECT_EQ(main.Label7->height(), QFontMetrics(main.Label7->font()).height()) << "one line";
+        }
+    }
+    korva::preferSimplifiedChinese(false);
 }
 
 TEST_F(Form1Test, ComputerShutdownAndCancelButtons)
@@ -259,11 +333,10 @@ TEST_F(Form1Test, UpsShutdownButtonQueuesTheShutdownAfterTheCancel)
     DataCenter::settings().UPSShuntDownDelay = 2;
     DataCenter::UPSReadings.OutputVolt = 230;
     korva::Clock::setNow(QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0)));
-    QTimer clock;
-    QObject::connect(&clock, &QTimer::timeout, [] { korva::Clock::advance(500); });
-    clock.start(5);
-    releaseButton(main, 6);
-    clock.stop();
+    {
+        ClockDriver clock(500);
+        releaseButton(main, 6);
+    }
     EXPECT_EQ(DataCenter::UserCommand(), QStringLiteral("C"));
     EXPECT_TRUE(korva::forms().isLoaded(Form11::Number));
     EXPECT_TRUE(Form11::CommandPending);

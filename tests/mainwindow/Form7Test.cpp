@@ -1,6 +1,7 @@
 // The language chooser window: its layout and a language change by a click.
 
 #include "LangDataFixture.h"
+#include "WaitFor.h"
 
 #include "core/DataCenterConfig.h"
 #include "mainwindow/Form7.h"
@@ -14,10 +15,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 
 using language::LangText;
 
@@ -91,7 +95,7 @@ protected:
     {
         Form7 &chooser = korva::form<Form7>();
         chooser.Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser, GenerousWaitMs));
         QTest::mouseClick(chooser.Picture1(index)->widget(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 17));
         QApplication::processEvents();
     }
@@ -116,7 +120,7 @@ TEST_F(Form7Test, LayoutOfTheChooser)
     EXPECT_EQ(chooser.Width(), 9330);
     EXPECT_EQ(chooser.Height(), 6690);
     chooser.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser, GenerousWaitMs));
 
     EXPECT_EQ(chooser.BackColor(), QColor(Qt::black));
     EXPECT_TRUE(chooser.Caption().isEmpty());
@@ -184,6 +188,36 @@ TEST_F(Form7Test, ClickChangesLanguageRefreshesOpenWindowsAndSavesIt)
     expectConfigWithLanguage("1");
 }
 
+// Simplified Chinese chosen while the program runs: a control with a font
+// of its own (a bold caption here) draws shared Han characters in the
+// Simplified shapes at once, as the application's font does, and back.
+TEST_F(Form7Test, AChangeBetweenTheChineseScriptsReachesControlsWithTheirOwnFont)
+{
+    CaptionWindow &window = korva::form<CaptionWindow>();
+    QFont bold = korva::programFont(12);
+    bold.setBold(true);
+    window.Label1->setFont(bold);
+    auto shapeOf = [](const QFont &font) {
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("骨"));
+        return image;
+    };
+    for (const auto &[index, family] : {std::pair{2, "Noto Sans CJK SC"}, std::pair{1, "Noto Sans CJK TC"}}) {
+        clickLanguage(index);
+        QFont expected(QString::fromLatin1(family));
+        expected.setPointSizeF(12);
+        expected.setBold(true);
+        EXPECT_EQ(shapeOf(window.Label1->font()), shapeOf(expected)) << family;
+        EXPECT_EQ(window.Label1->font().pointSizeF(), 12.0);
+        EXPECT_TRUE(window.Label1->font().bold());
+    }
+    korva::preferSimplifiedChinese(false);
+}
+
 TEST_F(Form7Test, SameLanguageAgainReloadsRefreshesAndRewritesTheFile)
 {
     clickLanguage(2);
@@ -204,7 +238,7 @@ TEST_F(Form7Test, ClosingWithoutAClickChangesNothing)
 {
     Form7 &chooser = korva::form<Form7>();
     chooser.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser, GenerousWaitMs));
     chooser.close();
     QApplication::processEvents();
 

@@ -7,6 +7,8 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/PictureBox.h"
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 using namespace InstrumentGeometry;
@@ -125,6 +127,20 @@ TEST_F(InstrumentPanelTest, InputNeedleEndsAtTheReadingsAngle)
     paint(Medium, 120);
     EXPECT_EQ(pixel(213, 340), White);
     EXPECT_NE(pixel(262, 157), White);
+}
+
+TEST_F(InstrumentPanelTest, AReadingThatIsNotFiniteNeverSticksANeedle)
+{
+    DataCenter::UPSReadings.InputVolt = std::numeric_limits<float>::infinity();
+    DataCenter::UPSReadings.LoadPercent = 0;
+    DataCenter::UPSReadings.OutputVolt = std::numeric_limits<float>::quiet_NaN();
+    paint(Medium, 5);
+    for (int gauge = 0; gauge < InstrumentPanel::Gauges; ++gauge)
+        EXPECT_TRUE(std::isfinite(instruments->gaugeNow(gauge))) << "gauge " << gauge;
+    // The next good reading moves the needle as always.
+    DataCenter::UPSReadings.InputVolt = 150;
+    paint(Medium, 80);
+    EXPECT_EQ(pixel(262, 157), White);
 }
 
 TEST_F(InstrumentPanelTest, SmallClassScalesPositionsButNotPens)

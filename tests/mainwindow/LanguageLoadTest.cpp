@@ -11,6 +11,8 @@
 #include "mainwindow/CoreLanguage.h"
 #include "mainwindow/Form7.h"
 #include "mainwindow/Language.h"
+#include "platform/ErrorList.h"
+#include "platform/MsgBox.h"
 #include "platform/forms/FormRegistry.h"
 
 #include <QApplication>
@@ -67,26 +69,23 @@ protected:
 
 struct LoadCase {
     const char *name;
-    enum { Table, NoFile, NoTable } database;
     LangDataShape shape;
     qint16 index;
     int rowsRead;   // rows 0..rowsRead-1 take the table's text unless NULL
 };
 
 const std::vector<LoadCase> loadCases = {
-    {"English", LoadCase::Table, {}, 0, 315},
-    {"Traditional Chinese", LoadCase::Table, {}, 1, 315},
-    {"Simplified Chinese", LoadCase::Table, {}, 2, 315},
-    {"no database file", LoadCase::NoFile, {}, 0, 0},
-    {"no LangData table", LoadCase::NoTable, {}, 0, 0},
-    {"no column for the language", LoadCase::Table, {315, 2, {}}, 2, 0},
-    {"NULL cells keep their old text", LoadCase::Table, {315, 3, {{1, 0}, {1, 120}, {1, 314}}}, 1, 315},
-    {"NULL in another language only", LoadCase::Table, {315, 3, {{2, 5}, {0, 6}}}, 1, 315},
-    {"fewer than 315 rows", LoadCase::Table, {300, 3, {}}, 0, 300},
-    {"empty table", LoadCase::Table, {0, 3, {}}, 1, 0},
-    {"more than 315 rows", LoadCase::Table, {320, 3, {}}, 2, 315},
-    {"negative index reads no column", LoadCase::Table, {}, -1, 0},
-    {"table order, whatever column 0 holds", LoadCase::Table, {315, 3, {}, true}, 0, 315},
+    {"English", {}, 0, 315},
+    {"Traditional Chinese", {}, 1, 315},
+    {"Simplified Chinese", {}, 2, 315},
+    {"no column for the language", {315, 2, {}}, 2, 0},
+    {"NULL cells keep their old text", {315, 3, {{1, 0}, {1, 120}, {1, 314}}}, 1, 315},
+    {"NULL in another language only", {315, 3, {{2, 5}, {0, 6}}}, 1, 315},
+    {"fewer than 315 rows", {300, 3, {}}, 0, 300},
+    {"empty table", {0, 3, {}}, 1, 0},
+    {"more than 315 rows", {320, 3, {}}, 2, 315},
+    {"negative index reads no column", {}, -1, 0},
+    {"table order, whatever column 0 holds", {315, 3, {}, true}, 0, 315},
 };
 
 TEST_F(LanguageLoadTest, LoadsWhatCanBeReadAndKeepsEveryOtherText)
@@ -95,12 +94,7 @@ TEST_F(LanguageLoadTest, LoadsWhatCanBeReadAndKeepsEveryOtherText)
         SCOPED_TRACE(c.name);
         for (int n = 0; n < language::LangTextCount; ++n)
             LangText[n] = oldText(n);
-        if (c.database == LoadCase::Table)
-            folder.writeLangData(c.shape);
-        else if (c.database == LoadCase::NoTable)
-            folder.writeDatabaseWithoutLangData();
-        else
-            QFile::remove(folder.languageDatabase());
+        folder.writeLangData(c.shape);
 
         korva::form<Form7>().Loadlanguage(c.index);
 
@@ -109,6 +103,35 @@ TEST_F(LanguageLoadTest, LoadsWhatCanBeReadAndKeepsEveryOtherText)
             const QString expected = read ? ProgramFolderFixture::cellText(c.index, n) : oldText(n);
             ASSERT_EQ(LangText[n], expected) << "row " << n;
         }
+    }
+}
+
+// Without a readable table (no file, no LangData table in it) every window
+// would be blank: the English texts compiled into the program stand in,
+// whatever language was asked for, and the user is told which file could
+// not be read.
+TEST_F(LanguageLoadTest, AnUnreadableTableFallsBackToTheEnglishTextsOfTheProgram)
+{
+    const std::pair<const char *, std::function<void()>> cases[] = {
+        {"no database file", [this] { QFile::remove(folder.languageDatabase()); }},
+        {"no LangData table", [this] { folder.writeDatabaseWithoutLangData(); }},
+    };
+    for (const auto &[name, breakIt] : cases) {
+        SCOPED_TRACE(name);
+        breakIt();
+        for (int n = 0; n < language::LangTextCount; ++n)
+            LangText[n] = oldText(n);
+        korva::ErrorList::instance().clear();
+        korva::MsgBoxRecorder boxes;
+        korva::form<Form7>().Loadlanguage(1);
+        EXPECT_EQ(LangText[0], QStringLiteral("Control"));
+        EXPECT_EQ(LangText[176], QStringLiteral("Show Korva"));
+        EXPECT_EQ(LangText[314], QStringLiteral("System service"));
+        for (int n = 0; n < language::LangTextCount; ++n)
+            ASSERT_EQ(LangText[n] == oldText(n), n >= language::LangRowCount) << "row " << n;
+        ASSERT_EQ(boxes.entries().size(), 1);
+        EXPECT_TRUE(boxes.entries()[0].prompt.contains(folder.languageDatabase())) << boxes.entries()[0].prompt.toStdString();
+        EXPECT_EQ(korva::ErrorList::instance().lines().filter(folder.languageDatabase()).size(), 1);
     }
 }
 

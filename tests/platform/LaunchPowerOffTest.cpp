@@ -1,13 +1,20 @@
 #include "platform/Launch.h"
 #include "platform/PowerOff.h"
-#include "platform/Wait.h"
 
 #include "TempProgramFolder.h"
+#include "WaitFor.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace korva;
 
@@ -25,10 +32,9 @@ QString writeArgvScript(const TempProgramFolder &home, const QString &name)
     return path;
 }
 
-QByteArray waitForFile(const QString &path, int timeoutMs = 5000)
+QByteArray waitForFile(const QString &path)
 {
-    for (int waited = 0; waited < timeoutMs && !QFile::exists(path); waited += 20)
-        waitMs(20);
+    waitFor([&] { return QFile::exists(path); });
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -152,6 +158,40 @@ TEST(PowerOff, ReportsAFailingOrMissingCommand)
         EXPECT_FALSE(PowerOff::run(&error));
         EXPECT_FALSE(error.isEmpty());
     }
+}
+
+// Every handle the limit allows is taken (a flood of connections, a leak):
+// the power-off still starts, from the reserve kept for it.
+TEST(PowerOff, StartsWhenEveryOtherHandleIsTaken)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' own checks open handles and fail without them; the normal build runs this";
+#endif
+    TempProgramFolder home;
+    const QString record = home.filePath(QStringLiteral("record"));
+    EnvVar target("KORVA_POWEROFF_RECORD", record.toUtf8());
+    PowerOff::keepReserve();
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(saved.rlim_cur, saved.rlim_max) << "the soft limit is raised to the hard one";
+
+    const qsizetype open = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
+    struct rlimit low = saved;
+    low.rlim_cur = rlim_t(open + 64);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        taken.push_back(fd);
+    const int exhausted = errno;
+    QString error;
+    const bool ran = PowerOff::run(&error);
+    for (int fd : taken)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_EQ(exhausted, EMFILE);
+    EXPECT_TRUE(ran) << error.toStdString();
+    EXPECT_TRUE(waitForFile(record).startsWith("poweroff "));
 }
 
 TEST(PowerOff, DefaultsToSystemctl)

@@ -1,14 +1,13 @@
 #include "BrowserRunner.h"
 
 #include "FreePort.h"
+#include "WaitFor.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpSocket>
-#include <QThread>
 
 #include <sqlite3.h>
 
@@ -27,18 +26,13 @@ void copyFolder(const QString &from, const QString &to)
 }
 
 // Listening on the port, and linked to the UPS (its readings are in).
-bool serving(int port, const UpsSimProcess &ups, int timeoutMs = 30000)
+bool serving(int port, const UpsSimProcess &ups)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
+    return waitFor([&] {
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, quint16(port));
-        if (probe.waitForConnected(1000) && ups.loggedCommands().contains(QStringLiteral("I")))
-            return true;
-        QThread::msleep(100);
-    }
-    return false;
+        return probe.waitForConnected(1000) && ups.loggedCommands().contains(QStringLiteral("I"));
+    }, 30000);
 }
 
 } // namespace
@@ -81,24 +75,31 @@ BrowserRun runBrowserTests(int language, const QStringList &files, const UpsSimP
     QFile::copy(QStringLiteral(KORVA_PROGRAM_DIR "/database/LangData.db"), program.path(QStringLiteral("database/LangData.db")));
     QDir().mkpath(program.path(QStringLiteral("Image")));
     QFile::copy(QStringLiteral(KORVA_PROGRAM_DIR "/Image/webnodata.bmp"), program.path(QStringLiteral("Image/webnodata.bmp")));
-    const int port = freePort();
-    program.writeConfig(false, 1);
-    QStringList lines = program.configLines();
-    lines[5] = QString::number(port);
-    lines[6] = QStringLiteral("T");
-    lines[7] = BrowserLoginPassword;
-    lines[8] = BrowserControlPassword;
-    lines[10] = QString::number(language);
-    program.writeFile(QStringLiteral("config.kvx"), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
     program.mapPort(1, ups.devicePath());
 
+    // A port that was free a moment ago may have been taken meanwhile by a
+    // test running in parallel: then the monitor starts again on another.
     BrowserRun run;
     QProcess monitor;
-    if (!program.start(monitor, QStringLiteral("Korva")) || !serving(port, ups)) {
+    int port = 0;
+    for (int attempt = 1;; ++attempt) {
+        port = freePort();
+        program.writeConfig(false, 1);
+        QStringList lines = program.configLines();
+        lines[5] = QString::number(port);
+        lines[6] = QStringLiteral("T");
+        lines[7] = BrowserLoginPassword;
+        lines[8] = BrowserControlPassword;
+        lines[10] = QString::number(language);
+        program.writeFile(QStringLiteral("config.kvx"), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+        if (program.start(monitor, QStringLiteral("Korva")) && serving(port, ups))
+            break;
         run.output = "the monitor did not come up: " + monitor.readAllStandardError();
         TestProgram::terminate(monitor);
-        return run;
+        if (attempt == 3)
+            return run;
     }
+    run.output.clear();
     QProcess node;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KORVA_WEB_URL"), QStringLiteral("http://127.0.0.1:%1").arg(port));

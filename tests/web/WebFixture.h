@@ -33,7 +33,7 @@ struct Reply {
 // next goes out) from the address `from`, then collects until the server
 // closes or timeoutMs pass.
 Reply exchange(int port, const QList<QByteArray> &parts, const QString &from = QStringLiteral("127.0.0.1"),
-               int timeoutMs = 10000);
+               int timeoutMs = GenerousWaitMs);
 
 class WebFixture : public ::testing::Test
 {

@@ -7,7 +7,6 @@
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
@@ -82,8 +81,8 @@ void paintClose(QPainter &p, const QRectF &area)
 }
 
 // A progress box: a raised panel with a dark trough for a bar of barSize
-// copied at pixel (27, 27).
-void paintProgressBox(QPainter &p, const QRectF &area, QSize barSize)
+// copied at pixel barAt.
+void paintProgressBox(QPainter &p, const QRectF &area, QSize barSize, QPoint barAt)
 {
     p.fillRect(area, Qt::black);
     p.setRenderHint(QPainter::Antialiasing);
@@ -93,23 +92,16 @@ void paintProgressBox(QPainter &p, const QRectF &area, QSize barSize)
     p.drawRoundedRect(face, 9, 9);
     p.setPen(QPen(QColor(70, 86, 108), 1));
     p.setBrush(QColor(6, 9, 14));
-    p.drawRoundedRect(QRectF(25.5, 25.5, barSize.width() + 2, barSize.height() + 2), 3, 3);
+    p.drawRoundedRect(QRectF(barAt.x() - 1.5, barAt.y() - 1.5, barSize.width() + 2, barSize.height() + 2), 3, 3);
 }
 
+// A bar of light green glass: a gradient with a bright top edge and a
+// darker lower half.
 void paintBar(QPainter &p, const QRectF &area)
 {
-    QLinearGradient fill(area.topLeft(), area.bottomLeft());
-    fill.setColorAt(0, QColor(120, 235, 160));
-    fill.setColorAt(0.5, QColor(30, 180, 90));
-    fill.setColorAt(1, QColor(15, 120, 60));
-    p.fillRect(area, fill);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 45));
-    for (double x = -area.height(); x < area.width(); x += 20) {
-        p.drawPolygon(QPolygonF({QPointF(x, area.bottom()), QPointF(x + 10, area.bottom()),
-                                 QPointF(x + 10 + area.height(), 0), QPointF(x + area.height(), 0)}));
-    }
+    p.fillRect(area, vertical(area, QColor(110, 230, 150), QColor(20, 130, 70)));
+    p.fillRect(QRectF(0, area.height() / 2, area.width(), area.height() / 2), QColor(0, 0, 0, 30));
+    p.fillRect(QRectF(0, 0, area.width(), 1), QColor(200, 255, 215));
 }
 
 Picture picture(const char *path, QSize size, std::function<void(QPainter &, const QRectF &)> paint)
@@ -131,10 +123,10 @@ QList<Picture> historyWindowPictures()
         picture(PanelTitle, PanelTitleSize, &paintTitle),
         picture(CloseBox, CloseBoxSize, &paintClose),
         picture(ExportProgressBox, ExportProgressBoxSize,
-                [exportBar](QPainter &p, const QRectF &a) { paintProgressBox(p, a, exportBar); }),
+                [exportBar](QPainter &p, const QRectF &a) { paintProgressBox(p, a, exportBar, ExportProgressBarAt); }),
         picture(ExportProgressBar, exportBar, &paintBar),
         picture(ChartProgressFrame, ChartProgressFrameSize,
-                [chartBar](QPainter &p, const QRectF &a) { paintProgressBox(p, a, chartBar); }),
+                [chartBar](QPainter &p, const QRectF &a) { paintProgressBox(p, a, chartBar, ChartProgressBarAt); }),
         picture(ChartProgressBar, chartBar, &paintBar),
     };
 }

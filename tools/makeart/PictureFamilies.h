@@ -7,10 +7,13 @@
 // to the table in PictureFamilies.cpp.
 QList<Picture> trayIcons();
 QList<Picture> eventPictures();
+QList<Picture> schedulePictures();
 QList<Picture> mainWindowPictures();
 QList<Picture> instrumentPictures();
 QList<Picture> historyWindowPictures();
 QList<Picture> eventCalendarPictures();
+QList<Picture> settingsPictures();
+QList<Picture> chartWindowPictures();
 QList<Picture> webNoDataPicture();
 
 // The picture of event type 1-12 in the event pictures' look, at any size.

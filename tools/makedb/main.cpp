@@ -3,7 +3,7 @@
 //   makedb create <schema.sql> <file.db>   make the file from the schema unless it exists
 //   makedb lang <LangData.tsv> <file.db>   (re)write the language table
 #include "DatabaseFileWriter.h"
-#include "LanguageTableSource.h"
+#include "mainwindow/LanguageTableSource.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "LanguageTableSource.h"
+#include "mainwindow/LanguageTableSource.h"
 
 bool LanguageTableSource::unescape(const QString &text, QString &out)
 {

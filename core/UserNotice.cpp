@@ -1,0 +1,23 @@
+#include "core/UserNotice.h"
+
+#include "core/DataCenterEvents.h"
+#include "core/ErrorLine.h"
+
+#include <cstdio>
+
+namespace UserNotice {
+
+void tell(const QString &text)
+{
+    ErrorLine::addText(text);
+    DataCenter::AddRecentEvent(text);
+    toStandardError(text);
+}
+
+void toStandardError(const QString &text)
+{
+    std::fprintf(stderr, "Korva: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+} // namespace UserNotice

@@ -1,0 +1,26 @@
+#pragma once
+// The captions of the settings and alert windows: white text without a
+// background, one line of their font high. A caption is never sized to its
+// text (a text measured to the pixel can wrap and lose its last word); it
+// takes the width it may use, and long texts are cut at its edge.
+
+#include "platform/forms/Label.h"
+
+namespace korva {
+class Container;
+class PictureBox;
+} // namespace korva
+
+namespace CaptionLabel {
+
+korva::Label *add(korva::Container *parent, const QString &name, int index = -1);
+
+// A bold caption across a picture button; its mouse events are the button's.
+korva::Label *onButton(korva::PictureBox *button, const QString &name);
+
+// Puts the caption across the whole width of its button, in the middle of
+// its height, or `bottomGap` pixels above its bottom.
+void centreOn(korva::Label &caption, const korva::PictureBox &button);
+void putAbove(korva::Label &caption, const korva::PictureBox &button, int bottomGap);
+
+} // namespace CaptionLabel

@@ -1,0 +1,111 @@
+#pragma once
+// Form14, the settings window: the UPS port and its search, the web
+// server's switch, port and two passwords, the shutdown delays, the
+// auto-save switch, the shutdown times after a power failure and on battery
+// low with their switches, the event pop-up switch, the start mode and the
+// temperature unit. A column of fifteen rows scrolls under a scroll bar
+// above the OK bar. Nothing is written back before OK, which checks every
+// box first and only then stores, switches the port and saves.
+
+#include "platform/forms/CheckBox.h"
+#include "platform/forms/ComboBox.h"
+#include "platform/forms/ControlArray.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/OptionButton.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/forms/TextBox.h"
+#include "platform/forms/VScrollBar.h"
+
+#include <QImage>
+#include <QString>
+#include <QtGlobal>
+#include <array>
+#include <optional>
+
+class Form14 : public korva::Form
+{
+    Q_OBJECT
+public:
+    static constexpr int Number = 14;
+    static constexpr int RowCount = 15;
+    // What the password boxes show; left as it is, the password stays.
+    static inline const QString PasswordShown = QStringLiteral("**********");
+    static inline const QString UsbItem = QStringLiteral("USB");
+
+    Form14();
+
+    // Adds "COM<n>" to the port box for every serial port; returns "".
+    QString FundComOnRegistry();
+
+    // The window's branch of the language routine.
+    void applyTexts();
+
+    korva::ControlArray<korva::PictureBox> Picture12;   // the rows
+    korva::ControlArray<korva::Label> Label1;
+    korva::ComboBox *Combo1;                            // port
+    korva::ControlArray<korva::PictureBox> Picture1;    // 0: the search button
+    korva::Label *Label2;                               // its caption
+    korva::CheckBox *Check1;                            // web server on
+    korva::TextBox *Text1;                              // web port
+    korva::ControlArray<korva::TextBox> Text2;          // passwords 0-3, times 4-9
+    korva::CheckBox *Check2;                            // auto-save
+    korva::ControlArray<korva::CheckBox> Check3;        // shutdown-time switches
+    korva::CheckBox *Check4;                            // event pop-up
+    korva::OptionButton *Option1;                       // Celsius
+    korva::OptionButton *Option2;                       // Fahrenheit
+    korva::VScrollBar *VScroll1;
+    korva::PictureBox *Picture7;                        // the OK bar
+    korva::PictureBox *Picture6;                        // the OK button
+    korva::Label *Label3;                               // its caption
+
+    // Each row's Top after loading, in pixels.
+    std::array<qint16, RowCount> RowTop{};
+    // The window's width when it loaded, twips.
+    qint16 FormWidth = 0;
+    // The network switch or the web port was touched since loading.
+    bool WebChanged = false;
+
+protected:
+    void onLoad() override;
+    void onResize() override;
+    void onUnload(bool &cancel) override;
+
+private:
+    // A refused OK: the message, and the box that gets the focus before
+    // (focusFirst) or after the message; none for the web port.
+    struct Refusal {
+        QString message;
+        korva::TextBox *focus = nullptr;
+        bool focusFirst = false;
+    };
+
+    void buildRows();
+    void buildBoxes();
+    void fillBoxes();
+    void placeRows();
+    void showPort(qint16 port);
+
+    void Text1_KeyPress(int &KeyAscii);
+    void Text1_Change();
+    void Text2_KeyPress(int Index, int &KeyAscii);
+    void Text2_Change(int Index);
+    void Picture1_MouseDown(int Index);
+    void Picture1_MouseUp(int Index);
+    void Picture6_Click();
+
+    // The first check of OK that fails, in the order of the checks.
+    std::optional<Refusal> firstRefusal() const;
+    void tell(const Refusal &refusal);
+    void storeBoxes();
+    void searchPort();
+    void setSearching(bool searching);
+
+    // Set while loading puts the settings into the boxes: a stored value is
+    // shown whole; only typed input is cut to the boxes' lengths.
+    bool m_filling = false;
+    bool m_searching = false;
+    QImage m_rowStrip;
+    QImage m_searchFaces[2];   // released, pressed
+    QImage m_okFace;
+};

@@ -1,0 +1,389 @@
+// The settings window over the real controller and config.kvx: loading,
+// the key rules, the checks of OK (each refusal with its message and focus,
+// and nothing stored or switched before every check passed), the save, and
+// a failed save.
+
+#include "SettingsTestSupport.h"
+#include "../core/EventsFixture.h"
+#include "UpsSimProcess.h"
+
+#include "core/DataCenterReadings.h"
+#include "core/Form12.h"
+#include "core/Settings.h"
+#include "platform/Clock.h"
+#include "platform/MsgBox.h"
+#include "platform/forms/FormRegistry.h"
+#include "mainwindow/Form1.h"
+#include "settings/Form14.h"
+#include "settings/Form5.h"
+#include "settings/Form9.h"
+#include "settings/SettingsForms.h"
+
+#include <QDir>
+#include <QTest>
+#include <functional>
+#include <map>
+#include <optional>
+#include <utility>
+
+using settingstest::row;
+
+namespace {
+
+class Form14Test : public settingstest::ControllerFixture
+{
+protected:
+    Form14 &open()
+    {
+        Form14 &window = korva::form<Form14>();
+        settingstest::showAndActivate(window);
+        return window;
+    }
+    static qint16 connectPort() { return korva::form<Form12>().ConnectPort; }
+
+    korva::MsgBoxRecorder boxes;
+};
+
+// One OK: what the test puts into the boxes, then the message shown (none
+// when empty), the box with the focus after a refusal (when one is named),
+// whether the window closed, the link port, and the lines of config.kvx
+// that changed (line number, text).
+struct OkCase {
+    const char *name;
+    std::function<void(Form14 &)> edit;
+    QString message;
+    std::function<korva::TextBox *(Form14 &)> focus;
+    bool closes;
+    qint16 port;
+    std::map<int, QString> changedLines;
+};
+
+void PrintTo(const OkCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Form14OkTest : public Form14Test, public ::testing::WithParamInterface<OkCase>
+{
+};
+
+korva::TextBox *box2(Form14 &w, int index)
+{
+    return w.Text2(index);
+}
+
+void passwords(Form14 &w, int first, int second, const QString &a, const QString &b)
+{
+    w.Text2(first)->setText(a);
+    w.Text2(second)->setText(b);
+}
+
+const QString Long63(63, QLatin1Char('x'));
+const QString Long64(64, QLatin1Char('x'));
+
+const OkCase OkCases[] = {
+    {"LoginPairDiffersInCase", [](Form14 &w) { passwords(w, 0, 1, "Secret", "secret"); }, row(244),
+     [](Form14 &w) { return box2(w, 1); }, false, 0, {}},
+    {"ControlPairDiffers", [](Form14 &w) { passwords(w, 3, 2, "abc", "abd"); }, row(245),
+     [](Form14 &w) { return box2(w, 3); }, false, 0, {}},
+    {"LoginOfTwo", [](Form14 &w) { passwords(w, 0, 1, "ab", "ab"); }, row(295),
+     [](Form14 &w) { return box2(w, 1); }, false, 0, {}},
+    {"LoginOf64", [](Form14 &w) { passwords(w, 0, 1, Long64, Long64); }, row(274),
+     [](Form14 &w) { return box2(w, 1); }, false, 0, {}},
+    {"ControlOutsideAscii", [](Form14 &w) { passwords(w, 3, 2, "pässwort", "pässwort"); }, row(274),
+     [](Form14 &w) { return box2(w, 3); }, false, 0, {}},
+    {"DelaysFiveAndFive", [](Form14 &w) { w.Text2(5)->setText("5"); }, row(290),
+     [](Form14 &w) { return box2(w, 4); }, false, 0, {}},
+    {"EmptyTime", [](Form14 &w) { w.Text2(7)->setText(""); }, row(300), [](Form14 &w) { return box2(w, 7); },
+     false, 0, {}},
+    {"BatteryLowTimesEqual", [](Form14 &w) { w.Text2(8)->setText("2"); }, row(292),
+     [](Form14 &w) { return box2(w, 9); }, false, 0, {}},
+    {"WebPort9999", [](Form14 &w) { w.Text1->setText("9999"); }, row(294), {}, false, 0, {}},
+    // Every change waits for the last check: the new password, the port
+    // and the network switch are not taken when the web port is refused.
+    {"RefusedOkKeepsNothing",
+     [](Form14 &w) {
+         passwords(w, 0, 1, "newpass", "newpass");
+         w.Combo1->setText("COM3");
+         w.Check1->setValue(0);
+         w.Text1->setText("9999");
+     },
+     row(294), {}, false, 0, {}},
+    {"LoginOf63AndDelaysFiveAndSix",
+     [](Form14 &w) {
+         passwords(w, 0, 1, Long63, Long63);
+         w.Text2(5)->setText("6");
+     },
+     QString(), {}, true, 800, {{2, "800"}, {4, "6"}, {8, Long63}}},
+    {"WebPort9998OnCom12",
+     [](Form14 &w) {
+         w.Text1->setText("9998");
+         w.Combo1->setText("COM12");
+     },
+     row(247), {}, true, 12, {{2, "12"}, {6, "9998"}}},
+    // "COM" names no port: the link is closed and its port kept.
+    {"WebPort8080AndNoPortNumber",
+     [](Form14 &w) {
+         w.Text1->setText("8080");
+         w.Combo1->setText("COM");
+     },
+     row(247), {}, true, 0, {{6, "8080"}}},
+    {"NewControlPasswordAndSwitchesOff",
+     [](Form14 &w) {
+         passwords(w, 3, 2, "c0ntrol pw", "c0ntrol pw");
+         w.Check1->setValue(0);
+         w.Check3(2)->setValue(1);
+         w.Option2->setValue(true);
+     },
+     row(247), {}, true, 800, {{2, "800"}, {5, "F"}, {7, "F"}, {9, "c0ntrol pw"}, {53, "FFTFF"}}},
+};
+
+} // namespace
+
+TEST_P(Form14OkTest, ChecksThenStoresSwitchesAndSaves)
+{
+    const OkCase &c = GetParam();
+    const DataCenter::Settings before = DataCenter::settings();
+    Form14 &window = open();
+    c.edit(window);
+    window.Picture6->onClick();
+
+    EXPECT_EQ(boxes.prompts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    EXPECT_EQ(connectPort(), c.port);
+    QStringList expected = savedLines;
+    for (const auto &[line, text] : c.changedLines)
+        expected[line - 1] = text;
+    EXPECT_EQ(configLines(), expected);
+    EXPECT_EQ(korva::forms().isLoaded(Form14::Number), !c.closes);
+    if (!c.closes) {
+        EXPECT_EQ(DataCenter::settings().LoginPassword, before.LoginPassword);
+        EXPECT_EQ(DataCenter::settings().NetworkOn, before.NetworkOn);
+        if (c.focus) {
+            korva::TextBox *box = c.focus(window);
+            EXPECT_EQ(window.focusWidget(), box);
+            EXPECT_EQ(box->selectedText(), box->text());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, Form14OkTest, ::testing::ValuesIn(OkCases),
+                         [](const ::testing::TestParamInfo<OkCase> &info) { return std::string(info.param.name); });
+
+TEST_F(Form14Test, LoadShowsTheStoredSettingsWhole)
+{
+    QDir folder(program.folder());
+    program.writeFile(QStringLiteral("ttyS1"), "");
+    program.writeFile(QStringLiteral("rfcomm0"), "");
+    program.mapPort(2, folder.filePath(QStringLiteral("ttyS1")));
+    program.mapPort(7, folder.filePath(QStringLiteral("rfcomm0")));
+    korva::form<Form12>().SetPort(5);
+    DataCenter::settings().BatLowUPSTime = 150;
+
+    Form14 &window = open();
+    EXPECT_EQ(window.Combo1->ListCount(), 2);
+    EXPECT_EQ(window.Combo1->List(0), "USB");
+    EXPECT_EQ(window.Combo1->List(1), "COM2");
+    EXPECT_EQ(window.Combo1->Text(), "COM5");   // a port without an item stays as text
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(window.Text2(i)->Text(), Form14::PasswordShown);
+    EXPECT_EQ(window.Text2(8)->Text(), "150");
+    EXPECT_EQ(window.Text1->Text(), "1888");
+    EXPECT_EQ(window.Check1->Value(), 1);
+    EXPECT_TRUE(window.Option1->Value());
+    EXPECT_FALSE(window.Picture12(8)->isVisible());   // no temperature reported
+    EXPECT_EQ(window.Label1(26)->Caption(), row(313));
+    EXPECT_EQ(window.Caption(), row(262));
+    EXPECT_FALSE(window.WebChanged);
+
+    // An untouched OK keeps every value as it was stored.
+    window.Picture6->onClick();
+    EXPECT_TRUE(boxes.prompts().isEmpty());
+    EXPECT_EQ(connectPort(), 5);
+    QStringList expected = savedLines;
+    expected[2 - 1] = "5";
+    expected[52 - 1] = "150";
+    EXPECT_EQ(configLines(), expected);
+}
+
+TEST_F(Form14Test, TemperatureRowFollowsTheUps)
+{
+    DataCenter::UPSReadings.HasTemperature = DataCenter::True;
+    Form14 &window = open();
+    EXPECT_TRUE(window.Picture12(8)->isVisible());
+}
+
+TEST_F(Form14Test, KeyRulesCutTypedInputOnly)
+{
+    Form14 &window = open();
+    EXPECT_EQ(window.Combo1->ListCount(), 1);   // no serial port: "USB" alone
+    struct Keys {
+        korva::TextBox *box;
+        const char *start;
+        const char *typed;
+        const char *result;
+    };
+    const Keys table[] = {
+        {window.Text2(4), "5", "23", "23"},   {window.Text2(4), "", "1x2", "12"},
+        {window.Text2(9), "", "007", "07"},   {window.Text2(0), "", "a b&", "a b&"},
+        {window.Text1, "1888", "5", "8885"},  {window.Text1, "", "8080", "8080"},
+        {window.Text1, "", "12a-3", "123"},
+    };
+    for (const Keys &k : table) {
+        k.box->setText(QString::fromLatin1(k.start));
+        if (k.box != window.Text1) {
+            EXPECT_FALSE(window.WebChanged) << k.typed;
+        }
+        k.box->setFocus();
+        QTest::keyClicks(k.box, QString::fromLatin1(k.typed));
+        EXPECT_EQ(k.box->Text(), QString::fromLatin1(k.result)) << k.start << " + " << k.typed;
+    }
+    EXPECT_TRUE(window.WebChanged);
+    QTest::keyClick(window.Text1, Qt::Key_Backspace);
+    EXPECT_EQ(window.Text1->Text(), "12");
+}
+
+TEST_F(Form14Test, NetworkSwitchCountsAsAWebChange)
+{
+    Form14 &window = open();
+    QTest::mouseClick(window.Check1, Qt::LeftButton);
+    EXPECT_TRUE(window.WebChanged);
+}
+
+TEST_F(Form14Test, RowsScrollUnderTheOkBarAndTheWidthHolds)
+{
+    Form14 &window = open();
+    EXPECT_EQ(window.VScroll1->Min(), 1);
+    EXPECT_EQ(window.VScroll1->Max(), 400);   // rows 0 to 12 apart, after the first resize
+    EXPECT_EQ(window.Picture12(0)->Top(), window.RowTop[0] - 1);
+    window.VScroll1->setValue(101);
+    for (int i = 0; i < Form14::RowCount; ++i)
+        EXPECT_EQ(window.Picture12(i)->Top(), window.RowTop[i] - 101) << i;
+
+    const int width = window.width();
+    const int height = window.height() + 60;
+    window.resize(width + 80, height);
+    QTRY_COMPARE(window.height(), height);
+    EXPECT_EQ(window.width(), width);
+    EXPECT_EQ(window.Picture7->Top(), window.ScaleHeight() - window.Picture7->Height());
+    EXPECT_EQ(window.VScroll1->Height(), window.ScaleHeight() - window.Picture7->Height());
+}
+
+TEST_F(Form14Test, FailedSaveIsToldAndTheWindowStays)
+{
+    ASSERT_TRUE(QFile::remove(program.path(QStringLiteral("config.kvx"))));
+    ASSERT_TRUE(QDir(program.folder()).mkdir(QStringLiteral("config.kvx")));
+    Form14 &window = open();
+    window.Text1->setText("2000");
+    window.Picture6->onClick();
+
+    ASSERT_EQ(boxes.prompts().size(), 1);
+    EXPECT_TRUE(boxes.prompts()[0].startsWith(row(273) + "\n")) << boxes.prompts()[0].toStdString();
+    EXPECT_GT(boxes.prompts()[0].size(), row(273).size() + 1);   // and the reason
+    EXPECT_TRUE(korva::forms().isLoaded(Form14::Number));
+    EXPECT_EQ(DataCenter::settings().WebPort, 2000);   // held for this run
+}
+
+namespace {
+
+// The port search behind the search button: the program clock runs fast
+// through the USB phase, then at its own pace for the serial ports, where
+// a real UPS's replies set the pace.
+class Form14SearchTest : public Form14Test
+{
+protected:
+    void SetUp() override
+    {
+        Form14Test::SetUp();
+        onSearchCaption = [this](const QString &caption) {
+            if (caption.startsWith(QLatin1String("COM")) && fastClock) {
+                fastClock.reset();
+                korva::Clock::useSystem();
+            }
+            if (duringSearch)
+                std::exchange(duringSearch, {})(caption);
+        };
+    }
+    void TearDown() override
+    {
+        fastClock.reset();
+        korva::Clock::useSystem();
+        Form14Test::TearDown();
+    }
+    void search(Form14 &window)
+    {
+        fastClock.emplace(200);
+        QTest::mouseClick(window.Picture1(0), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([this] { return searchEnded; }, 3 * GenerousWaitMs));
+    }
+
+    std::optional<ClockDriver> fastClock;
+    // Runs once, at the search's first caption.
+    std::function<void(const QString &)> duringSearch;
+};
+
+} // namespace
+
+TEST_F(Form14SearchTest, FoundPortIsSwitchedToAndShownButNotSaved)
+{
+    korva::testing::UpsSimProcess sim;
+    ASSERT_TRUE(sim.start()) << sim.errorText().toStdString();
+    program.mapPort(5, sim.devicePath());
+    Form14 &window = open();
+    bool okEnabled = true, searchEnabled = true;
+    duringSearch = [&](const QString &) {
+        okEnabled = window.Picture6->isEnabled();
+        searchEnabled = window.Picture1(0)->isEnabled();
+        window.Picture6->onClick();   // OK meanwhile does nothing
+    };
+    search(window);
+
+    EXPECT_FALSE(okEnabled);
+    EXPECT_FALSE(searchEnabled);
+    EXPECT_TRUE(window.Picture6->isEnabled());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.Combo1->Text(), "COM5");
+    EXPECT_EQ(connectPort(), 5);
+    EXPECT_TRUE(boxes.prompts().isEmpty());
+    EXPECT_EQ(configLines(), savedLines);
+}
+
+TEST_F(Form14SearchTest, NothingFoundIsToldWithAnEmptyTitle)
+{
+    Form14 &window = open();
+    search(window);
+    ASSERT_EQ(boxes.entries().size(), 1);
+    EXPECT_EQ(boxes.entries()[0].prompt, row(246));
+    EXPECT_EQ(boxes.entries()[0].title, QString());
+    EXPECT_EQ(window.Combo1->Text(), "USB");
+    EXPECT_EQ(connectPort(), 0);
+    EXPECT_EQ(searchCaptions.last(), "COM16");
+}
+
+TEST_F(Form14SearchTest, WindowClosedDuringTheSearchIsLeftAlone)
+{
+    korva::testing::UpsSimProcess sim;
+    ASSERT_TRUE(sim.start()) << sim.errorText().toStdString();
+    program.mapPort(5, sim.devicePath());
+    Form14 &window = open();
+    duringSearch = [&](const QString &) { window.close(); };
+    search(window);
+    QApplication::processEvents();
+
+    EXPECT_FALSE(korva::forms().isLoaded(Form14::Number));
+    EXPECT_TRUE(boxes.prompts().isEmpty());
+    EXPECT_EQ(connectPort(), 0);   // the port found is not switched to
+    EXPECT_EQ(configLines(), savedLines);
+}
+
+TEST_F(Form14Test, ToolbarOpensTheThreeWindows)
+{
+    settings::registerForms();
+    Form1 &main = korva::form<Form1>();
+    settingstest::showAndActivate(main);
+    const std::pair<int, int> icons[] = {{1, Form14::Number}, {6, Form9::Number}, {7, Form5::Number}};
+    for (const auto &[icon, number] : icons) {
+        main.Picture1(icon)->onMouseUp(korva::vbLeftButton, 0, 10, 10);
+        ASSERT_TRUE(korva::forms().isLoaded(number)) << icon;
+        EXPECT_TRUE(korva::forms().form(number).isVisible()) << icon;
+    }
+}

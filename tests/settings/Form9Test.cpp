@@ -1,0 +1,163 @@
+// The SMS alert window over the real config.kvx and a recording TXTSEND:
+// the gateway list and the api_id box, the editor's length rule, OK, the
+// test SMS read back by TXTSEND's own parser, and the values that would
+// break the command line or the gateway's request.
+
+#include "AlertTestSupport.h"
+
+#include "core/Settings.h"
+#include "settings/Form9.h"
+#include "smssender/SmsCommandLine.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QTest>
+
+using eventtest::Launched;
+using settingstest::row;
+
+namespace {
+
+const QString TooMuchWord = QStringLiteral("Too Much Word.");
+
+class Form9Test : public settingstest::AlertWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        AlertWindowTest::SetUp();
+        DataCenter::Settings &s = DataCenter::settings();
+        s.SmsProvider = 1;
+        s.SmsUser = QStringLiteral("acct");
+        s.SmsPass = QStringLiteral("pw");
+        s.SmsPhone = QStringLiteral("+886900000000");
+        s.SmsApiId = QStringLiteral("3141");
+        saveBaseline();
+    }
+
+    void openEditor(Form9 &w, int r) { clickCell(w.MSFlexGrid1, r, AlertWindow::TextCol); }
+};
+
+} // namespace
+
+TEST_F(Form9Test, EditorKeepsATextWithinOneMessage)
+{
+    DataCenter::settings().SmsText[2] = QString(200, QLatin1Char('s'));
+    Form9 &w = open<Form9>();
+
+    // Typing the 161st character of a 7-bit text.
+    openEditor(w, 1);
+    QTest::keyClicks(w.Text7, QString(161, QLatin1Char('a')));
+    EXPECT_EQ(boxes.prompts(), QStringList{TooMuchWord});
+    EXPECT_EQ(w.Text7->Text(), QString(160, QLatin1Char('a')));
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(1, AlertWindow::TextCol), QString(160, QLatin1Char('a')));
+
+    // One character outside 7-bit ASCII makes the limit 70.
+    boxes.clear();
+    openEditor(w, 2);
+    QTest::keyClicks(w.Text7, QString(70, QLatin1Char('b')));
+    QInputMethodEvent chinese;   // as an input method types it
+    chinese.setCommitString(QStringLiteral("電"));
+    QApplication::sendEvent(w.Text7, &chinese);
+    EXPECT_EQ(boxes.prompts(), QStringList{TooMuchWord});
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(2, AlertWindow::TextCol), QString(70, QLatin1Char('b')));
+
+    // A stored text over the limit is cut as soon as its cell is clicked.
+    boxes.clear();
+    openEditor(w, 3);
+    EXPECT_EQ(boxes.prompts(), QStringList{TooMuchWord});
+    QTest::mouseClick(w.Command2, Qt::LeftButton);
+    EXPECT_FALSE(korva::forms().isLoaded(Form9::Number));
+    EXPECT_EQ(configLines().value(39 - 1), QString(160, QLatin1Char('s')));
+}
+
+TEST_F(Form9Test, GatewayListDecidesTheApiIdBoxAndIsSaved)
+{
+    DataCenter::settings().SmsProvider = 0;
+    Form9 &w = open<Form9>();
+    EXPECT_EQ(w.Combo1->ListIndex(), 0);
+    EXPECT_FALSE(w.Text1->isVisible());
+    EXPECT_TRUE(w.Label1(2)->isVisible());
+    EXPECT_EQ(w.Label1(2)->Caption(), "api_id");
+    EXPECT_TRUE(w.Text5->echoMode() == QLineEdit::Password);
+    w.Text1->setText(QStringLiteral("2718"));   // saved though hidden
+    QTest::mouseClick(w.Command2, Qt::LeftButton);
+    QStringList expected = savedLines;
+    expected[32 - 1] = " 0 ";
+    expected[36 - 1] = "2718";
+    EXPECT_EQ(configLines(), expected);
+
+    // A stored gateway the list does not have selects nothing, and OK saves -1.
+    DataCenter::settings().SmsProvider = 5;
+    Form9 &again = open<Form9>();
+    EXPECT_EQ(again.Combo1->ListIndex(), -1);
+    EXPECT_FALSE(again.Text1->isVisible());
+    QTest::mouseClick(again.Label4, Qt::LeftButton);   // no gateway: no test SMS
+    QTest::mouseClick(again.Command2, Qt::LeftButton);
+    EXPECT_EQ(configLines().value(32 - 1), "-1 ");
+    EXPECT_TRUE(folder.launches().isEmpty());
+    EXPECT_TRUE(boxes.prompts().isEmpty());
+}
+
+TEST_F(Form9Test, TestSmsReadsBackFieldForField)
+{
+    Form9 &w = open<Form9>();
+    EXPECT_EQ(w.Combo1->ListIndex(), 1);
+    EXPECT_TRUE(w.Text1->isVisible());
+    QTest::mouseClick(w.Picture3, Qt::LeftButton);
+    ASSERT_EQ(folder.launches(1).size(), 1);   // the stubs append in the order they run
+    w.Combo1->setListIndex(0);
+    w.Text6->setText(QStringLiteral("0912345678"));
+    QTest::mouseClick(w.Picture3, Qt::LeftButton);
+
+    const QList<Launched> started = folder.launches(2);
+    ASSERT_EQ(started.size(), 2);
+    EXPECT_EQ(started[0], (Launched{"TXTSEND", {"[1][acct][pw][+886900000000][Send Test OK][3141][T][0]"}}));
+    EXPECT_EQ(started[1], (Launched{"TXTSEND", {"[0][acct][pw][0912345678][Send Test OK][][T][0]"}}));
+    txtsend::SmsOptions options;
+    ASSERT_TRUE(txtsend::SmsCommandLine::AnsyStr(started[0].args[0], options));
+    EXPECT_EQ(options.gateway, 1);
+    EXPECT_EQ(options.account, "acct");
+    EXPECT_EQ(options.password, "pw");
+    EXPECT_EQ(options.phone, "+886900000000");
+    EXPECT_EQ(options.message, "Send Test OK");
+    EXPECT_EQ(options.apiId, "3141");
+    EXPECT_TRUE(options.testMode);
+    EXPECT_EQ(options.language, 0);
+}
+
+TEST_F(Form9Test, ValuesThatWouldBreakTheLineOrTheRequestAreRefused)
+{
+    struct Refused {
+        korva::TextBox *Form9::*box;
+        const char *value;
+        int message;
+    };
+    const Refused table[] = {
+        {&Form9::Text5, "p&w", 275}, {&Form9::Text3, "my acct", 275}, {&Form9::Text1, "31%41", 275},
+        {&Form9::Text6, "+886#1", 275}, {&Form9::Text3, "ac]ct", 272},
+    };
+    for (const Refused &r : table) {
+        Form9 &w = open<Form9>();
+        korva::TextBox *box = w.*r.box;
+        box->setText(QString::fromUtf8(r.value));
+        boxes.clear();
+        QTest::mouseClick(w.Picture3, Qt::LeftButton);
+        QTest::mouseClick(w.Command2, Qt::LeftButton);
+        EXPECT_EQ(boxes.prompts(), QStringList({row(r.message), row(r.message)})) << r.value;
+        EXPECT_EQ(w.focusWidget(), box) << r.value;
+        EXPECT_TRUE(korva::forms().isLoaded(Form9::Number)) << r.value;
+        korva::forms().unload(Form9::Number);
+    }
+    EXPECT_TRUE(folder.launches().isEmpty());
+    EXPECT_EQ(configLines(), savedLines);
+}
+
+TEST_F(Form9Test, AlertSmsLoadsTheWindowHidden)
+{
+    Form9::SendMsg(0, QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("1"), QStringLiteral("m"), QString(),
+                   QStringLiteral("F"));
+    EXPECT_TRUE(korva::forms().FormOpen(Form9::Number));
+    EXPECT_FALSE(korva::forms().form(Form9::Number).isVisible());
+    EXPECT_EQ(folder.launches(1), (QList<Launched>{{"TXTSEND", {"[0][u][p][1][m][][F][0]"}}}));
+}
