@@ -99,8 +99,11 @@ public:
     // write scheduleshow.htm, the month with one picture per action kind
     // and day; MakeeventPage("y%2Fm%2Fd") and MakeEventPage1 write
     // scheduleevent.htm, the day's actions with their delete buttons;
-    // AddEventPage (ten fields, see Form8Schedule.cpp) adds or deletes rows
-    // first. Every load of a month rebuilds today's run list.
+    // AddEventPage (ten fields, see SchedulePost.h) adds or deletes rows
+    // first; a change refused or failed leaves the table, adds an error line
+    // and writes the page anew. Every load of a month rebuilds today's run
+    // list; a day past 100 actions adds an error line and leaves the month
+    // without pictures.
     void ScheduleMonthPost(const QString &text);
     void MakeScheduleShowPage(qint16 year, qint16 month);
     void MakeeventPage(const QString &text);
