@@ -22,7 +22,6 @@ using korva::testing::UpsSimProcess;
 
 namespace {
 
-const QByteArray Status = "(230.0 000.0 230.0 025 50.0 2.27 25.0 00001001\r";
 
 // Runs the program clock fast (50 ms a millisecond) until the search reaches
 // the serial ports, where replies of real devices set the pace.
@@ -48,7 +47,7 @@ protected:
         UPSReadings = UPSReadingsRecord{};
         korva::ErrorList::instance().clear();
         ups.devices.clear();
-        ups.statusReply = Status;
+        ups.statusReply = NormalStatusReply;
         cycle.setUsbTransport(&usb);
         // No serial port exists unless a test maps one.
         for (int n = 1; n <= 16; ++n)
@@ -130,8 +129,8 @@ TEST_F(PortSearchTest, TheUpsOnTheLinkedPortCountsAsFound)
     cycle.MSComm1.setCommPort(5);
     cycle.tick();                               // send "Q1"
     EXPECT_EQ(answering.received(), QByteArray("Q1\r"));
-    answering.send(Status);
-    ASSERT_TRUE(waitForInput(cycle.MSComm1, Status.size()));
+    answering.send(NormalStatusReply);
+    ASSERT_TRUE(waitForInput(cycle.MSComm1, NormalStatusReply.size()));
     cycle.tick();                               // receive: linked
     ASSERT_EQ(cycle.LinkFlag, 1);
 

@@ -40,12 +40,6 @@ public:
     korva::Label *Label1;
 };
 
-std::map<int, int> &branchRuns()
-{
-    static std::map<int, int> runs;
-    return runs;
-}
-
 QStringList configLines(const QString &path)
 {
     QFile file(path);

@@ -66,16 +66,6 @@ protected:
     QString cookie;
 };
 
-bool isOk(const Reply &reply)
-{
-    return reply.bytes.startsWith("HTTP/1.1 200 OK\r\n");
-}
-
-bool isBadRequest(const Reply &reply)
-{
-    return reply.bytes.startsWith("HTTP/1.1 400 Bad Request\r\n");
-}
-
 // Events around 7 May 2024 (the test's today) and the turn of the year.
 const char *const Events =
     "INSERT INTO allevent VALUES ('2024-04-30 23:59:59', 7), ('2024-05-03 10:00:00', 1), ('2024-05-03 11:00:00', 6),"

@@ -87,16 +87,6 @@ QList<int> rowsOf(const QImage &image, int x, const QColor &colour)
     return rows;
 }
 
-bool isOk(const Reply &reply)
-{
-    return reply.bytes.startsWith("HTTP/1.1 200 OK\r\n");
-}
-
-bool isBadRequest(const Reply &reply)
-{
-    return reply.bytes.startsWith("HTTP/1.1 400 Bad Request\r\n");
-}
-
 // Bits per pixel of a BMP file.
 int bmpDepth(const QByteArray &bytes)
 {
