@@ -23,6 +23,9 @@ const QColor TextColour(0, 255, 255);
 constexpr float FitLow = 0.95f;
 constexpr float FitHigh = 1.09f;
 
+// Captions kept measured; past this many a fresh set begins.
+constexpr qsizetype MeasuredCaptionLimit = 64;
+
 } // namespace
 
 InstrumentPanel::InstrumentPanel(korva::PictureBox &panel, korva::PictureBox &buffer, korva::Label &measure)
@@ -267,10 +270,21 @@ void InstrumentPanel::PrintValue(qint16 x, qint16 y, float value, const QString 
     m_panel.Print(korva::vb::NumText(value) + unit);
 }
 
+double InstrumentPanel::captionWidth(const QString &text)
+{
+    if (m_measure.font() != m_measuredFont || m_captionWidths.size() >= MeasuredCaptionLimit) {
+        m_captionWidths.clear();
+        m_measuredFont = m_measure.font();
+    }
+    if (const auto it = m_captionWidths.constFind(text); it != m_captionWidths.cend())
+        return it.value();
+    m_measure.setCaption(text);
+    return m_captionWidths.insert(text, m_measure.Width()).value();
+}
+
 void InstrumentPanel::PrintCenterText(const QString &text, qint16 x, qint16 y)
 {
-    m_measure.setCaption(text);
-    m_panel.setCurrentX(static_cast<float>(x - m_measure.Width() / 2));
+    m_panel.setCurrentX(static_cast<float>(x - captionWidth(text) / 2));
     m_panel.setCurrentY(y);
     m_panel.Print(text);
 }

@@ -11,6 +11,8 @@
 
 #include "mainwindow/InstrumentGeometry.h"
 
+#include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <QtGlobal>
@@ -77,6 +79,8 @@ public:
 private:
     // The value the gauges compute with: 0 for a value that is not finite.
     static float finiteOrZero(float value);
+    // The width of a caption as the measuring label gives it.
+    double captionWidth(const QString &text);
     void target(int gauge, float value, float fullScale, qint16 startAngle, qint16 endAngle);
 
     korva::PictureBox &m_panel;
@@ -90,4 +94,8 @@ private:
     qint16 LastLinkOK = 0;
     qint16 LastStandby = 0;
     qint16 LastSizeClass = 0;
+    // Captions measured before in the label's font: every frame centres
+    // the same captions, and measuring a text costs more than drawing it.
+    QHash<QString, double> m_captionWidths;
+    QFont m_measuredFont;
 };

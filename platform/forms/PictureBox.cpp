@@ -3,11 +3,30 @@
 #include "platform/VbRuntime.h"
 #include "platform/forms/TextExtent.h"
 
+#include <QEvent>
 #include <QPainter>
-#include <QRegularExpression>
+#include <QTextLayout>
 #include <algorithm>
 
 namespace korva {
+
+namespace {
+
+// Lines laid out and kept per box; past this many a fresh set begins.
+constexpr qsizetype LaidOutLimit = 64;
+
+// The lines of a text: a line ends at LF or CR LF (a lone CR is kept).
+QStringList textLines(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].endsWith(QLatin1Char('\r')))
+            lines[i].chop(1);
+    }
+    return lines;
+}
+
+} // namespace
 
 PictureBox::PictureBox(Container *parent, const QString &name, int index)
     : QWidget(parent->childHost()), Control(this, parent, name, index, MouseMode::Own),
@@ -241,14 +260,36 @@ QColor PictureBox::Point(double x, double y) const
     return img.pixelColor(at);
 }
 
+void PictureBox::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        m_laidOut.clear();
+}
+
+const PictureBox::LaidOutLine &PictureBox::laidOut(const QString &line)
+{
+    if (const auto it = m_laidOut.constFind(line); it != m_laidOut.cend())
+        return it.value();
+    if (m_laidOut.size() >= LaidOutLimit)
+        m_laidOut.clear();
+    QTextLayout layout(line, font(), &image());
+    layout.beginLayout();
+    const QTextLine textLine = layout.createLine();
+    layout.endLayout();
+    LaidOutLine laid;
+    laid.glyphs = layout.glyphRuns();
+    laid.ascent = textLine.isValid() ? textLine.ascent() : 0;
+    return m_laidOut.insert(line, laid).value();
+}
+
 void PictureBox::Print(const QString &text, bool newLine)
 {
     const QFontMetrics fm(font());
-    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n")));
+    const QStringList lines = textLines(text);
     QPainter p;
     if (QImage &img = image(); !img.isNull()) {
         p.begin(&img);
-        p.setFont(font());
         p.setPen(m_foreColor);
     }
     for (int i = 0; i < lines.size(); ++i) {
@@ -257,7 +298,11 @@ void PictureBox::Print(const QString &text, bool newLine)
         if (p.isActive()) {
             if (!m_fontTransparent)
                 p.fillRect(QRect(at, QSize(fm.horizontalAdvance(line), fm.height())), m_backColor);
-            p.drawText(at.x(), at.y() + fm.ascent(), line);
+            // The baseline one ascent below the top, as a text drawn there.
+            const LaidOutLine &laid = laidOut(line);
+            const QPointF origin(at.x(), at.y() + fm.ascent() - laid.ascent);
+            for (const QGlyphRun &run : laid.glyphs)
+                p.drawGlyphRun(origin, run);
         }
         const bool last = i == lines.size() - 1;
         if (last && !newLine) {
@@ -277,13 +322,13 @@ void PictureBox::PrintNumber(double value, bool newLine)
 
 double PictureBox::TextWidth(const QString &text) const
 {
-    return toUnits(textPixelWidth(font(), text.split(QRegularExpression(QStringLiteral("\r\n|\n")))));
+    return toUnits(textPixelWidth(font(), textLines(text)));
 }
 
 double PictureBox::TextHeight(const QString &text) const
 {
     const QFontMetrics fm(font());
-    const auto lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n"))).size();
+    const auto lines = textLines(text).size();
     return toUnits(static_cast<double>(fm.height()) * static_cast<double>(lines));
 }
 

@@ -3,6 +3,8 @@
 #include "platform/forms/Container.h"
 #include "platform/forms/Control.h"
 
+#include <QGlyphRun>
+#include <QHash>
 #include <QImage>
 #include <QLineF>
 #include <QList>
@@ -101,8 +103,17 @@ protected:
     QPointF eventUnits(QPointF pixels) const override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // One line of text laid out in the box's font: its glyphs, placed
+    // with the top of the line at 0.
+    struct LaidOutLine {
+        QList<QGlyphRun> glyphs;
+        qreal ascent = 0;
+    };
+    const LaidOutLine &laidOut(const QString &line);
+
     void resetImage();
     // Brings the image to the inner size (a hidden box gets no resize
     // events): the drawing stays, new area takes the BackColor.
@@ -123,6 +134,10 @@ private:
     bool m_autoSize = false;
     float m_currentX = 0;
     float m_currentY = 0;
+    // Lines printed before, kept until the font changes: a panel prints
+    // the same few texts several times a second, and laying a text out
+    // costs far more than drawing it.
+    QHash<QString, LaidOutLine> m_laidOut;
 };
 
 } // namespace korva
