@@ -6,6 +6,7 @@
 #include "mainwindow/CoreLanguage.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/MainWindowForms.h"
+#include "platform/LocalZone.h"
 #include "platform/PowerOff.h"
 #include "platform/ProgramFolder.h"
 #include "platform/forms/Application.h"
@@ -34,6 +35,7 @@ void chooseHeadlessPlatform()
 int main(int argc, char **argv)
 {
     korva::PowerOff::keepReserve();
+    korva::LocalZone::pin();
     chooseHeadlessPlatform();
     // Closing the main window never ends the monitor (only the orderly end
     // does), the program's fonts are set, and an exception escaping an event
