@@ -38,12 +38,15 @@ void InstrumentPanel::start(qint16 standby)
     GaugeNow.fill(120.0f);
     GaugeTarget = {0.0f, 90.0f, 120.0f, 0.0f, 120.0f, 120.0f};
     LastStandby = standby;
+    m_wholeBackground = true;
 }
 
 void InstrumentPanel::release()
 {
     InstrumentPic = QImage();
     LastSizeClass = 0;
+    m_frameArea = QRegion();
+    m_wholeBackground = true;
 }
 
 float InstrumentPanel::fitFactor(double width, double height, const SizeClass &sizeClass)
@@ -129,7 +132,7 @@ void InstrumentPanel::PaintMain(qint16 DrawW, float FixMun, float LitPresent, qi
     const auto value = [&](const Point &p, float v, const QString &unit) { PrintValue(at(p.x), at(p.y), v, unit); };
     const auto caption = [&](const Point &p, const QString &text) { PrintCenterText(text, at(p.x), at(p.y)); };
 
-    m_panel.PaintPicture(m_buffer.Image(), 0, 0);
+    restoreBackground();
     m_panel.setDrawWidth(DrawW);
 
     const float input = DataCenter::GetInputVolt();
@@ -176,6 +179,21 @@ void InstrumentPanel::PaintMain(qint16 DrawW, float FixMun, float LitPresent, qi
         caption(BatteryAloneCaptionAt, language::BatteryCapStr);
         caption(BatteryAloneScaleTopAt, QStringLiteral("100%"));
     }
+    m_frameArea = m_panel.takeDrawnArea();
+}
+
+void InstrumentPanel::restoreBackground()
+{
+    // The needles, bars and texts of the previous frame, and whatever else
+    // was drawn on the panel since, go back to the background; all of the
+    // panel when the background itself was drawn anew. A frame then copies
+    // a few small areas instead of the whole panel.
+    QRegion area = m_frameArea + m_panel.takeDrawnArea();
+    if (!m_buffer.takeDrawnArea().isEmpty() || m_wholeBackground)
+        area = m_panel.Image().rect();
+    m_wholeBackground = false;
+    m_panel.copyPixels(m_buffer.Image(), area);
+    m_panel.takeDrawnArea();
 }
 
 float InstrumentPanel::finiteOrZero(float value)

@@ -14,6 +14,7 @@
 #include <QFont>
 #include <QHash>
 #include <QImage>
+#include <QRegion>
 #include <QString>
 #include <QtGlobal>
 #include <array>
@@ -82,6 +83,8 @@ private:
     // The width of a caption as the measuring label gives it.
     double captionWidth(const QString &text);
     void target(int gauge, float value, float fullScale, qint16 startAngle, qint16 endAngle);
+    // Puts the background back where the previous frame drew.
+    void restoreBackground();
 
     korva::PictureBox &m_panel;
     korva::PictureBox &m_buffer;
@@ -98,4 +101,8 @@ private:
     // the same captions, and measuring a text costs more than drawing it.
     QHash<QString, double> m_captionWidths;
     QFont m_measuredFont;
+    // Where the last frame drew over the background.
+    QRegion m_frameArea;
+    // The next frame starts from the whole background.
+    bool m_wholeBackground = true;
 };

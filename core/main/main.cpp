@@ -37,6 +37,7 @@ int main(int argc, char **argv)
     korva::PowerOff::keepReserve();
     korva::LocalZone::pin();
     chooseHeadlessPlatform();
+    korva::chooseEventLoop();
     // Closing the main window never ends the monitor (only the orderly end
     // does), the program's fonts are set, and an exception escaping an event
     // goes to the error list instead of ending the monitor.

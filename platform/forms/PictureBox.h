@@ -9,6 +9,7 @@
 #include <QLineF>
 #include <QList>
 #include <QPen>
+#include <QRegion>
 #include <QWidget>
 
 namespace korva {
@@ -93,6 +94,15 @@ public:
     void PaintPicture(const QImage &source, double x, double y, double width, double height,
                       double sourceX, double sourceY, double sourceWidth, double sourceHeight);
 
+    // Copies the pixels of a picture inside an area of the box's image,
+    // each to the same place (in pixels): restores parts of a background
+    // kept in a picture of the box's size.
+    void copyPixels(const QImage &source, const QRegion &area);
+    // The pixels of the image drawn since the last call (Cls, a resize and
+    // every drawing operation count), each operation's at least; the
+    // drawing is repainted only there.
+    QRegion takeDrawnArea();
+
     void Refresh() { update(); }
 
     QWidget *childHost() override { return this; }
@@ -122,6 +132,10 @@ private:
     void drawLine(QPoint from, QPoint to, const QColor &color);
     QPen linePen(const QColor &color) const;
     void paintPixels(const QImage &source, QRectF target, QRectF sourceRect);
+    // Records pixels of the image as drawn and repaints them.
+    void drawn(const QRect &pixels) const;
+    // The pixels a line of this box's pen may cover.
+    QRect lineArea(QPoint from, QPoint to) const;
     QPoint toPixelPoint(double x, double y) const;
 
     mutable QImage m_image;
@@ -138,6 +152,7 @@ private:
     // the same few texts several times a second, and laying a text out
     // costs far more than drawing it.
     QHash<QString, LaidOutLine> m_laidOut;
+    mutable QRegion m_drawnArea;
 };
 
 } // namespace korva

@@ -280,3 +280,27 @@ TEST_F(InstrumentPanelTest, ChoosesTheBackgroundOnlyOnChange)
     instruments->release();
     EXPECT_EQ(instruments->ReNewBuffer(1024), DataCenter::True);
 }
+
+TEST_F(InstrumentPanelTest, AFrameLeavesNothingOfTheFramesBefore)
+{
+    // A frame puts the background back only where the frames before drew:
+    // after every needle, bar and value moved, the panel must be what a
+    // frame drawn over the whole background shows.
+    DataCenter::UPSReadings.InputVolt = 230;
+    DataCenter::UPSReadings.OutputVolt = 220;
+    DataCenter::UPSReadings.Frequency = 50;
+    DataCenter::UPSReadings.BatteryVolt = 2.25f;
+    DataCenter::UPSReadings.LoadPercent = 90;
+    paint(Medium, 300);
+    DataCenter::UPSReadings.InputVolt = 40;
+    DataCenter::UPSReadings.OutputVolt = 120;
+    DataCenter::UPSReadings.Frequency = 60.5f;
+    DataCenter::UPSReadings.BatteryVolt = 1.9f;
+    DataCenter::UPSReadings.LoadPercent = 5;
+    paint(Medium, 300);
+    const QImage moved = panel->Image();
+
+    buffer->copyPixels(buffer->Image(), buffer->Image().rect());   // the background drawn anew
+    paint(Medium, 1);
+    EXPECT_TRUE(panel->Image() == moved);
+}
