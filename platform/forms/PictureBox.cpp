@@ -9,6 +9,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace korva {
@@ -156,9 +157,9 @@ void PictureBox::paintEvent(QPaintEvent *event)
     }
 }
 
-void PictureBox::drawn(const QRect &pixels) const
+void PictureBox::drawn(const QRegion &pixels) const
 {
-    const QRect area = pixels & m_image.rect();
+    const QRegion area = pixels & m_image.rect();
     if (area.isEmpty())
         return;
     m_drawnArea += area;
@@ -178,13 +179,21 @@ void PictureBox::copyPixels(const QImage &source, const QRegion &area)
     const QRegion inside = area & source.rect() & img.rect();
     if (inside.isEmpty())
         return;
-    QPainter p(&img);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect &r : inside)
-        p.drawImage(r.topLeft(), source, r);
-    p.end();
-    for (const QRect &r : inside)
-        drawn(r);
+    if (source.format() == img.format() && img.depth() == 32) {
+        // Row by row: a painter would cost more than the copy of a few
+        // small areas.
+        for (const QRect &r : inside) {
+            const auto bytes = size_t(r.width()) * 4;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                std::memcpy(img.scanLine(y) + r.left() * 4, source.constScanLine(y) + r.left() * 4, bytes);
+        }
+    } else {
+        QPainter p(&img);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect &r : inside)
+            p.drawImage(r.topLeft(), source, r);
+    }
+    drawn(inside);
 }
 
 QRect PictureBox::lineArea(QPoint from, QPoint to) const
@@ -341,6 +350,7 @@ const PictureBox::LaidOutLine &PictureBox::laidOut(const QString &line)
     layout.endLayout();
     LaidOutLine laid;
     laid.glyphs = layout.glyphRuns();
+    laid.advance = QFontMetrics(font()).horizontalAdvance(line);
     laid.ascent = textLine.isValid() ? textLine.ascent() : 0;
     return m_laidOut.insert(line, laid).value();
 }
@@ -360,20 +370,24 @@ void PictureBox::Print(const QString &text, bool newLine)
     for (int i = 0; i < lines.size(); ++i) {
         const QString &line = lines[i];
         const QPoint at = toPixelPoint(m_currentX, m_currentY);
+        int advance = 0;
         if (p.isActive()) {
-            const QRect cell(at, QSize(fm.horizontalAdvance(line), fm.height()));
+            const LaidOutLine &laid = laidOut(line);
+            advance = laid.advance;
+            const QRect cell(at, QSize(advance, fm.height()));
             if (!m_fontTransparent)
                 p.fillRect(cell, m_backColor);
             // The baseline one ascent below the top, as a text drawn there.
-            const LaidOutLine &laid = laidOut(line);
             const QPointF origin(at.x(), at.y() + fm.ascent() - laid.ascent);
             for (const QGlyphRun &run : laid.glyphs)
                 p.drawGlyphRun(origin, run);
             area |= cell.adjusted(-overhang, -overhang, overhang, overhang);
+        } else {
+            advance = fm.horizontalAdvance(line);
         }
         const bool last = i == lines.size() - 1;
         if (last && !newLine) {
-            m_currentX += static_cast<float>(toUnits(fm.horizontalAdvance(line)));
+            m_currentX += static_cast<float>(toUnits(advance));
         } else {
             m_currentX = 0;
             m_currentY += static_cast<float>(toUnits(fm.height()));

@@ -121,6 +121,7 @@ private:
     struct LaidOutLine {
         QList<QGlyphRun> glyphs;
         qreal ascent = 0;
+        int advance = 0;
     };
     const LaidOutLine &laidOut(const QString &line);
 
@@ -133,7 +134,7 @@ private:
     QPen linePen(const QColor &color) const;
     void paintPixels(const QImage &source, QRectF target, QRectF sourceRect);
     // Records pixels of the image as drawn and repaints them.
-    void drawn(const QRect &pixels) const;
+    void drawn(const QRegion &pixels) const;
     // The pixels a line of this box's pen may cover.
     QRect lineArea(QPoint from, QPoint to) const;
     QPoint toPixelPoint(double x, double y) const;
