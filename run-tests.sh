@@ -6,4 +6,4 @@ bash scripts/setup.sh
 bash scripts/build.sh build "$@"
 cd build
 QT_QPA_PLATFORM=offscreen KORVA_POWEROFF_COMMAND="$PWD/../tests/support/poweroff-recorder" \
-  ctest --output-on-failure -j "$(nproc)"
+  ctest --output-on-failure -j "$((2 * $(nproc)))"

@@ -15,6 +15,13 @@ function(korva_add_test)
     set(T_LABEL_PROPERTY LABELS ${T_LABEL})
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
+  # Test sources build in batches of eight (they share most of their
+  # headers) and without optimisation: they are most of the build's time,
+  # and what they test, the program's own libraries, keeps its flags.
+  set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # (A batch includes the sources, so GCC would take their file-local test
+  # fixtures for types of a header.)
+  target_compile_options(${T_NAME} PRIVATE -O0 -Wno-subobject-linkage)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} korva_testsupport GTest::gtest GTest::gmock)
   target_compile_definitions(${T_NAME} PRIVATE
     KORVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -8,6 +8,7 @@
 #include "core/Form11.h"
 #include "core/Settings.h"
 #include "core/UserNotice.h"
+#include "platform/Clock.h"
 #include "platform/Launch.h"
 #include "platform/PowerOff.h"
 #include "platform/VbRuntime.h"
@@ -62,6 +63,8 @@ void Form10::SysShuntDown(qint16 InTime)
         ErrorLine::addText(QStringLiteral("computer shutdown of %1 minutes refused").arg(InTime));
         return;
     }
+    if (Timer1->Interval() == 0)
+        CountedUntil = korva::Clock::tickCount();
     Timer1->setInterval(TickMs);
     Show();
     if (ShuntDown == 0)
@@ -73,7 +76,10 @@ void Form10::SysShuntDown(qint16 InTime)
 
 void Form10::Timer1_Timer()
 {
-    ShuntDown -= 1;
+    const qint64 late = korva::Clock::tickCount() - CountedUntil;
+    const qint32 seconds = qint32(qMax<qint64>(1, late / TickMs));
+    CountedUntil += qint64(seconds) * TickMs;
+    ShuntDown -= seconds;
     if (ShuntDown <= 0)
         requestShutdown();
     CountdownText = FormatCountdown(ShuntDown);

@@ -33,7 +33,9 @@ public:
     // Starts the countdown (showing the window) or shortens it to InTime
     // minutes. Minutes outside 0..32767 are refused with an error line.
     void SysShuntDown(qint16 InTime);
-    // The one-second tick.
+    // The one-second tick: at least one second off the countdown, more when
+    // the clock says the tick came late (a busy machine), so the shutdown
+    // never comes later than set.
     void Timer1_Timer();
     // Runs while a power-off that did not start is tried again.
     void PowerOffRetry_Timer();
@@ -58,6 +60,9 @@ protected:
     void onUnload(bool &cancel) override;
 
 private:
+    // When the countdown last counted a second (Clock::tickCount).
+    qint64 CountedUntil = 0;
+
     void requestShutdown();
     void powerOff();
     void startAutoSave();

@@ -4,7 +4,10 @@
 // flush with its right edge; type k + 1 in column k mod 4 of row k \ 4),
 // which place the pointer is over, and where the hover tip opens.
 // Cell sizes and window places are in twips, places inside a cell in
-// pixels.
+// pixels. The rules are those of every month view (MonthCells.h) with this
+// block's shape, and an edge of at least 1.
+
+#include "scheduler/MonthCells.h"
 
 #include <QPointF>
 #include <QSizeF>
@@ -15,7 +18,7 @@ namespace EventCell {
 inline constexpr int Columns = 4;
 inline constexpr int Rows = 3;
 // The part of a picture drawn into its place: its top-left 31 x 31 pixels.
-inline constexpr int PictureSource = 31;
+inline constexpr int PictureSource = MonthCells::PictureSource;
 
 // The edge of a picture in pixels: a quarter of the cell width less 30
 // pixels (nearest whole number, halves to even), no more than a third of the

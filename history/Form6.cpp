@@ -2,6 +2,7 @@
 
 #include "history/EventCalendarPictures.h"
 #include "history/EventCell.h"
+#include "scheduler/MonthCells.h"
 #include "mainwindow/Language.h"
 #include "platform/Clock.h"
 #include "platform/DateText.h"
@@ -14,30 +15,10 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/LoadPicture.h"
 
-#include <stdexcept>
 
 namespace {
 
 // Design places in twips.
-constexpr int CellLeft = 120;
-constexpr int CellTop = 1560;
-constexpr int CellPitchX = 1560;
-constexpr int CellPitchY = 1080;
-constexpr int CellWidth = 1575;
-constexpr int CellHeight = 1095;
-constexpr int HeadTop = 1200;
-constexpr int HeadHeight = 375;
-constexpr int TitleLeft = 120;
-constexpr int TitleTop = 120;
-constexpr int TitleWidth = 10935;
-constexpr int TitleHeight = 1095;
-constexpr int StatusLeft = 120;
-constexpr int StatusTop = 8040;
-constexpr int StatusWidth = 7815;
-constexpr int StatusHeight = 375;
-constexpr int YearLeft = 7920;
-constexpr int MonthLeft = 9480;
-constexpr int ListWidth = 1575;
 constexpr int TipWidth = 2295;
 constexpr int TipHeight = 495;
 constexpr int TipPicture = 480;
@@ -45,12 +26,7 @@ constexpr int TipTextWidth = 1815;
 
 constexpr int YearsBefore = 4;
 constexpr int YearsAfter = 5;
-constexpr double TwipsPerTitlePoint = 28;
-constexpr double DayNumberPoints = 9;
 
-const QColor WeekendHead(192, 192, 255);
-const QColor WorkdayHead(255, 224, 192);
-const QColor StatusColour(255, 192, 192);
 const QColor TipColour(255, 255, 128);
 
 // Twips as pixels, for the places inside the pixel-scaled tip.
@@ -68,48 +44,16 @@ Form6::Form6()
     setClientSize(DesignWidth, DesignHeight);
     setBackColor(Qt::black);
 
-    for (int i = 0; i < Cells; ++i) {
-        auto *cell = Picture1.add(new korva::PictureBox(this, QStringLiteral("Picture1"), i));
-        cell->setScaleMode(korva::ScaleMode::Pixels);
-        cell->setBorder(true);
-        cell->Move(CellLeft + CellPitchX * (i % 7), CellTop + CellPitchY * (i / 7), CellWidth, CellHeight);
-        cell->setFont(korva::programFont(DayNumberPoints));
-        cell->setBackColor(Qt::white);
+    MonthCells::build(this, Picture1, Label1);
+    for (korva::PictureBox *cell : Picture1) {
+        const int i = cell->Index();
         cell->onClick = [this, i] { Picture1_Click(i); };
         cell->onMouseMove = [this, i](int, int, float x, float y) { Picture1_MouseMove(i, x, y); };
     }
-    for (int i = 0; i < 7; ++i) {
-        auto *head = Label1.add(new korva::Label(this, QStringLiteral("Label1"), i));
-        head->Move(CellLeft + CellPitchX * i, HeadTop, CellWidth, HeadHeight);
-        head->setAlignment(korva::Label::Center);
-        head->setBorder(true);
-        head->setBackColor(i == 0 || i == 6 ? WeekendHead : WorkdayHead);
-    }
 
-    Picture6 = new korva::PictureBox(this, QStringLiteral("Picture6"));
-    Picture6->Move(TitleLeft, TitleTop, TitleWidth, TitleHeight);
-    Picture6->setBackColor(Qt::black);
+    MonthCells::buildFrame(this, Picture6, Label2, Label10, Combo1, Combo2);
     Picture7 = korva::LoadPicture(QString::fromLatin1(EventCalendarPictures::TitleBack));
-    Label2 = new korva::Label(Picture6, QStringLiteral("Label2"));
-    Label2->Move(0, 0, TitleWidth, TitleHeight);
-    Label2->setForeColor(Qt::white);
-    Label2->setAlignment(korva::Label::RightJustify);
-    Label2->setTransparent(true);
-    Label2->setBorder(true);
-    Label2->setFont(korva::programFont(TitleHeight / TwipsPerTitlePoint));
-
-    Label10 = new korva::Label(this, QStringLiteral("Label10"));
-    Label10->Move(StatusLeft, StatusTop, StatusWidth, StatusHeight);
-    Label10->setAlignment(korva::Label::Center);
-    Label10->setBackColor(StatusColour);
-
-    Combo1 = new korva::ComboBox(this, QStringLiteral("Combo1"), -1, korva::ComboBox::DropdownCombo);
-    Combo1->Move(YearLeft, StatusTop);
-    Combo1->setWidth(ListWidth);
     Combo1->onClick = [this] { Combo1_Click(); };
-    Combo2 = new korva::ComboBox(this, QStringLiteral("Combo2"), -1, korva::ComboBox::DropdownList);
-    Combo2->Move(MonthLeft, StatusTop);
-    Combo2->setWidth(ListWidth);
     Combo2->onClick = [this] { Combo2_Click(); };
 
     Data1 = new korva::DataControl(this);
@@ -330,43 +274,23 @@ void Form6::ReWindow()
 void Form6::Resizeinit()
 {
     m_design.clear();
-    const auto record = [this](korva::Control *c, bool scaleHeight) {
-        m_design.push_back({c, float(c->Left()), float(c->Top()), float(c->Width()), korva::vb::CInt(c->Height()),
-                            scaleHeight});
-    };
     for (korva::PictureBox *cell : Picture1)
-        record(cell, true);
+        m_design.record(cell);
     for (korva::Label *head : Label1)
-        record(head, true);
-    record(Picture6, true);
-    record(Label10, true);
-    record(Combo1, false);
-    record(Combo2, false);
+        m_design.record(head);
+    m_design.record(Picture6);
+    m_design.record(Label10);
+    m_design.record(Combo1, false);
+    m_design.record(Combo2, false);
 }
 
 void Form6::onResize()
 {
     const double fx = ScaleWidth() / DesignWidth;
     const double fy = ScaleHeight() / DesignHeight;
-    for (const DesignPlace &p : m_design) {
-        korva::resumeNext([&p, fx, fy] {
-            const double height = p.scaleHeight ? p.height * fy : p.control->Height();
-            p.control->Move(p.left * fx, p.top * fy, p.width * fx, height);
-        });
-    }
+    m_design.scale(fx, fy);
     korva::resumeNext([this] { Label2->Move(0, 0, Picture6->ScaleWidth(), Picture6->ScaleHeight()); });
-    korva::resumeNext([this] {
-        const double points = Label2->Height() / TwipsPerTitlePoint;
-        if (points <= 0)
-            throw std::invalid_argument("Invalid property value");
-        Label2->setFontSize(points);
-    });
-    korva::resumeNext([this] { paintTitleBox(); });
+    korva::resumeNext([this] { MonthCells::fitTitleFont(Label2); });
+    korva::resumeNext([this] { MonthCells::paintTitleStrip(Picture6, Picture7, m_picture7Width); });
     korva::resumeNext([this] { ReWindow(); });
-}
-
-void Form6::paintTitleBox()
-{
-    Picture6->PaintPicture(Picture7, 0, 0, Picture6->ScaleWidth(), Picture6->ScaleHeight(), 0, 0,
-                           m_picture7Width, Picture7.height() * korva::TwipsPerPixel);
 }

@@ -13,6 +13,7 @@
 #include "platform/db/DataControl.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/ControlArray.h"
+#include "platform/forms/DesignLayout.h"
 #include "platform/forms/FloatingPanels.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Label.h"
@@ -22,7 +23,6 @@
 #include <QColor>
 #include <QImage>
 #include <array>
-#include <vector>
 
 class Form6 : public korva::Form
 {
@@ -95,24 +95,13 @@ protected:
     void onUnload(bool &cancel) override;
 
 private:
-    // A control's design place, recorded by Resizeinit.
-    struct DesignPlace {
-        korva::Control *control;
-        float left;
-        float top;
-        float width;
-        qint16 height;
-        bool scaleHeight;
-    };
-
     void applyTexts();
     void Combo1_Click();
     void Combo2_Click();
-    void paintTitleBox();
     void placePanel();
     QSizeF inner() const;
 
-    std::vector<DesignPlace> m_design;
+    korva::DesignLayout m_design;
     QImage Picture7;        // the title box's picture
     double m_picture7Width = 0;
     bool m_loading = false;

@@ -107,21 +107,27 @@ int minuteOfDay(const QString &time)
     return int(hour * 60 + minute);
 }
 
+std::optional<NextStart> nextStartOf(const QString &note)
+{
+    if (note.size() != 6 || note[0] < u'0' || note[0] > u'6' || !isClockTime(QStringView(note).mid(1)))
+        return std::nullopt;
+    return NextStart{note[0].digitValue(), note.mid(1)};
+}
+
 QString rowRefusal(const ScheduleRow &row)
 {
     // Year/month/day alone: a time of day would keep the row from its day.
     if (!dateParts(row.date) || row.date.contains(u' ') || row.date.contains(u'-'))
         return QStringLiteral("date \"%1\" is not a day written year/month/day").arg(row.date);
-    if (!isClockTime(row.time))
+    const bool untimedException = row.time.isEmpty() && actionIndex(row.event) == ExceptionIndex;
+    if (!isClockTime(row.time) && !untimedException)
         return QStringLiteral("time \"%1\" is not HH:MM").arg(row.time);
     if (!isActionCode(row.event))
         return QStringLiteral("action code \"%1\" is unknown").arg(row.event);
     if (!isReptCode(row.rept))
         return QStringLiteral("repetition code \"%1\" is unknown").arg(row.rept);
     if (restoreMinutes(row.event) >= 0) {
-        const bool nextStart = row.note.size() == 6 && row.note[0] >= u'0' && row.note[0] <= u'6'
-                               && isClockTime(QStringView(row.note).mid(1));
-        if (!nextStart)
+        if (!nextStartOf(row.note))
             return QStringLiteral("next start \"%1\" is not a day offset 0-6 followed by HH:MM").arg(row.note);
     } else if (!row.note.isEmpty()) {
         return QStringLiteral("only R and B rows carry a note");

@@ -13,6 +13,7 @@
 #include "scheduler/ScheduleDay.h"
 
 #include <QString>
+#include <optional>
 
 namespace schedule {
 
@@ -42,11 +43,21 @@ int restoreMinutes(const QString &event);
 // "08:30:15" as rows written by other programs may hold), else -1.
 int minuteOfDay(const QString &time);
 
+// The next start of an R or B row: a day offset 0-6 directly followed by
+// the time of day "HH:MM", six characters ("106:30").
+struct NextStart {
+    int dayOffset = 0;
+    QString time;
+};
+// The next start a note holds, or nothing when it is not of that form.
+std::optional<NextStart> nextStartOf(const QString &note);
+
 // Why a row may not be written, or an empty text when it may: a date that is
 // no day, a time other than HH:MM (00-23, 00-59), an action or repetition
 // code outside the lists, an R or B row without a next start (a day offset
-// 0-6 followed by HH:MM), or a note on any other row. The row's munber is
-// not looked at.
+// 0-6 followed by HH:MM), or a note on any other row. An exception row may
+// have an empty time (its time takes no part in expansion or execution).
+// The row's munber is not looked at.
 QString rowRefusal(const ScheduleRow &row);
 
 } // namespace schedule

@@ -118,6 +118,18 @@ std::unique_ptr<korva::Recordset> ScheduleStore::rowNumbered(qint32 munber, QStr
     return rs;
 }
 
+std::optional<ScheduleRow> ScheduleStore::find(qint32 munber, QString *error)
+{
+    QList<ScheduleRow> rows;
+    if (!readRows(SelectRows + QStringLiteral("[munber] = ") + number(munber), rows, error))
+        return std::nullopt;
+    if (rows.isEmpty()) {
+        fail(error, QStringLiteral("no row numbered %1").arg(munber));
+        return std::nullopt;
+    }
+    return rows.first();
+}
+
 bool ScheduleStore::change(qint32 munber, const ScheduleRow &row, QString *error)
 {
     if (refused(row, error))

@@ -26,6 +26,9 @@ public:
     // Appends a row numbered one above the row last in table order (1 on an
     // empty table); the munber given is ignored. The new number, or nothing.
     std::optional<qint32> add(const ScheduleRow &row, QString *error = nullptr);
+    // The first row numbered `munber` (table order); nothing, with the
+    // reason, when no row has that number or the table cannot be read.
+    std::optional<ScheduleRow> find(qint32 munber, QString *error = nullptr);
     // Gives the first row numbered `munber` (table order) the date, time,
     // event, rept and note of `row`.
     bool change(qint32 munber, const ScheduleRow &row, QString *error = nullptr);

@@ -2,7 +2,7 @@
 # Installs the Debian packages Korva needs to build, run and test.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config lld
   qt6-base-dev qt6-serialport-dev libgl-dev
   libsqlite3-dev sqlite3 libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-noto-cjk xdg-utils

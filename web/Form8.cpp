@@ -56,8 +56,9 @@ bool endsWithPicture(const QString &name)
 
 } // namespace
 
-Form8::Form8() : korva::Form(Number)
+Form8::Form8() : korva::Form(Number, korva::ScaleMode::Pixels)
 {
+    createChartSurfaces();
     connect(&Winsock1, &korva::TcpListener::connectionRequest, this, [this] { Winsock1_ConnectionRequest(); });
     connect(&Winsock1, &korva::TcpListener::error, this, [this](int number) { Winsock1_Error(0, number); });
     Timer1 = new korva::Timer(this, QStringLiteral("Timer1"), SweepMs);
@@ -79,6 +80,7 @@ void Form8::onLoad()
     korva::forms().setFormOpen(Number, true);
     language::SetLanguageText(Number);
     headers = HttpAnswer::buildHeaders();
+    Data3.setDatabaseName(schedule::ScheduleStore::programFile());
 }
 
 void Form8::onUnload(bool &cancel)

@@ -2,13 +2,23 @@
 // Form8: the web server's hidden window. It owns the listener and up to 100
 // client connections (slots 1-100), answers one request per connection and
 // then closes it, and carries the members the pages use: the header texts,
-// the five latest events, the status charts and the remote control. It is
-// loaded by the server's start or stop and refuses to unload until the
-// program ends.
+// the five latest events, the charts, the page builders of the data, event
+// and schedule pages, and the remote control. It is loaded by the server's
+// start or stop and refuses to unload until the program ends.
+//
+// A page builder writes the page (or picture) that the answer then carries.
+// Posted texts are the form field after "T1=" or "T2=" as the browser sent
+// it ("/" as "%2F", blanks as "+"). A builder throws for a post that is no
+// such text or whose year, month or day lies outside the calendar's ranges
+// (year 100-9999, or the year and month 0 that stand for today; month
+// 0-12; day 1-31): the request gets the 400 answer and an error line.
 
 #include "platform/TcpListener.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Timer.h"
+#include "scheduler/ScheduleDay.h"
+#include "scheduler/ScheduleStore.h"
+#include "web/HourSeconds.h"
 #include "web/HttpAnswer.h"
 #include "web/HttpRequest.h"
 
@@ -17,7 +27,10 @@
 #include <array>
 #include <memory>
 
-namespace korva { class TcpConnection; }
+namespace korva {
+class PictureBox;
+class TcpConnection;
+} // namespace korva
 
 class Form8 : public korva::Form
 {
@@ -52,11 +65,52 @@ public:
     std::array<QString, FiveEvents> FiveEventTime;
     void getFiveEvent();
 
-    // Draws status chart n (1 battery, 2 temperature) into the web folder.
+    // Draws status chart n of the last hour of today's day table into the
+    // web folder: 1 bettery.bmp (battery capacity), 2 temperature.bmp (the
+    // no-data picture while the UPS reports no temperature). The window runs
+    // from an hour before now (00:00:01 in the day's first hour) to now,
+    // both left out; no day table yet gives a chart without a line. The
+    // hour is read once for both charts, and each picture drawn once, for
+    // the pages of one second. Throws when the table cannot be read or the
+    // picture not written.
     void makepic(int n);
     // Start and end of the time window charted last.
     QString Outstrtime;
     QString Outendtime;
+
+    // The data page. QueryDataHour("yyyy%2Fmm%2Fdd+hh") writes Mundata.htm:
+    // the rows of that hour, h:00:00 to the next hour's start (hour 23 to
+    // the day's end). QueryChartHour("...+hh+mask") writes chart.bmp with
+    // the quantities of mask bits 0-5. An hour outside 0-23, a date that is
+    // no day or a day without a table gives NO DATA or the no-data picture;
+    // a text that ends before its last separator changes nothing.
+    void QueryDataHour(const QString &text);
+    void QueryChartHour(const QString &text);
+
+    // The event-log pages. EventMonthPost("y%2Fm") and MakeEventSelectPage
+    // write eventselect.htm, the month with one picture per event type and
+    // day; QueryEventDay("y%2Fm%2Fd+mask") writes eventdata.htm, the day's
+    // events of the types of mask bits 0-11.
+    void EventMonthPost(const QString &text);
+    void MakeEventSelectPage(qint16 year, qint16 month);
+    void QueryEventDay(const QString &text);
+
+    // The schedule pages. MakeScheduleShowPage and ScheduleMonthPost("y%2Fm")
+    // write scheduleshow.htm, the month with one picture per action kind
+    // and day; MakeeventPage("y%2Fm%2Fd") and MakeEventPage1 write
+    // scheduleevent.htm, the day's actions with their delete buttons;
+    // AddEventPage (ten fields, see SchedulePost.h) adds or deletes rows
+    // first; a change refused or failed leaves the table, adds an error line
+    // and writes the page anew. Every load of a month rebuilds today's run
+    // list; a day past 100 actions adds an error line and leaves the month
+    // without pictures.
+    void ScheduleMonthPost(const QString &text);
+    void MakeScheduleShowPage(qint16 year, qint16 month);
+    void MakeeventPage(const QString &text);
+    void AddEventPage(const QString &text);
+    void MakeEventPage1(qint16 year, qint16 month, qint16 day);
+    // GET /scheduleevent.htm: today's day page, its month loaded first.
+    void MakeTodayEventPage();
 
     // The remote control: the posted text after "T1=".
     void AnyControl(const QString &OptionTxt);
@@ -70,6 +124,49 @@ protected:
     void onUnload(bool &cancel) override;
 
 private:
+    // Charts.
+    void createChartSurfaces();
+    void loadStatusHour(const QDateTime &now);
+    void DrawHourChart(int kind, int series, const QString &file);
+    void DrawDataChart();
+    void saveNoData(const QString &file);
+    // Schedule pages.
+    void reloadmon(qint16 year, qint16 month);
+    // Event pages.
+    void reloadmon1(qint16 year, qint16 month);
+
+    // The per-second arrays of the chart drawn last, the window's start and
+    // the axis tops.
+    HourSeconds::Arrays SecondData;
+    int ChartStartHour = 0;
+    int ChartStartMinute = 0;
+    int ChartStartSecond = 0;
+    qint16 BatteryScale = 0;
+    qint16 TemperatureScale = 0;
+    qint16 ChartScale = 0;
+    std::array<bool, HourSeconds::Quantities> ChartSeriesOn{};
+    // The status charts' window SecondData holds (empty after a data chart),
+    // and the window, file and kind of the two status pictures drawn last.
+    QString m_statusHour;
+    std::array<QString, 2> m_statusDrawn;
+    // Drawing surfaces, measured in pixels: the status chart (216 x 141)
+    // and its plot (176 x 116), the data chart (385 x 270) and its plot
+    // (360 x 251), and the no-data picture (117 x 37).
+    korva::PictureBox *Picture1;
+    korva::PictureBox *Picture2;
+    korva::PictureBox *Picture3;
+    korva::PictureBox *Picture4;
+    korva::PictureBox *Picture5;
+
+    // The schedule month loaded last (index = day - 1), the rows it was
+    // expanded from, and the schedule table.
+    schedule::MonthLists WebScheduleDay;
+    QList<schedule::ScheduleRow> m_scheduleRows;
+    schedule::ScheduleStore Data3;
+    // The event-log month shown last: flag k of a day is set when an event
+    // of type k + 1 happened on it.
+    std::array<std::array<bool, 12>, 31> EventDayFlags{};
+
     struct Connection;
     using ConnectionPtr = std::shared_ptr<Connection>;
 

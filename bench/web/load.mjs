@@ -7,9 +7,10 @@
 // (its readings and its <title>). Afterwards: the monitor's open files back
 // at their idle count within 2 s, no connection left in CLOSE-WAIT, its
 // resident memory grown by at most 10 MB, at least one readings row a
-// second written meanwhile, and no link loss (event 4).
+// second written meanwhile, no link loss (event 4), and the status page's
+// charts (bettery.bmp, temperature.bmp) drawn during the run.
 import { execFileSync } from 'node:child_process';
-import { readFileSync, readdirSync } from 'node:fs';
+import { readFileSync, readdirSync, statSync } from 'node:fs';
 import net from 'node:net';
 import { join } from 'node:path';
 import vm from 'node:vm';
@@ -110,6 +111,13 @@ const windowEnd = new Date(started.getTime() + 60000 < finished.getTime() ? star
 const rows = Number(sql('data.db', `SELECT count(*) FROM [${dayTable(started)}] WHERE date >= '${timeText(started)}' AND date < '${timeText(windowEnd)}'`));
 const windowSeconds = Math.round((windowEnd - started) / 1000);
 const linkLosses = Number(sql('Event.db', 'SELECT count(*) FROM allevent WHERE type = 4'));
+const chartsDrawn = ['bettery.bmp', 'temperature.bmp'].every((name) => {
+  try {
+    return statSync(join(args.program, 'httpEnglish', name)).mtimeMs >= started.getTime();
+  } catch {
+    return false;
+  }
+});
 
 const checks = [
   ['login.htm, one client (answers/s)', loginRate.toFixed(0), loginRate >= 1000, '>= 1000'],
@@ -125,6 +133,7 @@ const checks = [
   ['resident memory growth (MB)', rssGrowthMB.toFixed(1), rssGrowthMB <= 10, '<= 10'],
   [`readings rows in the first ${windowSeconds} s`, rows, rows >= windowSeconds - 1, `>= ${windowSeconds - 1}`],
   ['link losses (event 4)', linkLosses, linkLosses === 0, '0'],
+  ['status charts drawn during the run', chartsDrawn ? 'yes' : 'no', chartsDrawn, 'yes'],
 ];
 let ok = true;
 for (const [what, value, pass, target] of checks) {

@@ -115,6 +115,12 @@ bool Database::execute(const QString &sql, const QVariantList &params, QString *
 
 std::unique_ptr<Recordset> Database::openRecordset(const QString &source, QString *error) const
 {
+    return openRecordset(source, {}, error);
+}
+
+std::unique_ptr<Recordset> Database::openRecordset(const QString &source, const QVariantList &params,
+                                                   QString *error) const
+{
     if (!connection_) {
         fail(error, QStringLiteral("database not open"));
         return nullptr;
@@ -122,6 +128,7 @@ std::unique_ptr<Recordset> Database::openRecordset(const QString &source, QStrin
     auto d = std::make_unique<Recordset::Private>();
     d->connection = connection_;
     d->source = source;
+    d->params = params;
     if (!RecordSourceTranslator::recordSource(source, d->translated, error) || !d->load(error))
         return nullptr;
     return std::unique_ptr<Recordset>(new Recordset(std::move(d)));

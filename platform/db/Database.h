@@ -48,6 +48,9 @@ public:
     // A bare table name ("20240517", "allevent") or a select text. The rows are
     // read whole; nullptr with the reason when the source cannot be opened.
     std::unique_ptr<Recordset> openRecordset(const QString &source, QString *error = nullptr) const;
+    // The same with values bound to the select's ?1, ?2, ... (kept for requery).
+    std::unique_ptr<Recordset> openRecordset(const QString &source, const QVariantList &params,
+                                             QString *error = nullptr) const;
 
     // True when a table of exactly this name exists (letter case counts).
     bool tableExists(const QString &name) const;

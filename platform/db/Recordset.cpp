@@ -44,6 +44,9 @@ bool Recordset::Private::load(QString *error)
     sqlite3_stmt *s = statement.handle();
     if (!sqlite3_stmt_readonly(s))
         return fail(error, QStringLiteral("a record source only reads"));
+    for (qsizetype i = 0; i < params.size(); ++i)
+        if (!FieldValue::bindVariant(s, int(i) + 1, params[i]))
+            return fail(error, QStringLiteral("parameter %1 cannot be passed to the database").arg(i + 1));
     const int columns = sqlite3_column_count(s) - (translated.rowidLast ? 1 : 0);
     QStringList newNames;
     QList<FieldType> newTypes;

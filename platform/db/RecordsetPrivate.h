@@ -22,6 +22,7 @@ class Recordset::Private
 public:
     std::shared_ptr<DbConnection> connection;
     QString source;
+    QVariantList params;   // bound to ?1, ?2, ... of the select
     RecordSourceTranslator::Source translated;
 
     QStringList names;

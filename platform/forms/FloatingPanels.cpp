@@ -55,6 +55,14 @@ void FloatingPanels::drag(int k, int button, float x, float y, QSizeF inner)
     place(k, moved);
 }
 
+void FloatingPanels::moveBody(int k, int button, float x, float y)
+{
+    if (button != vbLeftButton)
+        return;
+    Control *c = panel(k);
+    c->Move(c->Left() + (x - m_grab.X), c->Top() + (y - m_grab.Y));
+}
+
 void FloatingPanels::ReWindow(QSizeF clampArea, QSizeF inner)
 {
     for (int k = 0; k < count(); ++k) {

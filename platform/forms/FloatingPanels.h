@@ -14,9 +14,8 @@
 //   // ReWindow, clamping to the outer size:
 //   panels.ReWindow(QSizeF(Width(), Height()), QSizeF(ScaleWidth(), ScaleHeight()));
 //
-// A window whose panels are also moved without snapping (a body drag)
-// moves them itself; the dock flags then bring them back at the next
-// ReWindow.
+// A window whose panels also move by their body without snapping calls
+// moveBody from the body's mouse moves.
 
 #include "platform/forms/Control.h"
 #include "platform/forms/PanelSnap.h"
@@ -51,6 +50,12 @@ public:
     // as the press) with `button` held: drags it when the left button alone
     // is held, else nothing. `inner` is the window's inner size.
     void drag(int k, int button, float x, float y, QSizeF inner);
+    // A mouse move over panel k's body, for a window whose panels also move
+    // by their body: with the left button alone held, Left and Top follow
+    // the pointer's step from the grab point, without snapping and without
+    // touching the dock flags (the next ReWindow brings a docked panel
+    // back to its edge).
+    void moveBody(int k, int button, float x, float y);
     // Keeps every panel inside clampArea and puts docked panels on their
     // edges of the inner area (PanelSnap::keepInside), in number order.
     void ReWindow(QSizeF clampArea, QSizeF inner);

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
 #include <utility>
 
@@ -80,9 +81,10 @@ void MouseEvents::fireDblClick()
 
 void MouseEvents::firePending()
 {
+    const QPointer<QWidget> alive(m_self);
     if (std::exchange(m_clickPending, false))
         fireClick();
-    if (std::exchange(m_dblClickPending, false))
+    if (alive && std::exchange(m_dblClickPending, false))
         fireDblClick();
 }
 
@@ -96,13 +98,18 @@ bool MouseEvents::dispatch(QWidget *receiver, QEvent *event)
     // ignores on to the containers; no other object may take it from there.
     if (s_forwardingOwner)
         return s_forwardingOwner != this;
+    // A handler may unload the window (a nested event loop, a close):
+    // once the widget is gone, nothing of this object may be touched.
+    const QPointer<QWidget> alive(m_self);
     const bool own = m_mode == MouseMode::Own;
     if (!own) {
         s_forwardingOwner = this;
         m_deferring = true;
         QCoreApplication::sendEvent(receiver, event);
-        m_deferring = false;
         s_forwardingOwner = nullptr;
+        if (!alive)
+            return true;
+        m_deferring = false;
     }
     auto *mouse = static_cast<QMouseEvent *>(event);
     const QPointF local = receiver == m_self
@@ -120,6 +127,8 @@ bool MouseEvents::dispatch(QWidget *receiver, QEvent *event)
         if (onMouseDown) {
             const int button = buttonMask(mouse->button());
             runGuarded(m_self, "MouseDown", [&] { onMouseDown(button, shift, x, y); });
+            if (!alive)
+                return true;
         }
         break;
     case QEvent::MouseButtonDblClick:
@@ -134,6 +143,8 @@ bool MouseEvents::dispatch(QWidget *receiver, QEvent *event)
         if (onMouseUp) {
             const int button = buttonMask(mouse->button());
             runGuarded(m_self, "MouseUp", [&] { onMouseUp(button, shift, x, y); });
+            if (!alive)
+                return true;
         }
         const bool click = own && m_pressedHere && !m_afterDoubleClick
                            && mouse->button() == Qt::LeftButton
@@ -150,10 +161,13 @@ bool MouseEvents::dispatch(QWidget *receiver, QEvent *event)
         if (onMouseMove) {
             const int buttons = buttonMask(mouse->buttons());
             runGuarded(m_self, "MouseMove", [&] { onMouseMove(buttons, shift, x, y); });
+            if (!alive)
+                return true;
         }
         break;
     }
-    firePending();
+    if (alive)
+        firePending();
     return true;   // handled here: never passed on to the container
 }
 

@@ -64,7 +64,9 @@ void TextBox::keyPressEvent(QKeyEvent *event)
     }
     const int ascii = vbKeyAscii(event);
     if (ascii == 0) {
-        if (!keyDropped)
+        // A paste key that gives no character (Shift+Insert) would bring
+        // text past the filter.
+        if (!keyDropped && !(filtered() && event->matches(QKeySequence::Paste)))
             QLineEdit::keyPressEvent(event);
         return;
     }

@@ -3,6 +3,7 @@
 // entry, the single-instance socket, the tray retry and SIGTERM.
 
 #include "TempProgramFolder.h"
+#include "WaitFor.h"
 
 #include "core/AutostartEntry.h"
 #include "core/CommandLine.h"
@@ -10,7 +11,6 @@
 #include "core/SingleInstance.h"
 #include "core/TerminationSignal.h"
 #include "core/TrayIcon.h"
-#include "platform/Wait.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -64,18 +64,17 @@ public:
         qunsetenv("KORVA_UNIT_DIR");
         qunsetenv("XDG_CONFIG_HOME");
     }
-    // The calls made so far; detached calls are waited for a moment.
+    // The calls made so far, waiting for at least `expected` of them; only
+    // whole lines, so a call still writing its line is left for the next look.
     QStringList calls(int expected = 0) const
     {
-        QElapsedTimer t;
-        t.start();
         QStringList lines;
-        do {
-            lines = readText(dir.filePath("systemctl.log")).split('\n', Qt::SkipEmptyParts);
-            if (lines.size() >= expected)
-                break;
-            korva::waitMs(20);
-        } while (t.elapsed() < 5000);
+        waitFor([&] {
+            QString log = readText(dir.filePath("systemctl.log"));
+            log.truncate(log.lastIndexOf('\n') + 1);
+            lines = log.split('\n', Qt::SkipEmptyParts);
+            return lines.size() >= expected;
+        });
         return lines;
     }
     QTemporaryDir dir;
@@ -241,10 +240,7 @@ TEST_F(SingleInstanceTest, SecondStartFindsTheFirstAndSendsShow)
     EXPECT_FALSE(second.listen());
     SingleInstance::sendCommand(server, "Show");
     SingleInstance::sendCommand(server, "show");
-    QElapsedTimer t;
-    t.start();
-    while (received.size() < 2 && t.elapsed() < 5000)
-        korva::waitMs(20);
+    waitFor([&] { return received.size() >= 2; });
     EXPECT_EQ(received, (QStringList{"Show", "show"}));
     // Only this user reaches the folder, the lock and the socket.
     EXPECT_EQ(QFileInfo(folder).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
@@ -418,9 +414,6 @@ TEST(Termination, SigtermArrivesOnTheUiThreadInsideANestedWait)
     QList<int> received;
     QObject::connect(&termination, &TerminationSignal::requested, [&](int s) { received << s; });
     QTimer::singleShot(50, [] { ::raise(SIGTERM); });
-    QElapsedTimer t;
-    t.start();
-    while (received.isEmpty() && t.elapsed() < 5000)
-        korva::waitMs(20);
+    waitFor([&] { return !received.isEmpty(); });
     EXPECT_EQ(received, QList<int>{SIGTERM});
 }

@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 
 using namespace DataCenter;
-using eventtest::ClockDriver;
 using eventtest::CommandRecorder;
 using eventtest::DuringWait;
 using eventtest::Launched;
@@ -63,6 +62,26 @@ TEST_F(CountdownTest, ComputerCountdownKeepsTheShortestRequest)
     EXPECT_EQ(computer().ShuntDown, 180);
     StartSysShuntDown(10);
     EXPECT_EQ(computer().ShuntDown, 180);
+}
+
+TEST_F(CountdownTest, LateTicksOfABusyMachineAreMadeUp)
+{
+    // A tick that comes seconds late (the machine is busy) takes those
+    // seconds off; a tick on time or early still takes one.
+    StartSysShuntDown(5);
+    korva::Clock::advance(1'000);
+    tick();
+    EXPECT_EQ(computer().ShuntDown, 299);
+    korva::Clock::advance(1'000 + 7'400);   // the next tick is 7.4 s late
+    tick();
+    EXPECT_EQ(computer().ShuntDown, 291);
+    korva::Clock::advance(600);              // what was left of the late tick, and on time
+    tick();
+    EXPECT_EQ(computer().ShuntDown, 290);
+    korva::Clock::advance(400);              // early
+    tick();
+    EXPECT_EQ(computer().ShuntDown, 289);
+    EXPECT_EQ(computer().Label1->Caption(), QStringLiteral("04:49"));
 }
 
 TEST_F(CountdownTest, LongDelaysAreCountedWholeAndImpossibleOnesRefused)
@@ -143,7 +162,7 @@ TEST_F(CountdownTest, ZeroLogsTheShutdownsThenPowersOffOnce)
         ClockDriver driver;
         StartUPSShuntDown(5, 1);
     }
-    ASSERT_TRUE(eventtest::runUntil([&] { return recorder.sent.contains(QStringLiteral("S05R0001")); }));
+    ASSERT_TRUE(waitFor([&] { return recorder.sent.contains(QStringLiteral("S05R0001")); }));
     StartSysShuntDown(0);
     tick();
     EXPECT_EQ(folder.eventTypes(), (QList<int>{5, 9}));
@@ -205,7 +224,7 @@ TEST_F(CountdownTest, UpsCountdownSendsCancelThenTheCommandAndEndsWithEvent9)
     EXPECT_TRUE(ups.isVisible());
     EXPECT_EQ(Form11::UPSShuntDown, 180);
     EXPECT_EQ(Form11::TimeEnd, 180'000);
-    ASSERT_TRUE(eventtest::runUntil([&] { return recorder.sent.size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return recorder.sent.size() == 2; }));
     EXPECT_EQ(recorder.sent, (QStringList{"C", "S03R0001"}));
     EXPECT_EQ(ups.Label2->Caption(), QStringLiteral("03:00"));
 
@@ -291,8 +310,14 @@ TEST_F(CountdownTest, NoOutputVoltageStartsNothingButCancelStillCloses)
 
 TEST_F(CountdownTest, DelayEndsAtTheNextChangeOfTheClocksSecond)
 {
+    // The clock moves 599 ms, then 1 ms onto the next second; a further 5 s
+    // jump follows only ten mover ticks later. A late timer is not fired
+    // twice to catch up, so however loaded the machine is, the mover ticks
+    // at most a few times within one slice of the wait: a wait that ends at
+    // the change of the second has seen it long before the 5 s jump, and a
+    // wait that counts real time or a whole second from its start has not.
     korva::Clock::setTickCount(1'000'400);
-    QList<qint64> jumps{599, 1, 5000};
+    QList<qint64> jumps{599, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5000};
     QTimer mover;
     QObject::connect(&mover, &QTimer::timeout, [&] {
         if (!jumps.isEmpty())
@@ -301,7 +326,7 @@ TEST_F(CountdownTest, DelayEndsAtTheNextChangeOfTheClocksSecond)
     mover.start(20);
     Form11::Delay(1);
     EXPECT_EQ(korva::Clock::tickCount(), 1'001'000);
-    EXPECT_EQ(jumps.size(), 1);
+    EXPECT_TRUE(jumps.contains(5000)) << "the wait went on past the change of the second";
 }
 
 TEST_F(CountdownTest, CancelDuringEitherWaitLeavesNothingToSend)
@@ -316,9 +341,9 @@ TEST_F(CountdownTest, CancelDuringEitherWaitLeavesNothingToSend)
             StartUPSShuntDown(3, 1);
         }
         ASSERT_TRUE(cancel.done());
-        eventtest::runUntil([] { return false; }, 300);
+        recorder.waitTurns();
         korva::Clock::advance(200'000);
-        eventtest::runUntil([] { return false; }, 300);
+        recorder.waitTurns();
         // The start's "C" and the cancel's (one when the cancel came before
         // the slot was taken), and no shutdown command.
         EXPECT_FALSE(recorder.sent.isEmpty());
@@ -342,8 +367,8 @@ TEST_F(CountdownTest, NewerStartInsideTheWaitsWins)
             StartUPSShuntDown(10, 9999);
         }
         ASSERT_TRUE(newer.done());
-        ASSERT_TRUE(eventtest::runUntil([&] { return recorder.sent.contains(QStringLiteral("S05")); }));
-        eventtest::runUntil([] { return false; }, 300);
+        ASSERT_TRUE(waitFor([&] { return recorder.sent.contains(QStringLiteral("S05")); }));
+        recorder.waitTurns();
         EXPECT_FALSE(recorder.sent.contains(QStringLiteral("S10R9999"))) << recorder.sent.join(u',').toStdString();
         EXPECT_EQ(Form11::UPSShuntDown, 300);
         EXPECT_EQ(Form11::TimeEnd, 300'000);
@@ -356,10 +381,10 @@ TEST_F(CountdownTest, SecondStartRestartsTheRunningCountdown)
     CommandRecorder recorder;
     ClockDriver driver;
     StartUPSShuntDown(5, 1);
-    ASSERT_TRUE(eventtest::runUntil([&] { return recorder.sent.size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return recorder.sent.size() == 2; }));
     korva::Clock::advance(120'000);
     StartUPSShuntDown(2, 1);
-    ASSERT_TRUE(eventtest::runUntil([&] { return recorder.sent.size() == 4; }));
+    ASSERT_TRUE(waitFor([&] { return recorder.sent.size() == 4; }));
     EXPECT_EQ(recorder.sent, (QStringList{"C", "S05R0001", "C", "S02R0001"}));
     EXPECT_EQ(Form11::UPSShuntDown, 120);
 }

@@ -3,6 +3,7 @@
 #include "core/DataCenterDatabase.h"
 #include "core/DataCenterEvents.h"
 #include "core/DataCenterReadings.h"
+#include "core/Form10.h"
 #include "core/Form11.h"
 #include "core/MessageHistory.h"
 #include "core/Settings.h"
@@ -13,7 +14,6 @@
 #include "platform/forms/FormRegistry.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -24,12 +24,18 @@ namespace {
 
 const char *const StubPrograms[] = {"Tonvik", "Sendrel", "TXTSEND", "Kestrum"};
 
-// Each start appends: name, then each argument, fields ended by \x1f and
-// the record by \x1e (the arguments may hold line breaks).
+// Each start writes one file into launches/: the name, then each argument,
+// every field ended by \x1f (the arguments may hold line breaks). The file is
+// written under a hidden name and then renamed, so a reader sees a start
+// whole or not at all, and stubs started together never mix their records.
+// The name begins with the time in nanoseconds: listed by name, the starts
+// come oldest first.
 const char StubScript[] =
     "#!/bin/sh\n"
-    "{ printf '%s\\037' \"$(basename \"$0\")\"; for a in \"$@\"; do printf '%s\\037' \"$a\"; done;"
-    " printf '\\036'; } >> \"$(dirname \"$0\")/launch.log\"\n";
+    "dir=\"$(dirname \"$0\")/launches\"\n"
+    "{ printf '%s\\037' \"$(basename \"$0\")\"; for a in \"$@\"; do printf '%s\\037' \"$a\"; done; }"
+    " > \"$dir/.$$\"\n"
+    "mv \"$dir/.$$\" \"$dir/$(date +%s%N)-$$\"\n";
 
 QString readFile(const QString &path)
 {
@@ -69,6 +75,7 @@ void runSql(const QString &file, const QString &sql, QStringList *rows)
 ProgramFolderFixture::ProgramFolderFixture()
 {
     QDir(m_dir.path()).mkpath(QStringLiteral("database"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("launches"));
     runSql(dataDb(), readFile(QStringLiteral(KORVA_SOURCE_DIR "/data/schema/data.sql")) + QStringLiteral(";"), nullptr);
     runSql(eventDb(), readFile(QStringLiteral(KORVA_SOURCE_DIR "/data/schema/Event.sql")), nullptr);
     for (const char *name : StubPrograms) {
@@ -120,14 +127,14 @@ void ProgramFolderFixture::removeProgram(const QString &name)
     QFile::remove(m_dir.filePath(name));
 }
 
-QList<Launched> ProgramFolderFixture::launches(int count, int ms) const
+QList<Launched> ProgramFolderFixture::launches(int count) const
 {
     QList<Launched> result;
-    runUntil([&] {
+    const QDir dir(m_dir.filePath(QStringLiteral("launches")));
+    waitFor([&] {
         result.clear();
-        const QString log = readFile(m_dir.filePath(QStringLiteral("launch.log")));
-        for (const QString &record : log.split(QChar(0x1e), Qt::SkipEmptyParts)) {
-            QStringList fields = record.split(QChar(0x1f));
+        for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
+            QStringList fields = readFile(dir.filePath(name)).split(QChar(0x1f));
             fields.removeLast(); // after the last separator
             Launched l;
             l.program = fields.takeFirst();
@@ -135,25 +142,37 @@ QList<Launched> ProgramFolderFixture::launches(int count, int ms) const
             result << l;
         }
         return result.size() >= count;
-    }, count > 0 ? ms : 0);
+    }, count > 0 ? GenerousWaitMs : 0);
     return result;
 }
 
-ClockDriver::ClockDriver(int stepMs)
+ComputerCountdownHold::ComputerCountdownHold()
 {
-    QObject::connect(&m_timer, &QTimer::timeout, [stepMs] { korva::Clock::advance(stepMs); });
-    m_timer.start(5);
+    QObject::connect(&m_timer, &QTimer::timeout, [] {
+        if (korva::forms().isLoaded(Form10::Number))
+            korva::form<Form10>().Timer1->setEnabled(false);
+    });
+    m_timer.start(1);
 }
 
-ClockDriver::~ClockDriver() = default;
+ComputerCountdownHold::~ComputerCountdownHold() = default;
 
 CommandRecorder::CommandRecorder()
 {
-    QObject::connect(&m_timer, &QTimer::timeout, [this] { take(); });
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        take();
+        ++m_turns;
+    });
     m_timer.start(50);
 }
 
 CommandRecorder::~CommandRecorder() = default;
+
+void CommandRecorder::waitTurns(int turns)
+{
+    const int until = m_turns + turns;
+    waitFor([&] { return m_turns >= until; });
+}
 
 void CommandRecorder::take()
 {
@@ -174,18 +193,6 @@ DuringWait::DuringWait(std::function<bool()> when, std::function<void()> action)
         action();
     });
     m_timer.start(1);
-}
-
-bool runUntil(const std::function<bool()> &condition, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() >= ms)
-            return false;
-        korva::waitMs(10);
-    }
-    return true;
 }
 
 void resetProgramState(const QDateTime &now)

@@ -4,7 +4,9 @@
 // that record how they were started, a clock the test sets, and a stand-in
 // for the poll cycle that records every command put into the slot.
 
+#include "ClockDriver.h"
 #include "TempProgramFolder.h"
+#include "WaitFor.h"
 
 #include <QDateTime>
 #include <QList>
@@ -48,21 +50,23 @@ public:
     // Removes a stub program (its start then fails).
     void removeProgram(const QString &name);
 
-    // Every start recorded so far, oldest first; waits up to ms for at
-    // least `count` of them.
-    QList<Launched> launches(int count = 0, int ms = 3000) const;
+    // Every start recorded so far, oldest first; waits (up to the generous
+    // bound) for at least `count` of them.
+    QList<Launched> launches(int count = 0) const;
 
 private:
     TempProgramFolder m_dir;   // the program folder while the fixture lives
 };
 
-// Moves the frozen clock on by stepMs every few real milliseconds while
-// the program waits, so one-second waits pass in a blink.
-class ClockDriver
+// Holds the computer countdown still: its window's one-second timer is
+// stopped as soon as the window is there (checked every real millisecond),
+// so the seconds it shows are the ones the events set, however long a loaded
+// machine takes to reach the check. Its ticks are tested by calling them.
+class ComputerCountdownHold
 {
 public:
-    explicit ClockDriver(int stepMs = 200);
-    ~ClockDriver();
+    ComputerCountdownHold();
+    ~ComputerCountdownHold();
 
 private:
     QTimer m_timer;
@@ -77,10 +81,16 @@ public:
     ~CommandRecorder();
     // Takes the slot now.
     void take();
+    // Lets events run until the stand-in has looked at the slot `turns` more
+    // times on its own: whatever the program's timers put into the slot
+    // meanwhile has arrived, however slowly a loaded machine runs them.
+    // Used before checking that nothing more was sent.
+    void waitTurns(int turns = 6);
     QStringList sent;
 
 private:
     QTimer m_timer;
+    int m_turns = 0;
 };
 
 // Calls `action` once, from inside the program's waits, as soon as `when`
@@ -95,9 +105,6 @@ private:
     QTimer m_timer;
     bool m_done = false;
 };
-
-// Lets events run until condition holds or ms (real time) have passed.
-bool runUntil(const std::function<bool()> &condition, int ms = 3000);
 
 // Resets the program-wide state every test touches: readings, settings,
 // latches, history, error list, command slot, windows, clock.

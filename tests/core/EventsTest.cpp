@@ -24,7 +24,6 @@
 #include <gtest/gtest.h>
 
 using namespace DataCenter;
-using eventtest::ClockDriver;
 using eventtest::CommandRecorder;
 using eventtest::DuringWait;
 using eventtest::Launched;
@@ -66,6 +65,7 @@ protected:
     static QStringList errors() { return korva::ErrorList::instance().lines(); }
 
     ProgramFolderFixture folder;
+    eventtest::ComputerCountdownHold hold;
 };
 
 TEST_F(EventsTest, ScriptedTimelineOfStatusBits)
@@ -119,7 +119,7 @@ TEST_F(EventsTest, ScriptedTimelineOfStatusBits)
         const QList<int> before = folder.eventTypes();
         recorder.sent.clear();
         second(t.mains, t.low, t.fault, t.test, t.load);
-        eventtest::runUntil([&] { return recorder.sent.size() >= t.commands.size(); }, 1000);
+        waitFor([&] { return recorder.sent.size() >= t.commands.size(); });
         recorder.take();
 
         EXPECT_EQ(folder.eventTypes().mid(before.size()), t.events);
@@ -188,17 +188,17 @@ TEST_F(EventsTest, BatteryLowOnMainsIsLoggedButShutsNothingDown)
     EXPECT_FALSE(loaded(Form10::Number));
     EXPECT_FALSE(loaded(Form11::Number));
     second(false, true, false, false, 50);
-    eventtest::runUntil([] { return false; }, 200);
+    recorder.waitTurns();
     EXPECT_TRUE(recorder.sent.isEmpty());
 
     // The mains fails while the battery is still low: now they start, once.
     second(true, true, false, false, 50);
-    ASSERT_TRUE(eventtest::runUntil([&] { return recorder.sent.size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return recorder.sent.size() == 2; }));
     EXPECT_EQ(recorder.sent, (QStringList{"C", "S01R0001"}));
     ASSERT_TRUE(loaded(Form10::Number));
     EXPECT_EQ(korva::form<Form10>().ShuntDown, 120);
     second(true, true, false, false, 50);
-    eventtest::runUntil([] { return false; }, 200);
+    recorder.waitTurns();
     EXPECT_EQ(recorder.sent.size(), 2);
     EXPECT_EQ(folder.eventTypes(), (QList<int>{7, 6})) << "event 7 is not logged twice";
 }
@@ -312,8 +312,8 @@ TEST_F(EventsTest, PowerFailureIsNotRaisedAgainInsideItsOwnWait)
     again.start(1);
     second(true, false, false, false, 50);
     EXPECT_GT(nested, 0);
-    ASSERT_TRUE(eventtest::runUntil([&] { return recorder.sent.size() == 2; }));
-    eventtest::runUntil([] { return false; }, 300);
+    ASSERT_TRUE(waitFor([&] { return recorder.sent.size() == 2; }));
+    recorder.waitTurns();
     EXPECT_EQ(recorder.sent, (QStringList{"C", "S03R0001"})) << "one start, not one per evaluation";
     EXPECT_EQ(folder.eventTypes(), QList<int>{6});
 }
@@ -332,8 +332,8 @@ TEST_F(EventsTest, PowerFailureDuringAUserStartedUpsShutdownWins)
         StartUPSShuntDown(10, 9999);
     }
     ASSERT_TRUE(mainsFails.done());
-    ASSERT_TRUE(eventtest::runUntil([&] { return recorder.sent.contains(QStringLiteral("S03R0001")); }));
-    eventtest::runUntil([] { return false; }, 300);
+    ASSERT_TRUE(waitFor([&] { return recorder.sent.contains(QStringLiteral("S03R0001")); }));
+    recorder.waitTurns();
     EXPECT_FALSE(recorder.sent.contains(QStringLiteral("S10R9999")));
     EXPECT_EQ(Form11::UPSShuntDown, 180);
 }
@@ -371,9 +371,9 @@ protected:
     // Lets the countdowns run far past every delay: no event, no power-off.
     void letTimePass()
     {
-        eventtest::runUntil([] { return false; }, 300);
+        recorder.waitTurns();
         korva::Clock::advance(600'000);
-        eventtest::runUntil([] { return false; }, 300);
+        recorder.waitTurns();
     }
 
     // A shutdown command reached the UPS and no "C" came after it.
@@ -394,7 +394,7 @@ TEST_F(EventsInsideTheWaitsTest, MainsBackDuringThePowerFailureWaitsCancelsAtThe
     EXPECT_EQ(folder.eventTypes(), QList<int>{6}) << "no event 8 before event 6 is complete";
 
     second(false, false, false, false, 50);
-    eventtest::runUntil([] { return false; }, 300);
+    recorder.waitTurns();
     recorder.take();
     EXPECT_EQ(folder.eventTypes(), (QList<int>{6, 8}));
     EXPECT_EQ(recorder.sent.last(), QStringLiteral("C")) << recorder.sent.join(u',').toStdString();
@@ -413,8 +413,8 @@ TEST_F(EventsInsideTheWaitsTest, BatteryLowDuringThePowerFailureWaitsTakesOverTh
     DuringWait batteryLow([] { return preparing(); }, [] { evaluateWith(true, true); });
     second(true, false, false, false, 50);
     ASSERT_TRUE(batteryLow.done());
-    ASSERT_TRUE(eventtest::runUntil([&] { return recorder.sent.contains(QStringLiteral("S02R0001")); }));
-    eventtest::runUntil([] { return false; }, 300);
+    ASSERT_TRUE(waitFor([&] { return recorder.sent.contains(QStringLiteral("S02R0001")); }));
+    recorder.waitTurns();
 
     QList<int> types = folder.eventTypes();
     std::sort(types.begin(), types.end());
@@ -430,7 +430,7 @@ TEST_F(EventsInsideTheWaitsTest, BatteryLowDuringThePowerFailureWaitsTakesOverTh
     const qsizetype sent = recorder.sent.size();
     second(true, true, false, false, 50);
     second(true, true, false, false, 50);
-    eventtest::runUntil([] { return false; }, 300);
+    recorder.waitTurns();
     EXPECT_EQ(recorder.sent.size(), sent);
     EXPECT_EQ(folder.eventTypes().size(), 2);
 }
@@ -457,7 +457,7 @@ TEST_F(EventsInsideTheWaitsTest, MainsBackDuringTheBatteryLowWaitsLeavesNothingR
     second(false, true, false, false, 50);
     EXPECT_FALSE(loaded(Form10::Number));
     second(true, true, false, false, 50);
-    ASSERT_TRUE(eventtest::runUntil([&] { return recorder.sent.contains(QStringLiteral("S02R0001")); }));
+    ASSERT_TRUE(waitFor([&] { return recorder.sent.contains(QStringLiteral("S02R0001")); }));
     ASSERT_TRUE(loaded(Form10::Number));
     EXPECT_EQ(korva::form<Form10>().ShuntDown, 60);
     EXPECT_EQ(folder.eventTypes(), (QList<int>{6, 8, 7, 6}));

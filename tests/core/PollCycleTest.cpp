@@ -18,6 +18,8 @@ namespace {
 const QByteArray StatusReply = "(230.0 000.0 230.0 025 50.0 2.27 25.0 00001001\r";
 const QByteArray RatingReply = "#220.0 003 12.00 50.0\r";
 const QByteArray InfoReply = "#ACME POWER      MODEL-1000 V2.1      \r";
+// Never part of a command.
+constexpr char Marker = '~';
 
 class PollCycleTest : public ::testing::Test
 {
@@ -36,21 +38,28 @@ protected:
         cycle.ConnectPort = Port;
     }
 
-    // A send tick; returns what reached the UPS.
+    // A send tick; returns what reached the UPS. A marker written through
+    // the same port after the tick tells when all the tick wrote has come
+    // through, however slowly a loaded machine passes it on.
     QByteArray sendTick()
     {
         EXPECT_FALSE(cycle.TickPhase) << "a send tick was due";
         cycle.tick();
-        return ups.received(300);
+        if (!cycle.MSComm1.output(QString(QLatin1Char(Marker))))
+            return ups.received(0);   // the port is closed: the tick wrote nothing either
+        return ups.receivedUntil(Marker);
     }
 
-    // A receive tick, after the UPS side has sent reply (when not empty).
+    // A receive tick, once the whole reply (when not empty) the UPS side
+    // sent is there to read on the program's port (when open).
     void receiveTick(const QByteArray &reply = QByteArray())
     {
         EXPECT_TRUE(cycle.TickPhase) << "a receive tick was due";
         if (!reply.isEmpty()) {
             ups.send(reply);
-            waitReadable(cycle.MSComm1.handle(), 2000);
+            if (cycle.MSComm1.portOpen()) {
+                EXPECT_TRUE(waitForInput(cycle.MSComm1, reply.size()));
+            }
         }
         cycle.tick();
     }

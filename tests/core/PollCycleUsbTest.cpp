@@ -15,7 +15,6 @@ using namespace DataCenter;
 
 namespace {
 
-const QByteArray Status = "(230.0 000.0 230.0 025 50.0 2.27 25.0 00001001\r";
 const QByteArray Rating = "#220.0 003 12.00 50.0\r";
 const QByteArray Info = "#ACME POWER      MODEL-1000 V2.1      \r";
 
@@ -27,7 +26,7 @@ protected:
         UPSReadings = UPSReadingsRecord{};
         settings().Celsius = true;
         korva::ErrorList::instance().clear();
-        ups.statusReply = Status;
+        ups.statusReply = NormalStatusReply;
         ups.ratingReply = Rating;
         ups.infoReply = Info;
         cycle.setUsbTransport(&usb);

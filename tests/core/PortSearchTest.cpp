@@ -1,6 +1,7 @@
 // Port switch and port search: USB first (up to 7 s, one query per 500 ms
 // slot), then COM1 to COM16 through the port map at the link's settings.
 
+#include "ClockDriver.h"
 #include "PtyPair.h"
 #include "UpsHidDevice.h"
 #include "../tools/UpsSimProcess.h"
@@ -14,8 +15,6 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/PictureBox.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace DataCenter;
@@ -23,28 +22,21 @@ using korva::testing::UpsSimProcess;
 
 namespace {
 
-const QByteArray Status = "(230.0 000.0 230.0 025 50.0 2.27 25.0 00001001\r";
 
 // Runs the program clock fast (50 ms a millisecond) until the search reaches
 // the serial ports, where replies of real devices set the pace.
 class FastClock
 {
 public:
-    FastClock()
-    {
-        korva::Clock::setNow(QDateTime::currentDateTime());
-        QObject::connect(&m_timer, &QTimer::timeout, [] { korva::Clock::advance(50); });
-        m_timer.start(1);
-    }
     ~FastClock() { stop(); }
     void stop()
     {
-        m_timer.stop();
+        m_driver.stop();
         korva::Clock::useSystem();
     }
 
 private:
-    QTimer m_timer;
+    ClockDriver m_driver{50, 1};
 };
 
 class PortSearchTest : public ::testing::Test
@@ -55,7 +47,7 @@ protected:
         UPSReadings = UPSReadingsRecord{};
         korva::ErrorList::instance().clear();
         ups.devices.clear();
-        ups.statusReply = Status;
+        ups.statusReply = NormalStatusReply;
         cycle.setUsbTransport(&usb);
         // No serial port exists unless a test maps one.
         for (int n = 1; n <= 16; ++n)
@@ -136,9 +128,9 @@ TEST_F(PortSearchTest, TheUpsOnTheLinkedPortCountsAsFound)
     cycle.ConnectPort = 5;
     cycle.MSComm1.setCommPort(5);
     cycle.tick();                               // send "Q1"
-    answering.received();
-    answering.send(Status);
-    waitReadable(cycle.MSComm1.handle(), 5000);
+    EXPECT_EQ(answering.received(), QByteArray("Q1\r"));
+    answering.send(NormalStatusReply);
+    ASSERT_TRUE(waitForInput(cycle.MSComm1, NormalStatusReply.size()));
     cycle.tick();                               // receive: linked
     ASSERT_EQ(cycle.LinkFlag, 1);
 

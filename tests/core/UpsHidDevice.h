@@ -8,6 +8,9 @@
 #include <QByteArray>
 #include <QList>
 
+// The status reply of a UPS on mains at rest, as it ends on the line.
+inline const QByteArray NormalStatusReply = "(230.0 000.0 230.0 025 50.0 2.27 25.0 00001001\r";
+
 class UpsHidDevice : public korva::HidDevice
 {
 public:

@@ -15,7 +15,6 @@
 
 namespace {
 
-const QByteArray Status = "(230.0 000.0 230.0 025 50.0 2.27 25.0 00001001\r";
 
 QByteArray bytes(std::initializer_list<int> values)
 {
@@ -30,7 +29,7 @@ class UsbTransportTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ups.statusReply = Status;
+        ups.statusReply = NormalStatusReply;
         usb.Action();
         ASSERT_EQ(usb.HidOpen, 1);
     }
@@ -91,7 +90,7 @@ TEST_F(UsbTransportTest, UnknownTextsAndMinutesThatDoNotFitAreRefused)
 
 TEST_F(UsbTransportTest, RepliesAreAll47BytesZerosIncluded)
 {
-    QByteArray withZero = Status;
+    QByteArray withZero = NormalStatusReply;
     withZero[30] = '\0';   // inside the battery voltage field
     ups.statusReply = withZero;
     ups.ratingReply = "#220.0 003 12.00 50.0\r";
@@ -133,7 +132,7 @@ TEST_F(UsbTransportTest, AGoodStatusReplyResetsTheCount)
     usb.SentCommand(QStringLiteral("Q1"));
     usb.SentCommand(QStringLiteral("Q1"));
     ups.silent = false;
-    EXPECT_EQ(usb.SentCommand(QStringLiteral("Q1")), QString::fromLatin1(Status));
+    EXPECT_EQ(usb.SentCommand(QStringLiteral("Q1")), QString::fromLatin1(NormalStatusReply));
     EXPECT_EQ(usb.Text2, 0);
     EXPECT_EQ(usb.HidOpen, 1);
 }

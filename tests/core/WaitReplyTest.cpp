@@ -1,13 +1,18 @@
 // The reply wait on a serial port: returns as soon as the expected text is
 // there, lets timers run while it waits, and ends at once on a closed port.
+// Its time-out counts on the program's Clock, which the tests run fast: the
+// times they check are the program's, however loaded the machine is.
 
+#include "ClockDriver.h"
 #include "PtyPair.h"
+#include "WaitFor.h"
 
 #include "core/DataCenterLink.h"
+#include "platform/Clock.h"
 #include "platform/SerialLink.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,6 +29,17 @@ protected:
         QString error;
         ASSERT_TRUE(port.setPortOpen(true, &error)) << error.toStdString();
     }
+    void TearDown() override { korva::Clock::useSystem(); }
+
+    // Program milliseconds a reply wait took, with the Clock moving 10 ms
+    // every 5 real ms.
+    qint64 timed(const std::function<void()> &wait)
+    {
+        ClockDriver clock(10, 5);
+        const qint64 start = korva::Clock::tickCount();
+        wait();
+        return korva::Clock::tickCount() - start;
+    }
 
     TempProgramFolder folder;
     PtyPair ups;
@@ -33,11 +49,11 @@ protected:
 TEST_F(WaitReplyTest, ReturnsAtOnceWhenTheLineIsAlreadyThere)
 {
     ups.send("(230.0\r");
-    waitReadable(port.handle(), 5000);
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(DataCenter::WaitReply(port, QStringLiteral("\r"), 1000), QStringLiteral("(230.0\r"));
-    EXPECT_LT(clock.elapsed(), 200);
+    ASSERT_TRUE(waitForInput(port, 7));
+    const qint64 took = timed([&] {
+        EXPECT_EQ(DataCenter::WaitReply(port, QStringLiteral("\r"), 1000), QStringLiteral("(230.0\r"));
+    });
+    EXPECT_LT(took, 200);
 }
 
 TEST_F(WaitReplyTest, CollectsALineThatArrivesInPiecesWhileTimersRun)
@@ -52,29 +68,23 @@ TEST_F(WaitReplyTest, CollectsALineThatArrivesInPiecesWhileTimersRun)
             ups.send(".0\r");
     });
     timer.start(50);
-    EXPECT_EQ(DataCenter::WaitReply(port, QStringLiteral("\r"), 1000), QStringLiteral("(230.0\r"));
+    EXPECT_EQ(DataCenter::WaitReply(port, QStringLiteral("\r"), GenerousWaitMs), QStringLiteral("(230.0\r"));
     EXPECT_GE(ticks, 4);
 }
 
 TEST_F(WaitReplyTest, SilentPortGivesEmptyTextAfterTheTimeOut)
 {
     ups.send("no end of line");
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(DataCenter::WaitReply(port, QStringLiteral("\r"), 300), QString());
-    // Both clocks count whole milliseconds, so 300 can read as 299 here; the
-    // upper bound only says that the wait ends, also on a loaded machine.
-    EXPECT_GE(clock.elapsed(), 299);
-    EXPECT_LT(clock.elapsed(), 2000);
+    const qint64 took = timed([&] { EXPECT_EQ(DataCenter::WaitReply(port, QStringLiteral("\r"), 300), QString()); });
+    EXPECT_GE(took, 300);
+    EXPECT_LT(took, 400);
 }
 
 TEST_F(WaitReplyTest, ClosedPortCostsNoWaitingTime)
 {
     port.setPortOpen(false);
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(DataCenter::WaitReply(port, QStringLiteral("\r"), 1000), QString());
-    EXPECT_LT(clock.elapsed(), 100);
+    const qint64 took = timed([&] { EXPECT_EQ(DataCenter::WaitReply(port, QStringLiteral("\r"), 1000), QString()); });
+    EXPECT_LT(took, 100);
 }
 
 } // namespace

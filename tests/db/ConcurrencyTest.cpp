@@ -1,9 +1,9 @@
 #include "DbFixture.h"
+#include "WaitFor.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -59,12 +59,10 @@ TEST(Concurrency, WriterKilledMidStreamLosesNoSavedRow)
     const QString file = dayFile(fx);
     std::unique_ptr<QProcess> writer = startWriter(file, 0);
     QByteArray printed;
-    QElapsedTimer clock;
-    clock.start();
-    while (printed.count('\n') < 500 && clock.elapsed() < 20000) {
-        writer->waitForReadyRead(100);
+    waitFor([&] {
         printed += writer->readAllStandardOutput();
-    }
+        return printed.count('\n') >= 500;
+    });
     writer->kill();   // SIGKILL
     writer->waitForFinished();
     printed += writer->readAllStandardOutput();

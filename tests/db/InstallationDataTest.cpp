@@ -62,15 +62,25 @@ struct TableLayout
     QList<FieldType> types;
 };
 
+// A copy of one of the program folder's databases: opening a database
+// changes its files, and other tests copy the program folder meanwhile.
+QString copyOfInstalled(const DbFixture &fx, const QString &name)
+{
+    const QString copy = fx.path(name);
+    EXPECT_TRUE(QFile::copy(ProgramDir + QStringLiteral("/database/") + name, copy)) << name.toStdString();
+    return copy;
+}
+
 TEST(InstallationData, ProgramFolderHoldsTheThreeDatabases)
 {
+    DbFixture fx;
     const TableLayout layouts[] = {
         {"allevent", {"DateANDTime", "type"}, {FieldType::Date, FieldType::Long}},
         {"schedule", {"munber", "date", "time", "event", "rept", "note"},
          {FieldType::Long, FieldType::Date, FieldType::Text, FieldType::Text, FieldType::Text, FieldType::Text}},
         {"HTTPLOG", {"Time", "loginIP"}, {FieldType::Date, FieldType::Text}},
     };
-    Database events = Database::open(ProgramDir + QStringLiteral("/database/Event.db"));
+    Database events = Database::open(copyOfInstalled(fx, QStringLiteral("Event.db")));
     ASSERT_TRUE(events.isOpen());
     for (const TableLayout &layout : layouts) {
         auto rs = events.openRecordset(QString::fromLatin1(layout.table));
@@ -81,9 +91,9 @@ TEST(InstallationData, ProgramFolderHoldsTheThreeDatabases)
             EXPECT_EQ(rs->fieldType(i), layout.types[i]) << layout.table << " " << i;
         }
     }
-    EXPECT_TRUE(Database::open(ProgramDir + QStringLiteral("/database/data.db")).isOpen());
+    EXPECT_TRUE(Database::open(copyOfInstalled(fx, QStringLiteral("data.db"))).isOpen());
 
-    Database lang = Database::open(ProgramDir + QStringLiteral("/database/LangData.db"));
+    Database lang = Database::open(copyOfInstalled(fx, QStringLiteral("LangData.db")));
     auto rows = lang.openRecordset(QStringLiteral("SELECT  *  FROM LangData"));
     ASSERT_TRUE(rows);
     ASSERT_GE(rows->recordCount(), 315);

@@ -338,6 +338,24 @@ TEST_F(RecordsetTest, RequeryShowsNewRowsFromTheFirst)
     EXPECT_EQ(rs->absolutePosition(), 0);
 }
 
+TEST_F(RecordsetTest, BoundValuesSelectTimesAndKeepThroughRequery)
+{
+    for (const char *time : {"12:59:59", "13:00:00", "13:30:00", "14:00:00"})
+        appendReading(QString::fromLatin1(time), {});
+    const QString source = QStringLiteral("Select * From [20240507] Where [date] >= ?1 And [date] < ?2");
+    auto rs = data.openRecordset(source, {QTime(13, 0), QTime(14, 0)});
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(column(*rs, 0), (QStringList{"13:00:00", "13:30:00"}));
+    appendReading(QStringLiteral("13:45:00"), {});
+    ASSERT_TRUE(rs->requery());
+    EXPECT_EQ(column(*rs, 0), (QStringList{"13:00:00", "13:30:00", "13:45:00"}));
+
+    // Text is a value, never SQL.
+    auto none = data.openRecordset(source, {QTime(13, 0), QStringLiteral("0' Or '1'='1")});
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->recordCount(), 0);
+}
+
 // ---- the record sources the windows and the web pages write -------------
 
 TEST_F(RecordsetTest, FilterWithoutParenthesesLetsOrClausesThrough)

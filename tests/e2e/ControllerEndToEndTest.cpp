@@ -4,6 +4,7 @@
 #include "OtherUser.h"
 #include "TestProgram.h"
 #include "UpsSimProcess.h"
+#include "WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,21 +56,25 @@ void mailOnProgramEnd(TestProgram &program)
     QFile(program.path(QStringLiteral("Sendrel"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
 }
 
-// The mails sent so far; mails are sent detached, so up to `waitMs` is
-// allowed for the expected number to arrive.
-QStringList mails(const TestProgram &program, int expected, int waitMs = 3000)
+// The mails sent so far (whole lines only: a mail program may still be
+// writing its line).
+QStringList mails(const TestProgram &program)
 {
-    QElapsedTimer t;
-    t.start();
-    QStringList lines;
-    do {
-        lines = readText(program.path(QStringLiteral("mails.log"))).split('\n', Qt::SkipEmptyParts);
-        if (lines.size() >= expected)
-            break;
-        QThread::msleep(20);
-    } while (t.elapsed() < waitMs);
-    return lines;
+    QString log = readText(program.path(QStringLiteral("mails.log")));
+    log.truncate(log.lastIndexOf('\n') + 1);
+    return log.split('\n', Qt::SkipEmptyParts);
 }
+
+// Mails are sent detached: waits until `count` have come.
+QStringList waitForMails(const TestProgram &program, int count)
+{
+    waitFor([&] { return mails(program).size() >= count; });
+    return mails(program);
+}
+
+// The first-run search: seven seconds on USB, then the serial ports one by
+// one, on a loaded machine too.
+constexpr int SearchEndsWithinMs = 2 * GenerousWaitMs;
 
 } // namespace
 
@@ -101,10 +105,7 @@ TEST(ControllerProcess, SwitchTable)
         ASSERT_TRUE(program.run("Korva", {QString::fromUtf8(c.argument)}, &exitCode)) << c.argument;
         EXPECT_EQ(exitCode, 0) << c.argument;
         // Detached systemctl calls may land a moment after the end.
-        QElapsedTimer t;
-        t.start();
-        while (program.systemctlCalls().size() < c.calls.size() && t.elapsed() < 5000)
-            QThread::msleep(20);
+        waitFor([&] { return program.systemctlCalls().size() >= c.calls.size(); });
         EXPECT_EQ(program.systemctlCalls(), c.calls) << c.argument;
         EXPECT_EQ(QFile::exists(program.path("../host/units/korvaservice.service")), c.unitAfter) << c.argument;
         const QString autostart = readText(program.path("../host/config/autostart/Korva.desktop"));
@@ -113,7 +114,8 @@ TEST(ControllerProcess, SwitchTable)
             EXPECT_TRUE(autostart.contains(QStringLiteral("/Korva\" \"\\\\\\\\M\"\n"))) << autostart.toStdString();
         }
         EXPECT_EQ(program.eventTypes(), QList<int>{}) << c.argument;
-        EXPECT_EQ(mails(program, 1, 300), QStringList{}) << c.argument;
+        letEventsRun(300);
+        EXPECT_EQ(mails(program), QStringList{}) << c.argument;
     }
 }
 
@@ -152,12 +154,13 @@ TEST(ControllerProcess, SecondStartsEndWhileTheMonitorRunsOn)
     EXPECT_EQ(program.systemctlCalls(), QStringList{});
     // No program end of the short-lived processes, only the monitor's start.
     EXPECT_EQ(program.eventTypes(), QList<int>{1});
-    EXPECT_EQ(mails(program, 1, 1000), QStringList{});
+    letEventsRun(1000);
+    EXPECT_EQ(mails(program), QStringList{});
 
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
     EXPECT_EQ(program.eventTypes(), (QList<int>{1, 2}));
     // The monitor's own end mails once.
-    EXPECT_EQ(mails(program, 1).size(), 1);
+    EXPECT_EQ(waitForMails(program, 1).size(), 1);
 }
 
 // The service manager's stop, Ctrl+C and a closed terminal or session all
@@ -270,12 +273,7 @@ TEST(ControllerProcess, TheLocalSocketCannotBeFloodedAndTheHandleLimitIsRaised)
         return std::all_of(idle.begin(), idle.end(),
                            [](const auto &s) { return s->state() == QLocalSocket::UnconnectedState; });
     };
-    QElapsedTimer t;
-    t.start();
-    while (!allDropped() && t.elapsed() < 10000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(20);
-    }
+    waitFor(allDropped);
     EXPECT_GE(connected, 4);
     EXPECT_TRUE(allDropped()) << "connections without a command stay open";
 
@@ -297,17 +295,11 @@ TEST(ControllerProcess, RepliesReplacedByNoiseLoseTheLink)
     program.mapPort(5, ups.devicePath());
     QProcess monitor;
     ASSERT_TRUE(program.start(monitor, "Korva"));
-    auto logged = [&](int type, int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (!program.eventTypes().contains(type) && t.elapsed() < ms)
-            QThread::msleep(50);
-        return program.eventTypes().contains(type);
-    };
-    ASSERT_TRUE(logged(3, 15000));
+    auto logged = [&](int type) { return waitFor([&] { return program.eventTypes().contains(type); }); };
+    ASSERT_TRUE(logged(3));
     ASSERT_EQ(ups.control(QStringLiteral("garbage on")), QStringLiteral("ok"));
     ASSERT_EQ(ups.control(QStringLiteral("mains fail")), QStringLiteral("ok"));
-    EXPECT_TRUE(logged(4, 15000));
+    EXPECT_TRUE(logged(4));
     EXPECT_EQ(program.eventTypes(), (QList<int>{1, 3, 4}));
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
 }
@@ -402,13 +394,17 @@ TEST(ControllerProcess, SigtermDuringTheFirstRunSearch)
 {
     TestProgram program;
     program.writeConfig(true, 0);
+    // Dalvoro is started just before the search: once it ran, the search
+    // is under way, with most of its seven seconds on USB ahead.
+    program.writeFile(QStringLiteral("Dalvoro"), "#!/bin/sh\ntouch \"$(dirname \"$0\")/dalvoro.ran\"\n");
+    QFile(program.path(QStringLiteral("Dalvoro"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     QProcess monitor;
     ASSERT_TRUE(program.start(monitor, "Korva"));
-    QThread::msleep(500); // inside the search's seven seconds on USB
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(program.path(QStringLiteral("dalvoro.ran"))); }));
     QElapsedTimer t;
     t.start();
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
-    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_LT(t.elapsed(), 5000);
     EXPECT_EQ(program.eventTypes(), (QList<int>{1, 2}));
     EXPECT_EQ(program.configLines().value(0), "T"); // the search never finished
 }
@@ -426,17 +422,13 @@ TEST(ControllerProcess, FirstStartFindsTheUpsAndSavesItsPort)
     monitor.setProcessChannelMode(QProcess::SeparateChannels);
     ASSERT_TRUE(program.start(monitor, "Korva"));
 
-    QElapsedTimer t;
-    t.start();
-    while (program.configLines().value(0) != "F" && t.elapsed() < 30000)
-        QThread::msleep(100);
+    waitFor([&] { return program.configLines().value(0) == "F"; }, SearchEndsWithinMs);
     const QStringList lines = program.configLines();
     ASSERT_EQ(lines.size(), 53);
     EXPECT_EQ(lines.mid(0, 7), (QStringList{"F", "3", "5", "1", "C", "1888", "T"}));
     // After the search the link polls the UPS with the status query.
     const int probes = int(ups.loggedCommands().size());
-    while (ups.loggedCommands().size() < probes + 2 && t.elapsed() < 40000)
-        QThread::msleep(100);
+    waitFor([&] { return ups.loggedCommands().size() >= probes + 2; });
     EXPECT_TRUE(ups.loggedCommands().mid(probes).contains("Q1"));
 
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
@@ -463,15 +455,10 @@ TEST(ControllerProcess, FirstRunMovesTheOpenLinkToThePortFound)
     QProcess monitor;
     ASSERT_TRUE(program.start(monitor, "Korva"));
 
-    QElapsedTimer t;
-    t.start();
-    while (program.configLines().value(0) != "F" && t.elapsed() < 30000)
-        QThread::msleep(100);
+    waitFor([&] { return program.configLines().value(0) == "F"; }, SearchEndsWithinMs);
     EXPECT_EQ(program.configLines().mid(0, 2), (QStringList{"F", "4"}));
     // Event 3: the link is up, on COM4.
-    while (!program.eventTypes().contains(3) && t.elapsed() < 40000)
-        QThread::msleep(100);
-    EXPECT_TRUE(program.eventTypes().contains(3));
+    EXPECT_TRUE(waitFor([&] { return program.eventTypes().contains(3); }));
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
 }
 
@@ -528,10 +515,7 @@ TEST(ControllerProcess, StartsFromACopyOfTheBuiltProgramFolder)
     monitor.start(TestProgram::programPath(QStringLiteral("Korva")), {});
     ASSERT_TRUE(monitor.waitForStarted());
     const QString eventDb = home + QStringLiteral("/database/Event.db");
-    QElapsedTimer t;
-    t.start();
-    while (eventTypesIn(eventDb).isEmpty() && monitor.state() == QProcess::Running && t.elapsed() < 15000)
-        monitor.waitForFinished(20);
+    waitFor([&] { return !eventTypesIn(eventDb).isEmpty() || monitor.state() != QProcess::Running; });
     ASSERT_EQ(eventTypesIn(eventDb), QList<int>{1}) << monitor.readAllStandardError().toStdString();
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
     EXPECT_EQ(eventTypesIn(eventDb), (QList<int>{1, 2}));

@@ -3,6 +3,7 @@
 // the tray timer and the tray menu's end while running as the service.
 
 #include "TestProgram.h"
+#include "WaitFor.h"
 
 #include "core/Form12.h"
 #include "core/ProgramState.h"
@@ -11,14 +12,11 @@
 #include "core/MessageHistory.h"
 #include "core/TrayIcon.h"
 #include "platform/ErrorList.h"
-#include "platform/Wait.h"
 #include "platform/forms/FormRegistry.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using korva::testing::TestProgram;
@@ -82,14 +80,6 @@ protected:
         TrayIcon::instance().setBackend(nullptr);
         Form12::hooks() = ControllerHooks{};
     }
-    static void waitFor(const std::function<bool()> &condition, int ms = 3000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!condition() && t.elapsed() < ms)
-            korva::waitMs(10);
-    }
-
     TestProgram program;
     FakeTray *fakeTray = nullptr;
     int webStops = 0;
@@ -107,7 +97,7 @@ TEST_F(Form12Test, StartsAndServesShowToLaterStarts)
 
     // "show" is accepted and does nothing; "Show" shows the main window.
     SingleInstance::sendCommand(SingleInstance::defaultServerPath(), "show");
-    waitFor([] { return false; }, 300);
+    letEventsRun(300);
     EXPECT_FALSE(korva::forms().isLoaded(1));
     SingleInstance::sendCommand(SingleInstance::defaultServerPath(), "Show");
     waitFor([] { return korva::forms().isLoaded(1) && korva::forms().form(1).isVisible(); });
@@ -123,7 +113,7 @@ TEST_F(Form12Test, SecondProgramStartShowsThisInstance)
         QProcess process;
         process.setProcessEnvironment(program.environment());
         process.start(TestProgram::programPath(second), {});
-        waitFor([&] { return process.state() == QProcess::NotRunning; }, 10000);
+        waitFor([&] { return process.state() == QProcess::NotRunning; });
         EXPECT_EQ(process.exitCode(), 0) << second;
         waitFor([] { return korva::forms().isLoaded(1) && korva::forms().form(1).isVisible(); });
         EXPECT_TRUE(korva::forms().isLoaded(1)) << second;
@@ -142,7 +132,8 @@ TEST_F(Form12Test, DalvoroIsStartedAndItsAbsenceOnlyLogged)
     DataCenter::CloseDatabase();
 
     // Present, it is started without arguments.
-    program.writeFile("Dalvoro", "#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/dalvoro.ran\"\n");
+    // It writes aside and renames, so its record appears whole.
+    program.writeFile("Dalvoro", "#!/bin/sh\ncd \"$(dirname \"$0\")\" && echo \"$#\" > dalvoro.part && mv dalvoro.part dalvoro.ran\n");
     QFile(program.path("Dalvoro")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     korva::ErrorList::instance().clear();
     korva::form<Form12>();

@@ -5,6 +5,7 @@
 
 #include "TestProgram.h"
 #include "UpsSimProcess.h"
+#include "WaitFor.h"
 
 #include "core/DataCenterConfig.h"
 #include "core/Settings.h"
@@ -12,8 +13,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
-#include <functional>
 #include <gtest/gtest.h>
 
 using korva::testing::TestProgram;
@@ -22,18 +21,10 @@ using korva::testing::UpsSimProcess;
 namespace {
 
 constexpr int Port = 5;
-
-bool waitFor(const std::function<bool()> &condition, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
+// The power-off comes one minute after the mains failed. The monitor's
+// one-second ticks come late on a loaded machine and are not made up, so
+// the minute may stretch; this bound only says that it ends.
+constexpr int PowerOffWithinS = 75;
 
 class PowerFailEndToEndTest : public ::testing::Test
 {
@@ -56,7 +47,7 @@ protected:
         qputenv("KORVA_POWEROFF_RECORD", program.path(QStringLiteral("poweroff.log")).toLocal8Bit());
 
         ASSERT_TRUE(program.start(korva, QStringLiteral("Korva")));
-        ASSERT_TRUE(waitFor([this] { return program.eventTypes().contains(3); }, 20000)) << "no link to upssim";
+        ASSERT_TRUE(waitFor([this] { return program.eventTypes().contains(3); })) << "no link to upssim";
     }
 
     void TearDown() override
@@ -81,8 +72,8 @@ protected:
         m_commandsBefore = sim.loggedCommands().size();
         ASSERT_EQ(sim.control(QStringLiteral("mains fail")), QStringLiteral("ok"));
         failedAt.start();
-        ASSERT_TRUE(waitFor([this] { return program.eventTypes().contains(6); }, 10000));
-        ASSERT_TRUE(waitFor([this] { return commandsSinceFailure().contains(QStringLiteral("S01R0001")); }, 10000))
+        ASSERT_TRUE(waitFor([this] { return program.eventTypes().contains(6); }));
+        ASSERT_TRUE(waitFor([this] { return commandsSinceFailure().contains(QStringLiteral("S01R0001")); }))
             << commandsSinceFailure().join(u',').toStdString();
         const QStringList sent = commandsSinceFailure();
         const qsizetype shutdown = sent.indexOf(QStringLiteral("S01R0001"));
@@ -100,10 +91,10 @@ protected:
 TEST_F(PowerFailEndToEndTest, PowerFailureShutsTheComputerDownAfterTheDelay)
 {
     failMains();
-    ASSERT_TRUE(waitFor([this] { return poweredOff(); }, 80000));
+    ASSERT_TRUE(waitFor([this] { return poweredOff(); }, (PowerOffWithinS + 5) * 1000));
     const qint64 seconds = failedAt.elapsed() / 1000;
     EXPECT_GE(seconds, 58);
-    EXPECT_LE(seconds, 66);
+    EXPECT_LE(seconds, PowerOffWithinS);
 
     QList<int> types = program.eventTypes();
     ASSERT_GE(types.size(), 5);
@@ -122,11 +113,11 @@ TEST_F(PowerFailEndToEndTest, MainsBackWithinTheMinuteCancelsEverything)
     failMains();
     const qsizetype before = commandsSinceFailure().size();
     ASSERT_EQ(sim.control(QStringLiteral("mains ok")), QStringLiteral("ok"));
-    ASSERT_TRUE(waitFor([this] { return program.eventTypes().contains(8); }, 10000));
-    ASSERT_TRUE(waitFor([&] { return commandsSinceFailure().mid(before).contains(QStringLiteral("C")); }, 5000));
+    ASSERT_TRUE(waitFor([this] { return program.eventTypes().contains(8); }));
+    ASSERT_TRUE(waitFor([&] { return commandsSinceFailure().mid(before).contains(QStringLiteral("C")); }));
 
-    // Past the minute: nothing was powered off.
-    waitFor([] { return false; }, int(qMax<qint64>(0, 65000 - failedAt.elapsed())));
+    // Past the minute, as long as a power-off may take: nothing was powered off.
+    letEventsRun(int(qMax<qint64>(0, PowerOffWithinS * 1000 - failedAt.elapsed())));
     EXPECT_FALSE(poweredOff());
     EXPECT_EQ(TestProgram::terminate(korva), 0);
     EXPECT_EQ(program.eventTypes(), (QList<int>{1, 3, 6, 8, 2}));

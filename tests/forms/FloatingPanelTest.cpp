@@ -220,4 +220,13 @@ TEST_F(FormsTest, FloatingPanelsMoveTheirControlsOnlyWithTheLeftButtonAlone)
     panels.ReWindow(QSizeF(f.ScaleWidth(), f.ScaleHeight()), QSizeF(f.ScaleWidth(), f.ScaleHeight()));
     EXPECT_EQ(second->Left(), 6000);   // hidden panels are docked too
     EXPECT_EQ(first->Left(), 1500);
+
+    // A body move follows the pointer freely and leaves the docks alone.
+    panels.press(100, 100);
+    panels.moveBody(1, vbLeftButton | vbRightButton, 400, 400);
+    EXPECT_EQ(second->Left(), 6000);
+    panels.moveBody(1, vbLeftButton, 40, 130);
+    EXPECT_EQ(second->Left(), 5940);
+    EXPECT_EQ(second->Top(), 1230);
+    EXPECT_EQ(flagsOf(panels.dock(1)), QStringLiteral("R"));
 }

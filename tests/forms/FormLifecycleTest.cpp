@@ -65,7 +65,7 @@ protected:
 void activate(QWidget &w)
 {
     w.activateWindow();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &w; }, 1000));
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == &w; }));
     QApplication::processEvents();
 }
 
@@ -126,8 +126,7 @@ TEST_F(FormsTest, UnloadStopsTheWindowsTimers)
     QPointer<Timer> timer = f.Timer1;
     f.Unload();
     EXPECT_FALSE(timer->isRunning());
-    QTest::qWait(60);   // the deferred deletion happens in the event loop
-    EXPECT_TRUE(timer.isNull());
+    EXPECT_TRUE(waitFor([&] { return timer.isNull(); })) << "deleted later, in the event loop";
 }
 
 TEST_F(FormsTest, ResizeRunsAtFirstShowAndAtEveryChangeAfterLoad)
@@ -231,7 +230,7 @@ TEST_F(FormsTest, TimerRunsOnlyWithAnIntervalAndWhileEnabled)
     }
     t.setInterval(10);
     t.setEnabled(true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.ticks >= 2; }, 1000));
+    EXPECT_TRUE(waitFor([&] { return f.ticks >= 2; }));
 }
 
 TEST_F(FormsTest, ATickInsideItsOwnHandlersWaitIsDropped)
@@ -246,6 +245,6 @@ TEST_F(FormsTest, ATickInsideItsOwnHandlersWaitIsDropped)
             QTest::qWait(40);   // a wait that processes events
         --depth;
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 1000));
+    EXPECT_TRUE(waitFor([&] { return ticks >= 3; }));
     EXPECT_EQ(deepest, 1);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WaitFor.h"
+
 #include "platform/forms/Form.h"
 #include "platform/forms/FormRegistry.h"
 
@@ -29,7 +31,7 @@ public:
 inline void showAndWait(Form &form)
 {
     form.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, GenerousWaitMs));
     QApplication::processEvents();
 }
 

@@ -153,3 +153,28 @@ TEST_F(MouseTest, AListReportsItsSelectionClickBetweenMouseDownAndMouseUp)
     EXPECT_EQ(kinds, QStringList({"Down", "Click", "Up", "DblClick", "Up"}));
     EXPECT_EQ(list->ListIndex(), 1);
 }
+
+TEST_F(MouseTest, AHandlerThatDeletesItsControlEndsTheEventThere)
+{
+    // A window closed from its own control's handler (a nested wait, an
+    // unload) takes the control with it; the rest of the event must not
+    // touch it. The sanitizer build reports any read of the freed control.
+    for (const char *kind : {"Down", "Up", "Click"}) {
+        auto *doomed = new CommandButton(&form, "Command1");
+        doomed->Move(150, 100, 80, 40);
+        korva::test::showAndWait(form);
+        const QString which = kind;
+        const auto remove = [doomed] { delete doomed; };
+        if (which == "Down")
+            doomed->onMouseDown = [remove](int, int, float, float) { remove(); };
+        else if (which == "Up")
+            doomed->onMouseUp = [remove](int, int, float, float) { remove(); };
+        else
+            doomed->onClick = remove;
+        QPointer<QWidget> watch(doomed);
+        QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(170, 120));
+        EXPECT_TRUE(watch.isNull()) << kind;
+        if (watch)
+            delete watch.data();
+    }
+}

@@ -75,6 +75,7 @@ TEST_F(TextBoxTest, PasteIsBlockedOnlyWhileAFilterIsInstalled)
     text->clear();
     installFilter();
     QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);   // arrives as 22, dropped
+    QTest::keyClick(text, Qt::Key_Insert, Qt::ShiftModifier);   // no character at all
     EXPECT_EQ(text->Text(), "");
 
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), text->mapToGlobal(QPoint(5, 5)));

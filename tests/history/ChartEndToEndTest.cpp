@@ -69,14 +69,14 @@ TEST_F(ChartEndToEnd, APowerFailureShowsAsALineAtItsSecond)
     settings.WebPort = 1888;
     program.writeFile(QStringLiteral("config.kvx"), DataCenter::ConfigText(settings, Port));
     ASSERT_TRUE(program.start(korva, QStringLiteral("Korva")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return program.eventTypes().contains(3) && readingRows() >= 3; }, 20000))
+    ASSERT_TRUE(waitFor([&] { return program.eventTypes().contains(3) && readingRows() >= 3; }))
         << "no link to upssim";
     ASSERT_EQ(sim.control(QStringLiteral("mains fail")), QStringLiteral("ok"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return program.eventTypes().contains(6); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return program.eventTypes().contains(6); }));
     const QDateTime failure = powerFailure(program);
     ASSERT_TRUE(failure.isValid());
     const int before = readingRows();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return readingRows() >= before + 2; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return readingRows() >= before + 2; }));
 
     // While the monitor goes on logging, the window opens at the failure's
     // moment on the folder's databases.

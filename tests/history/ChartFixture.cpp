@@ -155,4 +155,22 @@ double ChartFixture::yOf(Form3 &chart, double v)
     return std::nearbyint(h - (v - w.YMin) * h / (w.YMax - w.YMin));
 }
 
+chart::ChartWindow windowOf(double xMin, double xMax, double yMin, double yMax)
+{
+    chart::ChartWindow w{xMin, xMax, yMin, yMax, 0, 0};
+    w.respan();
+    return w;
+}
+
+int countColour(const QImage &image, const QColor &colour, QRect area)
+{
+    if (area.isNull())
+        area = image.rect();
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += image.pixelColor(x, y) == colour;
+    return n;
+}
+
 } // namespace charttest

@@ -38,6 +38,12 @@ struct Row {
 //    and type 3 at 06:00:00.
 inline constexpr float RampInput(int second) { return 200 + 0.5f * float(second % 100); }
 
+// A chart window of the given bounds with its spans worked out.
+chart::ChartWindow windowOf(double xMin, double xMax, double yMin, double yMax);
+
+// Pixels of `colour` in `area` of the image (the whole image by default).
+int countColour(const QImage &image, const QColor &colour, QRect area = {});
+
 class ChartFixture : public ::testing::Test
 {
 protected:

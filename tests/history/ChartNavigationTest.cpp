@@ -1,20 +1,16 @@
 // Moving the shown window: zooms, pan, band, the overview's modes and
 // drags, and the bounds that keep repeated bands finite.
+#include "ChartFixture.h"
+
 #include "history/ChartNavigation.h"
 
 #include <QPoint>
 #include <gtest/gtest.h>
 
 using namespace chart;
+using charttest::windowOf;
 
 namespace {
-
-ChartWindow windowOf(double xMin, double xMax, double yMin, double yMax)
-{
-    ChartWindow w{xMin, xMax, yMin, yMax, 0, 0};
-    w.respan();
-    return w;
-}
 
 constexpr double W = 600;
 constexpr double H = 400;

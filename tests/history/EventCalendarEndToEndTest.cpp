@@ -61,11 +61,11 @@ TEST(EventCalendarEndToEnd, TodayShowsTheEventsTheMonitorLogged)
 
     QProcess korva;
     ASSERT_TRUE(program.start(korva, QStringLiteral("Korva")));
-    ASSERT_TRUE(eventtest::runUntil([&] { return program.eventTypes().contains(3); }, 20000)) << "no link to upssim";
+    ASSERT_TRUE(waitFor([&] { return program.eventTypes().contains(3); })) << "no link to upssim";
     ASSERT_EQ(sim.control(QStringLiteral("mains fail")), QStringLiteral("ok"));
-    ASSERT_TRUE(eventtest::runUntil([&] { return program.eventTypes().contains(6); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return program.eventTypes().contains(6); }));
     ASSERT_EQ(sim.control(QStringLiteral("mains ok")), QStringLiteral("ok"));
-    ASSERT_TRUE(eventtest::runUntil([&] { return program.eventTypes().contains(8); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return program.eventTypes().contains(8); }));
 
     korva::MsgBoxRecorder boxes;
     korva::ProgramFolder::setPath(program.folder());

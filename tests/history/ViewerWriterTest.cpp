@@ -51,7 +51,7 @@ void asUserActions(const QList<std::function<void()>> &actions)
             action();
             done = true;
         });
-        ASSERT_TRUE(eventtest::runUntil([&] { return done; }, 30000));
+        ASSERT_TRUE(waitFor([&] { return done; }));
     }
 }
 
@@ -83,10 +83,10 @@ TEST_F(ViewerFixture, TheReadingsWriterLosesNoSecondWhileTheViewerWorks)
     });
     AddDataTimer.start(1000);
     const QString today = QStringLiteral("20240509");
-    ASSERT_TRUE(eventtest::runUntil([&] { return countOf(QStringLiteral("sqlite_master"),
-                                                         QStringLiteral("name = '%1'").arg(today)) == QStringLiteral("1")
-                                                 && countOf(today).toInt() >= 2; },
-                                    15000));
+    ASSERT_TRUE(waitFor([&] {
+        return countOf(QStringLiteral("sqlite_master"), QStringLiteral("name = '%1'").arg(today)) == QStringLiteral("1")
+               && countOf(today).toInt() >= 2;
+    }));
 
     Form2 &viewer = openViewer();
     EXPECT_EQ(viewer.ShownDay, today);
@@ -103,7 +103,7 @@ TEST_F(ViewerFixture, TheReadingsWriterLosesNoSecondWhileTheViewerWorks)
     EXPECT_EQ(viewer.DBgrid1->Rows(), FullDayRows);   // after the 00:00:00 row is filtered out
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("day.csv"))));
     const int before = countOf(today).toInt();
-    ASSERT_TRUE(eventtest::runUntil([&] { return countOf(today).toInt() >= before + 2; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return countOf(today).toInt() >= before + 2; }));
     AddDataTimer.stop();
     COMtime.stop();
     DataCenter::SetUserCommandSlot(nullptr);

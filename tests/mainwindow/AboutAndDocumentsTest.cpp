@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "WaitFor.h"
 
 #include "mainwindow/Form16.h"
 #include "mainwindow/Form17.h"
@@ -8,10 +9,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 namespace {
 
@@ -33,11 +32,13 @@ protected:
     }
 
     // xdg-open and xdg-mime stand-ins on the PATH: xdg-open records its
-    // arguments; xdg-mime names a handler only when `handler` is set.
+    // arguments (written aside, then renamed: the record appears whole);
+    // xdg-mime names a handler only when `handler` is set.
     void installDesktop(bool handler)
     {
         writeScript(QStringLiteral("xdg-open"),
-                    QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(openedLog()));
+                    QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.part' && mv '%1.part' '%1'\n")
+                        .arg(openedLog()));
         writeScript(QStringLiteral("xdg-mime"),
                     QStringLiteral("#!/bin/sh\nif [ \"$2\" = filetype ]; then echo text/html; exit 0; fi\n%1\n")
                         .arg(handler ? QStringLiteral("echo viewer.desktop") : QString()));
@@ -54,21 +55,12 @@ protected:
 
     QString openedLog() const { return m_bin.filePath(QStringLiteral("opened.txt")); }
 
-    // What xdg-open recorded, once its line is whole: it runs on its own and
-    // its file exists before the line is written.
+    // What xdg-open recorded; it runs on its own, so this waits for it.
     QString opened() const
     {
-        QByteArray text;
-        QElapsedTimer clock;
-        clock.start();
-        for (;;) {
-            QFile file(openedLog());
-            text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-            if (text.endsWith('\n') || clock.elapsed() > 10000)
-                break;
-            QThread::msleep(10);
-        }
-        return QString::fromUtf8(text).trimmed();
+        EXPECT_TRUE(waitFor([this] { return QFile::exists(openedLog()); }));
+        QFile file(openedLog());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
     }
 
 private:

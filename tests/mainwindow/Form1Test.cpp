@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "ClockDriver.h"
 
 #include "core/DataCenterReadings.h"
 #include "core/Form10.h"
@@ -332,11 +333,10 @@ TEST_F(Form1Test, UpsShutdownButtonQueuesTheShutdownAfterTheCancel)
     DataCenter::settings().UPSShuntDownDelay = 2;
     DataCenter::UPSReadings.OutputVolt = 230;
     korva::Clock::setNow(QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0)));
-    QTimer clock;
-    QObject::connect(&clock, &QTimer::timeout, [] { korva::Clock::advance(500); });
-    clock.start(5);
-    releaseButton(main, 6);
-    clock.stop();
+    {
+        ClockDriver clock(500);
+        releaseButton(main, 6);
+    }
     EXPECT_EQ(DataCenter::UserCommand(), QStringLiteral("C"));
     EXPECT_TRUE(korva::forms().isLoaded(Form11::Number));
     EXPECT_TRUE(Form11::CommandPending);

@@ -1,6 +1,7 @@
 // The language chooser window: its layout and a language change by a click.
 
 #include "LangDataFixture.h"
+#include "WaitFor.h"
 
 #include "core/DataCenterConfig.h"
 #include "mainwindow/Form7.h"
@@ -38,12 +39,6 @@ public:
     }
     korva::Label *Label1;
 };
-
-std::map<int, int> &branchRuns()
-{
-    static std::map<int, int> runs;
-    return runs;
-}
 
 QStringList configLines(const QString &path)
 {
@@ -94,7 +89,7 @@ protected:
     {
         Form7 &chooser = korva::form<Form7>();
         chooser.Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser, GenerousWaitMs));
         QTest::mouseClick(chooser.Picture1(index)->widget(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 17));
         QApplication::processEvents();
     }
@@ -119,7 +114,7 @@ TEST_F(Form7Test, LayoutOfTheChooser)
     EXPECT_EQ(chooser.Width(), 9330);
     EXPECT_EQ(chooser.Height(), 6690);
     chooser.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser, GenerousWaitMs));
 
     EXPECT_EQ(chooser.BackColor(), QColor(Qt::black));
     EXPECT_TRUE(chooser.Caption().isEmpty());
@@ -237,7 +232,7 @@ TEST_F(Form7Test, ClosingWithoutAClickChangesNothing)
 {
     Form7 &chooser = korva::form<Form7>();
     chooser.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser, GenerousWaitMs));
     chooser.close();
     QApplication::processEvents();
 

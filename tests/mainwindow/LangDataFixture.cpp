@@ -98,3 +98,9 @@ void ProgramFolderFixture::writeDatabaseWithoutLangData() const
     db.run(QStringLiteral("CREATE TABLE Texts (id INTEGER, english TEXT, big5 TEXT, gb TEXT)"));
     db.run(QStringLiteral("INSERT INTO Texts VALUES (0, 'a', 'b', 'c')"));
 }
+
+std::map<int, int> &branchRuns()
+{
+    static std::map<int, int> runs;
+    return runs;
+}

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <map>
 #include <set>
 #include <utility>
 
@@ -35,3 +36,7 @@ public:
 private:
     TempProgramFolder m_dir;
 };
+
+// How often each window's text branch ran, by window number; the tests
+// register counting branches and clear it in their set-up.
+std::map<int, int> &branchRuns();

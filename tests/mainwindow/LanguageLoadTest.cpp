@@ -32,13 +32,6 @@ QString oldText(int n)
     return QStringLiteral("old%1").arg(n);
 }
 
-// Counts the runs of the branches the tests register.
-std::map<int, int> &branchRuns()
-{
-    static std::map<int, int> runs;
-    return runs;
-}
-
 void registerCountingBranch(int formNumber, std::function<void()> extra = {})
 {
     language::registerWindowTexts(formNumber, [formNumber, extra] {

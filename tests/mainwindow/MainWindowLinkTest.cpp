@@ -3,19 +3,17 @@
 // map: what the UPS reports reaches the icons and the panel, and a button
 // reaches the UPS.
 #include "MainWindowFixture.h"
+#include "WaitFor.h"
 #include "../tools/UpsSimProcess.h"
 
 #include "core/DataCenterReadings.h"
 #include "core/PollCycle.h"
 #include "core/UserCommandSlot.h"
 #include "mainwindow/Form1.h"
-#include "platform/Wait.h"
 #include "platform/forms/FormRegistry.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
-#include <functional>
 
 using korva::testing::UpsSimProcess;
 
@@ -52,18 +50,6 @@ protected:
         MainWindowFixture::TearDown();
     }
 
-    static bool runUntil(const std::function<bool()> &condition, int ms)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!condition()) {
-            if (clock.elapsed() > ms)
-                return false;
-            korva::waitMs(20);
-        }
-        return true;
-    }
-
     static QColor centreOf(const korva::PictureBox &box)
     {
         return box.Image().pixelColor(box.Image().width() / 2, box.Image().height() / 2);
@@ -80,7 +66,7 @@ TEST_F(MainWindowLinkTest, ReadingsReachTheWindowAndTheSelfTestButtonReachesTheU
 {
     Form1 &main = korva::form<Form1>();
     main.Show();
-    ASSERT_TRUE(runUntil([] { return DataCenter::GetLinkOK() && !DataCenter::GetUPSVersion().isEmpty(); }, 10000));
+    ASSERT_TRUE(waitFor([] { return DataCenter::GetLinkOK() && !DataCenter::GetUPSVersion().isEmpty(); }));
     // A tick of each of the window's timers.
     main.Timer2->fire();
     main.Timer4->fire();
@@ -95,8 +81,8 @@ TEST_F(MainWindowLinkTest, ReadingsReachTheWindowAndTheSelfTestButtonReachesTheU
 
     main.Picture7(3)->onMouseDown(korva::vbLeftButton, 0, 5, 5);
     main.Picture7(3)->onMouseUp(korva::vbLeftButton, 0, 5, 5);
-    ASSERT_TRUE(runUntil([&] { return sim.loggedCommands().contains(QStringLiteral("T")); }, 4000));
-    ASSERT_TRUE(runUntil([] { return DataCenter::GetTestOn() != 0; }, 4000));
+    ASSERT_TRUE(waitFor([&] { return sim.loggedCommands().contains(QStringLiteral("T")); }));
+    ASSERT_TRUE(waitFor([] { return DataCenter::GetTestOn() != 0; }));
     main.Timer2->fire();
     EXPECT_EQ(centreOf(*main.Picture8(3)), colourOf(QStringLiteral("testing")));
 }
@@ -105,9 +91,9 @@ TEST_F(MainWindowLinkTest, SilentUpsHidesTheIconsAndLeavesOnlyTheBatteryBar)
 {
     Form1 &main = korva::form<Form1>();
     main.Show();
-    ASSERT_TRUE(runUntil([] { return DataCenter::GetLinkOK() && !DataCenter::GetUPSVersion().isEmpty(); }, 10000));
+    ASSERT_TRUE(waitFor([] { return DataCenter::GetLinkOK() && !DataCenter::GetUPSVersion().isEmpty(); }));
     ASSERT_EQ(sim.control(QStringLiteral("silent on")), QStringLiteral("ok"));
-    ASSERT_TRUE(runUntil([] { return !DataCenter::GetLinkOK(); }, 8000));
+    ASSERT_TRUE(waitFor([] { return !DataCenter::GetLinkOK(); }));
     main.Timer2->fire();
     main.Timer4->fire();
     for (int i = 1; i < 5; ++i)

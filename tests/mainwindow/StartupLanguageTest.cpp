@@ -4,6 +4,7 @@
 // renames the tray menu.
 
 #include "TestProgram.h"
+#include "WaitFor.h"
 
 #include "core/Form12.h"
 #include "core/TrayIcon.h"
@@ -72,7 +73,7 @@ TEST_F(StartupLanguageTest, ChoosingALanguageRenamesTheTrayMenuAndSavesTheChoice
     korva::form<Form12>();
     Form7 &chooser = korva::form<Form7>();
     chooser.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser, GenerousWaitMs));
     QTest::mouseClick(chooser.Picture1(2)->widget(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 17));
     QApplication::processEvents();
 

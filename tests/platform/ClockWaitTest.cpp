@@ -1,6 +1,8 @@
 #include "platform/Clock.h"
 #include "platform/Wait.h"
 
+#include "WaitFor.h"
+
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -100,10 +102,7 @@ TEST(Wait, SocketsWorkDuringAWait)
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, server.serverPort());
     QObject::connect(&client, &QTcpSocket::connected, [&] { client.write("GET / HTTP/1.0\r\n\r\n"); });
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (received.size() < 18 && elapsed.elapsed() < 10000)
-        waitMs(20);
+    waitFor([&] { return received.size() >= 18; });
     EXPECT_EQ(received, QByteArray("GET / HTTP/1.0\r\n\r\n"));
 }
 

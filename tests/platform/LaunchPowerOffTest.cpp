@@ -1,8 +1,8 @@
 #include "platform/Launch.h"
 #include "platform/PowerOff.h"
-#include "platform/Wait.h"
 
 #include "TempProgramFolder.h"
+#include "WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,10 +32,9 @@ QString writeArgvScript(const TempProgramFolder &home, const QString &name)
     return path;
 }
 
-QByteArray waitForFile(const QString &path, int timeoutMs = 5000)
+QByteArray waitForFile(const QString &path)
 {
-    for (int waited = 0; waited < timeoutMs && !QFile::exists(path); waited += 20)
-        waitMs(20);
+    waitFor([&] { return QFile::exists(path); });
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

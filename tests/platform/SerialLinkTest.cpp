@@ -1,10 +1,9 @@
 #include "platform/SerialLink.h"
-#include "platform/Wait.h"
 
 #include "PtyPair.h"
 #include "TempProgramFolder.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -15,12 +14,11 @@ using korva::SerialLink;
 
 namespace {
 // Polls input() without running the event loop until `count` characters came.
-QString inputOf(SerialLink &link, int count, int timeoutMs = 3000)
+QString inputOf(SerialLink &link, int count)
 {
     QString got;
-    QElapsedTimer timer;
-    timer.start();
-    while (got.size() < count && timer.elapsed() < timeoutMs) {
+    const QDeadlineTimer deadline(GenerousWaitMs);
+    while (got.size() < count && !deadline.hasExpired()) {
         got += link.input();
         if (got.size() < count)
             ::usleep(5000);
@@ -62,7 +60,7 @@ TEST(SerialLink, TalksLatin1BytesOverAPseudoTerminal)
     EXPECT_EQ(link.deviceName(), QFileInfo(pty.slavePath()).canonicalFilePath());
 
     ASSERT_TRUE(link.output(QStringLiteral("Q1\r"), &error)) << error.toStdString();
-    EXPECT_EQ(pty.received(3000), QByteArray("Q1\r"));
+    EXPECT_EQ(pty.received(), QByteArray("Q1\r"));
 
     // Every byte value arrives as the one character of that code.
     QByteArray reply("(230.0 \xB0\xFF\x01\x7F\r");
@@ -76,13 +74,10 @@ TEST(SerialLink, TalksLatin1BytesOverAPseudoTerminal)
     EXPECT_EQ(link.input(), QString()); // taken
     // Characters above 0xFF cannot be sent as one byte; Latin-1 ones go as is.
     ASSERT_TRUE(link.output(QString::fromLatin1("\xB0" "C\r")));
-    EXPECT_EQ(pty.received(3000), QByteArray("\xB0" "C\r"));
+    EXPECT_EQ(pty.received(), QByteArray("\xB0" "C\r"));
 
     ASSERT_TRUE(pty.send("abc"));
-    QElapsedTimer timer;
-    timer.start();
-    while (link.inBufferCount() < 3 && timer.elapsed() < 3000)
-        korva::waitMs(5);
+    EXPECT_TRUE(waitForInput(link, 3));
     EXPECT_EQ(link.inBufferCount(), 3);
     EXPECT_EQ(link.input(), QStringLiteral("abc"));
     EXPECT_EQ(link.inBufferCount(), 0);
@@ -138,7 +133,7 @@ TEST(SerialLink, AnOpenPortIsHeldAgainstChangesAndSecondOpens)
     EXPECT_FALSE(probe.setPortOpen(true, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(link.output(QStringLiteral("Q1\r")));
-    EXPECT_EQ(pty.received(3000), QByteArray("Q1\r"));
+    EXPECT_EQ(pty.received(), QByteArray("Q1\r"));
 
     link.setPortOpen(false);
     EXPECT_TRUE(probe.setPortOpen(true, &error)) << error.toStdString();
@@ -173,14 +168,11 @@ TEST(SerialLink, ReopensAfterTheOtherSideWentAway)
         ASSERT_TRUE(link.setPortOpen(true));
         first.hangUp();
         // The loss shows as a failed write or read; afterwards the port is closed.
-        QElapsedTimer timer;
-        timer.start();
-        while (link.portOpen() && timer.elapsed() < 3000) {
+        EXPECT_TRUE(waitFor([&] {
             link.output(QStringLiteral("Q1\r"));
             link.input();
-            korva::waitMs(10);
-        }
-        EXPECT_FALSE(link.portOpen());
+            return !link.portOpen();
+        }));
         EXPECT_EQ(losses.size(), 1);
         QString error;
         EXPECT_FALSE(link.output(QStringLiteral("Q1\r"), &error));
@@ -191,7 +183,7 @@ TEST(SerialLink, ReopensAfterTheOtherSideWentAway)
     QString error;
     ASSERT_TRUE(link.setPortOpen(true, &error)) << error.toStdString();
     ASSERT_TRUE(link.output(QStringLiteral("Q1\r")));
-    EXPECT_EQ(second.received(3000), QByteArray("Q1\r"));
+    EXPECT_EQ(second.received(), QByteArray("Q1\r"));
     ASSERT_TRUE(second.send("(ok\r"));
     EXPECT_EQ(inputOf(link, 4), QStringLiteral("(ok\r"));
 }

@@ -90,6 +90,8 @@ TEST_F(ScheduleCodesTest, OnlyRowsOfTheKnownFormsMayBeWritten)
         {with(&R::time, "08:60"), false},
         {with(&R::time, "0800"), false},
         {with(&R::time, "08:00:00"), false},
+        {with(&R::time, ""), false},
+        {{0, "2024/3/5", "", "D12", "W2", ""}, true},   // an exception written before any time was set
         {with(&R::event, "t"), false},
         {with(&R::event, "TL"), false},
         {with(&R::event, "X"), false},

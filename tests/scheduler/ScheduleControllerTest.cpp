@@ -1,25 +1,43 @@
 // Scheduled actions through the whole chain to the UPS simulator, with the
 // controller loaded in this process: the clock set, its schedule timer
-// fired by hand.
+// fired by hand. Also the scheduler tried as a new user would: the main
+// window shown, the scheduler opened from its toolbar icon, an R action
+// entered for the 15th with the mouse and the keyboard, then a self-test
+// for the next minute that the controller's minute tick sends to the UPS.
+// A screenshot of the window goes to <build>/screenshots/form4-walk.png
+// (under Xvfb with QT_QPA_PLATFORM=xcb it shows what a person sees).
 
 #include "../core/EventsFixture.h"
+#include "SchedulerWindowFixture.h"
 #include "TestProgram.h"
 #include "UpsSimProcess.h"
+#include "WaitFor.h"
 
 #include "core/DataCenterDatabase.h"
 #include "core/DataCenterReadings.h"
 #include "core/Form10.h"
 #include "core/Form12.h"
 #include "core/TrayIcon.h"
+#include "mainwindow/CoreLanguage.h"
+#include "mainwindow/Form1.h"
+#include "mainwindow/Language.h"
+#include "mainwindow/MainWindowForms.h"
 #include "scheduler/ScheduleStore.h"
 #include "scheduler/SchedulerStart.h"
 #include "platform/Clock.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
 #include "platform/forms/FormRegistry.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using korva::testing::TestProgram;
 using korva::testing::UpsSimProcess;
+using Hand = SchedulerWindowFixture;
 
 namespace {
 
@@ -32,6 +50,23 @@ public:
     void modify(const QIcon &, const QString &) override {}
     void remove() override {}
 };
+
+// The schedule table of a database file as the program reads it,
+// "munber|date|time|event|rept|note", dates as "2024/3/15".
+QStringList scheduleRows(const QString &file)
+{
+    korva::Database db = korva::Database::open(file);
+    std::unique_ptr<korva::Recordset> rs =
+        db.openRecordset(QStringLiteral("SELECT munber, date, time, event, rept, note FROM schedule ORDER BY rowid"));
+    QStringList rows;
+    for (int r = 0; rs && r < rs->recordCount(); ++r) {
+        QStringList fields;
+        for (int f = 0; f < rs->fieldCount(); ++f)
+            fields << rs->textAt(r, f);
+        rows << fields.join(u'|');
+    }
+    return rows;
+}
 
 class ScheduleControllerTest : public ::testing::Test
 {
@@ -83,21 +118,21 @@ TEST_F(ScheduleControllerTest, TickOfTheControllerSendsTheScheduledCommands)
     korva::Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(7, 59, 30)));
 
     Form12 &controller = korva::form<Form12>();
-    ASSERT_TRUE(eventtest::runUntil([] { return DataCenter::GetOutputVolt() > 0; }, 15000)) << "no link to upssim";
+    ASSERT_TRUE(waitFor([] { return DataCenter::GetOutputVolt() > 0; })) << "no link to upssim";
 
     qsizetype before = sim.loggedCommands().size();
     korva::Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(8, 0, 30)));
     controller.ScheduleTimer->fire();
-    ASSERT_TRUE(eventtest::runUntil([&] { return commandsFrom(before).contains("T"); }, 10000))
+    ASSERT_TRUE(waitFor([&] { return commandsFrom(before).contains("T"); }))
         << commandsFrom(before).join(u',').toStdString();
 
     before = sim.loggedCommands().size();
     korva::Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(8, 1, 30)));
     {
-        eventtest::ClockDriver driver;
+        ClockDriver driver;
         korva::form<Form12>().ScheduleTimer->fire();
     }
-    ASSERT_TRUE(eventtest::runUntil([&] { return commandsFrom(before).contains("S02R0120"); }, 10000))
+    ASSERT_TRUE(waitFor([&] { return commandsFrom(before).contains("S02R0120"); }))
         << commandsFrom(before).join(u',').toStdString();
     const QStringList sent = commandsFrom(before);
     EXPECT_LT(sent.indexOf("C"), sent.indexOf("S02R0120")) << sent.join(u',').toStdString();
@@ -106,6 +141,82 @@ TEST_F(ScheduleControllerTest, TickOfTheControllerSendsTheScheduledCommands)
     ASSERT_TRUE(korva::forms().isLoaded(Form10::Number));
     EXPECT_LE(korva::form<Form10>().ShuntDown, 300);
     EXPECT_GT(korva::form<Form10>().ShuntDown, 240);
+}
+
+TEST_F(ScheduleControllerTest, TriedAsANewUserFromTheToolbarToTheUps)
+{
+    korva::Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 3, 30)));
+    QStringList lines = program.configLines();
+    lines[3] = QStringLiteral("1");   // the UPS's delay, minutes
+    program.writeFile(QStringLiteral("config.kvx"), (lines.join(QStringLiteral("\r\n")) + "\r\n").toUtf8());
+    const QDir painted(QStringLiteral(KORVA_PROGRAM_DIR "/Image"));
+    for (const QString &name : painted.entryList(QDir::Files))
+        QFile::copy(painted.filePath(name), program.path(QStringLiteral("Image/") + name));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVA_PROGRAM_DIR "/database/LangData.db"),
+                            program.path(QStringLiteral("database/LangData.db"))));
+    program.applyEnvironment();
+    korva::MsgBoxRecorder boxes;
+    TrayIcon::instance().setBackend(std::make_unique<SilentTray>());
+    // Joined as the program's main joins them.
+    Form12::hooks() = ControllerHooks{};
+    language::connectCore(Form12::hooks());
+    mainwindow::registerForms();
+    scheduler::connectCore(Form12::hooks());
+    scheduler::registerForms();
+
+    korva::form<Form12>();
+    ASSERT_FALSE(language::ActionText[4].isEmpty()) << "no language texts";
+    ASSERT_TRUE(waitFor([] { return DataCenter::GetOutputVolt() > 0; })) << "no link to upssim";
+
+    // 1. The scheduler from the main window's toolbar icon 2.
+    Form1 &main = korva::form<Form1>();
+    main.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.Timer1->fire();
+    ASSERT_FALSE(korva::forms().isLoaded(Form4::Number));
+    korva::PictureBox *icon = main.Picture1(2);
+    QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, icon->mapTo(&main, icon->rect().center()));
+    ASSERT_TRUE(korva::forms().isLoaded(Form4::Number));
+    Form4 &window = korva::form<Form4>();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+
+    // 2. The 15th, New, 23:00, R, the next day at 00:30, OK. The day panel
+    // covers the 15th: its close box first.
+    Hand::clickOn(window.Picture4(0));
+    Hand::click(window, Hand::cellOf(window, 15));
+    Hand::clickOn(window.Day.Command3);
+    Hand::typeTime(window.Edit.Text1, QStringLiteral("2300"));
+    Hand::choose(window.Edit.Combo7, 4);
+    Hand::choose(window.Edit.Combo4, 1);
+    Hand::typeTime(window.Edit.Text2, QStringLiteral("0030"));
+    Hand::clickOn(window.Edit.Command1);
+
+    // 3. The R icon on the 15th, the row in the grid and in the file.
+    EXPECT_EQ(Hand::iconsShown(window, Hand::cellOf(window, 15)), QList<int>{4});
+    EXPECT_EQ(Hand::listedRows(window).value(0).section(u'|', 0, 2), "1|23:00|" + language::ActionText[4]);
+    EXPECT_EQ(scheduleRows(program.path(QStringLiteral("database/Event.db"))), QStringList{"1|2024/3/15|23:00|R0089|Null|100:30"});
+
+    // 4. A self-test at 10:05, the next minute, reaches the UPS at its minute.
+    Hand::clickOn(window.Day.Command3);
+    Hand::typeTime(window.Edit.Text1, QStringLiteral("1005"));
+    Hand::choose(window.Edit.Combo7, 0);
+    Hand::clickOn(window.Edit.Command1);
+    EXPECT_EQ(scheduleRows(program.path(QStringLiteral("database/Event.db"))).value(1), "2|2024/3/15|10:05|T|Null|");
+    // The day panel closed, the pointer over the 15th's new icon.
+    Hand::clickOn(window.Picture4(0));
+    const int s = window.Month.IconSize;
+    Hand::hover(window, Hand::cellOf(window, 15), QPoint(int(window.Month.Picture1(0)->ScaleWidth()) - 3 * s + 3, 3));
+    EXPECT_TRUE(window.Tip.Picture8->isVisible());
+    EXPECT_EQ(window.Tip.Label6->Caption(), language::ActionText[0]);
+    QDir().mkpath(QStringLiteral(KORVA_BINARY_DIR "/screenshots"));
+    window.grab().save(QStringLiteral(KORVA_BINARY_DIR "/screenshots/form4-walk.png"));
+    const qsizetype before = sim.loggedCommands().size();
+    korva::Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 5, 30)));
+    korva::form<Form12>().ScheduleTimer->fire();
+    EXPECT_TRUE(waitFor([&] { return sim.loggedCommands().mid(before).contains("T"); }))
+        << sim.loggedCommands().mid(before).join(u',').toStdString();
+    EXPECT_TRUE(boxes.entries().isEmpty());
 }
 
 } // namespace

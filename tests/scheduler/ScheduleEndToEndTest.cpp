@@ -4,11 +4,11 @@
 
 #include "TestProgram.h"
 #include "UpsSimProcess.h"
+#include "WaitFor.h"
 
 #include "scheduler/ScheduleStore.h"
 
 #include <QProcess>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using korva::testing::TestProgram;
@@ -54,13 +54,12 @@ TEST_F(ScheduleEndToEndTest, FirstMinuteTickRunsTheRowOfItsMinute)
     QProcess korva;
     ASSERT_TRUE(program.start(korva, QStringLiteral("Korva")));
     QDateTime sentAt;
-    for (int waited = 0; !sentAt.isValid() && waited < 150; ++waited) {
+    waitFor([&] {
         for (const LoggedCommand &c : sim.commandLog())
             if (c.text == QLatin1String("T"))
                 sentAt = c.at;
-        if (!sentAt.isValid())
-            QThread::sleep(1);
-    }
+        return sentAt.isValid();
+    }, 150000);
     EXPECT_EQ(TestProgram::terminate(korva), 0);
     ASSERT_TRUE(sentAt.isValid()) << "no T reached the UPS";
     EXPECT_GE(started.secsTo(sentAt), 59) << "not before the first tick";

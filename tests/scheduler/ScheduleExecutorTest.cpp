@@ -19,7 +19,6 @@
 #include <QTimer>
 #include <functional>
 
-using eventtest::ClockDriver;
 using eventtest::DuringWait;
 
 namespace {
@@ -63,7 +62,7 @@ public:
     QStringList settle()
     {
         sample();
-        eventtest::runUntil([] { return !Form11::CommandPending; });
+        waitFor([] { return !Form11::CommandPending; });
         sample();
         return log;
     }

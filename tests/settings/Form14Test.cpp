@@ -313,10 +313,10 @@ protected:
     {
         fastClock.emplace(200);
         QTest::mouseClick(window.Picture1(0), Qt::LeftButton);
-        ASSERT_TRUE(eventtest::runUntil([this] { return searchEnded; }, 60000));
+        ASSERT_TRUE(waitFor([this] { return searchEnded; }, 3 * GenerousWaitMs));
     }
 
-    std::optional<eventtest::ClockDriver> fastClock;
+    std::optional<ClockDriver> fastClock;
     // Runs once, at the search's first caption.
     std::function<void(const QString &)> duringSearch;
 };

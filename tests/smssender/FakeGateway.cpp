@@ -1,5 +1,7 @@
 #include "FakeGateway.h"
 
+#include "WaitFor.h"
+
 FakeGateway::FakeGateway()
 {
     m_server.listen(QHostAddress::LocalHost, 0);
@@ -18,9 +20,28 @@ void FakeGateway::script(const QList<Piece> &pieces, Ending ending)
     m_ending = ending;
 }
 
+int FakeGateway::connectionsSoFar()
+{
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, port());
+    if (!probe.waitForConnected(GenerousWaitMs))
+        return -1;
+    m_probePort = probe.localPort();
+    m_probeSeen = false;
+    if (!waitFor([this] { return m_probeSeen; }))
+        return -1;
+    return m_connections;
+}
+
 void FakeGateway::onNewConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        if (m_probePort != 0 && socket->peerPort() == m_probePort) {
+            m_probeSeen = true;
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         ++m_connections;
         if (m_peer) {
             socket->abort();

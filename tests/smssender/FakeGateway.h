@@ -32,7 +32,14 @@ public:
 
     const QByteArray &received() const { return m_received; }
     int connections() const { return m_connections; }
+    // The connections made before this call, counted once a probe of the
+    // test's own has been accepted: the system queues connections in order,
+    // so every earlier one has been accepted by then, however loaded the
+    // machine is. For checks that nobody connected.
+    int connectionsSoFar();
     bool requestComplete() const { return m_requestComplete; }
+    // The client closed the connection (or there was none).
+    bool peerGone() const { return !m_peer || m_peer->state() == QAbstractSocket::UnconnectedState; }
 
 private:
     void onNewConnection();
@@ -46,5 +53,7 @@ private:
     Ending m_ending = Ending::Close;
     QByteArray m_received;
     int m_connections = 0;
+    quint16 m_probePort = 0;
+    bool m_probeSeen = false;
     bool m_requestComplete = false;
 };

@@ -1,5 +1,6 @@
 #include "FakeGateway.h"
 #include "SmsTestSupport.h"
+#include "WaitFor.h"
 
 #include "smssender/SmsSender.h"
 
@@ -34,10 +35,7 @@ struct SendRun {
         QObject::connect(&sender, &SmsSender::progressChanged, [this](int percent) { progress << percent; });
         QObject::connect(&sender, &SmsSender::finished, [this](const SmsOutcome &) { ++finishedCount; });
     }
-    bool finish(int timeoutMs = 5000)
-    {
-        return smstest::runUntil([this] { return finishedCount > 0; }, timeoutMs);
-    }
+    bool finish() { return waitFor([this] { return finishedCount > 0; }); }
 
     SmsSender sender;
     QStringList statuses;
@@ -165,7 +163,7 @@ TEST(SmsSender, SilentGatewayFailsAfterTheBoundedWait)
     run.sender.SendMsg(message(0, "+886912345678", "Power fail"));
     // From the moment the request is sent (progress 50) the test gives every
     // tick itself, so a loaded machine's late real ticks cannot add to them.
-    ASSERT_TRUE(smstest::runUntil([&] { return run.progress.contains(50); }));
+    ASSERT_TRUE(waitFor([&] { return run.progress.contains(50); }));
     for (int tick = 1; tick < SmsSender::ReplyTickLimit; ++tick)
         run.sender.timerTick();
     EXPECT_EQ(run.finishedCount, 0);
@@ -211,8 +209,7 @@ TEST(SmsSender, AGatewayWithoutAnAddressFailsAtOnce)
         EXPECT_EQ(sender.status(), "S3-start");
         EXPECT_EQ(sender.outcome().exitStatus(), txtsend::ExitFailed);
     }
-    smstest::runUntil([] { return false; }, 100);
-    EXPECT_EQ(gateway.connections(), 0);
+    EXPECT_EQ(gateway.connectionsSoFar(), 0);
 }
 
 TEST(SmsSender, PhoneStartingWithZeroInAnAlertShowsNoBoxAndSendsNothing)
@@ -224,8 +221,7 @@ TEST(SmsSender, PhoneStartingWithZeroInAnAlertShowsNoBoxAndSendsNothing)
     EXPECT_EQ(run.finishedCount, 1);
     EXPECT_EQ(run.sender.outcome().kind, SmsOutcome::Failed);
     EXPECT_TRUE(boxes.entries().isEmpty());
-    smstest::runUntil([] { return false; }, 100);
-    EXPECT_EQ(gateway.connections(), 0);
+    EXPECT_EQ(gateway.connectionsSoFar(), 0);
 }
 
 TEST(SmsSender, PhoneStartingWithZeroInATestShowsTheBoxAndPostsAnEmptyForm)
@@ -249,10 +245,12 @@ TEST(SmsSender, AbortClosesTheSocketAndStaysQuiet)
     gateway.script({{"0", 300}});
     SendRun run(gateway.port());
     run.sender.SendMsg(message(0, "+886912345678", "Power fail"));
-    ASSERT_TRUE(smstest::runUntil([&] { return gateway.requestComplete(); }));
+    ASSERT_TRUE(waitFor([&] { return gateway.requestComplete(); }));
     run.sender.abort();
     EXPECT_EQ(run.sender.socketState(), QAbstractSocket::UnconnectedState);
-    smstest::runUntil([] { return false; }, 700);
+    // Closed for the gateway too: its answer, due 300 ms after the request,
+    // can reach nobody.
+    ASSERT_TRUE(waitFor([&] { return gateway.peerGone(); }));
     run.sender.timerTick();
     EXPECT_EQ(run.finishedCount, 0);
     EXPECT_EQ(run.sender.outcome().kind, SmsOutcome::Pending);

@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <functional>
 
 namespace smstest {
 
@@ -26,9 +25,6 @@ void writeLangData(const QString &folder);
 
 // A golden request file of tests/smssender/golden.
 QByteArray golden(const QString &name);
-
-// Processes events until done() or the time is up; true when done.
-bool runUntil(const std::function<bool()> &done, int timeoutMs = 5000);
 
 // A port on 127.0.0.1 where nobody listens, held for the whole test process.
 quint16 closedPort();

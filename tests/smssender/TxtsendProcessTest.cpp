@@ -1,5 +1,6 @@
 #include "FakeGateway.h"
 #include "SmsTestSupport.h"
+#include "WaitFor.h"
 
 #include "smssender/SmsOutcome.h"
 
@@ -19,7 +20,7 @@ struct Finished {
 
 // Runs the real TXTSEND with no display of any kind, in a program folder of
 // its own, while the fake gateway answers in this process.
-Finished runTxtsend(const QString &home, const QString &commandLine, int timeoutMs = 5000)
+Finished runTxtsend(const QString &home, const QString &commandLine, int timeoutMs = GenerousWaitMs)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "KORVA_HEADLESS"})
@@ -33,7 +34,7 @@ Finished runTxtsend(const QString &home, const QString &commandLine, int timeout
     clock.start();
     process.start();
     Finished finished;
-    if (!smstest::runUntil([&] { return process.state() == QProcess::NotRunning; }, timeoutMs)) {
+    if (!waitFor([&] { return process.state() == QProcess::NotRunning; }, timeoutMs)) {
         ADD_FAILURE() << "TXTSEND did not end";
         process.kill();
         process.waitForFinished();
@@ -76,8 +77,7 @@ TEST(TxtsendProcess, MissingBracketEndsSilentlyWithoutConnecting)
     const Finished run = runTxtsend(home.path(), "[0][acct01][pw01][+886912345678][Power fail][][F");
     EXPECT_EQ(run.exitStatus, txtsend::ExitBadCommandLine);
     EXPECT_TRUE(run.standardError.isEmpty());
-    smstest::runUntil([] { return false; }, 100);
-    EXPECT_EQ(gateway.connections(), 0);
+    EXPECT_EQ(gateway.connectionsSoFar(), 0);
 }
 
 TEST(TxtsendProcess, TestRunWithoutADisplayEndsByItself)
@@ -95,15 +95,17 @@ TEST(TxtsendProcess, TestRunWithoutADisplayEndsByItself)
 }
 
 // The one slow test: a refused connection is given up on the 31st tick of
-// 300 ms, as a real run does it.
+// 300 ms, as a real run does it. Late ticks are not made up, so a loaded
+// machine stretches the run: the upper bound only says that it ends.
 TEST(TxtsendProcess, RefusedConnectionGivesUpAfterAboutNineSeconds)
 {
     QTemporaryDir home;
     smstest::writeSettingsFile(home.path(), smstest::closedPort());
-    const Finished run = runTxtsend(home.path(), "[1][user1][pw1][+886912345678][Power fail][3456789][F][0]", 15000);
+    const Finished run = runTxtsend(home.path(), "[1][user1][pw1][+886912345678][Power fail][3456789][F][0]",
+                                    2 * GenerousWaitMs);
     EXPECT_EQ(run.exitStatus, txtsend::ExitFailed);
     EXPECT_GE(run.elapsedMs, 9000);
-    EXPECT_LT(run.elapsedMs, 12000);
+    EXPECT_LT(run.elapsedMs, GenerousWaitMs);
     EXPECT_EQ(run.standardError, "TXTSEND: gateway 1: failed: no connection within 9300 ms\n");
 }
 

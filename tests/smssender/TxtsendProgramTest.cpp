@@ -1,11 +1,14 @@
 #include "FakeGateway.h"
 #include "SmsTestSupport.h"
 #include "TempProgramFolder.h"
+#include "WaitFor.h"
 
 #include "smssender/Form1.h"
 #include "smssender/SmsOutcome.h"
 #include "smssender/TxtsendPictures.h"
 #include "smssender/TxtsendProgram.h"
+
+#include "platform/Wait.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -70,11 +73,12 @@ TEST_F(TxtsendProgramTest, TestRunShowsTheOutcomeAndStaysUntilOk)
     const QImage bar = txtsend::TxtsendPictures::bar();
     EXPECT_NE(window->Picture6->Image().pixel(27 + 300, 27 + 10), bar.pixel(1 + 300, 1 + 10));
 
-    ASSERT_TRUE(smstest::runUntil([&] { return program.sender()->outcome().kind != txtsend::SmsOutcome::Pending; }));
+    ASSERT_TRUE(waitFor([&] { return program.sender()->outcome().kind != txtsend::SmsOutcome::Pending; }));
     EXPECT_EQ(window->Label2->Caption(), "tw196");  // ReplyText(6) for -100
     // The whole bar, copied from its pixel (1, 1).
     EXPECT_EQ(window->Picture6->Image().pixel(27 + 300, 27 + 10), bar.pixel(1 + 300, 1 + 10));
-    smstest::runUntil([] { return false; }, 400);
+    // Also once the gateway's close has come through: only OK ends it.
+    ASSERT_TRUE(waitFor([&] { return program.sender()->socketState() == QAbstractSocket::UnconnectedState; }));
     EXPECT_TRUE(endings.isEmpty());
     EXPECT_TRUE(window->isVisible());
 
@@ -94,7 +98,11 @@ TEST_F(TxtsendProgramTest, OkWhileConnectingEndsAtOnceAndLateEventsAreQuiet)
     click(program.window()->Picture7, QEvent::MouseButtonRelease);
     EXPECT_EQ(endings, QList<int>{txtsend::ExitFailed});
     EXPECT_EQ(program.sender()->socketState(), QAbstractSocket::UnconnectedState);
-    smstest::runUntil([] { return false; }, 700);
+    // The sender's ticks, past the connection's time limit, and whatever
+    // else is pending end nothing more.
+    for (int tick = 0; tick < 40; ++tick)
+        program.sender()->timerTick();
+    korva::doEvents();
     EXPECT_EQ(endings.size(), 1);
     EXPECT_EQ(program.sender()->outcome().kind, txtsend::SmsOutcome::Pending);
 }
@@ -105,7 +113,7 @@ TEST_F(TxtsendProgramTest, ClosingTheWindowEndsTheRun)
     gateway.script({}, FakeGateway::Ending::StayOpen);
     TxtsendProgram program(options(true), false);
     start(program, gateway.port());
-    ASSERT_TRUE(smstest::runUntil([&] { return gateway.requestComplete(); }));
+    ASSERT_TRUE(waitFor([&] { return gateway.requestComplete(); }));
     program.window()->close();
     EXPECT_EQ(endings, QList<int>{txtsend::ExitFailed});
     EXPECT_EQ(program.sender()->socketState(), QAbstractSocket::UnconnectedState);
@@ -118,7 +126,7 @@ TEST_F(TxtsendProgramTest, AlertRunHasNoWindowNoTextsAndEndsByItself)
     TxtsendProgram program(options(false), false);
     start(program, gateway.port());
     EXPECT_EQ(program.window(), nullptr);
-    ASSERT_TRUE(smstest::runUntil([&] { return !endings.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !endings.isEmpty(); }));
     EXPECT_EQ(endings, QList<int>{txtsend::ExitAnswered});
     EXPECT_EQ(program.sender()->status(), QString());  // ReplyText(1) stays empty without texts
     EXPECT_EQ(program.sender()->outcome().detail, "gateway 0: answered -1 (ReplyText 1)");
@@ -132,7 +140,7 @@ TEST_F(TxtsendProgramTest, TestRunWithNobodyWatchingEndsByItself)
     o.gateway = 1;
     TxtsendProgram program(o, true);
     start(program, gateway.port());
-    ASSERT_TRUE(smstest::runUntil([&] { return !endings.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !endings.isEmpty(); }));
     EXPECT_EQ(endings, QList<int>{txtsend::ExitAnswered});
     EXPECT_EQ(program.sender()->status(), "tw227");  // ErrorText(9)
 }

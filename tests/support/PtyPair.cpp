@@ -1,5 +1,8 @@
 #include "PtyPair.h"
 
+#include "platform/SerialLink.h"
+
+#include <QDeadlineTimer>
 #include <QFile>
 
 #include <fcntl.h>
@@ -62,6 +65,22 @@ QByteArray PtyPair::received(int waitMs)
     return all;
 }
 
+QByteArray PtyPair::receivedUntil(char end, int waitMs)
+{
+    QByteArray all;
+    const QDeadlineTimer deadline(waitMs);
+    while (m_master >= 0 && !all.contains(end)
+           && waitReadable(m_master, int(qMax<qint64>(0, deadline.remainingTime())))) {
+        char buf[512];
+        const ssize_t n = ::read(m_master, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        all.append(buf, n);
+    }
+    const qsizetype at = all.indexOf(end);
+    return at < 0 ? all : all.left(at);
+}
+
 void PtyPair::hangUp()
 {
     if (m_master >= 0)
@@ -74,4 +93,9 @@ bool waitReadable(int fd, int ms)
 {
     pollfd p{fd, POLLIN, 0};
     return ::poll(&p, 1, ms) > 0 && (p.revents & POLLIN);
+}
+
+bool waitForInput(korva::SerialLink &link, qsizetype count, int ms)
+{
+    return waitFor([&] { return link.inBufferCount() >= count; }, ms);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TempProgramFolder.h"   // maps a COM number to slavePath()
+#include "WaitFor.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,8 +24,13 @@ public:
     // The UPS side: bytes to the program, and everything the program wrote.
     bool send(const QByteArray &bytes);
     // Waits up to waitMs for the first byte, then reads on until a CR ends
-    // what came.
-    QByteArray received(int waitMs = 50);
+    // what came. Pass a short waitMs only where nothing may come.
+    QByteArray received(int waitMs = GenerousWaitMs);
+    // Reads until the byte `end` comes (waiting up to waitMs in all) and
+    // returns what came before it: with `end` sent after the bytes that
+    // matter, everything they held, however slowly a loaded machine passes
+    // them on, and nothing later.
+    QByteArray receivedUntil(char end, int waitMs = GenerousWaitMs);
     // Hangs the UPS side up: the program's port fails.
     void hangUp();
 
@@ -36,3 +42,10 @@ private:
 
 // Waits until the descriptor fd has bytes to read, or ms have passed.
 bool waitReadable(int fd, int ms);
+
+namespace korva {
+class SerialLink;
+}
+// Waits until the program's port has at least count bytes to read: a reply
+// the UPS side sent is there whole, not just its first bytes.
+bool waitForInput(korva::SerialLink &link, qsizetype count, int ms = GenerousWaitMs);

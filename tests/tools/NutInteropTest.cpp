@@ -1,6 +1,7 @@
-// Proves that upssim speaks the Q1 (Megatec) protocol the way real software
-// reads it: Network UPS Tools' nutdrv_qx driver polls upssim over its
-// pseudo-terminal and must report the values upssim was told to show.
+// Proves that upssim speaks the Q1 protocol the way real software reads it:
+// Network UPS Tools' nutdrv_qx driver, left to find the protocol by itself,
+// polls upssim over its pseudo-terminal and must report the values upssim
+// was told to show.
 
 #include "UpsSimProcess.h"
 
@@ -36,7 +37,7 @@ QMap<QString, QString> readWithNut(const QString& driver, const QString& device,
     environment.insert("NUT_STATEPATH", state.path());
     environment.insert("NUT_CONFPATH", state.path());
     process.setProcessEnvironment(environment);
-    QStringList arguments{"-s", "upssim", "-x", "port=" + device, "-x", "protocol=megatec", "-d", "1"};
+    QStringList arguments{"-s", "upssim", "-x", "port=" + device, "-d", "1"};
     if (::geteuid() == 0)
         arguments << "-u" << "root"; // a root driver would otherwise become user "nut", who may not open the pty
     process.start(driver, arguments);

@@ -77,19 +77,20 @@ QByteArray TerminalClient::exchange(const QByteArray& command, int timeoutMs)
 
 QByteArray TerminalClient::readLine(int timeoutMs)
 {
-    return read(timeoutMs, true);
+    return read(timeoutMs, [](const QByteArray& received) { return received.endsWith('\r'); });
 }
 
-QByteArray TerminalClient::readFor(int ms)
+QByteArray TerminalClient::readAtLeast(qsizetype count, int timeoutMs)
 {
-    return read(ms, false);
+    return read(timeoutMs, [count](const QByteArray& received) { return received.size() >= count; });
 }
 
-QByteArray TerminalClient::read(int timeoutMs, bool untilCr)
+template <typename Done>
+QByteArray TerminalClient::read(int timeoutMs, Done done)
 {
     QByteArray received;
     const QDeadlineTimer deadline(timeoutMs);
-    while (m_fd >= 0 && !(untilCr && received.endsWith('\r')) && !deadline.hasExpired()) {
+    while (m_fd >= 0 && !done(received) && !deadline.hasExpired()) {
         pollfd fd{m_fd, POLLIN, 0};
         if (::poll(&fd, 1, static_cast<int>(qMax<qint64>(1, deadline.remainingTime()))) <= 0)
             continue;

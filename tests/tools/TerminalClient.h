@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WaitFor.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -20,15 +22,18 @@ public:
 
     bool write(const QByteArray& bytes);
     // Writes command + CR and returns what arrives until a CR ends it (the CR
-    // included) or the time is up; empty when nothing came.
-    QByteArray exchange(const QByteArray& command, int timeoutMs = 2000);
-    // Everything that arrives within `ms`.
-    QByteArray readFor(int ms);
+    // included) or the time is up; empty when nothing came. Pass a short
+    // timeoutMs only where no answer may come.
+    QByteArray exchange(const QByteArray& command, int timeoutMs = GenerousWaitMs);
+    // Reads until at least `count` bytes came or the time is up.
+    QByteArray readAtLeast(qsizetype count, int timeoutMs = GenerousWaitMs);
     // Reads until the data ends with CR or the time is up.
-    QByteArray readLine(int timeoutMs = 2000);
+    QByteArray readLine(int timeoutMs = GenerousWaitMs);
 
 private:
-    QByteArray read(int timeoutMs, bool untilCr);
+    // Reads until done(what came) or the time is up.
+    template <typename Done>
+    QByteArray read(int timeoutMs, Done done);
 
     int m_fd = -1;
 };

@@ -74,9 +74,11 @@ QList<LoggedCommand> UpsSimProcess::commandLog() const
     QFile log(logPath());
     if (!log.open(QIODevice::ReadOnly))
         return {};
+    QByteArray text = log.readAll();
+    text.truncate(text.lastIndexOf('\n') + 1);
     QList<LoggedCommand> commands;
-    for (const QByteArray& line : log.readAll().split('\n')) {
-        const int tab = line.indexOf('\t');
+    for (const QByteArray& line : text.split('\n')) {
+        const qsizetype tab = line.indexOf('\t');
         if (tab >= 0)
             commands.append({QDateTime::fromString(QString::fromLatin1(line.left(tab)), Qt::ISODateWithMs),
                              QString::fromLatin1(line.mid(tab + 1))});

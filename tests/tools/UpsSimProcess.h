@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WaitFor.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QProcess>
@@ -38,13 +40,14 @@ public:
     // (unless the arguments name their own link) and the given extra
     // arguments; returns once the device line has arrived (false and
     // errorText() when upssim did not start or ended at once).
-    bool start(const QStringList& arguments = {}, int timeoutMs = 5000);
+    bool start(const QStringList& arguments = {}, int timeoutMs = GenerousWaitMs);
 
     // Sends one control command and returns upssim's answer line ("ok",
     // "state ..." or "error: ..."); empty when no answer came in time.
-    QString control(const QString& command, int timeoutMs = 5000);
+    QString control(const QString& command, int timeoutMs = GenerousWaitMs);
 
-    // The commands in the log so far, oldest first.
+    // The commands in the log so far, oldest first: only whole lines, so a
+    // line upssim is still writing is left for the next look.
     QList<LoggedCommand> commandLog() const;
     // The same, their texts alone.
     QStringList loggedCommands() const;

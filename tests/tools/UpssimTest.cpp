@@ -5,7 +5,6 @@
 #include "TerminalClient.h"
 #include "UpsSimProcess.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -57,19 +56,23 @@ protected:
     QByteArray status() { return terminal.exchange("Q1"); }
     QByteArray statusBits() { return status().mid(38, 8); }
 
-    // Asks for the status until `reached` holds for the reply or 10 s have
-    // passed (a loaded machine may run upssim late); returns the last reply.
+    // Asks for the status until `reached` holds for the reply (a loaded
+    // machine may run upssim late); returns the last reply.
     template <typename Condition>
     QByteArray statusOnce(Condition reached)
     {
-        const QDeadlineTimer deadline(10000);
-        QByteArray reply = status();
-        while (!reached(reply) && !deadline.hasExpired()) {
-            QThread::msleep(20);
-            reply = status();
-        }
+        QByteArray reply;
+        waitFor([&] { return reached(reply = status()); });
         return reply;
     }
+    QByteArray statusOnce(const QByteArray& expected)
+    {
+        return statusOnce([&](const QByteArray& reply) { return reply == expected; });
+    }
+    // Simulated time passes with real time: a sleep lets at least this much
+    // pass (a loaded machine only makes it more). For checks that something
+    // still goes on.
+    static void letSimulatedTimePass(int realMs) { QThread::msleep(static_cast<unsigned long>(realMs)); }
 
     UpsSimProcess sim;
     TerminalClient terminal;
@@ -139,7 +142,7 @@ TEST_F(UpssimTest, CommandLogHasOneTimestampedLinePerCommand)
     terminal.write("T\rS05R0010\rC\r");
     terminal.write("F\r\nI\r");    // LF after CR is not part of the next command
     terminal.write("\x01Z\\\r");   // unprintable bytes and backslash are escaped
-    terminal.readFor(300);
+    waitFor([&] { return sim.loggedCommands().size() >= 7; });
     EXPECT_EQ(sim.loggedCommands(), QStringList({"Q1", "T", "S05R0010", "C", "F", "I", "\\x01Z\\x5C"}));
 
     QFile log(sim.logPath());
@@ -162,17 +165,18 @@ TEST_F(UpssimTest, TestAndBeeperCommandsSetTheirBits)
 
     terminal.write("T\r");
     EXPECT_EQ(statusBits(), "00000101");
-    QThread::msleep(800);
-    EXPECT_EQ(statusBits(), "00000001") << "the 10 s test has ended";
+    EXPECT_EQ(statusOnce([](const QByteArray& reply) { return reply.mid(38, 8) == "00000001"; }).mid(38, 8),
+              "00000001")
+        << "the 10 s test has ended";
 
     terminal.write("TL\r");
-    QThread::msleep(800);
+    letSimulatedTimePass(800);   // 16 s
     EXPECT_EQ(statusBits(), "00000101") << "a test until battery low goes on";
     terminal.write("CT\r");
     EXPECT_EQ(statusBits(), "00000001");
 
     terminal.write("T5\r");
-    QThread::msleep(800);
+    letSimulatedTimePass(800);
     EXPECT_EQ(statusBits(), "00000101") << "a 5 minute test goes on";
 }
 
@@ -190,7 +194,7 @@ TEST_F(UpssimTest, ShutdownTurnsTheOutputOffAndRestoresIt)
     EXPECT_GE(sent.elapsed(), 1000);
     EXPECT_EQ(off.mid(13, 5), "000.0") << off.toStdString();
     EXPECT_EQ(off.mid(38, 8), "00000011");
-    EXPECT_EQ(statusOnce([](const QByteArray& reply) { return reply == DefaultStatus; }), DefaultStatus)
+    EXPECT_EQ(statusOnce(DefaultStatus), DefaultStatus)
         << "restored one minute after going off";
     EXPECT_GE(sent.elapsed(), 2000);
 
@@ -217,8 +221,8 @@ TEST_F(UpssimTest, BatteryDrainsOnMainsFailureUntilLow)
 {
     startSim({"--command", "speed 600", "--command", "drain 1"}); // full to low in 0.1 s
     control("mains fail");
-    QThread::msleep(400);
-    EXPECT_EQ(status(), "(000.0 230.0 230.0 025 50.0 1.75 25.0 11000001\r");
+    const QByteArray low = "(000.0 230.0 230.0 025 50.0 1.75 25.0 11000001\r";
+    EXPECT_EQ(statusOnce(low), low);
     control("mains ok");
     EXPECT_EQ(statusBits(), "00000001");
 }
@@ -245,7 +249,7 @@ TEST_F(UpssimTest, LinkFaultsAlterTheReplies)
 
     control("echo on");
     terminal.write("Q1\r");
-    EXPECT_EQ(terminal.readFor(300), "Q1\r" + DefaultStatus);
+    EXPECT_EQ(terminal.readAtLeast(3 + DefaultStatus.size()), "Q1\r" + DefaultStatus);
     control("echo off");
 
     control("norating on");
@@ -256,9 +260,11 @@ TEST_F(UpssimTest, LinkFaultsAlterTheReplies)
     EXPECT_EQ(terminal.exchange("F"), "#230.0 004 24.00 50.0\r");
     control("noinfo off");
 
-    control("split on 400 10");
+    // The first part alone, then after the pause the rest: only a stall
+    // of the whole pause could join them.
+    control("split on 1500 10");
     terminal.write("Q1\r");
-    EXPECT_EQ(terminal.readFor(200), DefaultStatus.left(10));
+    EXPECT_EQ(terminal.readAtLeast(10), DefaultStatus.left(10));
     EXPECT_EQ(terminal.readLine(), DefaultStatus.mid(10));
     control("split off");
 
@@ -268,7 +274,7 @@ TEST_F(UpssimTest, LinkFaultsAlterTheReplies)
     control("delay 0");
 
     control("send (abc\\r\\x23\\\\");
-    EXPECT_EQ(terminal.readFor(200), "(abc\r#\\");
+    EXPECT_EQ(terminal.readAtLeast(7), "(abc\r#\\");
 }
 
 TEST_F(UpssimTest, AnswersOnlyAtTheChosenSpeed)
@@ -305,8 +311,8 @@ TEST_F(UpssimTest, ScenarioFileChangesTheStateOverTime)
 
     startSim({"--scenario", path});
     EXPECT_EQ(status(), DefaultStatus);
-    QThread::msleep(600);
-    EXPECT_EQ(status(), "(000.0 230.0 230.0 050 50.0 2.27 25.0 10000001\r");
+    const QByteArray failed = "(000.0 230.0 230.0 050 50.0 2.27 25.0 10000001\r";
+    EXPECT_EQ(statusOnce(failed), failed);
 }
 
 TEST_F(UpssimTest, BadCommandLinesStopUpssimWithAMessage)
@@ -348,9 +354,7 @@ TEST_F(UpssimTest, ControlFifoAndDeviceLinkWorkAndAreRemovedAtTheEnd)
     ASSERT_EQ(::write(writer, command, sizeof command - 1), static_cast<ssize_t>(sizeof command - 1));
     ::close(writer);
     QByteArray bits;
-    const QDeadlineTimer deadline(10000);
-    while ((bits = viaLink.exchange("Q1").mid(38, 8)) != "10000001" && !deadline.hasExpired())
-        QThread::msleep(20);
+    waitFor([&] { return (bits = viaLink.exchange("Q1").mid(38, 8)) == "10000001"; });
     EXPECT_EQ(bits, "10000001") << "the FIFO command took effect";
 
     EXPECT_EQ(sim.stop(), 0);
@@ -364,7 +368,7 @@ TEST_F(UpssimTest, EndsCleanlyOnSigterm)
     const QString link = folder.filePath("ttyUPS");
     startSim({"--link", link});
     sim.process().terminate();
-    ASSERT_TRUE(sim.process().waitForFinished(5000));
+    ASSERT_TRUE(sim.process().waitForFinished(GenerousWaitMs));
     EXPECT_EQ(sim.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(sim.process().exitCode(), 0);
     EXPECT_FALSE(QFileInfo(link).isSymLink());

@@ -40,7 +40,7 @@ protected:
         Outcome out;
         {
             eventtest::CommandRecorder recorder;
-            eventtest::ClockDriver driver;
+            ClockDriver driver;
             server().AnyControl(withHash ? text + QLatin1Char('+') + WebLogin::ControlHash() : text);
             recorder.take();
             out.commands = recorder.sent;

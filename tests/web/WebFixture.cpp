@@ -2,7 +2,9 @@
 
 #include "core/Settings.h"
 #include "core/CoreTexts.h"
+#include "core/MessageHistory.h"
 #include "mainwindow/Language.h"
+#include "platform/ErrorList.h"
 #include "platform/Wait.h"
 #include "platform/forms/FormRegistry.h"
 #include "web/Form8.h"
@@ -10,7 +12,6 @@
 #include "web/WebSever.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpSocket>
 
@@ -51,7 +52,7 @@ Reply exchange(int port, const QList<QByteArray> &parts, const QString &from, in
         for (int i = 0; i < 3; ++i)
             korva::doEvents();
     }
-    eventtest::runUntil([&] { return reply.closed; }, timeoutMs);
+    waitFor([&] { return reply.closed; }, timeoutMs);
     reply.bytes += socket.readAll();
     return reply;
 }
@@ -64,15 +65,26 @@ void WebFixture::SetUp()
     const QDir built(QStringLiteral(KORVA_PROGRAM_DIR "/httpEnglish"));
     for (const QString &name : built.entryList(QDir::Files))
         QFile::copy(built.filePath(name), folder.path() + QStringLiteral("/httpEnglish/") + name);
+    QDir().mkpath(folder.path() + QStringLiteral("/Image"));
+    QFile::copy(QStringLiteral(KORVA_PROGRAM_DIR "/Image/webnodata.bmp"), folder.path() + QStringLiteral("/Image/webnodata.bmp"));
     DataCenter::Settings &s = DataCenter::settings();
-    port = freePort();
-    s.WebPort = qint16(port);
     s.NetworkOn = true;
     s.LoginPassword = LoginPassword;
     s.ControlPassword = ControlPassword;
     s.UPSShuntDownDelay = 1;
     s.SysShuntDownDelay = 2;
-    WebSever::StartWebServer();
+    // A port that was free a moment ago may have been taken meanwhile by a
+    // test running in parallel: then the start is made again on another,
+    // as if the first had never been tried.
+    for (int attempt = 1;; ++attempt) {
+        port = freePort();
+        s.WebPort = qint16(port);
+        WebSever::StartWebServer();
+        if (server().isListening() || attempt == 10)
+            break;
+        korva::ErrorList::instance().clear();
+        MessageHistory::instance().clear();
+    }
     ASSERT_TRUE(server().isListening());
 }
 

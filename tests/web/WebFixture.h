@@ -33,7 +33,18 @@ struct Reply {
 // next goes out) from the address `from`, then collects until the server
 // closes or timeoutMs pass.
 Reply exchange(int port, const QList<QByteArray> &parts, const QString &from = QStringLiteral("127.0.0.1"),
-               int timeoutMs = 10000);
+               int timeoutMs = GenerousWaitMs);
+
+// The status line of the answer: 200, or 400 for a refused request.
+inline bool isOk(const Reply &reply)
+{
+    return reply.bytes.startsWith("HTTP/1.1 200 OK\r\n");
+}
+
+inline bool isBadRequest(const Reply &reply)
+{
+    return reply.bytes.startsWith("HTTP/1.1 400 Bad Request\r\n");
+}
 
 class WebFixture : public ::testing::Test
 {

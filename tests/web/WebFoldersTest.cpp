@@ -2,9 +2,11 @@
 // carry.
 
 #include "web/TemplateTags.h"
+#include "web/WebPictureNames.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -38,6 +40,17 @@ QStringList fieldsOf(const QString &form)
     return names;
 }
 
+const QRegularExpression formPattern(QStringLiteral("<form\\b.*?</form>"), QRegularExpression::DotMatchesEverythingOption);
+
+// The templates of the page builders and the placeholders they fill.
+const QHash<QString, QStringList> BuilderPlaceholders{
+    {QStringLiteral("srcMundata.htm"), {QStringLiteral("GETMUNDATA")}},
+    {QStringLiteral("srceventselect.htm"), {"GETEventYear", "GETEventMonth", "EventTable"}},
+    {QStringLiteral("srceventdata.htm"), {"GETEventYear", "GETEventMonth", "GETEventDay"}},
+    {QStringLiteral("srcscheduleshow.htm"), {"GETEventYear", "GETEventMonth", "ScheduleTable"}},
+    {QStringLiteral("srcscheduleevent.htm"), {"GETEventYear", "GETEventMonth", "GETEventDay", "GETscheduleevent"}},
+};
+
 } // namespace
 
 TEST(WebFolders, FilesTagsAndForms)
@@ -57,8 +70,23 @@ TEST(WebFolders, FilesTagsAndForms)
             EXPECT_TRUE(page.contains(QLatin1String("<meta charset=\"utf-8\">"))) << name.toStdString();
             EXPECT_FALSE(page.contains(QLatin1String("{{"))) << name.toStdString();
             EXPECT_FALSE(page.contains(QLatin1Char('?') + QStringLiteral("a=")) || page.contains(QLatin1String("method=\"get\"")));
-            for (const QString &tag : tagsOf(page))
-                EXPECT_TRUE(WebSever::TemplateTagNames().contains(tag)) << name.toStdString() << ": " << tag.toStdString();
+            // The tags the builders fill, each once in its template; only
+            // known tags besides.
+            const QStringList placeholders = BuilderPlaceholders.value(name);
+            const QStringList tags = tagsOf(page);
+            for (const QString &tag : tags)
+                EXPECT_TRUE(WebSever::TemplateTagNames().contains(tag) || placeholders.contains(tag))
+                    << name.toStdString() << ": " << tag.toStdString();
+            for (const QString &placeholder : placeholders)
+                EXPECT_EQ(tags.count(placeholder), 1) << name.toStdString() << ": " << placeholder.toStdString();
+            // Every form posts T1 alone, or T2 with a field after it (the
+            // tenth field ends at the next "&").
+            for (QRegularExpressionMatchIterator it = formPattern.globalMatch(page); it.hasNext();) {
+                const QStringList fields = fieldsOf(it.next().captured(0));
+                EXPECT_TRUE(fields.isEmpty() || fields == QStringList{QStringLiteral("T1")}
+                            || (fields.size() >= 2 && fields.first() == QLatin1String("T2")))
+                    << name.toStdString() << ": " << fields.join(u',').toStdString();
+            }
         }
         for (const QString &picture : pictures) {
             const QImage image(dir.filePath(picture));
@@ -92,10 +120,97 @@ TEST(WebFolders, FilesTagsAndForms)
         const QString control = readPage(folder, QStringLiteral("controlmain.htm"));
         EXPECT_TRUE(tagsOf(control).contains(QStringLiteral("GETCONTROLKEY")));
         EXPECT_TRUE(tagsOf(control).contains(QStringLiteral("DelayShuntDownTime")));
-        static const QRegularExpression formPattern(QStringLiteral("<form\\b.*?</form>"), QRegularExpression::DotMatchesEverythingOption);
         int forms = 0;
         for (QRegularExpressionMatchIterator it = formPattern.globalMatch(control); it.hasNext(); ++forms)
             EXPECT_EQ(fieldsOf(it.next().captured(0)), QStringList{QStringLiteral("T1")});
         EXPECT_EQ(forms, 11);
     }
+}
+
+TEST(WebFolders, DataAndCalendarPagesAndTheirPictures)
+{
+    const auto before = [](const QString &page, const QString &first, const QString &second) {
+        const qsizetype a = page.indexOf(first);
+        return a >= 0 && page.indexOf(second, a) > a;
+    };
+    for (const QString &folder : Folders) {
+        SCOPED_TRACE(folder.toStdString());
+        // The hour's rows inside a table, the load and temperature titles
+        // commented out for a UPS without them.
+        const QString mundata = readPage(folder, QStringLiteral("srcMundata.htm"));
+        EXPECT_TRUE(before(mundata, QStringLiteral("<table"), QStringLiteral("<%GETMUNDATA%>")));
+        EXPECT_TRUE(before(mundata, QStringLiteral("<%GETMUNDATA%>"), QStringLiteral("</table>")));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("<%GetLoadOutL%><th>[^<]+</th><%GetLoadOutR%>")).match(mundata).hasMatch());
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("<%GetTempOutL%><th>[^<]+</th><%GetTempOutR%>")).match(mundata).hasMatch());
+
+        const QString data = readPage(folder, QStringLiteral("data.htm"));
+        EXPECT_TRUE(data.contains(QLatin1String("action=\"/Mundata.htm\"")));
+        EXPECT_TRUE(data.contains(QLatin1String("action=\"/showpic.htm\"")));
+        for (const char *chart : {"showpic.htm", "showpic1.htm"}) {
+            const QString page = readPage(folder, QLatin1String(chart));
+            EXPECT_TRUE(page.contains(QLatin1String("src=chart.bmp"))) << chart;
+            EXPECT_TRUE(before(page, QStringLiteral("<%GETSTRTIME%>"), QStringLiteral("<%GETENDTIME%>"))) << chart;
+        }
+
+        // The month pages name a day by postdata and post their months.
+        for (const char *month : {"srceventselect.htm", "srcscheduleshow.htm"}) {
+            const QString page = readPage(folder, QLatin1String(month));
+            EXPECT_TRUE(page.contains(QLatin1String("function postdata(day)"))) << month;
+            EXPECT_TRUE(page.contains(QLatin1String("function goMonth(form, step)"))) << month;
+        }
+        // The day's rows and the closing tags are the builder's.
+        const QString eventDay = readPage(folder, QStringLiteral("srceventdata.htm"));
+        EXPECT_GT(eventDay.lastIndexOf(QLatin1String("<table")), eventDay.lastIndexOf(QLatin1String("</table>")));
+        EXPECT_FALSE(eventDay.contains(QLatin1String("</html>")));
+        EXPECT_TRUE(readPage(folder, QStringLiteral("schedule.htm")).contains(QLatin1String("location.replace(\"/scheduleshow.htm\")")));
+        const QString scheduleDay = readPage(folder, QStringLiteral("srcscheduleevent.htm"));
+        EXPECT_TRUE(scheduleDay.contains(QLatin1String("function delEvent(code)")));
+        EXPECT_EQ(tagsOf(scheduleDay).count(QStringLiteral("GETCONTROLKEY")), 1);
+        EXPECT_TRUE(scheduleDay.contains(QLatin1String("action=\"/scheduleevent.htm\"")));
+
+        const QDir dir(QStringLiteral(KORVA_PROGRAM_DIR "/") + folder);
+        for (int type = 1; type <= 12; ++type)
+            EXPECT_EQ(QImage(dir.filePath(QStringLiteral("ev%1.jpg").arg(type))).size(), QSize(24, 24)) << type;
+        for (const char *action : WebPictureNames::ActionPictures)
+            EXPECT_EQ(QImage(dir.filePath(QLatin1String(action))).size(), QSize(32, 32)) << action;
+    }
+    const QImage noData(QStringLiteral(KORVA_PROGRAM_DIR "/Image/webnodata.bmp"));
+    EXPECT_EQ(noData.size(), WebPictureNames::NoDataSize);
+    // Black words on white, all within the part the charts show.
+    int dark = 0;
+    for (int y = 0; y < noData.height(); ++y) {
+        for (int x = 0; x < noData.width(); ++x) {
+            const bool inside = x < WebPictureNames::NoDataShown.width() && y < WebPictureNames::NoDataShown.height();
+            const int grey = qGray(noData.pixel(x, y));
+            EXPECT_TRUE(inside || grey > 250) << x << "," << y;
+            dark += grey < 60 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(dark, 200);
+}
+
+// Language texts the pages put into attributes: the delete buttons' value='…'
+// and the pictures' alt="…".
+TEST(WebFolders, LanguageTextsFitTheirAttributes)
+{
+    QFile table(QStringLiteral(KORVA_SOURCE_DIR "/data/lang/LangData.tsv"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const QList<int> deleteChoices{106, 91, 93, 94};
+    QList<int> inAlt{95, 96, 3, 97, 98, 99, 100, 101, 112};
+    for (int row = 131; row <= 142; ++row)
+        inAlt << row;
+    int checked = 0;
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QStringList fields = QString::fromUtf8(line).split(u'\t');
+        const int row = fields.value(0).toInt();
+        if (!deleteChoices.contains(row) && !inAlt.contains(row))
+            continue;
+        ++checked;
+        for (const QString &text : fields.mid(1, 3)) {
+            EXPECT_FALSE(text.isEmpty()) << row;
+            EXPECT_FALSE(deleteChoices.contains(row) && text.contains(u'\'')) << row;
+            EXPECT_FALSE(inAlt.contains(row) && text.contains(u'"')) << row;
+        }
+    }
+    EXPECT_EQ(checked, deleteChoices.size() + inAlt.size());
 }

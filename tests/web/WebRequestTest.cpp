@@ -148,9 +148,9 @@ TEST_F(WebRequestTest, ConnectionsTakeTheLowestFreeSlotUpToAHundred)
     for (int i = 0; i < WebSever::MaxSockets; ++i) {
         idle.push_back(std::make_unique<QTcpSocket>());
         idle.back()->connectToHost(QHostAddress::LocalHost, quint16(port));
-        ASSERT_TRUE(idle.back()->waitForConnected(5000));
+        ASSERT_TRUE(idle.back()->waitForConnected(GenerousWaitMs));
     }
-    ASSERT_TRUE(eventtest::runUntil([&] { return server().connectionCount() == WebSever::MaxSockets; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return server().connectionCount() == WebSever::MaxSockets; }));
     EXPECT_EQ(WebSever::SocketCount, WebSever::MaxSockets);
 
     // The 101st waits in the backlog and is answered once a slot frees.
@@ -158,12 +158,12 @@ TEST_F(WebRequestTest, ConnectionsTakeTheLowestFreeSlotUpToAHundred)
     QByteArray answer;
     QObject::connect(&extra, &QTcpSocket::readyRead, [&] { answer += extra.readAll(); });
     extra.connectToHost(QHostAddress::LocalHost, quint16(port));
-    ASSERT_TRUE(extra.waitForConnected(5000));
+    ASSERT_TRUE(extra.waitForConnected(GenerousWaitMs));
     extra.write("GET / HTTP/1.1\r\n\r\n");
-    eventtest::runUntil([&] { return !answer.isEmpty(); }, 300);
+    letEventsRun(300);
     EXPECT_TRUE(answer.isEmpty()) << "no slot is free";
     idle[41]->abort();   // slot 42: a peer that leaves without a word
-    ASSERT_TRUE(eventtest::runUntil([&] { return answer.contains("</html>"); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return answer.contains("</html>"); }));
     EXPECT_EQ(WebSever::SocketCount, WebSever::MaxSockets) << "the waiting connection took the freed slot";
     EXPECT_TRUE(korva::ErrorList::instance().lines().isEmpty()) << "a peer that leaves early is no error";
 }
@@ -172,16 +172,16 @@ TEST_F(WebRequestTest, RequestNotCompleteWithinTenSecondsIsDroppedUnanswered)
 {
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, quint16(port));
-    ASSERT_TRUE(client.waitForConnected(5000));
+    ASSERT_TRUE(client.waitForConnected(GenerousWaitMs));
     client.write("GET /index.htm HTTP/1.1\r\n");
-    ASSERT_TRUE(eventtest::runUntil([&] { return server().slotInUse(1); }));
+    ASSERT_TRUE(waitFor([&] { return server().slotInUse(1); }));
     korva::Clock::advance(Form8::RequestMs);
     server().Timer1->fire();
     EXPECT_TRUE(server().slotInUse(1)) << "10 s are allowed";
     korva::Clock::advance(1);
     server().Timer1->fire();
     EXPECT_FALSE(server().slotInUse(1));
-    ASSERT_TRUE(eventtest::runUntil([&] { return client.state() == QAbstractSocket::UnconnectedState; }));
+    ASSERT_TRUE(waitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_TRUE(client.readAll().isEmpty());
 }
 
@@ -194,9 +194,9 @@ TEST_F(WebRequestTest, AnswerNotWrittenWithinThirtySecondsIsAborted)
     QTcpSocket client;
     client.setReadBufferSize(1);   // a peer that does not read
     client.connectToHost(QHostAddress::LocalHost, quint16(port));
-    ASSERT_TRUE(client.waitForConnected(5000));
+    ASSERT_TRUE(client.waitForConnected(GenerousWaitMs));
     client.write("GET /big.gif HTTP/1.1\r\n\r\n");
-    ASSERT_TRUE(eventtest::runUntil([&] { return server().slotInUse(1); }));
+    ASSERT_TRUE(waitFor([&] { return server().slotInUse(1); }));
     for (int i = 0; i < 20; ++i)
         korva::doEvents();
     korva::Clock::advance(Form8::AnswerMs + 1);
@@ -235,7 +235,7 @@ TEST_F(WebRequestTest, AListenerErrorIsLoggedAndTheListenerListensOn)
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     for (int fd : clients)
         ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
-    const bool logged = eventtest::runUntil([] { return !korva::ErrorList::instance().lines().isEmpty(); }, 5000);
+    const bool logged = waitFor([] { return !korva::ErrorList::instance().lines().isEmpty(); });
     ::setrlimit(RLIMIT_NOFILE, &saved);
     for (int fd : fillers)
         ::close(fd);
@@ -247,7 +247,7 @@ TEST_F(WebRequestTest, AListenerErrorIsLoggedAndTheListenerListensOn)
     server().Timer1->fire();
     for (int fd : clients)
         ::send(fd, "GET / HTTP/1.1\r\n\r\n", 18, 0);
-    EXPECT_TRUE(eventtest::runUntil([&] { return get(QStringLiteral("/")).bytes.startsWith(HtmlHead); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return get(QStringLiteral("/")).bytes.startsWith(HtmlHead); }));
     for (int fd : clients)
         ::close(fd);
 }

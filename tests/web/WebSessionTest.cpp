@@ -132,13 +132,13 @@ TEST_F(WebSessionTest, StartSaysWhereTheServerIsAndStopClosesEverything)
     EXPECT_TRUE(WebSever::ServerURL.endsWith(QStringLiteral(":%1/index.htm").arg(port)));
     QTcpSocket idle;
     idle.connectToHost(QHostAddress::LocalHost, quint16(port));
-    ASSERT_TRUE(idle.waitForConnected(5000));
-    ASSERT_TRUE(eventtest::runUntil([&] { return server().connectionCount() == 1; }));
+    ASSERT_TRUE(idle.waitForConnected(GenerousWaitMs));
+    ASSERT_TRUE(waitFor([&] { return server().connectionCount() == 1; }));
     WebSever::StopWebServer();
     EXPECT_EQ(server().connectionCount(), 0);
     EXPECT_EQ(WebSever::SocketCount, 0);
     EXPECT_FALSE(server().isListening());
-    ASSERT_TRUE(eventtest::runUntil([&] { return idle.state() == QAbstractSocket::UnconnectedState; }));
+    ASSERT_TRUE(waitFor([&] { return idle.state() == QAbstractSocket::UnconnectedState; }));
 
     // Unloading is refused while the program runs.
     EXPECT_FALSE(server().Unload());

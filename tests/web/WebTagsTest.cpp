@@ -60,7 +60,7 @@ TEST_F(WebTagsTest, ValuesAndTheirEdges)
         {"<%GETFrequency%> <%HZP%> <%GETRatingCurrent%> <%DelayShuntDownTime%> <%VARUPStype%><%VARUtility%><%VARIsConnect%>",
          QStringLiteral("50.1 50 3 1 101")},
         {"<%GETINPOWERON%>", QStringLiteral("Mains normal")},
-        {"<%DRAWBETLINE%>[<%GETSTRTIME%>]", QStringLiteral("[]")},
+        {"<%DRAWBETLINE%>[<%GETSTRTIME%>-<%GETENDTIME%>]", QStringLiteral("[11:00:00-12:00:00]")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(apply(QString::fromUtf8(c.page)), c.expected) << c.page;

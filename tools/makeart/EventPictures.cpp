@@ -32,9 +32,9 @@ struct EventLook
 
 } // namespace
 
-QList<Picture> eventPictures()
+Picture eventLookPicture(int type, const QString &fileName, QSize size)
 {
-    const EventLook looks[12] = {
+    static const EventLook looks[12] = {
         {Colour::Info, &play},              // 1 program start
         {Colour::Idle, &stop},              // 2 program close
         {Colour::Normal, &linked},          // 3 connection made
@@ -48,14 +48,17 @@ QList<Picture> eventPictures()
         {Colour::Alarm, &batteryBad},       // 11 battery bad
         {Colour::Test, &stopwatch},         // 12 UPS test
     };
+    const EventLook look = looks[type - 1];
+    return Picture{fileName, size, [look](QPainter &p, const QRectF &area) {
+                       beginTile(p, area, look.colour);
+                       look.glyph(p);
+                   }};
+}
+
+QList<Picture> eventPictures()
+{
     QList<Picture> pictures;
-    for (int k = 0; k < 12; ++k) {
-        const EventLook look = looks[k];
-        pictures.append(Picture{QStringLiteral("EventPic%1.jpg").arg(k), PictureSize,
-                                [look](QPainter &p, const QRectF &area) {
-                                    beginTile(p, area, look.colour);
-                                    look.glyph(p);
-                                }});
-    }
+    for (int k = 0; k < 12; ++k)
+        pictures.append(eventLookPicture(k + 1, QStringLiteral("EventPic%1.jpg").arg(k), PictureSize));
     return pictures;
 }

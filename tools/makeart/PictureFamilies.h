@@ -7,12 +7,17 @@
 // to the table in PictureFamilies.cpp.
 QList<Picture> trayIcons();
 QList<Picture> eventPictures();
+QList<Picture> schedulePictures();
 QList<Picture> mainWindowPictures();
 QList<Picture> instrumentPictures();
 QList<Picture> historyWindowPictures();
 QList<Picture> eventCalendarPictures();
 QList<Picture> settingsPictures();
 QList<Picture> chartWindowPictures();
+QList<Picture> webNoDataPicture();
+
+// The picture of event type 1-12 in the event pictures' look, at any size.
+Picture eventLookPicture(int type, const QString &fileName, QSize size);
 
 struct PictureFamilyEntry
 {

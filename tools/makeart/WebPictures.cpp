@@ -69,5 +69,6 @@ QList<PictureFamilyEntry> webPictureFamilies()
 {
     return {
         {"web status pictures", &webStatusPictures},
+        {"web calendar pictures", &webCalendarPictures},
     };
 }

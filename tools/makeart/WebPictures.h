@@ -7,5 +7,6 @@
 // folder. To add pictures: a source file with a function returning its
 // Picture list, declared here and added to webPictureFamilies().
 QList<Picture> webStatusPictures();
+QList<Picture> webCalendarPictures();
 
 QList<PictureFamilyEntry> webPictureFamilies();

@@ -47,7 +47,8 @@ bool WebFolderBuilder::readStrings(const QString &file)
     return true;
 }
 
-bool WebFolderBuilder::expand(const QString &source, const QString &name, const QString &text, int language, QString *page)
+bool WebFolderBuilder::expand(const QString &source, const QString &name, const QString &text, int language, QString *page,
+                              int depth)
 {
     static const QRegularExpression placeholder(QStringLiteral("\\{\\{(include:)?([A-Za-z0-9_.-]+)\\}\\}"));
     QString out;
@@ -59,11 +60,18 @@ bool WebFolderBuilder::expand(const QString &source, const QString &name, const 
         const QString key = m.captured(2);
         if (m.hasCaptured(1) && !m.captured(1).isEmpty()) {
             QByteArray included;
+            QString expanded;
             if (!readFile(QDir(source).filePath(key), &included)) {
                 m_error = QStringLiteral("%1: cannot include %2").arg(name, key);
                 return false;
             }
-            out += QString::fromUtf8(included);
+            if (depth >= MaxIncludeDepth) {
+                m_error = QStringLiteral("%1: includes nested deeper than %2").arg(name).arg(MaxIncludeDepth);
+                return false;
+            }
+            if (!expand(source, key, QString::fromUtf8(included), language, &expanded, depth + 1))
+                return false;
+            out += expanded;
         } else if (m_strings.contains(key)) {
             out += m_strings.value(key).at(language).toHtmlEscaped();
         } else {

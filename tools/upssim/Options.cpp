@@ -42,7 +42,7 @@ std::string Options::usage()
     return std::string(R"(Usage: upssim [--link PATH] [--log FILE] [--control FIFO] [--scenario FILE]
               [--command CMD]...
 
-Plays a UPS speaking the Q1 (Megatec) protocol on a pseudo-terminal. The first
+Plays a UPS speaking the Q1 protocol on a pseudo-terminal. The first
 line on standard output is the terminal device to open (e.g. /dev/pts/5).
 It answers Q1, F and I, carries out T, TL, T<n>, CT, Q, S<nn>, S<nn>R<nnnn>
 and C (commands end with CR) and echoes other commands back.

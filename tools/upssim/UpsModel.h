@@ -19,7 +19,7 @@ public:
     // Handles one command (without its CR). Returns the reply text (with its
     // CR) for the queries Q1, F and I, nothing for the commands that act, and
     // the command itself followed by CR for a command the UPS does not know,
-    // as Megatec UPSs echo what they do not understand.
+    // as UPSs of the Q1 protocol echo what they do not understand.
     std::optional<std::string> handle(const std::string& command);
 
     // Lets `seconds` of simulated time pass.

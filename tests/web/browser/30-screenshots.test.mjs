@@ -1,4 +1,4 @@
-// Pictures of the three pages for a person to look at.
+// Pictures of the pages for a person to look at.
 import { after, before, test } from 'node:test';
 import { join } from 'node:path';
 import { logIn, openBrowser, skip, url } from './support.mjs';
@@ -19,4 +19,22 @@ test(`screenshots of ${language}`, { skip: skipIt }, async () => {
   await page.screenshot({ path: join(folder, `web-${language}-index.png`), fullPage: true });
   await page.goto(url + '/controlmain.htm');
   await page.screenshot({ path: join(folder, `web-${language}-control.png`), fullPage: true });
+  const shoot = (name) => page.screenshot({ path: join(folder, `web-${language}-${name}.png`), fullPage: true });
+  const follow = (selector) => Promise.all([page.waitForNavigation(), page.click(selector)]);
+  await page.goto(url + '/data.htm');
+  await shoot('data');
+  await follow('#show-table');
+  await shoot('hour-table');
+  await page.goto(url + '/data.htm');
+  await follow('#show-chart');
+  await shoot('hour-chart');
+  await page.goto(url + '/eventselect.htm');
+  await shoot('event-month');
+  await follow('#calendar td[bgcolor]');
+  await shoot('event-day');
+  await page.goto(url + '/schedule.htm');
+  await page.waitForURL('**/scheduleshow.htm');
+  await shoot('schedule-month');
+  await follow('#calendar td[bgcolor]');
+  await shoot('schedule-day');
 });

@@ -9,6 +9,7 @@ import net from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import vm from 'node:vm';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 export const url = process.env.KORVA_WEB_URL;
@@ -36,6 +37,20 @@ export async function openBrowser() {
       await rm(profile, { recursive: true, force: true });
     },
   };
+}
+
+// A browser for the tests of one file, logged in before them and closed
+// after them; its page and context are there once the tests run.
+export function loggedInBrowser() {
+  const browser = {};
+  before(async () => {
+    if (skip)
+      return;
+    Object.assign(browser, await openBrowser());
+    await logIn(browser.page);
+  });
+  after(async () => { await browser.close?.(); });
+  return browser;
 }
 
 export async function logIn(page, password = loginPassword) {

@@ -1,0 +1,68 @@
+// The scheduler window with the painted pictures, for a person to look at:
+// a month full of icons with every panel open and the hover pop-up shown,
+// in English and in Traditional Chinese, at the design size and enlarged.
+// The pictures go to <build>/screenshots/.
+#include "SchedulerWindowFixture.h"
+
+#include "mainwindow/Language.h"
+
+#include <QApplication>
+#include <QDir>
+
+namespace {
+
+class SchedulerScreenshotTest : public SchedulerWindowFixture
+{
+protected:
+    // Every kind on the 7th, a few on other days, a repeating row.
+    void fillMonth()
+    {
+        QList<schedule::ScheduleRow> rows = everyKindOn("2024-03-07", 1);
+        int n = int(rows.size());
+        rows.append({++n, "2024-03-01", "08:00", "T", "W1", ""});
+        rows.append({++n, "2024-03-01", "23:00", "R0089", "M20", "100:30"});
+        rows.append({++n, "2024-03-12", "18:00", "M", "Null", ""});
+        rows.append({++n, "2024-03-15", "23:00", "B0089", "Null", "100:30"});
+        rows.append({++n, "2024-03-18", "", "D9", "Null", ""});
+        addRows(rows);
+    }
+
+    void shoot(Form4 &window, const QString &name)
+    {
+        QDir().mkpath(QStringLiteral(KORVA_BINARY_DIR "/screenshots"));
+        QApplication::processEvents();
+        EXPECT_TRUE(window.grab().save(QStringLiteral(KORVA_BINARY_DIR "/screenshots/") + name));
+    }
+
+    // The 20th listed (its monthly row chosen for deleting), the editor
+    // open, the pointer over the 7th's R icon.
+    void allPanels(Form4 &window)
+    {
+        window.Picture1_Click(cellOf(window, 20));
+        window.Day.MSFlexGrid1->setRow(1);
+        window.Command5_Click();
+        window.Command3_Click();
+        window.Picture1_MouseMove(cellOf(window, 7), float(window.Month.Picture1(0)->ScaleWidth() - 30), 30);
+    }
+};
+
+} // namespace
+
+TEST_F(SchedulerScreenshotTest, EnglishAndTraditionalChinese)
+{
+    fillMonth();
+    Form4 &window = openScheduler();
+    allPanels(window);
+    EXPECT_TRUE(window.Tip.Picture8->isVisible());
+    shoot(window, QStringLiteral("form4-en.png"));
+
+    loadLanguage(1);
+    for (int n : {0, 4})
+        language::SetLanguageText(n);
+    allPanels(window);
+    shoot(window, QStringLiteral("form4-zh_TW.png"));
+
+    window.resize(1280, 860);
+    QApplication::processEvents();
+    shoot(window, QStringLiteral("form4-zh_TW-large.png"));
+}

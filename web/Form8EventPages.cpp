@@ -1,0 +1,136 @@
+// Form8's event-log pages: the month with one picture per event type and
+// day (eventselect.htm), and one day's events of the asked types
+// (eventdata.htm). A day runs from its midnight up to the next one.
+#include "web/Form8.h"
+
+#include "core/CoreTexts.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbDate.h"
+#include "platform/db/Recordset.h"
+#include "web/MonthTable.h"
+#include "web/PostedText.h"
+#include "web/WebFiles.h"
+#include "web/WebPictureNames.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+constexpr int Types = 12;
+
+// Every field of the events, or each day of the month (its number) and
+// type that has events, once.
+const QString AllFields = QStringLiteral("Select * From [allevent]");
+const QString DaysAndTypes =
+    QStringLiteral("Select Distinct CAST(substr([DateANDTime], 9, 2) AS INTEGER) AS [day], [type] From [allevent]");
+
+// The events from `from` up to `to` (to the end when `to` lies past the
+// years a date can have), of the listed types when given, in table order.
+std::unique_ptr<korva::Recordset> events(const QDate &from, const QDate &to, const QString &types = QString(),
+                                         const QString &select = AllFields)
+{
+    QString error;
+    const korva::Database db = korva::Database::open(korva::Database::programFile(QStringLiteral("\\database\\Event.mdb")), &error);
+    QString source = select + QStringLiteral(" Where [DateANDTime] >= ?1");
+    QVariantList params{from};
+    if (to.year() <= 9999) {
+        source += QStringLiteral(" And [DateANDTime] < ?2");
+        params << to;
+    }
+    if (!types.isEmpty())
+        source += QStringLiteral(" And [type] In (") + types + u')';
+    std::unique_ptr<korva::Recordset> rows = db.isOpen() ? db.openRecordset(source, params, &error) : nullptr;
+    if (!rows || rows->fieldCount() < 2)
+        throw std::runtime_error(("allevent: " + (rows ? QStringLiteral("fields missing") : error)).toStdString());
+    return rows;
+}
+
+// A row's moment and type; false for a row without a date or of no known
+// type, which no page lists.
+bool readEvent(const korva::Recordset &rows, int row, korva::DbDate::Parts &when, int &type)
+{
+    const double moment = rows.numberAt(row, rows.fieldIndex(QStringLiteral("DateANDTime")));
+    const double t = rows.numberAt(row, rows.fieldIndex(QStringLiteral("type")));
+    if (!std::isfinite(moment) || !(t >= 1 && t <= Types))
+        return false;
+    korva::DbDate::split(qint64(moment), when);
+    type = int(std::nearbyint(t));
+    return true;
+}
+
+} // namespace
+
+void Form8::EventMonthPost(const QString &text)
+{
+    const PostedText::Month m = PostedText::month(text);
+    MakeEventSelectPage(qint16(m.year), qint16(m.month));
+}
+
+void Form8::MakeEventSelectPage(qint16 year, qint16 month)
+{
+    reloadmon1(year, month);
+    MonthTable::writePage(QStringLiteral("srceventselect.htm"), QStringLiteral("<%EventTable%>"),
+                          QStringLiteral("eventselect.htm"), year, month, [this](int d) {
+                              return MonthTable::pictureGroups(EventDayFlags[std::size_t(d - 1)], {4, 8, 12}, [](int k) {
+                                  return MonthTable::picture(QStringLiteral("ev%1.jpg").arg(k + 1),
+                                                             WebPictureNames::EventPictureSize, DataCenter::EventTypeName(k + 1));
+                              });
+                          });
+}
+
+void Form8::reloadmon1(qint16 year, qint16 month)
+{
+    for (auto &day : EventDayFlags)
+        day.fill(false);
+    if (month < 1 || month > 12)
+        return;
+    // Each day's types once: a month can hold tens of thousands of events.
+    const QDate first(year, month, 1);
+    const std::unique_ptr<korva::Recordset> days = events(first, first.addMonths(1), QString(), DaysAndTypes);
+    for (int row = 0; row < days->recordCount(); ++row) {
+        const double day = days->numberAt(row, 0);
+        const double type = days->numberAt(row, 1);
+        if (day >= 1 && day <= 31 && type >= 1 && type <= Types)
+            EventDayFlags[std::size_t(day - 1)][std::size_t(type - 1)] = true;
+    }
+}
+
+void Form8::QueryEventDay(const QString &text)
+{
+    const std::optional<PostedText::Day> posted = PostedText::dayAnd(text);
+    if (!posted)
+        return;
+    const int mask = PostedText::number(posted->rest, "the type mask");
+    // 999 is no type: the list is never empty.
+    QString types = QStringLiteral("999");
+    for (int k = 0; k < Types; ++k)
+        if (mask & (1 << k))
+            types += u',' + QString::number(k + 1);
+
+    QString page = WebSever::ReadTextFile(WebSever::WebFilePath(QStringLiteral("srceventdata.htm")));
+    page = WebSever::ReplaceTag(page, QStringLiteral("<%GETEventYear%>"), QString::number(posted->year));
+    page = WebSever::ReplaceTag(page, QStringLiteral("<%GETEventMonth%>"), QString::number(posted->month));
+    page = WebSever::ReplaceTag(page, QStringLiteral("<%GETEventDay%>"), QString::number(posted->day));
+    const QString crlf = QStringLiteral("\r\n");
+    QString lines = page + crlf + crlf;
+    int listed = 0;
+    const QDate day(posted->year, posted->month, posted->day);
+    if (day.isValid() && posted->year >= 100) {
+        const std::unique_ptr<korva::Recordset> rows = events(day, day.addDays(1), types);
+        for (int row = 0; row < rows->recordCount(); ++row) {
+            korva::DbDate::Parts w{};
+            int type = 0;
+            if (!readEvent(*rows, row, w, type))
+                continue;
+            lines += QString::asprintf("<tr><td>%04d/%02d/%02d %02d:%02d:%02d</td><td>", w.year, w.month, w.day, w.hour,
+                                       w.minute, w.second)
+                     + DataCenter::EventTypeName(type).toHtmlEscaped() + QStringLiteral("</td></tr>") + crlf;
+            ++listed;
+        }
+    }
+    if (listed == 0)
+        lines += QStringLiteral("<td>NO DATA</td>") + crlf;
+    lines += QStringLiteral("</table></body></html>") + crlf + crlf;
+    WebSever::WriteWebFile(QStringLiteral("eventdata.htm"), lines.toUtf8());
+}

@@ -1,0 +1,112 @@
+#include "web/PostedText.h"
+
+namespace PostedText {
+
+namespace {
+
+const QString Slash = QStringLiteral("%2F");
+
+// The text up to the next form field.
+QStringView field(QStringView text)
+{
+    const qsizetype amp = text.indexOf(u'&');
+    return amp < 0 ? text : text.first(amp);
+}
+
+void checkMonth(int year, int month)
+{
+    if (year == 0 && month == 0)
+        return;
+    if (year < 100 || year > 9999)
+        throw Refused("the year is outside 100-9999");
+    if (month < 0 || month > 12)
+        throw Refused("the month is outside 0-12");
+}
+
+void checkDay(const Day &d)
+{
+    checkMonth(d.year, d.month);
+    if (d.day < 1 || d.day > 31)
+        throw Refused("the day is outside 1-31");
+}
+
+qsizetype firstSlash(const QString &text)
+{
+    const qsizetype p = text.indexOf(Slash);
+    if (p < 0)
+        throw Refused("no \"%2F\" in the posted date");
+    return p;
+}
+
+} // namespace
+
+int number(QStringView text, const char *what)
+{
+    if (text.isEmpty() || text.size() > 9)
+        throw Refused(std::string(what) + " is no number");
+    int value = 0;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            throw Refused(std::string(what) + " is no number");
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+Day date(QStringView year, QStringView month, QStringView day)
+{
+    Day d;
+    d.year = number(year, "the year");
+    d.month = number(month, "the month");
+    d.day = number(day, "the day");
+    checkDay(d);
+    return d;
+}
+
+Month month(const QString &text)
+{
+    const qsizetype p = firstSlash(text);
+    const Month m{number(QStringView(text).first(p), "the year"), number(field(QStringView(text).mid(p + 3)), "the month")};
+    checkMonth(m.year, m.month);
+    return m;
+}
+
+std::optional<Day> day(const QString &text)
+{
+    const qsizetype p1 = firstSlash(text);
+    const qsizetype p2 = text.indexOf(Slash, p1 + 3);
+    if (p2 < 0)
+        return std::nullopt;
+    return date(QStringView(text).first(p1), QStringView(text).mid(p1 + 3, p2 - p1 - 3), field(QStringView(text).mid(p2 + 3)));
+}
+
+std::optional<Day> dayAnd(const QString &text)
+{
+    const qsizetype p1 = firstSlash(text);
+    const qsizetype p2 = text.indexOf(Slash, p1 + 3);
+    const qsizetype p3 = p2 < 0 ? -1 : text.indexOf(u'+', p2 + 3);
+    if (p3 < 0)
+        return std::nullopt;
+    Day d = date(QStringView(text).first(p1), QStringView(text).mid(p1 + 3, p2 - p1 - 3),
+                 QStringView(text).mid(p2 + 3, p3 - p2 - 3));
+    d.rest = field(QStringView(text).mid(p3 + 1)).toString();
+    return d;
+}
+
+std::optional<QStringList> tenFields(const QString &text)
+{
+    if (!text.contains(u'+'))
+        throw Refused("no \"+\" in the posted fields");
+    QStringList fields;
+    qsizetype from = 0;
+    for (int i = 1; i <= 10; ++i) {
+        const qsizetype end = text.indexOf(i < 10 ? u'+' : u'&', from);
+        if (end < 0)
+            return std::nullopt;
+        fields << text.mid(from, end - from);
+        from = end + 1;
+    }
+    return fields;
+}
+
+} // namespace PostedText
