@@ -286,17 +286,16 @@ TEST_F(InstrumentPanelTest, AFrameLeavesNothingOfTheFramesBefore)
     // A frame puts the background back only where the frames before drew:
     // after every needle, bar and value moved, the panel must be what a
     // frame drawn over the whole background shows.
-    DataCenter::UPSReadings.InputVolt = 230;
-    DataCenter::UPSReadings.OutputVolt = 220;
-    DataCenter::UPSReadings.Frequency = 50;
-    DataCenter::UPSReadings.BatteryVolt = 2.25f;
-    DataCenter::UPSReadings.LoadPercent = 90;
+    const auto readings = [](float input, float output, float frequency, float cell, float load) {
+        DataCenter::UPSReadings.InputVolt = input;
+        DataCenter::UPSReadings.OutputVolt = output;
+        DataCenter::UPSReadings.Frequency = frequency;
+        DataCenter::UPSReadings.BatteryVolt = cell;
+        DataCenter::UPSReadings.LoadPercent = load;
+    };
+    readings(230, 220, 50, 2.25f, 90);
     paint(Medium, 300);
-    DataCenter::UPSReadings.InputVolt = 40;
-    DataCenter::UPSReadings.OutputVolt = 120;
-    DataCenter::UPSReadings.Frequency = 60.5f;
-    DataCenter::UPSReadings.BatteryVolt = 1.9f;
-    DataCenter::UPSReadings.LoadPercent = 5;
+    readings(40, 120, 60.5f, 1.9f, 5);
     paint(Medium, 300);
     const QImage moved = panel->Image();
 
