@@ -31,6 +31,8 @@ constexpr qsizetype MeasuredCaptionLimit = 64;
 InstrumentPanel::InstrumentPanel(korva::PictureBox &panel, korva::PictureBox &buffer, korva::Label &measure)
     : m_panel(panel), m_buffer(buffer), m_measure(measure)
 {
+    m_panel.keepDrawnArea(true);
+    m_buffer.keepDrawnArea(true);
 }
 
 void InstrumentPanel::start(qint16 standby)

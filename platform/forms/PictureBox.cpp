@@ -157,15 +157,34 @@ void PictureBox::paintEvent(QPaintEvent *event)
     }
 }
 
+void PictureBox::drawn(const QRect &pixels) const
+{
+    if (m_keepDrawnArea)
+        drawn(QRegion(pixels));
+    else
+        const_cast<PictureBox *>(this)->update();
+}
+
 void PictureBox::drawn(const QRegion &pixels) const
 {
+    auto *self = const_cast<PictureBox *>(this);
+    if (!m_keepDrawnArea) {
+        self->update();
+        return;
+    }
     const QRegion area = pixels & m_image.rect();
     if (area.isEmpty())
         return;
     m_drawnArea += area;
     if (m_drawnArea.rectCount() > DrawnRectLimit)
         m_drawnArea = m_drawnArea.boundingRect();
-    const_cast<PictureBox *>(this)->update(area.translated(childOrigin()));
+    self->update(area.translated(childOrigin()));
+}
+
+void PictureBox::keepDrawnArea(bool keep)
+{
+    m_keepDrawnArea = keep;
+    m_drawnArea = keep ? QRegion(m_image.rect()) : QRegion();
 }
 
 QRegion PictureBox::takeDrawnArea()

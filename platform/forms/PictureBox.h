@@ -98,9 +98,11 @@ public:
     // each to the same place (in pixels): restores parts of a background
     // kept in a picture of the box's size.
     void copyPixels(const QImage &source, const QRegion &area);
-    // The pixels of the image drawn since the last call (Cls, a resize and
-    // every drawing operation count), each operation's at least; the
-    // drawing is repainted only there.
+    // With keepDrawnArea set, the box keeps the pixels of its image drawn
+    // on (Cls, a resize and every drawing operation count, each
+    // operation's pixels at least), and takeDrawnArea hands them over and
+    // starts afresh. Off by default: most boxes are drawn whole.
+    void keepDrawnArea(bool keep);
     QRegion takeDrawnArea();
 
     void Refresh() { update(); }
@@ -133,7 +135,9 @@ private:
     void drawLine(QPoint from, QPoint to, const QColor &color);
     QPen linePen(const QColor &color) const;
     void paintPixels(const QImage &source, QRectF target, QRectF sourceRect);
-    // Records pixels of the image as drawn and repaints them.
+    // Repaints after drawing: only the pixels drawn (and keeps them) when
+    // the box keeps its drawn area, else the whole box.
+    void drawn(const QRect &pixels) const;
     void drawn(const QRegion &pixels) const;
     // The pixels a line of this box's pen may cover.
     QRect lineArea(QPoint from, QPoint to) const;
@@ -153,6 +157,7 @@ private:
     // the same few texts several times a second, and laying a text out
     // costs far more than drawing it.
     QHash<QString, LaidOutLine> m_laidOut;
+    bool m_keepDrawnArea = false;
     mutable QRegion m_drawnArea;
 };
 
