@@ -57,8 +57,11 @@ struct DatabaseState {
     // go into (empty while none is open).
     QString DayTableName;
     QString DayViewTable;
-    // The date DayView was last switched for, as text.
-    QString DayTableDate;
+    // The date DayView was last switched for, and the date of DayViewTable.
+    QDate DayTableDate;
+    QDate DayViewDate;
+    // The row insert into DayViewTable, made when the table changes.
+    QString rowInsert;
     WriteStreak rowWrites{"data.db"};
     WriteStreak eventWrites{"Event.db"};
     bool switchFailureReported = false;
@@ -180,11 +183,32 @@ bool purgeTrusted(DatabaseState &s)
     return false;
 }
 
-void writeReadingsRow(DatabaseState &s)
+QString dayTableName(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyyyMMdd"));
+}
+
+// The table the rows of `day` go into from now on.
+void setRowTable(DatabaseState &s, const QString &table, const QDate &day)
+{
+    s.DayViewTable = table;
+    s.DayViewDate = day;
+    s.rowInsert = QStringLiteral("INSERT INTO [%1] VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)").arg(table);
+}
+
+void noteClock(DatabaseState &s, const QDateTime &now)
+{
+    if (s.clockSeen.isValid() && s.clockSeen.secsTo(now) > ClockJumpSeconds)
+        s.clockJump = QStringLiteral("the clock moved forward from %1 to %2")
+                          .arg(korva::dbDateTime(s.clockSeen), korva::dbDateTime(now));
+    s.clockSeen = now;
+}
+
+void writeReadingsRow(DatabaseState &s, const QTime &time)
 {
     const UPSReadingsRecord &r = UPSReadings;
     const QVariantList row{
-        korva::dbTimeOnly(korva::Clock::now().time()),
+        korva::dbTimeOnly(time),
         singleValue(r.InputVolt),
         singleValue(r.OutputVolt),
         byteValue(r.LoadPercent),
@@ -194,8 +218,7 @@ void writeReadingsRow(DatabaseState &s)
         singleValue(r.UPSTemp),
     };
     QString error;
-    if (!s.DataDb.execute(QStringLiteral("INSERT INTO [%1] VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)").arg(s.DayViewTable),
-                          row, &error)) {
+    if (!s.DataDb.execute(s.rowInsert, row, &error)) {
         s.rowWrites.failed(error);
         return;
     }
@@ -208,8 +231,7 @@ qint16 InitDatabase()
 {
     DatabaseState &s = db();
     s.DataDb = openForWriting(DataFile);
-    s.DayTableName = GetTodayTable();
-    s.DayTableDate = dateText(korva::Clock::today());
+    s.DayTableDate = korva::Clock::today();
     s.clockSeen = QDateTime();
     s.clockJump.clear();
     OpenTodayTable();
@@ -224,44 +246,43 @@ qint16 InitDatabase()
 void OpenTodayTable()
 {
     DatabaseState &s = db();
-    s.DayTableName = GetTodayTable();
+    const QDate day = korva::Clock::today();
+    s.DayTableName = dayTableName(day);
     if (TableExists(s.DayTableName)) {
-        s.DayViewTable = s.DayTableName;
+        setRowTable(s, s.DayTableName, day);
         return;
     }
     QString error;
     if (!s.DataDb.createDayTable(s.DayTableName, &error))
         fail(QStringLiteral("cannot create day table ") + s.DayTableName, error);
-    s.DayViewTable = s.DayTableName;
+    setRowTable(s, s.DayTableName, day);
     if (purgeTrusted(s))
         DeleteOldData();
 }
 
 void NoteClock()
 {
-    DatabaseState &s = db();
-    const QDateTime now = korva::Clock::now();
-    if (s.clockSeen.isValid() && s.clockSeen.secsTo(now) > ClockJumpSeconds)
-        s.clockJump = QStringLiteral("the clock moved forward from %1 to %2")
-                          .arg(korva::dbDateTime(s.clockSeen), korva::dbDateTime(now));
-    s.clockSeen = now;
+    noteClock(db(), korva::Clock::now());
 }
 
 void AddDataRecord()
 {
-    NoteClock();
+    // One look at the clock for the whole row: its date picks the table,
+    // its time goes into the row.
+    const QDateTime now = korva::Clock::now();
     DatabaseState &s = db();
-    const QString today = dateText(korva::Clock::today());
+    noteClock(s, now);
+    const QDate today = now.date();
     if (s.DayTableDate != today) {
         try {
             OpenTodayTable();
         } catch (const std::exception &e) {
             // The purge after a created table may fail; the table itself is
             // then in place and the switch is done.
-            if (s.DayViewTable != GetTodayTable()) {
+            if (s.DayViewTable.isEmpty() || s.DayViewDate != today) {
                 reportOnce(s.switchFailureReported,
                            QStringLiteral("day table %1 not opened, rows are dropped until it is: %2")
-                               .arg(GetTodayTable(), QString::fromLocal8Bit(e.what())));
+                               .arg(dayTableName(today), QString::fromLocal8Bit(e.what())));
                 return;
             }
             ErrorLine::addText(QString::fromLocal8Bit(e.what()));
@@ -269,9 +290,10 @@ void AddDataRecord()
         s.DayTableDate = today;
         s.switchFailureReported = false;
     }
-    if (s.DayViewTable.isEmpty() || s.DayViewTable != GetTodayTable())
+    // A row goes only into its own date's table.
+    if (s.DayViewTable.isEmpty() || s.DayViewDate != today)
         return;
-    writeReadingsRow(s);
+    writeReadingsRow(s, now.time());
 }
 
 QDate PurgeCutoff(const QDate &today)

@@ -148,7 +148,7 @@ void Form12::startUp()
         m_poll.LinkFlag = 0;
         m_usb.HidOpen = 0;
 
-        if (!TrayIcon::instance().hasBackend())
+        if (!TrayIcon::instance().hasBackend() && SystemTrayBackend::canAppear())
             TrayIcon::instance().setBackend(std::make_unique<SystemTrayBackend>(&ICONUSE));
         TrayIcon::instance().loadPicture(QStringLiteral("\\Image\\ico1.ico"));
 
@@ -239,7 +239,14 @@ void Form12::startTimers()
     COMtime->setInterval(ComTimeMs);
     AddDataTimer->setInterval(AddDataMs);
     ScheduleTimer->setInterval(ScheduleMs);
-    Timer1->setInterval(TrayRetryMs);
+    startTrayRetry();
+}
+
+void Form12::startTrayRetry()
+{
+    // Where no tray can ever appear there is nothing to retry.
+    Timer1->setInterval(TrayIcon::instance().hasBackend() ? TrayRetryMs : 0);
+    Timer1->setEnabled(true);
 }
 
 void Form12::EndUPSEE()
@@ -305,8 +312,7 @@ void Form12::onUnload(bool &cancel)
     for (int n : {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 13, 14, 15, 16, 17})
         korva::forms().unload(n);
     TrayIcon::instance().TrayID = 0;
-    Timer1->setInterval(TrayRetryMs);
-    Timer1->setEnabled(true);
+    startTrayRetry();
     cancel = true;
 }
 
@@ -317,11 +323,13 @@ void Form12::COMtime_Timer()
 
 void Form12::AddDataTimer_Timer()
 {
-    // Also while no rows are written, so that a clock set forward while the
-    // link is down is noticed before the next day switch.
-    DataCenter::NoteClock();
+    // The row looks at the clock; while no rows are written the clock is
+    // still looked at, so that a clock set forward while the link is down
+    // is noticed before the next day switch.
     if (DataCenter::GetLinkOK() && DataCenter::GetDBReady())
         DataCenter::AddDataRecord();
+    else
+        DataCenter::NoteClock();
     // The evaluation can wait for seconds inside an event (the UPS-shutdown
     // start); it runs after this handler returns, so the next ticks still
     // write their rows meanwhile instead of being dropped as re-entrant.

@@ -99,6 +99,7 @@ private:
     void SendDDE(const QString &command);
     void AutoFindPort();
     void startTimers();
+    void startTrayRetry();
     void startDalvoro();
     void endFromSignal(int signalNumber);
     void endProgram(int exitCode);

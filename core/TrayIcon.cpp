@@ -2,6 +2,7 @@
 
 #include "platform/ProgramFolder.h"
 
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QMenu>
 #include <QPixmap>
@@ -20,6 +21,12 @@ QIcon readIcon(const QString &relative)
 }
 
 } // namespace
+
+bool SystemTrayBackend::canAppear()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
+}
 
 SystemTrayBackend::SystemTrayBackend(QMenu *menu, QObject *parent) : TrayBackend(parent)
 {
@@ -89,6 +96,8 @@ void TrayIcon::DeleteIcon(qint32)
 
 void TrayIcon::ReNewIco(qint16 state)
 {
+    if (!m_backend)
+        return;
     try {
         TrayIco = readIcon(QStringLiteral("\\Image\\Ico%1.ico").arg(state));
     } catch (const std::runtime_error &) {

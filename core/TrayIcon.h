@@ -34,6 +34,11 @@ class SystemTrayBackend : public TrayBackend
 {
     Q_OBJECT
 public:
+    // Whether a tray can ever appear on this platform: on a desktop it may
+    // come later (a panel started after the monitor), never without a
+    // display (offscreen: the service, a console log-in).
+    static bool canAppear();
+
     explicit SystemTrayBackend(QMenu *menu, QObject *parent = nullptr);
     bool add(const QIcon &icon, const QString &tip) override;
     void modify(const QIcon &icon, const QString &tip) override;
@@ -74,8 +79,8 @@ public:
     void DeleteIcon(qint32 id);
 
     // The picture and tip of state code n; before the icon exists only the
-    // picture the icon will get changes. A missing picture file keeps the
-    // previous one.
+    // picture the icon will get changes, and without a tray to add it to
+    // nothing changes. A missing picture file keeps the previous one.
     void ReNewIco(qint16 state);
 
     // "Korva(<state text>)", at most 63 characters.

@@ -80,12 +80,28 @@ QString field(const QString &line, int position, int length)
 // and at most one point. A field that holds anything else (an exponent, an
 // infinity, letters, two points) holds no number and reads as 0, like an
 // empty one: a device's text never becomes an infinite or huge reading.
+bool isPlainDecimal(QStringView text)
+{
+    if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-'))
+        text = text.sliced(1);
+    bool digit = false;
+    bool point = false;
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (c == u'.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digit;
+}
+
 double fieldNumber(const QString &text)
 {
-    static const QRegularExpression plainDecimal(QStringLiteral("\\A[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)\\z"));
     QString compact = text;
     compact.remove(QLatin1Char(' '));
-    return plainDecimal.match(compact).hasMatch() ? korva::vb::Val(compact) : 0.0;
+    return isPlainDecimal(compact) ? korva::vb::Val(compact) : 0.0;
 }
 
 void readFields(const QString &line, std::span<const ReplyField> fields)

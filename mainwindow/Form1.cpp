@@ -18,6 +18,7 @@
 
 #include <QFontMetrics>
 #include <QScreen>
+#include <QWindowStateChangeEvent>
 #include <utility>
 
 using korva::vb::CInt;
@@ -136,13 +137,21 @@ Form1::Form1() : korva::Form(Number, korva::ScaleMode::Pixels)
 
     Timer1 = new korva::Timer(this, QStringLiteral("Timer1"), ToolbarCreateMs);
     Timer1->onTimer = [this] { Timer1_Timer(); };
+    // Both ticks draw only what can be seen: nothing in a hidden or
+    // minimised window, no panel while another page is shown.
     Timer2 = new korva::Timer(BackPic(1), QStringLiteral("Timer2"), StatusMs);
-    Timer2->onTimer = [this] { ReNewStatus(); };
+    Timer2->onTimer = [this] {
+        if (onScreen())
+            ReNewStatus();
+    };
     // The paint tick ticks from the start too, so that a window shown
     // without being activated (from the tray, without the focus) draws its
     // panel; every activation starts it afresh.
     Timer4 = new korva::Timer(this, QStringLiteral("Timer4"), PaintMs);
-    Timer4->onTimer = [this] { m_panel->paintTick(ScaleWidth()); };
+    Timer4->onTimer = [this] {
+        if (onScreen() && Picture11->isVisible())
+            m_panel->paintTick(ScaleWidth());
+    };
 
     connect(&MessageHistory::instance(), &MessageHistory::changed, this, [this] {
         if (korva::forms().FormOpen(Number))
@@ -317,6 +326,20 @@ void Form1::loadPictures()
     }
     for (int i = 0; i < ToolbarDock::Icons; ++i)
         MenuPictures[i] = korva::LoadPicture(QStringLiteral("\\image\\menupic%1.jpg").arg(i + 1));
+}
+
+bool Form1::onScreen() const
+{
+    return isVisible() && !isMinimized();
+}
+
+void Form1::changeEvent(QEvent *event)
+{
+    korva::Form::changeEvent(event);
+    // Back from a minimised window the status shows at once, not a second later.
+    if (event->type() == QEvent::WindowStateChange && onScreen()
+        && static_cast<QWindowStateChangeEvent *>(event)->oldState().testFlag(Qt::WindowMinimized))
+        ReNewStatus();
 }
 
 void Form1::onActivate()

@@ -89,12 +89,15 @@ public:
     korva::Timer *Timer4;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void onLoad() override;
     void onActivate() override;
     void onResize() override;
     void onUnload(bool &cancel) override;
 
 private:
+    // The window is shown and not minimised.
+    bool onScreen() const;
     void buildToolbar();
     void buildStatusIcons();
     void buildTabs();

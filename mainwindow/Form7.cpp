@@ -57,10 +57,21 @@ Form7::Form7()
     for (int i = 0; i < int(ButtonLeft.size()); ++i) {
         auto *button = Picture1.add(new korva::PictureBox(this, QStringLiteral("Picture1"), i));
         button->setAutoSize(true);
-        button->setPicture(buttonPicture(i));
         button->Move(ButtonLeft[i], ButtonTop);
         button->onClick = [this, i] { Picture1_Click(i); };
     }
+}
+
+void Form7::showEvent(QShowEvent *event)
+{
+    // The faces are drawn when the window is first seen: the start-up loads
+    // it only to load the language, and drawing the names would load the
+    // Chinese fonts into a monitor that may never show a window.
+    for (int i = 0; i < Picture1.count(); ++i) {
+        if (Picture1(i)->Picture().isNull())
+            Picture1(i)->setPicture(buttonPicture(i));
+    }
+    korva::Form::showEvent(event);
 }
 
 QImage Form7::buttonPicture(int index)

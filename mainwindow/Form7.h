@@ -44,6 +44,7 @@ public:
     korva::ControlArray<korva::PictureBox> Picture1;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void onLoad() override;
     void onUnload(bool &cancel) override;
 

@@ -23,11 +23,16 @@ const QColor TextColour(0, 255, 255);
 constexpr float FitLow = 0.95f;
 constexpr float FitHigh = 1.09f;
 
+// Captions kept measured; past this many a fresh set begins.
+constexpr qsizetype MeasuredCaptionLimit = 64;
+
 } // namespace
 
 InstrumentPanel::InstrumentPanel(korva::PictureBox &panel, korva::PictureBox &buffer, korva::Label &measure)
     : m_panel(panel), m_buffer(buffer), m_measure(measure)
 {
+    m_panel.keepDrawnArea(true);
+    m_buffer.keepDrawnArea(true);
 }
 
 void InstrumentPanel::start(qint16 standby)
@@ -35,12 +40,15 @@ void InstrumentPanel::start(qint16 standby)
     GaugeNow.fill(120.0f);
     GaugeTarget = {0.0f, 90.0f, 120.0f, 0.0f, 120.0f, 120.0f};
     LastStandby = standby;
+    m_wholeBackground = true;
 }
 
 void InstrumentPanel::release()
 {
     InstrumentPic = QImage();
     LastSizeClass = 0;
+    m_frameArea = QRegion();
+    m_wholeBackground = true;
 }
 
 float InstrumentPanel::fitFactor(double width, double height, const SizeClass &sizeClass)
@@ -126,7 +134,7 @@ void InstrumentPanel::PaintMain(qint16 DrawW, float FixMun, float LitPresent, qi
     const auto value = [&](const Point &p, float v, const QString &unit) { PrintValue(at(p.x), at(p.y), v, unit); };
     const auto caption = [&](const Point &p, const QString &text) { PrintCenterText(text, at(p.x), at(p.y)); };
 
-    m_panel.PaintPicture(m_buffer.Image(), 0, 0);
+    restoreBackground();
     m_panel.setDrawWidth(DrawW);
 
     const float input = DataCenter::GetInputVolt();
@@ -173,6 +181,21 @@ void InstrumentPanel::PaintMain(qint16 DrawW, float FixMun, float LitPresent, qi
         caption(BatteryAloneCaptionAt, language::BatteryCapStr);
         caption(BatteryAloneScaleTopAt, QStringLiteral("100%"));
     }
+    m_frameArea = m_panel.takeDrawnArea();
+}
+
+void InstrumentPanel::restoreBackground()
+{
+    // The needles, bars and texts of the previous frame, and whatever else
+    // was drawn on the panel since, go back to the background; all of the
+    // panel when the background itself was drawn anew. A frame then copies
+    // a few small areas instead of the whole panel.
+    QRegion area = m_frameArea + m_panel.takeDrawnArea();
+    if (!m_buffer.takeDrawnArea().isEmpty() || m_wholeBackground)
+        area = m_panel.Image().rect();
+    m_wholeBackground = false;
+    m_panel.copyPixels(m_buffer.Image(), area);
+    m_panel.takeDrawnArea();
 }
 
 float InstrumentPanel::finiteOrZero(float value)
@@ -267,10 +290,21 @@ void InstrumentPanel::PrintValue(qint16 x, qint16 y, float value, const QString 
     m_panel.Print(korva::vb::NumText(value) + unit);
 }
 
+double InstrumentPanel::captionWidth(const QString &text)
+{
+    if (m_measure.font() != m_measuredFont || m_captionWidths.size() >= MeasuredCaptionLimit) {
+        m_captionWidths.clear();
+        m_measuredFont = m_measure.font();
+    }
+    if (const auto it = m_captionWidths.constFind(text); it != m_captionWidths.cend())
+        return it.value();
+    m_measure.setCaption(text);
+    return m_captionWidths.insert(text, m_measure.Width()).value();
+}
+
 void InstrumentPanel::PrintCenterText(const QString &text, qint16 x, qint16 y)
 {
-    m_measure.setCaption(text);
-    m_panel.setCurrentX(static_cast<float>(x - m_measure.Width() / 2));
+    m_panel.setCurrentX(static_cast<float>(x - captionWidth(text) / 2));
     m_panel.setCurrentY(y);
     m_panel.Print(text);
 }

@@ -11,7 +11,10 @@
 
 #include "mainwindow/InstrumentGeometry.h"
 
+#include <QFont>
+#include <QHash>
 #include <QImage>
+#include <QRegion>
 #include <QString>
 #include <QtGlobal>
 #include <array>
@@ -77,7 +80,11 @@ public:
 private:
     // The value the gauges compute with: 0 for a value that is not finite.
     static float finiteOrZero(float value);
+    // The width of a caption as the measuring label gives it.
+    double captionWidth(const QString &text);
     void target(int gauge, float value, float fullScale, qint16 startAngle, qint16 endAngle);
+    // Puts the background back where the previous frame drew.
+    void restoreBackground();
 
     korva::PictureBox &m_panel;
     korva::PictureBox &m_buffer;
@@ -90,4 +97,12 @@ private:
     qint16 LastLinkOK = 0;
     qint16 LastStandby = 0;
     qint16 LastSizeClass = 0;
+    // Captions measured before in the label's font: every frame centres
+    // the same captions, and measuring a text costs more than drawing it.
+    QHash<QString, double> m_captionWidths;
+    QFont m_measuredFont;
+    // Where the last frame drew over the background.
+    QRegion m_frameArea;
+    // The next frame starts from the whole background.
+    bool m_wholeBackground = true;
 };

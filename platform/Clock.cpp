@@ -1,5 +1,7 @@
 #include "platform/Clock.h"
 
+#include "platform/LocalZone.h"
+
 #include <QElapsedTimer>
 
 namespace korva {
@@ -40,7 +42,10 @@ void freeze()
 
 QDateTime Clock::now()
 {
-    return state().manual ? state().now : QDateTime::currentDateTime();
+    if (state().manual)
+        return state().now;
+    LocalZone::keepCurrent();
+    return QDateTime::currentDateTime();
 }
 
 QDate Clock::today()

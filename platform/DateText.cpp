@@ -22,16 +22,42 @@ void appendDecimal(QString &text, int v, int width = 1)
     while (n > 0)
         text += QChar(digits[--n]);
 }
+
+// "HH:MM:SS" appended.
+void appendTime(QString &text, const QTime &time)
+{
+    appendDecimal(text, time.hour(), 2);
+    text += u':';
+    appendDecimal(text, time.minute(), 2);
+    text += u':';
+    appendDecimal(text, time.second(), 2);
+}
+
+// "YYYY-MM-DD HH:MM:SS", digit by digit: every readings row and event
+// carries one, and this is far cheaper than a format text.
+QString dbText(const QDate &date, const QTime &time)
+{
+    QString text;
+    text.reserve(19);
+    appendDecimal(text, date.year(), 4);
+    text += u'-';
+    appendDecimal(text, date.month(), 2);
+    text += u'-';
+    appendDecimal(text, date.day(), 2);
+    text += u' ';
+    appendTime(text, time);
+    return text;
+}
 } // namespace
 
 QString dbDateTime(const QDateTime &moment)
 {
-    return moment.isValid() ? moment.toString(DateTimeFormat) : QString();
+    return moment.isValid() ? dbText(moment.date(), moment.time()) : QString();
 }
 
 QString dbTimeOnly(const QTime &time)
 {
-    return time.isValid() ? QStringLiteral("1899-12-30 ") + time.toString(QStringLiteral("HH:mm:ss")) : QString();
+    return time.isValid() ? dbText(QDate(1899, 12, 30), time) : QString();
 }
 
 QDateTime fromDbText(const QString &text)
@@ -63,11 +89,7 @@ QString generalDateText(const QDate &date, const QTime &time)
             return text;
         text += u' ';
     }
-    appendDecimal(text, time.hour(), 2);
-    text += u':';
-    appendDecimal(text, time.minute(), 2);
-    text += u':';
-    appendDecimal(text, time.second(), 2);
+    appendTime(text, time);
     return text;
 }
 

@@ -6,6 +6,9 @@
 #include <QSet>
 #include <QStringList>
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace korva {
 
 namespace {
@@ -186,13 +189,29 @@ bool SerialLink::output(const QString &text, QString *error)
     if (!m_port.isOpen())
         return failWith(error, QStringLiteral("Port is not open"));
     const QByteArray bytes = text.toLatin1();
-    if (m_port.write(bytes) != bytes.size())
+    // Straight to the device when nothing waits before it: a command of a
+    // few bytes goes out whole, with no write buffer and notifier round in
+    // the event loop. Whatever it does not take goes the buffered way,
+    // which also reports the failures.
+    const qsizetype sent = m_port.bytesToWrite() == 0 ? writeDirect(bytes) : 0;
+    if (sent == bytes.size())
+        return succeed(error);
+    if (m_port.write(bytes.mid(sent)) != bytes.size() - sent)
         return failWith(error, QStringLiteral("Cannot write to %1: %2").arg(m_device, m_port.errorString()));
     // Push the bytes out now instead of at the next turn of the event loop.
     m_port.flush();
     if (!m_port.isOpen())
         return failWith(error, QStringLiteral("Link lost while writing"));
     return succeed(error);
+}
+
+qsizetype SerialLink::writeDirect(const QByteArray &bytes)
+{
+    ssize_t n;
+    do {
+        n = ::write(int(m_port.handle()), bytes.constData(), size_t(bytes.size()));
+    } while (n < 0 && errno == EINTR);
+    return n < 0 ? 0 : qsizetype(n);
 }
 
 void SerialLink::readPending()

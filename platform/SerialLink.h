@@ -55,6 +55,8 @@ private:
     };
     static bool parseSettings(const QString &text, Settings &out, QString *error);
     bool applySettings(QString *error);
+    // Writes what the device takes at once, without waiting; the count.
+    qsizetype writeDirect(const QByteArray &bytes);
     void readPending();
     void onError(QSerialPort::SerialPortError e);
     void closePort();

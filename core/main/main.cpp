@@ -6,6 +6,7 @@
 #include "mainwindow/CoreLanguage.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/MainWindowForms.h"
+#include "platform/LocalZone.h"
 #include "platform/PowerOff.h"
 #include "platform/ProgramFolder.h"
 #include "platform/forms/Application.h"
@@ -34,7 +35,9 @@ void chooseHeadlessPlatform()
 int main(int argc, char **argv)
 {
     korva::PowerOff::keepReserve();
+    korva::LocalZone::pin();
     chooseHeadlessPlatform();
+    korva::chooseEventLoop();
     // Closing the main window never ends the monitor (only the orderly end
     // does), the program's fonts are set, and an exception escaping an event
     // goes to the error list instead of ending the monitor.

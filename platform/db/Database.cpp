@@ -99,16 +99,18 @@ bool Database::execute(const QString &sql, const QVariantList &params, QString *
 {
     if (!connection_)
         return fail(error, QStringLiteral("database not open"));
-    QString translated;
-    if (!RecordSourceTranslator::statement(sql, translated, error))
+    DbStatement *statement = connection_->statement(sql, error);
+    if (!statement)
         return false;
-    DbStatement statement;
-    if (!statement.prepare(connection_->handle(), translated, error))
-        return false;
-    for (qsizetype i = 0; i < params.size(); ++i)
-        if (!FieldValue::bindVariant(statement.handle(), int(i) + 1, params[i]))
-            return fail(error, QStringLiteral("parameter %1 cannot be passed to the database").arg(i + 1));
-    return statement.run(error);
+    bool ran = true;
+    for (qsizetype i = 0; i < params.size() && ran; ++i)
+        if (!FieldValue::bindVariant(statement->handle(), int(i) + 1, params[i]))
+            ran = fail(error, QStringLiteral("parameter %1 cannot be passed to the database").arg(i + 1));
+    if (ran)
+        ran = statement->run(error);
+    // Rewound at once: a statement left half-run would hold the database.
+    statement->reset();
+    return ran;
 }
 
 std::unique_ptr<Recordset> Database::openRecordset(const QString &source, QString *error) const

@@ -1,6 +1,6 @@
 #include "platform/db/DbConnection.h"
 
-#include "platform/db/DbStatement.h"
+#include "platform/db/RecordSourceTranslator.h"
 
 #include <QFileInfo>
 
@@ -16,6 +16,9 @@ namespace {
 // Long enough to ride out another program's short write, short enough that
 // the one-second writer never falls behind.
 constexpr int BusyTimeoutMs = 250;
+
+// Prepared statements kept per connection.
+constexpr std::size_t KeptStatements = 16;
 
 std::mutex cacheMutex;
 std::map<QString, std::weak_ptr<DbConnection>> &cache()
@@ -75,8 +78,27 @@ DbConnection::DbConnection(sqlite3 *db, const QString &fileName)
 {
 }
 
+DbStatement *DbConnection::statement(const QString &sql, QString *error)
+{
+    for (auto it = statements_.begin(); it != statements_.end(); ++it) {
+        if (it->first == sql) {
+            statements_.splice(statements_.begin(), statements_, it);
+            return &statements_.front().second;
+        }
+    }
+    QString translated;
+    DbStatement prepared;
+    if (!RecordSourceTranslator::statement(sql, translated, error) || !prepared.prepare(db_, translated, error))
+        return nullptr;
+    if (statements_.size() >= KeptStatements)
+        statements_.pop_back();
+    statements_.emplace_front(sql, std::move(prepared));
+    return &statements_.front().second;
+}
+
 DbConnection::~DbConnection()
 {
+    statements_.clear();
     {
         std::lock_guard<std::mutex> lock(cacheMutex);
         auto it = cache().find(fileName_);

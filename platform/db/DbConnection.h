@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/db/DbStatement.h"
+
 #include <QString>
 
+#include <list>
 #include <memory>
+#include <utility>
 
 struct sqlite3;
 
@@ -24,10 +28,19 @@ public:
     sqlite3 *handle() const { return db_; }
     QString fileName() const { return fileName_; }
 
+    // The prepared statement of a text in the old engine's way (see
+    // Database::execute), kept for the next run of the same text: the
+    // monitor runs the same few statements every second, and preparing
+    // costs more than running. Null with the reason when the text is
+    // refused. The statement stays valid until the next call.
+    DbStatement *statement(const QString &sql, QString *error = nullptr);
+
 private:
     DbConnection(sqlite3 *db, const QString &fileName);
     sqlite3 *db_;
     QString fileName_;
+    // Most recently used first.
+    std::list<std::pair<QString, DbStatement>> statements_;
 };
 
 } // namespace korva

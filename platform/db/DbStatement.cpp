@@ -65,6 +65,14 @@ int DbStatement::step(QString *error)
     return rc;
 }
 
+void DbStatement::reset()
+{
+    if (!statement_)
+        return;
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+}
+
 bool DbStatement::run(QString *error)
 {
     int rc;

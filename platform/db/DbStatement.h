@@ -27,6 +27,8 @@ public:
     int step(QString *error = nullptr);
     // Steps to the end; false with the reason on the first error.
     bool run(QString *error = nullptr);
+    // Ready to run again: the statement rewound and its values unbound.
+    void reset();
 
 private:
     void finalize();

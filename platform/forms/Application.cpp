@@ -77,6 +77,13 @@ void preferSimplifiedChinese(bool simplified)
     }
 }
 
+void chooseEventLoop()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if ((platform == "offscreen" || platform == "minimal") && !qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
+}
+
 void prepareApplication(QApplication &app)
 {
     app.setQuitOnLastWindowClosed(false);

@@ -15,6 +15,12 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
+// Before the application is made: without a display (the offscreen or
+// minimal platform) Qt's own event loop runs in place of GLib's, which
+// costs more at every wakeup and serves only desktop toolkits' dialogs,
+// which need a display.
+void chooseEventLoop();
+
 // What every program of Korva sets on its application at start: it does not
 // end when its last window closes (the hidden controller window and the
 // tray keep it alive), and its font is DejaVu Sans with Noto Sans CJK for

@@ -3,11 +3,39 @@
 #include "platform/VbRuntime.h"
 #include "platform/forms/TextExtent.h"
 
+#include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QRegularExpression>
+#include <QTextLayout>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
 
 namespace korva {
+
+namespace {
+
+// Lines laid out and kept per box; past this many a fresh set begins.
+constexpr qsizetype LaidOutLimit = 64;
+
+// Past this many rectangles the drawn area is kept as their bounding
+// rectangle: a box drawn on by many small operations that nobody asks
+// about keeps a small area.
+constexpr int DrawnRectLimit = 128;
+
+// The lines of a text: a line ends at LF or CR LF (a lone CR is kept).
+QStringList textLines(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].endsWith(QLatin1Char('\r')))
+            lines[i].chop(1);
+    }
+    return lines;
+}
+
+} // namespace
 
 PictureBox::PictureBox(Container *parent, const QString &name, int index)
     : QWidget(parent->childHost()), Control(this, parent, name, index, MouseMode::Own),
@@ -80,7 +108,7 @@ void PictureBox::resetImage()
         QPainter p(&m_image);
         p.drawImage(0, 0, m_picture);
     }
-    update();
+    drawn(m_image.rect());
 }
 
 QImage &PictureBox::image() const
@@ -95,6 +123,7 @@ QImage &PictureBox::image() const
             p.drawImage(0, 0, m_image);
         }
         m_image = grown;
+        drawn(m_image.rect());
     }
     return m_image;
 }
@@ -110,14 +139,88 @@ void PictureBox::resizeEvent(QResizeEvent *)
     update();
 }
 
-void PictureBox::paintEvent(QPaintEvent *)
+void PictureBox::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     if (m_border) {
         p.setPen(QColor(0, 0, 0));
         p.drawRect(0, 0, width() - 1, height() - 1);
     }
-    p.drawImage(childOrigin(), image());
+    // Only what is to be repainted is copied: a panel redrawn several times
+    // a second changes a few small areas of a large image.
+    const QPoint origin = childOrigin();
+    const QImage &img = image();
+    for (const QRect &r : event->region()) {
+        const QRect inside = r.translated(-origin) & img.rect();
+        if (!inside.isEmpty())
+            p.drawImage(inside.topLeft() + origin, img, inside);
+    }
+}
+
+void PictureBox::drawn(const QRect &pixels) const
+{
+    if (m_keepDrawnArea)
+        drawn(QRegion(pixels));
+    else
+        const_cast<PictureBox *>(this)->update();
+}
+
+void PictureBox::drawn(const QRegion &pixels) const
+{
+    auto *self = const_cast<PictureBox *>(this);
+    if (!m_keepDrawnArea) {
+        self->update();
+        return;
+    }
+    const QRegion area = pixels & m_image.rect();
+    if (area.isEmpty())
+        return;
+    m_drawnArea += area;
+    if (m_drawnArea.rectCount() > DrawnRectLimit)
+        m_drawnArea = m_drawnArea.boundingRect();
+    self->update(area.translated(childOrigin()));
+}
+
+void PictureBox::keepDrawnArea(bool keep)
+{
+    m_keepDrawnArea = keep;
+    m_drawnArea = keep ? QRegion(m_image.rect()) : QRegion();
+}
+
+QRegion PictureBox::takeDrawnArea()
+{
+    return std::exchange(m_drawnArea, QRegion());
+}
+
+void PictureBox::copyPixels(const QImage &source, const QRegion &area)
+{
+    QImage &img = image();
+    const QRegion inside = area & source.rect() & img.rect();
+    if (inside.isEmpty())
+        return;
+    if (source.format() == img.format() && img.depth() == 32) {
+        // Row by row: a painter would cost more than the copy of a few
+        // small areas.
+        for (const QRect &r : inside) {
+            const auto bytes = size_t(r.width()) * 4;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                std::memcpy(img.scanLine(y) + r.left() * 4, source.constScanLine(y) + r.left() * 4, bytes);
+        }
+    } else {
+        QPainter p(&img);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect &r : inside)
+            p.drawImage(r.topLeft(), source, r);
+    }
+    drawn(inside);
+}
+
+QRect PictureBox::lineArea(QPoint from, QPoint to) const
+{
+    const int reach = m_drawWidth / 2 + 2;
+    return QRect(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                 QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y())))
+        .adjusted(-reach, -reach, reach, reach);
 }
 
 QPoint PictureBox::toPixelPoint(double x, double y) const
@@ -152,7 +255,7 @@ void PictureBox::drawLine(QPoint from, QPoint to, const QColor &color)
     QPainter p(&img);
     p.setPen(linePen(color));
     p.drawLine(from, to);
-    update();
+    drawn(lineArea(from, to));
 }
 
 QPen PictureBox::linePen(const QColor &color) const
@@ -170,13 +273,16 @@ void PictureBox::Lines(const QList<QLineF> &lines, const QColor &color)
     if (m_drawWidth > 1)
         pen.setCapStyle(Qt::SquareCap);
     p.setPen(pen);
+    QRect area;
     for (const QLineF &line : lines) {
         const QPoint from = toPixelPoint(line.x1(), line.y1());
         const QPoint to = toPixelPoint(line.x2(), line.y2());
-        if (from != to || m_drawWidth == 1)
+        if (from != to || m_drawWidth == 1) {
             p.drawLine(from, to);
+            area |= lineArea(from, to);
+        }
     }
-    update();
+    drawn(area);
 }
 
 void PictureBox::Box(double x1, double y1, double x2, double y2, const QColor &color, bool filled)
@@ -199,7 +305,8 @@ void PictureBox::Box(double x1, double y1, double x2, double y2, const QColor &c
     }
     m_currentX = static_cast<float>(x2);
     m_currentY = static_cast<float>(y2);
-    update();
+    const int reach = filled ? 0 : m_drawWidth + 1;
+    drawn(r.adjusted(-reach, -reach, reach, reach));
 }
 
 void PictureBox::Circle(double x, double y, double radius)
@@ -215,10 +322,12 @@ void PictureBox::Circle(double x, double y, double radius, const QColor &color)
     QPainter p(&img);
     p.setPen(QPen(color, m_drawWidth));
     const int r = toPixels(radius);
-    p.drawEllipse(toPixelPoint(x, y), r, r);
+    const QPoint centre = toPixelPoint(x, y);
+    p.drawEllipse(centre, r, r);
     m_currentX = static_cast<float>(x);
     m_currentY = static_cast<float>(y);
-    update();
+    const int reach = std::abs(r) + m_drawWidth + 2;
+    drawn(QRect(centre, centre).adjusted(-reach, -reach, reach, reach));
 }
 
 void PictureBox::PSet(double x, double y, const QColor &color)
@@ -226,7 +335,7 @@ void PictureBox::PSet(double x, double y, const QColor &color)
     const QPoint at = toPixelPoint(x, y);
     if (QImage &img = image(); img.rect().contains(at)) {
         img.setPixelColor(at, color);
-        update();
+        drawn(QRect(at, QSize(1, 1)));
     }
     m_currentX = static_cast<float>(x);
     m_currentY = static_cast<float>(y);
@@ -241,33 +350,69 @@ QColor PictureBox::Point(double x, double y) const
     return img.pixelColor(at);
 }
 
+void PictureBox::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        m_laidOut.clear();
+}
+
+const PictureBox::LaidOutLine &PictureBox::laidOut(const QString &line)
+{
+    if (const auto it = m_laidOut.constFind(line); it != m_laidOut.cend())
+        return it.value();
+    if (m_laidOut.size() >= LaidOutLimit)
+        m_laidOut.clear();
+    QTextLayout layout(line, font(), &image());
+    layout.beginLayout();
+    const QTextLine textLine = layout.createLine();
+    layout.endLayout();
+    LaidOutLine laid;
+    laid.glyphs = layout.glyphRuns();
+    laid.advance = QFontMetrics(font()).horizontalAdvance(line);
+    laid.ascent = textLine.isValid() ? textLine.ascent() : 0;
+    return m_laidOut.insert(line, laid).value();
+}
+
 void PictureBox::Print(const QString &text, bool newLine)
 {
     const QFontMetrics fm(font());
-    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n")));
+    const QStringList lines = textLines(text);
     QPainter p;
     if (QImage &img = image(); !img.isNull()) {
         p.begin(&img);
-        p.setFont(font());
         p.setPen(m_foreColor);
     }
+    // Glyphs may reach past their cell (overhangs, accents, italics).
+    const int overhang = fm.height() / 2 + 2;
+    QRect area;
     for (int i = 0; i < lines.size(); ++i) {
         const QString &line = lines[i];
         const QPoint at = toPixelPoint(m_currentX, m_currentY);
+        int advance = 0;
         if (p.isActive()) {
+            const LaidOutLine &laid = laidOut(line);
+            advance = laid.advance;
+            const QRect cell(at, QSize(advance, fm.height()));
             if (!m_fontTransparent)
-                p.fillRect(QRect(at, QSize(fm.horizontalAdvance(line), fm.height())), m_backColor);
-            p.drawText(at.x(), at.y() + fm.ascent(), line);
+                p.fillRect(cell, m_backColor);
+            // The baseline one ascent below the top, as a text drawn there.
+            const QPointF origin(at.x(), at.y() + fm.ascent() - laid.ascent);
+            for (const QGlyphRun &run : laid.glyphs)
+                p.drawGlyphRun(origin, run);
+            area |= cell.adjusted(-overhang, -overhang, overhang, overhang);
+        } else {
+            advance = fm.horizontalAdvance(line);
         }
         const bool last = i == lines.size() - 1;
         if (last && !newLine) {
-            m_currentX += static_cast<float>(toUnits(fm.horizontalAdvance(line)));
+            m_currentX += static_cast<float>(toUnits(advance));
         } else {
             m_currentX = 0;
             m_currentY += static_cast<float>(toUnits(fm.height()));
         }
     }
-    update();
+    drawn(area);
 }
 
 void PictureBox::PrintNumber(double value, bool newLine)
@@ -277,13 +422,13 @@ void PictureBox::PrintNumber(double value, bool newLine)
 
 double PictureBox::TextWidth(const QString &text) const
 {
-    return toUnits(textPixelWidth(font(), text.split(QRegularExpression(QStringLiteral("\r\n|\n")))));
+    return toUnits(textPixelWidth(font(), textLines(text)));
 }
 
 double PictureBox::TextHeight(const QString &text) const
 {
     const QFontMetrics fm(font());
-    const auto lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n"))).size();
+    const auto lines = textLines(text).size();
     return toUnits(static_cast<double>(fm.height()) * static_cast<double>(lines));
 }
 
@@ -327,7 +472,7 @@ void PictureBox::paintPixels(const QImage &source, QRectF target, QRectF sourceR
     if (clippedTarget.size() == clipped.size() && !source.hasAlphaChannel())
         p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(clippedTarget, source, clipped);
-    update();
+    drawn(clippedTarget.toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 } // namespace korva

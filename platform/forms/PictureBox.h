@@ -3,10 +3,13 @@
 #include "platform/forms/Container.h"
 #include "platform/forms/Control.h"
 
+#include <QGlyphRun>
+#include <QHash>
 #include <QImage>
 #include <QLineF>
 #include <QList>
 #include <QPen>
+#include <QRegion>
 #include <QWidget>
 
 namespace korva {
@@ -91,6 +94,17 @@ public:
     void PaintPicture(const QImage &source, double x, double y, double width, double height,
                       double sourceX, double sourceY, double sourceWidth, double sourceHeight);
 
+    // Copies the pixels of a picture inside an area of the box's image,
+    // each to the same place (in pixels): restores parts of a background
+    // kept in a picture of the box's size.
+    void copyPixels(const QImage &source, const QRegion &area);
+    // With keepDrawnArea set, the box keeps the pixels of its image drawn
+    // on (Cls, a resize and every drawing operation count, each
+    // operation's pixels at least), and takeDrawnArea hands them over and
+    // starts afresh. Off by default: most boxes are drawn whole.
+    void keepDrawnArea(bool keep);
+    QRegion takeDrawnArea();
+
     void Refresh() { update(); }
 
     QWidget *childHost() override { return this; }
@@ -101,8 +115,18 @@ protected:
     QPointF eventUnits(QPointF pixels) const override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // One line of text laid out in the box's font: its glyphs, placed
+    // with the top of the line at 0.
+    struct LaidOutLine {
+        QList<QGlyphRun> glyphs;
+        qreal ascent = 0;
+        int advance = 0;
+    };
+    const LaidOutLine &laidOut(const QString &line);
+
     void resetImage();
     // Brings the image to the inner size (a hidden box gets no resize
     // events): the drawing stays, new area takes the BackColor.
@@ -111,6 +135,12 @@ private:
     void drawLine(QPoint from, QPoint to, const QColor &color);
     QPen linePen(const QColor &color) const;
     void paintPixels(const QImage &source, QRectF target, QRectF sourceRect);
+    // Repaints after drawing: only the pixels drawn (and keeps them) when
+    // the box keeps its drawn area, else the whole box.
+    void drawn(const QRect &pixels) const;
+    void drawn(const QRegion &pixels) const;
+    // The pixels a line of this box's pen may cover.
+    QRect lineArea(QPoint from, QPoint to) const;
     QPoint toPixelPoint(double x, double y) const;
 
     mutable QImage m_image;
@@ -123,6 +153,12 @@ private:
     bool m_autoSize = false;
     float m_currentX = 0;
     float m_currentY = 0;
+    // Lines printed before, kept until the font changes: a panel prints
+    // the same few texts several times a second, and laying a text out
+    // costs far more than drawing it.
+    QHash<QString, LaidOutLine> m_laidOut;
+    bool m_keepDrawnArea = false;
+    mutable QRegion m_drawnArea;
 };
 
 } // namespace korva

@@ -280,3 +280,26 @@ TEST_F(InstrumentPanelTest, ChoosesTheBackgroundOnlyOnChange)
     instruments->release();
     EXPECT_EQ(instruments->ReNewBuffer(1024), DataCenter::True);
 }
+
+TEST_F(InstrumentPanelTest, AFrameLeavesNothingOfTheFramesBefore)
+{
+    // A frame puts the background back only where the frames before drew:
+    // after every needle, bar and value moved, the panel must be what a
+    // frame drawn over the whole background shows.
+    const auto readings = [](float input, float output, float frequency, float cell, float load) {
+        DataCenter::UPSReadings.InputVolt = input;
+        DataCenter::UPSReadings.OutputVolt = output;
+        DataCenter::UPSReadings.Frequency = frequency;
+        DataCenter::UPSReadings.BatteryVolt = cell;
+        DataCenter::UPSReadings.LoadPercent = load;
+    };
+    readings(230, 220, 50, 2.25f, 90);
+    paint(Medium, 300);
+    readings(40, 120, 60.5f, 1.9f, 5);
+    paint(Medium, 300);
+    const QImage moved = panel->Image();
+
+    buffer->copyPixels(buffer->Image(), buffer->Image().rect());   // the background drawn anew
+    paint(Medium, 1);
+    EXPECT_TRUE(panel->Image() == moved);
+}
