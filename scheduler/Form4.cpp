@@ -4,6 +4,7 @@
 #include "mainwindow/Form1.h"
 #include "mainwindow/Language.h"
 #include "scheduler/EditorRules.h"
+#include "scheduler/RunToday.h"
 #include "scheduler/ScheduleExpansion.h"
 #include "scheduler/ScheduleTexts.h"
 #include "scheduler/SchedulePanel.h"
@@ -201,24 +202,7 @@ void Form4::ReNewTodayEvent(qint16 Inyear, qint16 Inmonth, qint16 Inday)
 
 bool Form4::ReNewRunTodayEvent(qint16 Inyear, qint16 Inmonth, qint16 Inday)
 {
-    const QString day = dayText(Inyear, Inmonth, Inday);
-    QList<schedule::ScheduleRow> rows;
-    QString error;
-    if (!Store.dayRows(Inyear, Inmonth, Inday, rows, &error)) {
-        schedule::RunTodayEvent.count = 0;
-        schedule::RunTodayDate = QDate();
-        ErrorLine::addText(QStringLiteral("scheduled actions of %1 not read, none will run until they are: %2")
-                               .arg(day, error));
-        return false;
-    }
-    const int cut = schedule::expandRunDay(rows, Inyear, Inmonth, Inday, schedule::RunTodayEvent);
-    schedule::RunTodayDate = QDate(Inyear, Inmonth, Inday);
-    if (cut > 0)
-        ErrorLine::addText(QStringLiteral("%1 holds %2 scheduled actions; only the first %3 will run")
-                               .arg(day)
-                               .arg(cut + schedule::MaxEntries)
-                               .arg(schedule::MaxEntries));
-    return true;
+    return schedule::renewRunToday(Store, Inyear, Inmonth, Inday);
 }
 
 bool Form4::addschdeule(const QString &InDate, const QString &InTime, const QString &inevent, const QString &Inrept,

@@ -4,7 +4,8 @@
 // the controller and the web server, which reach them through the window
 // registry and so load the window hidden when it is not loaded:
 // reloadmon (the shown month's lists), ReNewTodayEvent (the chosen day),
-// ReNewRunTodayEvent (today's list that the controller runs), addschdeule
+// ReNewRunTodayEvent (today's list, which the controller rebuilds through
+// RunToday.h without the window when the window is not loaded), addschdeule
 // and Getfirstday. The expansion itself is ScheduleExpansion.h; this class
 // reads the rows, keeps the window's lists and reports as the window does.
 //

@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "core/UserCommandSlot.h"
 #include "scheduler/Form4.h"
+#include "scheduler/RunToday.h"
 #include "scheduler/ScheduleCodes.h"
 #include "platform/Clock.h"
 #include "platform/forms/FormRegistry.h"
@@ -19,6 +20,21 @@ QString minuteText(const QDateTime &minute)
     return minute.toString(QStringLiteral("yyyy/M/d HH:mm"));
 }
 
+// Today's run list for the day: through the scheduler window when it is
+// loaded, else through a store of the executor's own, without loading the
+// window (a monitor nobody looks at never builds it).
+bool renewRunList(const QDate &day)
+{
+    const auto year = qint16(day.year());
+    const auto month = qint16(day.month());
+    const auto date = qint16(day.day());
+    if (auto *window = dynamic_cast<Form4 *>(korva::forms().loadedForm(Form4::Number)))
+        return window->ReNewRunTodayEvent(year, month, date);
+    schedule::ScheduleStore store;
+    store.setDatabaseName(schedule::ScheduleStore::programFile());
+    return schedule::renewRunToday(store, year, month, date);
+}
+
 } // namespace
 
 void ScheduleExecutor::tick()
@@ -31,8 +47,7 @@ void ScheduleExecutor::tick()
     for (const QDateTime &due : minutesDue(minute)) {
         const QDate day = due.date();
         if (day != entriesDay) {
-            if (schedule::RunTodayDate != day
-                && !korva::form<Form4>().ReNewRunTodayEvent(qint16(day.year()), qint16(day.month()), qint16(day.day())))
+            if (schedule::RunTodayDate != day && !renewRunList(day))
                 return;
             const schedule::ScheduleDay &list = schedule::RunTodayEvent;
             entries = QList<schedule::ScheduleRow>(list.entry.cbegin(), list.entry.cbegin() + list.count);

@@ -5,9 +5,9 @@
 // the same minute runs nothing. The first tick runs only its own minute, and
 // a clock move of more than five minutes either way starts afresh at the
 // current minute (with an error line). A minute of a day other than that of
-// today's list first reloads the list (Form4.ReNewRunTodayEvent), so the
-// minutes left of the old day run from the old day's list; a failed reload
-// leaves its minutes to the next tick.
+// today's list first reloads the list (RunToday.h, through the window when
+// it is loaded), so the minutes left of the old day run from the old day's
+// list; a failed reload leaves its minutes to the next tick.
 //
 // Entries whose time is the minute are carried out in list order, by the
 // first letter of their code: T, L and C put "T", "TL" and "CT" into the

@@ -11,6 +11,7 @@
 #include "core/Form11.h"
 #include "core/Settings.h"
 #include "core/UserCommandSlot.h"
+#include "scheduler/Form4.h"
 #include "scheduler/ScheduleExecutor.h"
 #include "platform/Clock.h"
 #include "platform/ErrorList.h"
@@ -289,3 +290,13 @@ TEST_F(ScheduleExecutorTest, OverfullDayRunsNoCancelledOccurrence)
 }
 
 } // namespace
+
+TEST_F(ScheduleExecutorTest, TodaysListIsReadWithoutLoadingTheSchedulerWindow)
+{
+    // A monitor nobody looks at never builds the scheduler window.
+    addDayRows({{"08:00", "T"}});
+    tickAt(at("08:00:30.000"));
+    EXPECT_EQ(schedule::RunTodayDate, QDate(2024, 3, 15));
+    EXPECT_FALSE(korva::forms().isLoaded(Form4::Number));
+    EXPECT_EQ(timeline.settle(), QStringList({"send T"}));
+}

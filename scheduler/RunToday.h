@@ -1,0 +1,19 @@
+#pragma once
+// Today's run list (schedule::RunTodayEvent and RunTodayDate), the list the
+// minute executor runs, rebuilt from the schedule table for a day. The
+// executor rebuilds it through a store of its own, so that the scheduler
+// window is loaded only when somebody opens it; the window's
+// ReNewRunTodayEvent rebuilds it through the window's store.
+
+#include "scheduler/ScheduleStore.h"
+
+#include <QtGlobal>
+
+namespace schedule {
+
+// Reads the day's rows and makes them the run list, cut to MaxEntries with
+// an error line. On a failed read the list is emptied and its date cleared,
+// with an error line, and the result is false.
+bool renewRunToday(ScheduleStore &store, qint16 year, qint16 month, qint16 day);
+
+} // namespace schedule
