@@ -65,7 +65,10 @@ void StartWebServer()
 
 void StopWebServer()
 {
-    korva::form<Form8>().closeAll();
+    // A server window never loaded has nothing open: the orderly end does
+    // not build it only to close nothing.
+    if (auto *server = dynamic_cast<Form8 *>(korva::forms().loadedForm(Form8::Number)))
+        server->closeAll();
     SocketCount = 0;
 }
 

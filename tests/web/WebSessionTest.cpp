@@ -155,3 +155,14 @@ TEST_F(WebSessionTest, ALoginThatCannotBeRecordedIsStillALogin)
         QStringLiteral("HTTPLOG: the web login of 127.0.0.1 was not recorded")));
     EXPECT_EQ(WebSever::LastLoginIP, QStringLiteral("127.0.0.1"));
 }
+
+TEST_F(WebSessionTest, StoppingWithoutAServerWindowBuildsNone)
+{
+    // The orderly end stops the server; a window never built has nothing
+    // open and is not built for it.
+    WebSever::StopWebServer();
+    korva::forms().reset();
+    WebSever::StopWebServer();
+    EXPECT_FALSE(korva::forms().isLoaded(Form8::Number));
+    EXPECT_EQ(WebSever::SocketCount, 0);
+}
