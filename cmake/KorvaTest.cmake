@@ -13,6 +13,11 @@ function(korva_add_test)
   set(T_LABEL_PROPERTY)
   if(T_LABEL)
     set(T_LABEL_PROPERTY LABELS ${T_LABEL})
+    if(T_LABEL STREQUAL "slow")
+      # Started first: each runs real minutes, mostly waiting, and one
+      # started last would hold up the end of a run on a fresh machine.
+      list(APPEND T_LABEL_PROPERTY COST 1000)
+    endif()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   # Test sources build in batches of eight (they share most of their
