@@ -1,4 +1,5 @@
 #include "platform/forms/Application.h"
+#include "platform/forms/FormRegistry.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -18,5 +19,8 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // Windows the benchmarks left go while the application still runs, not
+    // with a benchmark's static fixture after it.
+    korva::forms().reset();
     return 0;
 }
