@@ -76,10 +76,7 @@ QString field(const QString &line, int position, int length)
     return line.mid(position - 1, length);
 }
 
-// The number of a reply field: blanks anywhere, an optional sign, digits
-// and at most one point. A field that holds anything else (an exponent, an
-// infinity, letters, two points) holds no number and reads as 0, like an
-// empty one: a device's text never becomes an infinite or huge reading.
+// An optional sign, then digits with at most one point.
 bool isPlainDecimal(QStringView text)
 {
     if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-'))
@@ -97,6 +94,10 @@ bool isPlainDecimal(QStringView text)
     return digit;
 }
 
+// The number of a reply field: blanks anywhere, an optional sign, digits
+// and at most one point. A field that holds anything else (an exponent, an
+// infinity, letters, two points) holds no number and reads as 0, like an
+// empty one: a device's text never becomes an infinite or huge reading.
 double fieldNumber(const QString &text)
 {
     QString compact = text;

@@ -58,11 +58,7 @@ public:
         DataCenter::SetHasTemperature(DataCenter::True);
         fill();
     }
-    ~LoggedDay()
-    {
-        korva::forms().reset();
-        DataCenter::CloseDatabase();
-    }
+    ~LoggedDay() { DataCenter::CloseDatabase(); }
 
 private:
     void fill()
