@@ -108,7 +108,7 @@ void Form11::Command1_Click()
 
 void Form11::Timer1_Timer()
 {
-    QString &slot = DataCenter::UserCommand();
+    CommandSlot &slot = DataCenter::UserCommand();
     if (slot.isEmpty() && CommandPending) {
         slot = PendingCommand;
         CommandPending = false;

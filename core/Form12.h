@@ -55,7 +55,7 @@ public:
     PortSearch &portSearch() { return m_search; }
     quint8 &ConnectType;
     qint16 &ConnectPort;
-    QString &UserCommand;
+    CommandSlot &UserCommand;
     qint32 &ShotDownTime;
     qint32 &SRMinS;
     qint32 &SRMinR;

@@ -7,6 +7,7 @@
 // decides when the link is established or lost and raises events 3 and 4:
 // only a line that is a reply of the protocol links or keeps the link.
 
+#include "core/UserCommandSlot.h"
 #include "platform/SerialLink.h"
 
 #include <QObject>
@@ -49,7 +50,7 @@ public:
     // Controller members of the link.
     quint8 ConnectType = 0;     // 1 serial, 2 USB, anything else: the cycle idles
     qint16 ConnectPort = 0;     // 1-16 serial, 800 USB, 0 none
-    QString UserCommand;        // the one pending UPS command; empty = none
+    CommandSlot UserCommand;    // the pending UPS command; empty = none
     korva::SerialLink MSComm1;  // the link port
 
     // The cycle's own state.

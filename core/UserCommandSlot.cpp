@@ -1,19 +1,42 @@
 #include "core/UserCommandSlot.h"
 
+CommandSlot &CommandSlot::operator=(const QString &command)
+{
+    m_waiting.resize(m_held);
+    if (!command.isEmpty())
+        m_waiting.append(command);
+    return *this;
+}
+
+void CommandSlot::clear()
+{
+    if (m_waiting.isEmpty())
+        return;
+    m_waiting.removeFirst();
+    if (m_held > 0)
+        --m_held;
+}
+
+const QString &CommandSlot::text() const
+{
+    static const QString none;
+    return m_waiting.isEmpty() ? none : m_waiting.constFirst();
+}
+
 namespace DataCenter {
 
 namespace {
-QString spareSlot;
-QString *currentSlot = nullptr;
+CommandSlot spareSlot;
+CommandSlot *currentSlot = nullptr;
 std::function<void(const QString &)> sentListener;
 } // namespace
 
-QString &UserCommand()
+CommandSlot &UserCommand()
 {
     return currentSlot ? *currentSlot : spareSlot;
 }
 
-void SetUserCommandSlot(QString *slot)
+void SetUserCommandSlot(CommandSlot *slot)
 {
     currentSlot = slot;
 }

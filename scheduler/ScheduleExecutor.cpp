@@ -12,12 +12,37 @@
 
 namespace {
 
+using schedule::WallMinute;
+
+constexpr int MinutesPerDay = 24 * 60;
+
 // The restore time of an S or A shutdown: the UPS stays off.
 constexpr qint16 StayOff = 9999;
 
-QString minuteText(const QDateTime &minute)
+QDate dayOf(WallMinute minute)
 {
-    return minute.toString(QStringLiteral("yyyy/M/d HH:mm"));
+    return QDate::fromJulianDay(minute / MinutesPerDay);
+}
+
+int minuteOfDay(WallMinute minute)
+{
+    return int(minute % MinutesPerDay);
+}
+
+QString minuteText(WallMinute minute)
+{
+    const QTime time(minuteOfDay(minute) / 60, minuteOfDay(minute) % 60);
+    return dayOf(minute).toString(QStringLiteral("yyyy/M/d ")) + time.toString(QStringLiteral("HH:mm"));
+}
+
+// "2024/3/16 00:00", or "2024/3/16 00:00 to 00:04" (the day named again
+// when the last minute is of another day).
+QString minutesText(WallMinute first, WallMinute last)
+{
+    if (first == last)
+        return minuteText(first);
+    const QString lastText = dayOf(first) == dayOf(last) ? minuteText(last).section(u' ', 1) : minuteText(last);
+    return QStringLiteral("%1 to %2").arg(minuteText(first), lastText);
 }
 
 // Today's run list for the day: through the scheduler window when it is
@@ -39,50 +64,89 @@ bool renewRunList(const QDate &day)
 
 void ScheduleExecutor::tick()
 {
+    // Commands held in the slot for the order of the last tick's minutes
+    // have had their minute to leave; what still waits is replaced again.
+    DataCenter::UserCommand().releaseHeld();
     const quint64 cancels = DataCenter::ShutdownCancelCount();
-    const QDateTime now = korva::Clock::now();
-    const QDateTime minute(now.date(), QTime(now.time().hour(), now.time().minute()));
+    const QDateTime now = korva::Clock::now().toLocalTime();
+    const Reading reading{now.date().toJulianDay() * MinutesPerDay + now.time().hour() * 60 + now.time().minute(),
+                          now.toSecsSinceEpoch() / 60};
+    if (!m_started) {
+        m_started = true;
+        m_lastTick = reading;
+        m_caughtUp = reading.real;
+        m_handled = reading.wall - 1;
+    }
+    placeStart(reading);
+    m_lastTick = reading;
+    if (runUpTo(reading.wall, cancels))
+        m_caughtUp = reading.real;
+}
+
+void ScheduleExecutor::placeStart(const Reading &now)
+{
+    const qint64 moved = now.real - m_lastTick.real;
+    const qint64 zoneShift = (now.wall - m_lastTick.wall) - moved;
+    const auto startAfresh = [&] {
+        m_handled = now.wall - 1;
+        m_caughtUp = now.real - 1;
+    };
+    if (qAbs(moved) > MaxCatchUpMinutes || qAbs(zoneShift) > MaxZoneShiftMinutes) {
+        const QString after = now.wall > m_lastTick.wall
+                                  ? QStringLiteral("only the actions of %1 run").arg(minuteText(now.wall))
+                                  : QStringLiteral("minutes whose actions have run do not run again");
+        ErrorLine::addText(QStringLiteral("scheduled actions: the clock moved from %1 to %2; %3")
+                               .arg(minuteText(m_lastTick.wall), minuteText(now.wall), after));
+        startAfresh();
+    } else if (now.real - m_caughtUp > MaxCatchUpMinutes) {
+        // Only failed reloads hold minutes back this long.
+        if (m_handled + 1 < now.wall)
+            ErrorLine::addText(QStringLiteral("scheduled actions of %1 not run: the schedule could not be read")
+                                   .arg(minutesText(m_handled + 1, now.wall - 1)));
+        startAfresh();
+    } else if (now.wall <= m_handled) {
+        // Set back a little, or the hour that repeats at the end of daylight
+        // saving time: the minutes that have run are passed over.
+        m_handled = now.wall - 1;
+    }
+}
+
+bool ScheduleExecutor::runUpTo(WallMinute last, quint64 cancels)
+{
     QList<schedule::ScheduleRow> entries;
     QDate entriesDay;
-    for (const QDateTime &due : minutesDue(minute)) {
-        const QDate day = due.date();
-        if (day != entriesDay) {
-            if (schedule::RunTodayDate != day && !renewRunList(day))
-                return;
-            const schedule::ScheduleDay &list = schedule::RunTodayEvent;
-            entries = QList<schedule::ScheduleRow>(list.entry.cbegin(), list.entry.cbegin() + list.count);
-            entriesDay = day;
+    bool ranBefore = false;
+    while (m_handled < last) {
+        const WallMinute minute = m_handled + 1;
+        if (!m_ran.contains(minute)) {
+            const QDate day = dayOf(minute);
+            if (day != entriesDay) {
+                if (schedule::RunTodayDate != day && !renewRunList(day))
+                    return false;
+                const schedule::ScheduleDay &list = schedule::RunTodayEvent;
+                entries = QList<schedule::ScheduleRow>(list.entry.cbegin(), list.entry.cbegin() + list.count);
+                entriesDay = day;
+            }
+            // The commands of the minutes before go out first.
+            if (ranBefore)
+                DataCenter::UserCommand().holdWaiting();
+            runMinute(entries, minute, cancels);
+            m_ran.add(minute);
+            ranBefore = true;
         }
-        runMinute(entries, due, cancels);
-        m_lastMinute = due;
+        m_handled = minute;
     }
+    return true;
 }
 
-QList<QDateTime> ScheduleExecutor::minutesDue(const QDateTime &minute) const
+void ScheduleExecutor::runMinute(const QList<schedule::ScheduleRow> &entries, WallMinute minute, quint64 cancels)
 {
-    if (!m_lastMinute.isValid())
-        return {minute};
-    const qint64 gap = m_lastMinute.secsTo(minute) / 60;
-    if (gap > MaxCatchUpMinutes || gap < -MaxCatchUpMinutes) {
-        ErrorLine::addText(QStringLiteral("scheduled actions: the clock moved from %1 to %2; only the actions of %2 run")
-                               .arg(minuteText(m_lastMinute), minuteText(minute)));
-        return {minute};
-    }
-    QList<QDateTime> due;
-    for (qint64 k = 1; k <= gap; ++k)
-        due.append(m_lastMinute.addSecs(60 * k));
-    return due;
-}
-
-void ScheduleExecutor::runMinute(const QList<schedule::ScheduleRow> &entries, const QDateTime &minute, quint64 cancels)
-{
-    const int minuteOfDay = minute.time().hour() * 60 + minute.time().minute();
     for (const schedule::ScheduleRow &entry : entries)
-        if (schedule::minuteOfDay(entry.time) == minuteOfDay)
+        if (schedule::minuteOfDay(entry.time) == minuteOfDay(minute))
             runAction(entry.event, minute, cancels);
 }
 
-void ScheduleExecutor::runAction(const QString &event, const QDateTime &minute, quint64 cancels)
+void ScheduleExecutor::runAction(const QString &event, WallMinute minute, quint64 cancels)
 {
     const auto refuse = [&](const QString &why) {
         ErrorLine::addText(QStringLiteral("scheduled action %1 of %2 not run: %3").arg(event, minuteText(minute), why));

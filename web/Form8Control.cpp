@@ -61,7 +61,7 @@ void Form8::AnyControl(const QString &OptionTxt)
     const DataCenter::Settings &s = DataCenter::settings();
     const QString hash = WebLogin::ControlHash();
     const bool hashed = !hash.isEmpty() && OptionTxt.contains(hash);
-    QString &command = DataCenter::UserCommand();
+    CommandSlot &command = DataCenter::UserCommand();
     const char16_t letter = OptionTxt.isEmpty() ? u'\0' : OptionTxt.front().unicode();
     switch (letter) {
     case 'T': command = QStringLiteral("T"); break;

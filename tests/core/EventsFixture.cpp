@@ -176,7 +176,7 @@ void CommandRecorder::waitTurns(int turns)
 
 void CommandRecorder::take()
 {
-    QString &slot = DataCenter::UserCommand();
+    CommandSlot &slot = DataCenter::UserCommand();
     if (!slot.isEmpty()) {
         sent << slot;
         DataCenter::UserCommandSent(slot);

@@ -263,6 +263,39 @@ TEST_F(PollCycleTest, CommandWaitsForTheLinkAndIsSentTrimmedAtTheCommandStep)
     EXPECT_EQ(sendTick(), "F\r");
 }
 
+// Commands held in the slot (the scheduled minutes a late tick caught up)
+// go out first, one command step each; a write replaces only what is not
+// held, and once the hold is released, all that waits.
+TEST_F(PollCycleTest, HeldCommandsGoOutFirstOneCommandStepEach)
+{
+    linkFully();
+    CommandSlot &slot = cycle.UserCommand;
+    slot = QStringLiteral("T");
+    slot.holdWaiting();
+    slot = QStringLiteral("TL");
+    slot = QStringLiteral("CT");
+    slot.holdWaiting();
+    slot = QStringLiteral("X");   // outside the grammar: dropped at its turn
+    slot.holdWaiting();
+    slot = QStringLiteral("C");
+    for (const char *expected : {"T\r", "CT\r", "", "C\r"}) {
+        EXPECT_EQ(sendTick(), "Q1\r");
+        receiveTick(StatusReply);
+        EXPECT_EQ(sendTick(), expected);
+        receiveTick();
+    }
+    EXPECT_TRUE(slot.isEmpty());
+
+    slot = QStringLiteral("T");
+    slot.holdWaiting();
+    slot.releaseHeld();
+    slot = QStringLiteral("TL");
+    EXPECT_EQ(sendTick(), "Q1\r");
+    receiveTick(StatusReply);
+    EXPECT_EQ(sendTick(), "TL\r");
+    EXPECT_TRUE(slot.isEmpty());
+}
+
 TEST_F(PollCycleTest, TextsOutsideTheCommandGrammarNeverReachTheUps)
 {
     linkFully();

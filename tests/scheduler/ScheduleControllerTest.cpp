@@ -143,6 +143,31 @@ TEST_F(ScheduleControllerTest, TickOfTheControllerSendsTheScheduledCommands)
     EXPECT_GT(korva::form<Form10>().ShuntDown, 240);
 }
 
+TEST_F(ScheduleControllerTest, CommandsOfMinutesCaughtUpInOneTickReachTheUpsInOrder)
+{
+    add(QStringLiteral("2024/3/15"), QStringLiteral("08:01"), QStringLiteral("T"));
+    add(QStringLiteral("2024/3/15"), QStringLiteral("08:02"), QStringLiteral("L"));
+    program.applyEnvironment();
+    TrayIcon::instance().setBackend(std::make_unique<SilentTray>());
+    Form12::hooks() = ControllerHooks{};
+    scheduler::connectCore(Form12::hooks());
+    scheduler::registerForms();
+    korva::Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(8, 0, 30)));
+
+    Form12 &controller = korva::form<Form12>();
+    ASSERT_TRUE(waitFor([] { return DataCenter::GetOutputVolt() > 0; })) << "no link to upssim";
+    controller.ScheduleTimer->fire();
+    const qsizetype before = sim.loggedCommands().size();
+    // The next tick comes late: 08:01 and 08:02 run in it.
+    korva::Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(8, 2, 30)));
+    controller.ScheduleTimer->fire();
+    ASSERT_TRUE(waitFor([&] { return commandsFrom(before).contains("TL"); }))
+        << commandsFrom(before).join(u',').toStdString();
+    QStringList tests = commandsFrom(before);
+    tests.removeIf([](const QString &command) { return command != "T" && command != "TL"; });
+    EXPECT_EQ(tests, QStringList({"T", "TL"})) << commandsFrom(before).join(u',').toStdString();
+}
+
 TEST_F(ScheduleControllerTest, TriedAsANewUserFromTheToolbarToTheUps)
 {
     korva::Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 3, 30)));

@@ -17,7 +17,9 @@
 #include "platform/ErrorList.h"
 #include "platform/forms/FormRegistry.h"
 
+#include <QTimeZone>
 #include <QTimer>
+#include <ctime>
 #include <functional>
 
 using eventtest::DuringWait;
@@ -43,11 +45,9 @@ public:
         if (computer && computer->ShuntDown != Form10::NoCountdown && !m_computerSeen)
             log << QStringLiteral("sys %1").arg(computer->ShuntDown);
         m_computerSeen = computer != nullptr;
-        QString &slot = DataCenter::UserCommand();
-        if (!slot.isEmpty()) {
-            log << QStringLiteral("send ") + slot;
-            slot.clear();
-        }
+        // Every command waiting, in the order the poll cycle sends them.
+        for (CommandSlot &slot = DataCenter::UserCommand(); !slot.isEmpty(); slot.clear())
+            log << QStringLiteral("send ") + slot.text();
         if (Form11::CommandPending && !m_queueSeen)
             log << QStringLiteral("queue ") + Form11::PendingCommand;
         m_queueSeen = Form11::CommandPending;
@@ -74,6 +74,30 @@ private:
     QTimer m_timer;
     bool m_computerSeen = false;
     bool m_queueSeen = false;
+};
+
+// The local zone of this process set to `zone` for the life of the object.
+class ZoneForTest
+{
+public:
+    explicit ZoneForTest(const char *zone)
+        : m_saved(qgetenv("TZ")), m_wasSet(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        ::tzset();
+    }
+    ~ZoneForTest()
+    {
+        if (m_wasSet)
+            qputenv("TZ", m_saved);
+        else
+            qunsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    QByteArray m_saved;
+    bool m_wasSet;
 };
 
 struct Row {
@@ -189,8 +213,15 @@ TEST_F(ScheduleExecutorTest, ActionsOfTheMinuteInListOrder)
         {"a clock set 30 minutes back starts afresh at the current minute",
          {{"08:00", "T"}, {"08:29", "M"}, {"08:30", "L"}}, {"08:30:30.000", "08:00:30.000"}, 230, 1,
          {"send TL", "send T"}},
-        {"a clock set 2 minutes back runs nothing twice", {{"08:29", "T"}, {"08:30", "L"}},
-         {"08:30:30.000", "08:28:50.000", "08:29:50.000"}, 230, 1, {"send TL"}},
+        {"a clock set 2 minutes back runs nothing twice, but a minute that never ran",
+         {{"08:29", "T"}, {"08:30", "L"}}, {"08:30:30.000", "08:28:50.000", "08:29:50.000", "08:30:50.000"}, 230, 1,
+         {"send TL", "send T"}},
+        {"a late tick sends each minute's command in order; within a minute the later wins",
+         {{"08:00", "T"}, {"08:01", "T"}, {"08:02", "L"}, {"08:02", "C"}, {"08:03", "L"}},
+         {"08:00:30.000", "08:03:30.000"}, 230, 1, {"send T", "send T", "send CT", "send TL"}},
+        {"a caught-up shutdown's C goes after the command of the minute before",
+         {{"08:01", "L"}, {"08:02", "S"}}, {"08:00:30.000", "08:02:30.000"}, 230, 1,
+         {"send TL", "send C", "queue S01R9999", "send S01R9999"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,6 +242,94 @@ TEST_F(ScheduleExecutorTest, ClockMovesOfMoreThanFiveMinutesAreReported)
     EXPECT_TRUE(errors().isEmpty()) << errors().toStdString();
     tickAt(at("08:11:30.000"));
     EXPECT_TRUE(errors().contains("the clock moved from 2024/3/15 08:05 to 2024/3/15 08:11")) << errors().toStdString();
+}
+
+// A self-test at every minute from 18:00 to 19:39 and ticks one real
+// minute apart; each segment of ticks starts where the clock was set and
+// gives, per tick, how many minutes ran.
+TEST_F(ScheduleExecutorTest, ClockMovesRunNoMinuteTwice)
+{
+    QList<schedule::ScheduleRow> everyMinute;
+    for (QTime t(18, 0); t < QTime(19, 40); t = t.addSecs(60))
+        everyMinute.append({int(everyMinute.size()) + 1, "2024-03-15", t.toString(QStringLiteral("HH:mm")), "T", "Null", ""});
+    const struct {
+        const char *name;
+        std::vector<std::pair<const char *, const char *>> segments;
+        const char *line;   // the error line, or "" for none
+    } cases[] = {
+        {"back 7 minutes: nothing runs until the clock passes 19:02",
+         {{"18:55:30.000", "11111111"}, {"18:56:30.000", "00000001"}},
+         "the clock moved from 2024/3/15 19:02 to 2024/3/15 18:56; minutes whose actions have run do not run again"},
+        {"back 14 minutes, to before the first tick: the minutes that never ran run",
+         {{"18:30:30.000", "1111111111"}, {"18:25:30.000", "1111100000000001"}},
+         "the clock moved from 2024/3/15 18:39 to 2024/3/15 18:25; minutes whose actions have run do not run again"},
+        {"back 2 minutes: no line", {{"18:58:30.000", "111"}, {"18:59:30.000", "0011"}}, ""},
+        {"forward 4 minutes: the minutes between run", {{"18:58:30.000", "11"}, {"19:03:30.000", "41"}}, ""},
+        {"forward 11 minutes: only the current minute runs", {{"18:58:30.000", "11"}, {"19:10:30.000", "11"}},
+         "the clock moved from 2024/3/15 18:59 to 2024/3/15 19:10; only the actions of 2024/3/15 19:10 run"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        restart({});
+        addRows(everyMinute);
+        for (const auto &[first, expected] : c.segments) {
+            QString ran;
+            for (int k = 0; expected[k] != '\0'; ++k) {
+                const qsizetype before = timeline.log.size();
+                tickAt(at(first).addSecs(60 * k));
+                ran += QString::number(timeline.log.size() - before);
+            }
+            EXPECT_EQ(ran, QString::fromLatin1(expected)) << "from " << first;
+        }
+        EXPECT_EQ(korva::ErrorList::instance().lines().size(), *c.line ? 1 : 0) << errors().toStdString();
+        EXPECT_TRUE(errors().contains(QLatin1String(c.line))) << errors().toStdString();
+    }
+}
+
+// Daily rows through the nights daylight saving time begins and ends, the
+// ticks one real minute apart.
+TEST_F(ScheduleExecutorTest, DaylightSavingTimeNightsRunEveryMinuteOnce)
+{
+    const ZoneForTest zone("Europe/Berlin");
+    const struct {
+        const char *name;
+        std::vector<const char *> times;  // T, L and C, in this order
+        const char *firstTickUtc;
+        int ticks;
+    } cases[] = {
+        {"the hour from 02:00 repeats", {"02:30", "02:59", "03:00"}, "2024-10-27 00:25:30.000", 96},
+        {"the hour from 02:00 is skipped: its minutes run at 03:00, in order", {"02:30", "03:00", "03:01"},
+         "2024-03-31 00:55:30.000", 8},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        restart({});
+        QList<schedule::ScheduleRow> rows;
+        for (const char *event : {"T", "L", "C"})
+            rows.append({int(rows.size()) + 1, "2024-03-01", c.times[rows.size()], event, "Day", ""});
+        addRows(rows);
+        const QDateTime first = at(c.firstTickUtc);
+        const QDateTime firstUtc(first.date(), first.time(), QTimeZone::utc());
+        for (int k = 0; k < c.ticks; ++k)
+            tickAt(firstUtc.addSecs(60 * k).toLocalTime());
+        EXPECT_EQ(timeline.settle(), QStringList({"send T", "send TL", "send CT"}));
+        EXPECT_EQ(errors(), QString());
+    }
+}
+
+TEST_F(ScheduleExecutorTest, ReloadFailingLongerThanTheCatchUpNamesTheMinutesNotRun)
+{
+    addDayRows({{"23:58", "L"}, {"00:00", "M", "2024-03-16"}, {"00:05", "C", "2024-03-16"}});
+    tickAt(at("23:58:30.000"));
+    folder.exec(folder.eventDb(), "ALTER TABLE schedule RENAME TO away");
+    for (int minute = 0; minute < 5; ++minute)
+        tickAt(at("2024-03-16 00:00:10.000").addSecs(60 * minute));
+    folder.exec(folder.eventDb(), "ALTER TABLE away RENAME TO schedule");
+    tickAt(at("2024-03-16 00:05:10.000"));
+    EXPECT_EQ(timeline.settle(), QStringList({"send TL", "send CT"}));
+    EXPECT_TRUE(errors().contains("scheduled actions of 2024/3/16 00:00 to 00:03 not run: the schedule could not be read"))
+        << errors().toStdString();
+    EXPECT_FALSE(errors().contains("clock")) << errors().toStdString();
 }
 
 TEST_F(ScheduleExecutorTest, FailedReloadOfTheNewDayIsRetriedWithItsMinutes)
