@@ -98,6 +98,19 @@ protected:
         ASSERT_TRUE(store.add({0, date, time, event, QStringLiteral("Null"), note}, &error)) << error.toStdString();
     }
 
+    // The controller loaded in this process with the scheduler joined to
+    // it, the clock at the time given on 15 March 2024.
+    Form12 &startController(const QTime &time)
+    {
+        program.applyEnvironment();
+        TrayIcon::instance().setBackend(std::make_unique<SilentTray>());
+        Form12::hooks() = ControllerHooks{};
+        scheduler::connectCore(Form12::hooks());
+        scheduler::registerForms();
+        korva::Clock::setNow(QDateTime(QDate(2024, 3, 15), time));
+        return korva::form<Form12>();
+    }
+
     // The commands upssim received from the n-th on.
     QStringList commandsFrom(qsizetype n) const { return sim.loggedCommands().mid(n); }
 
@@ -110,14 +123,7 @@ TEST_F(ScheduleControllerTest, TickOfTheControllerSendsTheScheduledCommands)
 {
     add(QStringLiteral("2024/3/15"), QStringLiteral("08:00"), QStringLiteral("T"));
     add(QStringLiteral("2024/3/15"), QStringLiteral("08:01"), QStringLiteral("B0120"), QStringLiteral("010:03"));
-    program.applyEnvironment();
-    TrayIcon::instance().setBackend(std::make_unique<SilentTray>());
-    Form12::hooks() = ControllerHooks{};
-    scheduler::connectCore(Form12::hooks());
-    scheduler::registerForms();
-    korva::Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(7, 59, 30)));
-
-    Form12 &controller = korva::form<Form12>();
+    Form12 &controller = startController(QTime(7, 59, 30));
     ASSERT_TRUE(waitFor([] { return DataCenter::GetOutputVolt() > 0; })) << "no link to upssim";
 
     qsizetype before = sim.loggedCommands().size();
@@ -147,14 +153,7 @@ TEST_F(ScheduleControllerTest, CommandsOfMinutesCaughtUpInOneTickReachTheUpsInOr
 {
     add(QStringLiteral("2024/3/15"), QStringLiteral("08:01"), QStringLiteral("T"));
     add(QStringLiteral("2024/3/15"), QStringLiteral("08:02"), QStringLiteral("L"));
-    program.applyEnvironment();
-    TrayIcon::instance().setBackend(std::make_unique<SilentTray>());
-    Form12::hooks() = ControllerHooks{};
-    scheduler::connectCore(Form12::hooks());
-    scheduler::registerForms();
-    korva::Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(8, 0, 30)));
-
-    Form12 &controller = korva::form<Form12>();
+    Form12 &controller = startController(QTime(8, 0, 30));
     ASSERT_TRUE(waitFor([] { return DataCenter::GetOutputVolt() > 0; })) << "no link to upssim";
     controller.ScheduleTimer->fire();
     const qsizetype before = sim.loggedCommands().size();
