@@ -44,8 +44,17 @@ public:
     void applyEnvironment() const;
     QProcessEnvironment environment() const;
 
-    // The folder of the single-instance lock and socket of this program.
+    // The folder of the single-instance lock and socket of this program
+    // (of the user the program runs as).
     QString runtimeFolder() const;
+
+    // Later runs and starts as the user "nobody" (OtherUser), with a
+    // single-instance folder of that user's own and every folder on the way
+    // open to that user; or, with false, again as this process. False when
+    // this process cannot act as nobody.
+    bool runAsNobody(bool nobody);
+    // Starts the program with `arguments`, without waiting for anything.
+    void launch(QProcess &process, const QString &program, const QStringList &arguments = {}) const;
     // The folder holding the program folder and the host's stand-ins.
     QString root() const { return m_root; }
 
@@ -71,6 +80,7 @@ private:
     QString m_root;
     QString m_folder;
     QString m_host; // temporary folder, units, autostart, systemctl
+    bool m_asNobody = false;
 };
 
 } // namespace korva::testing
