@@ -164,6 +164,10 @@ void Form12::startUp()
 
         startDalvoro();
         startTimers();
+        // Where no tray can take the icon, the main window is the way to
+        // the monitor: it opens at once.
+        if (TrayIcon::instance().desktopWithoutTray())
+            showMainWindow(true);
         AutoFindPort();
     } catch (const std::exception &e) {
         const QString failure = QStringLiteral("start-up failed: ") + QString::fromLocal8Bit(e.what());
@@ -379,8 +383,10 @@ void Form12::ENDPROG_Click()
 
 void Form12::LinkExecute(const QString &command)
 {
+    // A later start is the user asking for the monitor: its window comes
+    // to the front.
     if (command == QLatin1String("Show"))
-        SHOWPROGRAM_Click();
+        showMainWindow(true);
 }
 
 void Form12::SendDDE(const QString &command)
@@ -394,6 +400,7 @@ void Form12::showMainWindow(bool focus)
     if (!registry.isLoaded(1) && !registry.hasFactory(1))
         return; // no main window in this build
     korva::Form &main = registry.form(1);
+    main.setWindowState(main.windowState() & ~Qt::WindowMinimized);
     if (focus) {
         main.Show();
         return;
