@@ -20,9 +20,9 @@
 #include "platform/forms/LoadPicture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
-#include <QApplication>
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 #include <utility>

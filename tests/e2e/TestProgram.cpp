@@ -99,6 +99,16 @@ QStringList TestProgram::configLines() const
     return lines;
 }
 
+bool TestProgram::chooseLanguage(int index)
+{
+    QStringList lines = configLines();
+    lines[10] = QString::number(index);
+    writeFile(QStringLiteral("config.kvx"), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    const QString table = path(QStringLiteral("database/LangData.db"));
+    QFile::remove(table);
+    return QFile::copy(QStringLiteral(KORVA_PROGRAM_DIR "/database/LangData.db"), table);
+}
+
 void TestProgram::mapPort(int com, const QString &device)
 {
     QByteArray map = readBytes(path(QStringLiteral("serialports.map")));

@@ -30,6 +30,10 @@ public:
     // first-run values; `end` ends every line.
     void writeConfig(bool firstRun, int port, const char *end = "\r\n");
     QStringList configLines() const;
+    // Language `index` chosen on line 11 of config.kvx (after writeConfig),
+    // with the language table the build installs; false when it could not
+    // be copied.
+    bool chooseLanguage(int index);
     // Points COM number `com` at `device` (every other number at nothing).
     void mapPort(int com, const QString &device);
     void writeFile(const QString &relative, const QByteArray &bytes);

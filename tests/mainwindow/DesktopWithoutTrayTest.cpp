@@ -20,7 +20,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -44,11 +43,7 @@ protected:
     void SetUp() override
     {
         program.writeConfig(false, 0);
-        QStringList lines = program.configLines();
-        lines[10] = QStringLiteral("1"); // Traditional Chinese
-        program.writeFile(QStringLiteral("config.kvx"), (lines.join(QStringLiteral("\r\n")) + "\r\n").toUtf8());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KORVA_PROGRAM_DIR "/database/LangData.db"),
-                                program.path(QStringLiteral("database/LangData.db"))));
+        ASSERT_TRUE(program.chooseLanguage(1)); // Traditional Chinese
         program.applyEnvironment();
         // Someone is there to see windows.
         qputenv("KORVA_HEADLESS", "0");
