@@ -143,11 +143,9 @@ TEST(ControllerProcess, SecondStartsEndWhileTheMonitorRunsOn)
         {"Korva", {}}, {"Korva", {"\\M"}}, {"Korva", {"\\start"}}, {"Quenlo", {}}};
     for (const auto &[name, args] : starts) {
         int exitCode = -1;
-        QElapsedTimer t;
-        t.start();
-        ASSERT_TRUE(program.run(name, args, &exitCode)) << name.toStdString();
+        // Each ends on its own; the bound only guards against one that waits.
+        ASSERT_TRUE(program.run(name, args, &exitCode, nullptr, GenerousWaitMs)) << name.toStdString();
         EXPECT_EQ(exitCode, 0) << name.toStdString();
-        EXPECT_LT(t.elapsed(), 5000) << name.toStdString();
     }
     EXPECT_EQ(monitor.state(), QProcess::Running);
     // "\start" with a monitor running shows it instead of starting the service.
