@@ -23,7 +23,8 @@ public:
     virtual bool add(const QIcon &icon, const QString &tip) = 0;
     virtual void modify(const QIcon &icon, const QString &tip) = 0;
     virtual void remove() = 0;
-    // Whether a tray is there now to take an icon.
+    // Whether a tray is there now to take an icon (taken so where the
+    // backend cannot tell).
     virtual bool trayExists() const { return true; }
 
 signals:
