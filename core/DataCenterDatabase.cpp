@@ -253,10 +253,12 @@ void OpenTodayTable()
         return;
     }
     QString error;
-    if (!s.DataDb.createDayTable(s.DayTableName, &error))
+    bool created = false;
+    if (!s.DataDb.createDayTable(s.DayTableName, &error, &created))
         fail(QStringLiteral("cannot create day table ") + s.DayTableName, error);
     setRowTable(s, s.DayTableName, day);
-    if (purgeTrusted(s))
+    // Made meanwhile by another process: taken as found, its maker purges.
+    if (created && purgeTrusted(s))
         DeleteOldData();
 }
 

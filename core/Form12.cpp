@@ -131,7 +131,7 @@ void Form12::startUp()
             hooks().loadLanguage(korva::vb::CInt(korva::vb::Val(DataCenter::GetLanguageIndexText())));
 
         if (anotherInstance()) {
-            SendDDE(QStringLiteral("Show"));
+            showOtherInstance();
             EndUPSEE();
             terminate(0);
         }
@@ -141,6 +141,10 @@ void Form12::startUp()
         else if (!m_instance.listen())
             UserNotice::toStandardError(QStringLiteral("later starts cannot reach this instance (local socket %1)")
                                             .arg(m_instance.serverPath()));
+        if (!m_folderLock.problem().isEmpty())
+            UserNotice::tell(QStringLiteral("one monitor per program folder: %1; a monitor of another user on this "
+                                            "folder is not refused")
+                                 .arg(m_folderLock.problem()));
 
         korva::forms().setFormOpen(Number, true);
         DataCenter::ReportRefusedDelays();
@@ -160,6 +164,10 @@ void Form12::startUp()
 
         startDalvoro();
         startTimers();
+        // Where no tray can take the icon, the main window is the way to
+        // the monitor: it opens at once.
+        if (TrayIcon::instance().desktopWithoutTray())
+            showMainWindow(true);
         AutoFindPort();
     } catch (const std::exception &e) {
         const QString failure = QStringLiteral("start-up failed: ") + QString::fromLocal8Bit(e.what());
@@ -280,8 +288,11 @@ void Form12::EndUPSEE()
         ignoringFailure("unload", [n] { korva::forms().unload(n); });
     ignoringFailure("databases", [] { DataCenter::CloseDatabase(); });
     ignoringFailure("unload", [] { korva::forms().unload(1); });
-    // The socket file goes and the lock is free for the next start.
-    ignoringFailure("single instance", [this] { m_instance.release(); });
+    // The socket file goes and the locks are free for the next start.
+    ignoringFailure("single instance", [this] {
+        m_instance.release();
+        m_folderLock.release();
+    });
 }
 
 void Form12::terminate(int exitCode)
@@ -372,8 +383,10 @@ void Form12::ENDPROG_Click()
 
 void Form12::LinkExecute(const QString &command)
 {
+    // A later start is the user asking for the monitor: its window comes
+    // to the front.
     if (command == QLatin1String("Show"))
-        SHOWPROGRAM_Click();
+        showMainWindow(true);
 }
 
 void Form12::SendDDE(const QString &command)
@@ -387,6 +400,7 @@ void Form12::showMainWindow(bool focus)
     if (!registry.isLoaded(1) && !registry.hasFactory(1))
         return; // no main window in this build
     korva::Form &main = registry.form(1);
+    main.setWindowState(main.windowState() & ~Qt::WindowMinimized);
     if (focus) {
         main.Show();
         return;
@@ -407,16 +421,26 @@ bool Form12::SetStartProgram(const QString &Name, const QString &program, const 
 
 bool Form12::anotherInstance()
 {
-    if (!m_instance.anotherInstance())
-        return false;
-    UserNotice::toStandardError(QStringLiteral("a monitor is already running (its lock is in %1); this start ends")
-                                    .arg(m_instance.directory()));
-    return true;
+    // This user's monitor first: it is the one a "Show" reaches.
+    if (m_instance.anotherInstance()) {
+        UserNotice::toStandardError(QStringLiteral("a monitor is already running (its lock is in %1); this start ends")
+                                        .arg(m_instance.directory()));
+        return true;
+    }
+    if (m_folderLock.take() == ProgramFolderLock::State::HeldElsewhere) {
+        m_othersMonitorRuns = true;
+        UserNotice::toStandardError(QStringLiteral("a monitor of another user or session already runs on the program "
+                                                   "folder %1 (it holds %2); this start ends")
+                                        .arg(korva::ProgramFolder::path(), m_folderLock.path()));
+        return true;
+    }
+    return false;
 }
 
 void Form12::showOtherInstance()
 {
-    SendDDE(QStringLiteral("Show"));
+    if (!m_othersMonitorRuns)
+        SendDDE(QStringLiteral("Show"));
 }
 
 bool Form12::installService()

@@ -11,6 +11,7 @@
 #include "core/ControllerHooks.h"
 #include "core/PollCycle.h"
 #include "core/PortSearch.h"
+#include "core/ProgramFolderLock.h"
 #include "core/UsbTransport.h"
 #include "core/SingleInstance.h"
 #include "core/TerminationSignal.h"
@@ -124,6 +125,10 @@ private:
     void connectServiceManager() override;
 
     SingleInstance m_instance;
+    ProgramFolderLock m_folderLock;
+    // The monitor found running is another user's (or session's): this
+    // user's socket does not reach it, and its window is not ours to show.
+    bool m_othersMonitorRuns = false;
     TerminationSignal m_termination;
     // True once the start-up has raised event 1: only then does the end
     // raise event 2.

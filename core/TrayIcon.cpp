@@ -1,5 +1,6 @@
 #include "core/TrayIcon.h"
 
+#include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
 
 #include <QGuiApplication>
@@ -55,6 +56,11 @@ void SystemTrayBackend::remove()
     m_icon.hide();
 }
 
+bool SystemTrayBackend::trayExists() const
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 TrayIcon &TrayIcon::instance()
 {
     static TrayIcon *tray = new TrayIcon; // lives to the end of the process
@@ -70,6 +76,16 @@ void TrayIcon::setBackend(std::unique_ptr<TrayBackend> backend)
                 emit showRequested();
         });
     }
+}
+
+bool TrayIcon::desktopWithoutTray() const
+{
+    return !korva::isHeadless() && !(m_backend && m_backend->trayExists());
+}
+
+bool TrayIcon::desktopWithoutIcon() const
+{
+    return !korva::isHeadless() && TrayID == 0;
 }
 
 void TrayIcon::loadPicture(const QString &relative)

@@ -23,6 +23,9 @@ public:
     virtual bool add(const QIcon &icon, const QString &tip) = 0;
     virtual void modify(const QIcon &icon, const QString &tip) = 0;
     virtual void remove() = 0;
+    // Whether a tray is there now to take an icon (taken so where the
+    // backend cannot tell).
+    virtual bool trayExists() const { return true; }
 
 signals:
     void activated(QSystemTrayIcon::ActivationReason reason);
@@ -43,6 +46,7 @@ public:
     bool add(const QIcon &icon, const QString &tip) override;
     void modify(const QIcon &icon, const QString &tip) override;
     void remove() override;
+    bool trayExists() const override;
 
 private:
     QSystemTrayIcon m_icon;
@@ -64,6 +68,14 @@ public:
     // installed before (tests install their own).
     void setBackend(std::unique_ptr<TrayBackend> backend);
     bool hasBackend() const { return m_backend != nullptr; }
+
+    // A desktop (someone to see windows) on which no tray is there to take
+    // the icon: the main window is then the only way to the monitor.
+    bool desktopWithoutTray() const;
+    // A desktop on which the icon is not in a tray (none there, or not
+    // added yet): closing the main window would leave no way back to the
+    // monitor but a second start, and none to its end.
+    bool desktopWithoutIcon() const;
 
     // The program's name in the tip, and the state texts after it.
     void setAppName(const QString &name) { m_appName = name; }

@@ -4,18 +4,24 @@
 #include "core/DataCenterReadings.h"
 #include "core/Form10.h"
 #include "core/Form11.h"
+#include "core/Form12.h"
 #include "core/MessageHistory.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
+#include "core/TrayIcon.h"
 #include "core/UserCommandSlot.h"
 #include "mainwindow/DesignPictures.h"
 #include "mainwindow/Language.h"
 #include "mainwindow/PictureButton.h"
+#include "platform/MsgBox.h"
 #include "platform/VbRuntime.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/LoadPicture.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QScreen>
 #include <QWindowStateChangeEvent>
@@ -29,6 +35,9 @@ constexpr int ToolbarCreateMs = 45;
 constexpr int ToolbarHoverMs = 30;
 constexpr int StatusMs = 1000;
 constexpr int PaintMs = 150;
+
+// The question on closing the window where no tray holds the icon.
+constexpr int CloseWithoutTrayRow = 279;
 
 const QColor TipColour(255, 255, 192);
 const QColor LineRed(255, 0, 0);
@@ -346,6 +355,31 @@ void Form1::onActivate()
 {
     Timer4->setInterval(PaintMs);
     Timer2->setInterval(StatusMs);
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    // Without the icon in a tray the window is the only way to the monitor
+    // and to its end: the user chooses (not while the session ends).
+    if (!TrayIcon::instance().desktopWithoutIcon() || qApp->isSavingSession()) {
+        korva::Form::closeEvent(event);
+        return;
+    }
+    switch (korva::MsgBox(language::LangText[CloseWithoutTrayRow],
+                          korva::vbYesNoCancel | korva::vbQuestion | korva::vbDefaultButton2, Program::AppName)) {
+    case korva::vbYes:
+        // The tray menu's end entry: the orderly end (under the service,
+        // the service's stop).
+        event->ignore();
+        if (auto *controller = dynamic_cast<Form12 *>(korva::forms().loadedForm(Form12::Number)))
+            controller->ENDPROG->trigger();
+        return;
+    case korva::vbNo:
+        korva::Form::closeEvent(event);
+        return;
+    default:
+        event->ignore();
+    }
 }
 
 void Form1::onUnload(bool &)

@@ -90,6 +90,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void onLoad() override;
     void onActivate() override;
     void onResize() override;

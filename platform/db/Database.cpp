@@ -155,15 +155,31 @@ bool Database::tableExists(const QString &name) const
     return tableNames().contains(name, Qt::CaseSensitive);
 }
 
-bool Database::createDayTable(const QString &name, QString *error)
+bool Database::createDayTable(const QString &name, QString *error, bool *created)
 {
     if (!isDayTableName(name))
         return fail(error, QStringLiteral("not a day table name: %1").arg(name));
     QStringList fields;
     for (const DayTableField &f : DayTableFields)
         fields.append(RecordSourceTranslator::quoteName(QString::fromLatin1(f.name)) + u' ' + declaredTypeOf(f.type));
-    return execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(RecordSourceTranslator::quoteName(name), fields.join(u", ")),
-                   {}, error);
+    // The write lock first: no other connection can make the table between
+    // the look and the creation.
+    if (!execute(QStringLiteral("BEGIN IMMEDIATE"), {}, error))
+        return false;
+    const bool found = tableExists(name);
+    if (!found
+        && !execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(RecordSourceTranslator::quoteName(name), fields.join(u", ")),
+                    {}, error)) {
+        execute(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    if (!execute(QStringLiteral("COMMIT"), {}, error)) {
+        execute(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    if (created)
+        *created = !found;
+    return true;
 }
 
 bool Database::dropTable(const QString &name, QString *error)

@@ -60,8 +60,11 @@ public:
     // Creates a day table with its seven fields in order: date (Date),
     // Input voltage, Output voltage (Single), Load (Byte), Frequency (Single),
     // Battery capacious (Byte), Temperature (Single). The name must be a day
-    // table's name.
-    bool createDayTable(const QString &name, QString *error = nullptr);
+    // table's name. A table of that name already there is left as it is:
+    // the look and the creation are one write transaction, so that two
+    // processes making the same day's table both succeed. `created` tells
+    // whether this call made it.
+    bool createDayTable(const QString &name, QString *error = nullptr, bool *created = nullptr);
     bool dropTable(const QString &name, QString *error = nullptr);
 
 private:

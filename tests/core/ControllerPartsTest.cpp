@@ -7,6 +7,7 @@
 
 #include "core/AutostartEntry.h"
 #include "core/CommandLine.h"
+#include "core/ProgramFolderLock.h"
 #include "core/ServiceControl.h"
 #include "core/SingleInstance.h"
 #include "core/TerminationSignal.h"
@@ -23,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -282,6 +285,63 @@ TEST_F(SingleInstanceTest, LockAndSocketLeftByAKilledProcessAreTakenOver)
     SingleInstance next(folder, name);
     EXPECT_FALSE(next.anotherInstance());
     EXPECT_TRUE(next.listen());
+}
+
+// The lock of a program folder: one holder at a time; the file it makes is
+// readable by every user whatever the umask (another user's start must
+// open it); a second holder gets it once the first let go.
+TEST(ProgramFolderLockTest, OneHolderAtATimeAndTheFileOpenToEveryUser)
+{
+    QTemporaryDir temp;
+    const QString path = temp.filePath(QStringLiteral("Korva.lock"));
+    ProgramFolderLock first(path);
+    const mode_t umask = ::umask(077);
+    const ProgramFolderLock::State taken = first.take();
+    ::umask(umask);
+    ASSERT_EQ(taken, ProgramFolderLock::State::Taken) << first.problem().toStdString();
+    EXPECT_EQ(first.take(), ProgramFolderLock::State::Taken);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+    ProgramFolderLock second(path);
+    EXPECT_EQ(second.take(), ProgramFolderLock::State::HeldElsewhere);
+    EXPECT_TRUE(second.problem().isEmpty());
+    first.release();
+    EXPECT_EQ(second.take(), ProgramFolderLock::State::Taken);
+    // Made read-only meanwhile: a lock needs no write access.
+    second.release();
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    EXPECT_EQ(first.take(), ProgramFolderLock::State::Taken) << first.problem().toStdString();
+}
+
+// What is no lock file is said, and never waited on.
+TEST(ProgramFolderLockTest, WhatCannotBeLockedIsSaid)
+{
+    QTemporaryDir temp;
+    auto encoded = [](const QString &path) { return QFile::encodeName(path); };
+    const struct {
+        const char *name;
+        std::function<void(const QString &)> make; // given the lock file's path, its folder made
+        const char *said;
+    } cases[] = {
+        {"no folder", nullptr, "No such file or directory"},
+        {"a FIFO", [&](const QString &p) { ::mkfifo(encoded(p).constData(), 0644); }, "not a plain file"},
+        {"a folder", [](const QString &p) { QDir().mkpath(p); }, "Is a directory"},
+        {"a link", [](const QString &p) { QFile::link(QStringLiteral("/etc/hostname"), p); }, "Too many levels"},
+    };
+    for (const auto &c : cases) {
+        const QString folder = temp.filePath(QString::fromLatin1(c.name));
+        const QString path = folder + QStringLiteral("/Korva.lock");
+        if (c.make) {
+            QDir().mkpath(folder);
+            c.make(path);
+        }
+        ProgramFolderLock lock(path);
+        EXPECT_EQ(lock.take(), ProgramFolderLock::State::Unavailable) << c.name;
+        EXPECT_TRUE(lock.problem().contains(path)) << c.name << ": " << lock.problem().toStdString();
+        EXPECT_TRUE(lock.problem().contains(QLatin1String(c.said))) << c.name << ": " << lock.problem().toStdString();
+    }
 }
 
 TEST(SingleInstanceFolder, OnlyTheRunningUsersOwnFolder)

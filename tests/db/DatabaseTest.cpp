@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 using korva::Database;
 using korva::FieldType;
 
@@ -82,9 +84,42 @@ TEST(Database, DayTableHasTheSevenFieldsInOrder)
     EXPECT_EQ(rs->fieldIndex(QStringLiteral("battery CAPACIOUS")), 5);
 
     QString error;
-    EXPECT_FALSE(db.createDayTable(QStringLiteral("20241215"), &error));   // already there
+    bool created = true;
+    EXPECT_TRUE(db.createDayTable(QStringLiteral("20241215"), &error, &created)) << error.toStdString();
+    EXPECT_FALSE(created);   // already there
     for (const char *bad : {"2024121", "202412155", "2024121x", "1; DROP TABLE x", ""})
         EXPECT_FALSE(db.createDayTable(QString::fromLatin1(bad))) << bad;
+}
+
+// Two processes starting at once both make today's table: the one that
+// comes second, its view of the tables already read, finds it made and
+// takes it as it is (rows included); neither fails.
+TEST(Database, ADayTableMadeMeanwhileByAnotherProcessIsTakenAsItIs)
+{
+    DbFixture fx;
+    const QString file = fx.makeDatabase(QStringLiteral("data.db"));
+    Database db = Database::open(file);
+    ASSERT_FALSE(db.tableExists(QStringLiteral("20241215")));
+
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other,
+                           "CREATE TABLE \"20241215\" (date TEXT); INSERT INTO \"20241215\" VALUES ('1899-12-30 10:00:00')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+
+    QString error;
+    bool created = true;
+    EXPECT_TRUE(db.createDayTable(QStringLiteral("20241215"), &error, &created)) << error.toStdString();
+    EXPECT_FALSE(created);
+    EXPECT_EQ(rawQuery(file, QStringLiteral("SELECT date FROM \"20241215\"")),
+              QStringList{QStringLiteral("1899-12-30 10:00:00")});
+    // A table not there is made, and committed at once: other processes see it.
+    EXPECT_TRUE(db.createDayTable(QStringLiteral("20241216"), &error, &created)) << error.toStdString();
+    EXPECT_TRUE(created);
+    EXPECT_EQ(rawQuery(file, QStringLiteral("SELECT name FROM sqlite_master WHERE name = '20241216'")),
+              QStringList{QStringLiteral("20241216")});
 }
 
 TEST(Database, DropTableQuotesTheName)

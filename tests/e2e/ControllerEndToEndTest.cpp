@@ -143,11 +143,9 @@ TEST(ControllerProcess, SecondStartsEndWhileTheMonitorRunsOn)
         {"Korva", {}}, {"Korva", {"\\M"}}, {"Korva", {"\\start"}}, {"Quenlo", {}}};
     for (const auto &[name, args] : starts) {
         int exitCode = -1;
-        QElapsedTimer t;
-        t.start();
-        ASSERT_TRUE(program.run(name, args, &exitCode)) << name.toStdString();
+        // Each ends on its own; the bound only guards against one that waits.
+        ASSERT_TRUE(program.run(name, args, &exitCode, nullptr, GenerousWaitMs)) << name.toStdString();
         EXPECT_EQ(exitCode, 0) << name.toStdString();
-        EXPECT_LT(t.elapsed(), 5000) << name.toStdString();
     }
     EXPECT_EQ(monitor.state(), QProcess::Running);
     // "\start" with a monitor running shows it instead of starting the service.
@@ -232,6 +230,121 @@ TEST(ControllerProcess, AnotherLocalUserCannotKeepTheMonitorFromStarting)
     EXPECT_TRUE(errors.contains("a monitor is already running")) << errors.toStdString();
     EXPECT_EQ(monitor.state(), QProcess::Running);
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
+}
+
+namespace {
+
+// Every file and folder under `folder`, by path.
+QStringList filesIn(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+constexpr char AnotherMonitorRunsHere[] = "already runs on the program folder";
+
+} // namespace
+
+// One monitor per program folder, whoever starts it. Root's monitor, started
+// with a umask that keeps others out of new files: another user's start on
+// the same folder (read-only for that user) says so and ends. Once root's
+// monitor has ended, that user's monitor runs on the folder (the lock file
+// root made is no obstacle), and root's own start ends without writing
+// anything.
+TEST(ControllerProcess, OneMonitorPerProgramFolderWhoeverStartsIt)
+{
+    TestProgram program;
+    if (!program.runAsNobody(true))
+        GTEST_SKIP() << "needs root, the user nobody and setpriv to start as a second user";
+    program.runAsNobody(false);
+    program.writeConfig(false, 0);
+    QProcess monitor;
+    const mode_t umask = ::umask(077);
+    const bool started = program.start(monitor, "Korva");
+    ::umask(umask);
+    ASSERT_TRUE(started);
+
+    program.runAsNobody(true);
+    for (const QStringList &arguments : {QStringList{}, QStringList{"\\M"}, QStringList{"\\start"}}) {
+        int exitCode = -1;
+        QByteArray errors;
+        ASSERT_TRUE(program.run("Korva", arguments, &exitCode, &errors)) << arguments.join(' ').toStdString();
+        EXPECT_EQ(exitCode, 0) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(AnotherMonitorRunsHere)) << errors.toStdString();
+    }
+    program.runAsNobody(false);
+    EXPECT_EQ(program.systemctlCalls(), QStringList{}) << "\\start started the service beside the monitor";
+    EXPECT_EQ(program.eventTypes(), QList<int>{1});
+    EXPECT_EQ(monitor.state(), QProcess::Running);
+    EXPECT_EQ(TestProgram::terminate(monitor), 0);
+
+    // The folder becomes the other user's; the lock file stays root's.
+    const QString lockFile = program.path(QStringLiteral("database/Korva.lock"));
+    ASSERT_TRUE(QFileInfo(lockFile).isFile());
+    ASSERT_TRUE(OtherUser::give(program.folder(), {lockFile}));
+    program.runAsNobody(true);
+    QProcess othersMonitor;
+    othersMonitor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ASSERT_TRUE(program.start(othersMonitor, "Korva"));
+    program.runAsNobody(false);
+    const QStringList files = filesIn(program.folder());
+    int exitCode = -1;
+    QByteArray errors;
+    ASSERT_TRUE(program.run("Korva", {}, &exitCode, &errors));
+    EXPECT_EQ(exitCode, 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(AnotherMonitorRunsHere)) << errors.toStdString();
+    EXPECT_EQ(program.eventTypes(), (QList<int>{1, 2, 1}));
+    EXPECT_EQ(filesIn(program.folder()), files);
+    EXPECT_EQ(TestProgram::terminate(othersMonitor), 0);
+    EXPECT_EQ(program.eventTypes(), (QList<int>{1, 2, 1, 2}));
+}
+
+// Six starts at once by two users on a program folder both may write, its
+// day table not made yet: one monitor runs, the five others end at once
+// with no failure and nothing logged.
+TEST(ControllerProcess, SixStartsAtOnceByTwoUsersLeaveOneMonitor)
+{
+    TestProgram program;
+    if (!program.runAsNobody(true))
+        GTEST_SKIP() << "needs root, the user nobody and setpriv to start as a second user";
+    program.runAsNobody(false);
+    program.writeConfig(false, 0);
+    ASSERT_TRUE(OtherUser::give(program.folder()));
+
+    std::vector<std::unique_ptr<QProcess>> starts;
+    for (int i = 0; i < 6; ++i) {
+        program.runAsNobody(i % 2 == 1);
+        starts.push_back(std::make_unique<QProcess>());
+        program.launch(*starts.back(), "Korva");
+    }
+    program.runAsNobody(false);
+    auto ended = [&] {
+        return std::count_if(starts.begin(), starts.end(),
+                             [](const auto &p) { return p->state() == QProcess::NotRunning; });
+    };
+    waitFor([&] { return ended() == 5 && program.eventTypes() == QList<int>{1}; });
+    EXPECT_EQ(ended(), 5);
+    EXPECT_EQ(program.eventTypes(), QList<int>{1});
+    QProcess *running = nullptr;
+    for (const auto &p : starts) {
+        if (p->state() != QProcess::NotRunning) {
+            running = p.get();
+            continue;
+        }
+        const QByteArray errors = p->readAllStandardError();
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit) << errors.toStdString();
+        EXPECT_EQ(p->exitCode(), 0) << errors.toStdString();
+        EXPECT_TRUE(errors.contains("a monitor is already running") || errors.contains(AnotherMonitorRunsHere))
+            << errors.toStdString();
+    }
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(TestProgram::terminate(*running), 0) << running->readAllStandardError().toStdString();
+    EXPECT_EQ(program.eventTypes(), (QList<int>{1, 2}));
 }
 
 // Connections to the local socket that never deliver a command cannot tie

@@ -1,5 +1,10 @@
 #include "OtherUser.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QStandardPaths>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -59,6 +64,35 @@ int OtherUser::run(const std::function<int()> &body)
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
         return -1;
     return WEXITSTATUS(status);
+}
+
+bool OtherUser::give(const QString &path, const QStringList &except)
+{
+    uid_t uid = 0;
+    gid_t gid = 0;
+    if (!nobodyIds(uid, gid))
+        return false;
+    QStringList paths{path};
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << it.next();
+    for (const QString &p : paths) {
+        if (!except.contains(p) && ::lchown(QFile::encodeName(p).constData(), uid, gid) != 0)
+            return false;
+    }
+    return true;
+}
+
+QStringList OtherUser::launcher()
+{
+    uid_t uid = 0;
+    gid_t gid = 0;
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty() || !nobodyIds(uid, gid))
+        return {};
+    return {setpriv, QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(gid),
+            QStringLiteral("--clear-groups")};
 }
 
 int connectError(const QByteArray &path)

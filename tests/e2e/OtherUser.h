@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace korva::testing {
@@ -19,6 +20,12 @@ public:
     // (an errno value, 0 for success), or -1 when the child failed. The body
     // may only make system calls: it runs in a fork of this process.
     static int run(const std::function<int()> &body);
+    // Gives path (and everything in it, but for the paths in `except`) to
+    // "nobody"; false when a change failed.
+    static bool give(const QString &path, const QStringList &except = {});
+    // The command that runs what follows it as "nobody" (setpriv, without
+    // the groups of this process); empty without setpriv.
+    static QStringList launcher();
 };
 
 // The errno of a connect() to the local socket at path (QFile::encodeName),

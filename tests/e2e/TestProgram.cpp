@@ -1,5 +1,7 @@
 #include "TestProgram.h"
 
+#include "OtherUser.h"
+
 #include <QColor>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -9,6 +11,7 @@
 
 #include <csignal>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace korva::testing {
 
@@ -96,6 +99,16 @@ QStringList TestProgram::configLines() const
     return lines;
 }
 
+bool TestProgram::chooseLanguage(int index)
+{
+    QStringList lines = configLines();
+    lines[10] = QString::number(index);
+    writeFile(QStringLiteral("config.kvx"), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    const QString table = path(QStringLiteral("database/LangData.db"));
+    QFile::remove(table);
+    return QFile::copy(QStringLiteral(KORVA_PROGRAM_DIR "/database/LangData.db"), table);
+}
+
 void TestProgram::mapPort(int com, const QString &device)
 {
     QByteArray map = readBytes(path(QStringLiteral("serialports.map")));
@@ -172,7 +185,35 @@ void TestProgram::applyEnvironment() const
 
 QString TestProgram::runtimeFolder() const
 {
-    return m_host + QStringLiteral("/run");
+    return m_host + (m_asNobody ? QStringLiteral("/run-nobody") : QStringLiteral("/run"));
+}
+
+bool TestProgram::runAsNobody(bool nobody)
+{
+    m_asNobody = false;
+    if (!nobody)
+        return true;
+    QString why;
+    if (!OtherUser::available(&why) || OtherUser::launcher().isEmpty())
+        return false;
+    for (const QString &folder : {m_root, m_host})
+        if (::chmod(QFile::encodeName(folder).constData(), 0755) != 0)
+            return false;
+    if (::chmod(QFile::encodeName(m_host + QStringLiteral("/tmp")).constData(), 01777) != 0)
+        return false;
+    m_asNobody = true;
+    return QDir().mkpath(runtimeFolder()) && OtherUser::give(runtimeFolder());
+}
+
+void TestProgram::launch(QProcess &process, const QString &program, const QStringList &arguments) const
+{
+    process.setProcessEnvironment(environment());
+    if (!m_asNobody) {
+        process.start(programPath(program), arguments);
+        return;
+    }
+    const QStringList launcher = OtherUser::launcher();
+    process.start(launcher.first(), launcher.mid(1) + QStringList{programPath(program)} + arguments);
 }
 
 QStringList TestProgram::systemctlCalls() const
@@ -197,8 +238,7 @@ bool TestProgram::run(const QString &program, const QStringList &arguments, int 
                       int timeoutMs)
 {
     QProcess process;
-    process.setProcessEnvironment(environment());
-    process.start(programPath(program), arguments);
+    launch(process, program, arguments);
     const bool ended = process.waitForFinished(timeoutMs);
     if (!ended) {
         process.kill();
@@ -216,8 +256,7 @@ bool TestProgram::start(QProcess &process, const QString &program, const QString
     // Up once it has logged its own program start (after it took the
     // single-instance socket).
     const qsizetype startsBefore = eventTypes().count(1);
-    process.setProcessEnvironment(environment());
-    process.start(programPath(program), arguments);
+    launch(process, program, arguments);
     if (!process.waitForStarted(timeoutMs))
         return false;
     const QDeadlineTimer deadline(timeoutMs);

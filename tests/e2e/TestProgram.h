@@ -30,6 +30,10 @@ public:
     // first-run values; `end` ends every line.
     void writeConfig(bool firstRun, int port, const char *end = "\r\n");
     QStringList configLines() const;
+    // Language `index` chosen on line 11 of config.kvx (after writeConfig),
+    // with the language table the build installs; false when it could not
+    // be copied.
+    bool chooseLanguage(int index);
     // Points COM number `com` at `device` (every other number at nothing).
     void mapPort(int com, const QString &device);
     void writeFile(const QString &relative, const QByteArray &bytes);
@@ -44,8 +48,17 @@ public:
     void applyEnvironment() const;
     QProcessEnvironment environment() const;
 
-    // The folder of the single-instance lock and socket of this program.
+    // The folder of the single-instance lock and socket of this program
+    // (of the user the program runs as).
     QString runtimeFolder() const;
+
+    // Later runs and starts as the user "nobody" (OtherUser), with a
+    // single-instance folder of that user's own and every folder on the way
+    // open to that user; or, with false, again as this process. False when
+    // this process cannot act as nobody.
+    bool runAsNobody(bool nobody);
+    // Starts the program with `arguments`, without waiting for anything.
+    void launch(QProcess &process, const QString &program, const QStringList &arguments = {}) const;
     // The folder holding the program folder and the host's stand-ins.
     QString root() const { return m_root; }
 
@@ -71,6 +84,7 @@ private:
     QString m_root;
     QString m_folder;
     QString m_host; // temporary folder, units, autostart, systemctl
+    bool m_asNobody = false;
 };
 
 } // namespace korva::testing

@@ -15,7 +15,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -35,11 +34,7 @@ protected:
     void SetUp() override
     {
         program.writeConfig(false, 0);
-        QStringList lines = program.configLines();
-        lines[10] = QStringLiteral("1");   // Traditional Chinese
-        program.writeFile(QStringLiteral("config.kvx"), (lines.join(QStringLiteral("\r\n")) + "\r\n").toUtf8());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KORVA_PROGRAM_DIR "/database/LangData.db"),
-                                program.path(QStringLiteral("database/LangData.db"))));
+        ASSERT_TRUE(program.chooseLanguage(1)); // Traditional Chinese
         program.applyEnvironment();
         TrayIcon::instance().setBackend(std::make_unique<SilentTray>());
         Form12::hooks() = ControllerHooks{};
