@@ -178,12 +178,14 @@ TEST_F(Form9Test, EditorWritesOnlyTheTextCellItWasOpenedOn)
     // Another event's name: the editor closes, whatever the grid scrolls.
     clickCell(w.MSFlexGrid1, 5, 0);
     EXPECT_FALSE(w.Text7->isVisible());
-    QTest::keyClicks(w.MSFlexGrid1, QStringLiteral("ZZ"));
+    // Whatever still reaches the editor goes to the cell it was opened on,
+    // not to the current one.
+    QTest::keyClicks(w.Text7, QStringLiteral("ZZ"));
     for (int r = 1; r < AlertWindow::GridRows; ++r)
         EXPECT_EQ(w.MSFlexGrid1->TextMatrix(r, 0), language::EventTypeName[r - 1]) << r;
     EXPECT_EQ(w.MSFlexGrid1->TextMatrix(5, AlertWindow::TextCol), QString());
     QTest::mouseClick(w.Command2, Qt::LeftButton);
-    EXPECT_EQ(configLines().value(39 - 1), "link upQQ");
+    EXPECT_EQ(configLines().value(39 - 1), "link upQQZZ");
     EXPECT_EQ(configLines().value(41 - 1), QString());
 }
 
