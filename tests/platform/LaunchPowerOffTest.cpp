@@ -1,6 +1,7 @@
 #include "platform/Launch.h"
 #include "platform/PowerOff.h"
 
+#include "EnvVar.h"
 #include "TempProgramFolder.h"
 #include "WaitFor.h"
 
@@ -39,33 +40,6 @@ QByteArray waitForFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Sets an environment variable for one test and puts the old value back.
-class EnvVar
-{
-public:
-    EnvVar(const char *name, const QByteArray &value)
-        : m_name(name)
-        , m_old(qgetenv(name))
-        , m_had(qEnvironmentVariableIsSet(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~EnvVar()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    QByteArray m_old;
-    bool m_had;
-};
 } // namespace
 
 TEST(Launch, PassesEachArgumentByteForByteWithoutAShell)

@@ -5,6 +5,7 @@
 // alert, against a gateway on 127.0.0.1.
 
 #include "AlertTestSupport.h"
+#include "EnvVar.h"
 #include "../smssender/FakeGateway.h"
 #include "../smssender/SmsTestSupport.h"
 #include "WaitFor.h"
@@ -212,32 +213,6 @@ QMap<QString, QString> decodedForm(QByteArray encoded)
     return fields;
 }
 
-// Sets an environment variable for the programs the test starts, and puts
-// the old value back.
-class EnvOverride
-{
-public:
-    EnvOverride(const char *name, const QByteArray &value)
-        : m_name(name)
-        , m_old(qgetenv(name))
-        , m_had(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~EnvOverride()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    QByteArray m_old;
-    bool m_had;
-};
-
 // The arguments of the running process started as `program`, NUL-separated.
 QByteArray runningArguments(const QString &program)
 {
@@ -262,7 +237,7 @@ TEST_F(Form9Test, RealTxtsendKeepsThePasswordOutOfTheProcessListAndSendsEveryFie
     const QString txtsend = QDir(folder.path()).filePath(QStringLiteral("TXTSEND"));
     folder.removeProgram(QStringLiteral("TXTSEND"));
     ASSERT_TRUE(QFile::link(QStringLiteral(KORVA_PROGRAM_DIR "/TXTSEND"), txtsend));
-    const EnvOverride home("KORVA_HOME", folder.path().toUtf8());   // TXTSEND's folder, for its txtsend.ini
+    const EnvVar home("KORVA_HOME", folder.path().toUtf8());   // TXTSEND's folder, for its txtsend.ini
     const QString account = QStringLiteral("office acct&1");
     const QString password = QStringLiteral("pa+ss?x=%#");
     const QString phone = QStringLiteral("+886912345678");
