@@ -277,8 +277,9 @@ ConfigRead ReadConfigFile(const QString &path, Settings &s,
         korva::MsgBox(QStringLiteral("LOAD CONFIG ERROR"), korva::vbOKOnly | korva::vbExclamation,
                       QStringLiteral("error!"));
         s.FirstRun = true;
+        // The UPS goes off after the computer, as the settings window asks.
         s.SysShuntDownDelay = 5;
-        s.UPSShuntDownDelay = 1;
+        s.UPSShuntDownDelay = 10;
         s.Celsius = true;
         s.WebPort = 1888;
         s.NetworkOn = true;

@@ -42,6 +42,8 @@ public:
     // first serial port where it answered, 0 when nothing answered. A search
     // started while one runs returns 0 at once.
     qint16 findport();
+    // A search is under way.
+    bool searching() const { return m_searching; }
 
     // Copies the left psent percent of Srcpic's picture, from its pixel
     // (1, 1), onto Topic at pixel (Leftx, Topy); nothing is erased first.

@@ -17,6 +17,8 @@ constexpr int ClientHeight = 3150;
 constexpr int ButtonWidth = 1800;    // 120 x 34 pixels
 constexpr int ButtonHeight = 510;
 constexpr int ButtonTop = 2280;
+constexpr int CaptionRow = 270;   // "About"
+constexpr int VersionRow = 288;   // "Version:"
 
 } // namespace
 
@@ -24,7 +26,6 @@ Form16::Form16() : korva::Form(Number)
 {
     BlackToolWindow::apply(*this);
     setClientSize(ClientWidth, ClientHeight);
-    setCaption(QStringLiteral("About"));
 
     PictureButton::addFaces(Picture2, this, ButtonWidth, ButtonHeight);
 
@@ -60,6 +61,12 @@ Form16::Form16() : korva::Form(Number)
 
 void Form16::applyTexts()
 {
+    setCaption(language::LangText[CaptionRow]);
+    // The version and two empty lines under it; a full-width colon keeps
+    // its own room before the name.
+    const QString &version = language::LangText[VersionRow];
+    const QString gap = version.endsWith(QChar(0xFF1A)) ? QString() : QStringLiteral(" ");
+    Label1->setCaption(version + gap + ProgramVersion + QStringLiteral("\r\n\r\n"));
     Label3->setCaption(language::OKStr);
     Label2->setCaption(language::LangText[305]);
     Form17::fillDocErrorText();
@@ -68,7 +75,6 @@ void Form16::applyTexts()
 void Form16::onLoad()
 {
     language::SetLanguageText(Number);
-    Label1->setCaption(VersionText);
     PictureButton::centre(*Label3, *Picture6);
     PictureButton::centre(*Label2, *Picture1);
 }

@@ -12,7 +12,7 @@ class Form16 : public korva::Form
     Q_OBJECT
 public:
     static constexpr int Number = 16;
-    static inline const QString VersionText = QStringLiteral("Version: Korva 707\r\n\r\n");
+    static inline const QString ProgramVersion = QStringLiteral("Korva 707");
 
     Form16();
 

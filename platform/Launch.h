@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -10,8 +11,14 @@ class Launch
 {
 public:
     // False with an error text when the program is missing, not executable
-    // or cannot be started. Never throws.
+    // or cannot be started. Never throws. The program's standard input is
+    // empty.
     static bool start(const QString &program, const QStringList &args, QString *error = nullptr);
+    // The same, with `input` on the program's standard input: what it
+    // carries never shows in the process list (arguments do), and it
+    // lies in no file on disk.
+    static bool startWithInput(const QString &program, const QStringList &args, const QByteArray &input,
+                               QString *error = nullptr);
     // "\Sendrel.exe" -> <program folder>/Sendrel (no .exe on Linux; letter
     // case of the folder's real entries).
     static QString programPath(const QString &partsName);

@@ -4,6 +4,13 @@
 
 namespace AlertCommandLine {
 
+namespace {
+
+// Tells TXTSEND that its line comes on standard input.
+const QString LineOnInput = QStringLiteral("-");
+
+} // namespace
+
 QString bracketed(const QStringList &fields)
 {
     return QLatin1Char('[') + fields.join(QStringLiteral("][")) + QLatin1Char(']');
@@ -18,10 +25,30 @@ bool breaksFields(const QString &value)
     return false;
 }
 
+bool fitsOneArgument(const QString &line)
+{
+    return line.toUtf8().size() <= MaxArgumentBytes;
+}
+
 void start(const QString &program, const QString &line)
 {
+    const QString path = korva::Launch::programPath(program);
+    if (!fitsOneArgument(line))
+        throw StartError(QStringLiteral("Cannot start %1: its line of %2 bytes is longer than the %3 bytes one "
+                                        "argument can carry")
+                             .arg(path)
+                             .arg(line.toUtf8().size())
+                             .arg(MaxArgumentBytes)
+                             .toStdString());
     QString error;
-    if (!korva::Launch::start(korva::Launch::programPath(program), {line}, &error))
+    if (!korva::Launch::start(path, {line}, &error))
+        throw StartError(error.toStdString());
+}
+
+void startWithLineOnInput(const QString &program, const QString &line)
+{
+    QString error;
+    if (!korva::Launch::startWithInput(korva::Launch::programPath(program), {LineOnInput}, line.toUtf8(), &error))
         throw StartError(error.toStdString());
 }
 

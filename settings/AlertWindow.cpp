@@ -29,6 +29,7 @@ constexpr double OkBottomGap = 180;   // from the OK button's bottom to the wind
 constexpr double GridOkGap = 300;     // between the grid and the OK button
 constexpr int RowsPerGridHeight = 15; // the smallest row height is 1/15 of the grid
 constexpr int RefusedValueRow = 272;
+constexpr int StartFailedRow = 287;
 const QColor LineColour(60, 76, 98);
 
 } // namespace
@@ -66,7 +67,7 @@ AlertWindow::AlertWindow(const Design &design)
         strip->setBackColor(Qt::black);
         strip->Move(design.captionStrips[i].x(), design.captionStrips[i].y(), CaptionWidth, CaptionHeight);
         korva::Label *caption = Label1.add(CaptionLabel::add(strip, QStringLiteral("Label1"), i));
-        caption->Move(0, (CaptionHeight - caption->Height()) / 2, CaptionWidth, caption->Height());
+        caption->Move(0, 0, CaptionWidth, caption->Height());
         caption->setAlignment(korva::Label::Center);
     }
 
@@ -147,6 +148,12 @@ void AlertWindow::setTestCaption(const QString &caption)
     CaptionLabel::putAbove(*Label4, *Picture3, TestCaptionBottom);
 }
 
+void AlertWindow::centreStripCaptions()
+{
+    for (int i = 0; i < Label1.count(); ++i)
+        CaptionLabel::centreInHeight(*Label1(i), *Picture12(i));
+}
+
 void AlertWindow::putGridHeadings()
 {
     MSFlexGrid1->setTextMatrix(0, 0, language::AlertGridTitle[2]);
@@ -186,6 +193,8 @@ void AlertWindow::gridClick()
         openEditor();
         break;
     default:
+        // Another cell is current now: the editor belongs to none of it.
+        closeEditor(false);
         break;
     }
 }
@@ -193,11 +202,12 @@ void AlertWindow::gridClick()
 void AlertWindow::openEditor()
 {
     const int row = MSFlexGrid1->Row();
+    m_editRow = row;
     placeEditorLeft();
     Text7->setTop(MSFlexGrid1->Top() + gridLine() + MSFlexGrid1->RowPos(row) + m_design.editorInset);
     placeEditorWidth();
     Text7->setHeight(MSFlexGrid1->RowHeight(row) - gridLine());
-    Text7->setText(MSFlexGrid1->Text());
+    Text7->setText(MSFlexGrid1->TextMatrix(row, TextCol));
     Text7->setVisible(true);
     Text7->raise();
     Text7->setFocus();
@@ -211,12 +221,17 @@ double AlertWindow::gridLine() const
 
 void AlertWindow::placeEditorLeft()
 {
-    Text7->setLeft(MSFlexGrid1->Left() + gridLine() + MSFlexGrid1->ColPos(MSFlexGrid1->Col()) + m_design.editorInset);
+    Text7->setLeft(MSFlexGrid1->Left() + gridLine() + MSFlexGrid1->ColPos(TextCol) + m_design.editorInset);
 }
 
 void AlertWindow::placeEditorWidth()
 {
-    Text7->setWidth(MSFlexGrid1->ColWidth(MSFlexGrid1->Col()) - gridLine());
+    Text7->setWidth(MSFlexGrid1->ColWidth(TextCol) - gridLine());
+}
+
+void AlertWindow::writeEditedCell()
+{
+    MSFlexGrid1->setTextMatrix(m_editRow, TextCol, Text7->Text());
 }
 
 void AlertWindow::closeEditor(bool discard)
@@ -232,6 +247,19 @@ void AlertWindow::refuse(const QString &message, korva::TextBox *box)
     SettingsSave::focusBox(*box);
 }
 
+void AlertWindow::refuseCell(const QString &message, int row)
+{
+    korva::MsgBox(message);
+    // A hidden row cannot take the editor; the message alone tells. A text
+    // longer than the editor holds stays in its cell, uncut.
+    if (MSFlexGrid1->RowHeight(row) > 0) {
+        MSFlexGrid1->setRow(row);
+        MSFlexGrid1->setCol(TextCol);
+        if (MSFlexGrid1->TextMatrix(row, TextCol).size() <= Text7->maxLength())
+            openEditor();
+    }
+}
+
 bool AlertWindow::fieldsHold(const QList<korva::TextBox *> &boxes, bool withTexts)
 {
     const QString &message = language::LangText[RefusedValueRow];
@@ -244,16 +272,10 @@ bool AlertWindow::fieldsHold(const QList<korva::TextBox *> &boxes, bool withText
     if (!withTexts)
         return true;
     for (int r = 1; r < GridRows; ++r) {
-        if (!AlertCommandLine::breaksFields(MSFlexGrid1->TextMatrix(r, TextCol)))
-            continue;
-        korva::MsgBox(message);
-        // A hidden row cannot take the editor; the message alone tells.
-        if (MSFlexGrid1->RowHeight(r) > 0) {
-            MSFlexGrid1->setRow(r);
-            MSFlexGrid1->setCol(TextCol);
-            openEditor();
+        if (AlertCommandLine::breaksFields(MSFlexGrid1->TextMatrix(r, TextCol))) {
+            refuseCell(message, r);
+            return false;
         }
-        return false;
     }
     return true;
 }
@@ -263,7 +285,8 @@ void AlertWindow::startTest(const std::function<void()> &start)
     try {
         start();
     } catch (const AlertCommandLine::StartError &e) {
-        korva::MsgBox(QString::fromLocal8Bit(e.what()), korva::vbOKOnly | korva::vbExclamation);
+        korva::MsgBox(language::LangText[StartFailedRow] + QLatin1Char('\n') + QString::fromLocal8Bit(e.what()),
+                      korva::vbOKOnly | korva::vbExclamation);
     }
 }
 

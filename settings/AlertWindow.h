@@ -83,6 +83,9 @@ protected:
 
     // The test button's caption, put on the lower part of its face.
     void setTestCaption(const QString &caption);
+    // The captions of the strips, each centred in its strip's height as
+    // its text is drawn (after every change of language).
+    void centreStripCaptions();
 
     // Titles, event names and the overload row rule (load and Activate).
     void putGridHeadings();
@@ -91,22 +94,27 @@ protected:
 
     // Hides the editor (a pending edit is dropped when `discard`).
     void closeEditor(bool discard);
-    // The editor's left by the placement rule for the current column.
+    // The editor's left and width over the text column, by the placement rule.
     void placeEditorLeft();
     void placeEditorWidth();
+    // Writes the editor's text into the cell it was opened on, whatever
+    // cell is current now.
+    void writeEditedCell();
 
     // False after a message (row 272) when one of the boxes, or with
     // `withTexts` one of the alert texts, holds "[", "]" or a line break;
     // the focus goes into that box or onto that cell.
     bool fieldsHold(const QList<korva::TextBox *> &boxes, bool withTexts);
-    // Shows `message`, then puts the focus into `box`.
+    // Shows `message`, then puts the focus into `box`, or opens the editor
+    // on the text of `row` when the row is shown.
     void refuse(const QString &message, korva::TextBox *box);
+    void refuseCell(const QString &message, int row);
 
     void onResize() override;
     void onUnload(bool &cancel) override;
 
     // Runs the start of a test message; a program that cannot be started
-    // is told in a message box (its path and the reason).
+    // is told in a message box (row 287, then its path and the reason).
     void startTest(const std::function<void()> &start);
 
     // The test button's click, and the grid's scroll.
@@ -119,6 +127,8 @@ protected:
     QList<korva::TextBox *> m_stretchedBoxes;
     // Set while the editor is hidden without taking its text.
     bool m_discardEdit = false;
+    // The row of the text cell the editor was opened on.
+    int m_editRow = 1;
 
 private:
     void setColumnWidths();

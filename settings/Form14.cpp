@@ -1,5 +1,6 @@
 #include "settings/Form14.h"
 
+#include "core/DataCenterCountdowns.h"
 #include "core/DataCenterReadings.h"
 #include "core/Form12.h"
 #include "core/PortSearch.h"
@@ -18,10 +19,11 @@
 #include "settings/SettingsSave.h"
 #include "settings/StretchPicture.h"
 
-#include <QPointer>
+#include <QCoreApplication>
 #include <QTimer>
 
 using korva::vb::CInt;
+using korva::vb::CLng;
 using korva::vb::Val;
 using language::ConfigMsg;
 
@@ -67,7 +69,10 @@ constexpr int WebPortLength = 4;
 constexpr int MinPasswordLength = 3;
 constexpr int MaxPasswordLength = 63;   // one block of the web login's hash
 constexpr int PasswordRefusedRow = 274;
+constexpr int TooLongTimeRow = 284;
 constexpr int LastWebPort = 9998;
+// While a search runs, how often an open window looks whether it has ended.
+constexpr int SearchWatchMs = 250;
 
 struct Place {
     int row;
@@ -152,6 +157,55 @@ bool isPrintableAscii(const QString &text)
             return false;
     }
     return true;
+}
+
+bool isUpsTime(int box)
+{
+    return box == UpsDelay || box == PowerFailUps || box == BatLowUps;
+}
+
+// The minutes the core carries out for a time box: the UPS's shutdown
+// command has room for fewer than the computer's countdown.
+bool coreTakes(int box, qint32 minutes)
+{
+    return isUpsTime(box) ? DataCenter::IsUPSShutdownMinutes(minutes) : DataCenter::IsSysShutdownMinutes(minutes);
+}
+
+int coreLongest(int box)
+{
+    return isUpsTime(box) ? DataCenter::MaxUPSShutdownMinutes : DataCenter::MaxSysShutdownMinutes;
+}
+
+// Set from the moment a settings window's search is asked for until its
+// result is shown.
+bool settingsSearch = false;
+
+// A search runs: a settings window's, or the core's own (the first start's).
+bool searchRunning()
+{
+    return settingsSearch || korva::form<Form12>().portSearch().searching();
+}
+
+Form14 *openWindow()
+{
+    return dynamic_cast<Form14 *>(korva::forms().loadedForm(Form14::Number));
+}
+
+// The search of the settings windows. It runs from the event loop, not in
+// a window's mouse event: it lets events run for up to half a minute, in
+// which the window may be closed and another opened. Its result goes to
+// the settings window that is open when it ends.
+void runSearch()
+{
+    if (searchRunning())
+        return;
+    settingsSearch = true;
+    if (Form14 *window = openWindow())
+        window->watchSearch();
+    const qint16 port = korva::form<Form12>().findport();
+    settingsSearch = false;
+    if (Form14 *window = openWindow())
+        window->searchEnded(port);
 }
 
 } // namespace
@@ -308,6 +362,7 @@ void Form14::onLoad()
     // The user changes the height only.
     setFixedWidth(width());
     Label1(StartModeLabel)->setCaption(ServiceControl::runningAsService() ? ConfigMsg[17] : ConfigMsg[16]);
+    watchSearch();
     WebChanged = false;
 }
 
@@ -402,29 +457,26 @@ void Form14::Picture1_MouseUp(int Index)
     if (Index != 0)
         return;
     StretchPicture::over(*Picture1(0), m_searchFaces[0], m_searchFaces[0].width() - 2);
-    // The search lets events run for up to half a minute, in which the
-    // window may be closed: it runs from the event loop, not inside the
-    // button's own mouse event.
-    QTimer::singleShot(0, this, [this] { searchPort(); });
+    if (searchRunning()) {
+        // Another search runs: this window waits for it to end.
+        watchSearch();
+        return;
+    }
+    QTimer::singleShot(0, qApp, runSearch);
 }
 
-void Form14::setSearching(bool searching)
+void Form14::watchSearch()
 {
-    m_searching = searching;
+    const bool searching = searchRunning();
     Picture1(0)->setEnabled(!searching);
     Picture6->setEnabled(!searching);
+    if (searching)
+        QTimer::singleShot(SearchWatchMs, this, [this] { watchSearch(); });
 }
 
-void Form14::searchPort()
+void Form14::searchEnded(qint16 port)
 {
-    if (m_searching)
-        return;
-    setSearching(true);
-    const QPointer<Form14> self(this);
-    const qint16 port = korva::form<Form12>().findport();
-    if (!self || !self->isLoaded())
-        return;
-    setSearching(false);
+    watchSearch();
     Show();
     if (port == PortSearch::NoPort) {
         korva::MsgBox(ConfigMsg[2], korva::vbOKOnly, QString());
@@ -456,15 +508,21 @@ std::optional<Form14::Refusal> Form14::firstRefusal() const
     if (auto refusal = newPasswordRefusal(Text2(ControlAgain), Text2(ControlBox), 9))
         return refusal;
     for (int i = FirstTimeBox; i <= BatLowSys; ++i) {
-        // The odd ones get the focus before their message.
-        if (boxNumber(Text2(i)) == 0)
+        const double minutes = boxNumber(Text2(i));
+        // The odd ones get the focus before their message. A time whose
+        // switch is off may stay 0; below 0 nothing is ever carried out.
+        if ((timeInUse(i) && minutes < 1) || minutes < 0)
             return Refusal{ConfigMsg[10 + i - FirstTimeBox], Text2(i), (i - FirstTimeBox) % 2 == 1};
+        if (!coreTakes(i, CLng(minutes)))
+            return Refusal{language::LangText[TooLongTimeRow] + QLatin1Char(' ') + QString::number(coreLongest(i)),
+                           Text2(i)};
     }
     if (!(boxNumber(Text2(UpsDelay)) > boxNumber(Text2(SysDelay))))
         return Refusal{ConfigMsg[4], Text2(SysDelay), true};
-    if (!(boxNumber(Text2(PowerFailUps)) > boxNumber(Text2(PowerFailSys))))
+    if (timeInUse(PowerFailSys) && timeInUse(PowerFailUps)
+        && !(boxNumber(Text2(PowerFailUps)) > boxNumber(Text2(PowerFailSys))))
         return Refusal{ConfigMsg[5], Text2(PowerFailSys), true};
-    if (!(boxNumber(Text2(BatLowUps)) > boxNumber(Text2(BatLowSys))))
+    if (timeInUse(BatLowSys) && timeInUse(BatLowUps) && !(boxNumber(Text2(BatLowUps)) > boxNumber(Text2(BatLowSys))))
         return Refusal{ConfigMsg[6], Text2(BatLowSys), true};
     const double port = boxNumber(Text1);
     if (!(port > 0 && port <= LastWebPort))
@@ -509,9 +567,20 @@ void Form14::storeBoxes()
     s.EventPopup = Check4->Value() == 1;
 }
 
+bool Form14::timeInUse(int box) const
+{
+    switch (box) {
+    case PowerFailSys: return Check3(0)->Value() == 1;
+    case PowerFailUps: return Check3(1)->Value() == 1;
+    case BatLowSys: return Check3(2)->Value() == 1;
+    case BatLowUps: return Check3(3)->Value() == 1;
+    default: return true;   // the two delays
+    }
+}
+
 void Form14::Picture6_Click()
 {
-    if (m_searching)
+    if (searchRunning())
         return;
     if (const std::optional<Refusal> refusal = firstRefusal()) {
         tell(*refusal);

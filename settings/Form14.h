@@ -41,6 +41,13 @@ public:
     // The window's branch of the language routine.
     void applyTexts();
 
+    // Search and OK are disabled while a port search runs (any window's, or
+    // the first start's); an open window looks again until it has ended.
+    void watchSearch();
+    // A search started by a settings window has ended: the window that is
+    // open now shows its result (and the link switches to the port found).
+    void searchEnded(qint16 port);
+
     korva::ControlArray<korva::PictureBox> Picture12;   // the rows
     korva::ControlArray<korva::Label> Label1;
     korva::ComboBox *Combo1;                            // port
@@ -94,17 +101,18 @@ private:
     void Picture1_MouseUp(int Index);
     void Picture6_Click();
 
-    // The first check of OK that fails, in the order of the checks.
+    // The first check of OK that fails, in the order of the checks. A rule
+    // about a shutdown time holds while its switch is on; every time must
+    // be one the core carries out.
     std::optional<Refusal> firstRefusal() const;
+    // The two delays always; a shutdown time while its switch is on.
+    bool timeInUse(int box) const;
     void tell(const Refusal &refusal);
     void storeBoxes();
-    void searchPort();
-    void setSearching(bool searching);
 
     // Set while loading puts the settings into the boxes: a stored value is
     // shown whole; only typed input is cut to the boxes' lengths.
     bool m_filling = false;
-    bool m_searching = false;
     QImage m_rowStrip;
     QImage m_searchFaces[2];   // released, pressed
     QImage m_okFace;

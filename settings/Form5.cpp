@@ -11,11 +11,15 @@
 #include "settings/SettingsPictures.h"
 #include "settings/SettingsSave.h"
 
+#include <algorithm>
+#include <limits>
+
 using korva::vb::Trim;
 
 namespace {
 
 const QString TestBody = QStringLiteral("TEST OK");
+constexpr int TooLongRow = 285;
 
 } // namespace
 
@@ -33,10 +37,6 @@ Form5::Form5()
     Text6 = addBox(QStringLiteral("Text6"), 2640, 2640, 11055);
     m_stretchedBoxes = {Text1, Text2, Text4, Text6};
 
-    Text7->onGotFocus = [this] {
-        m_editCol = MSFlexGrid1->Col();
-        m_editRow = MSFlexGrid1->Row();
-    };
     Text7->onKeyPress = [this](int &KeyAscii) { Text7_KeyPress(KeyAscii); };
     Text7->onLostFocus = [this] { Text7_LostFocus(); };
     Command2->onClick = [this] { Command2_Click(); };
@@ -52,13 +52,18 @@ QString Form5::MailCommandLine(const QString &inHostName, const QString &inFromN
                                         body, kind, DataCenter::GetLanguageIndexText()});
 }
 
+QString Form5::ServerLink(const QString &address, qint16 port)
+{
+    return QStringLiteral("\r\n\r\n http://") + address + QLatin1Char(':') + QString::number(port)
+           + QStringLiteral("/index.htm");
+}
+
 QString Form5::AlertBody(const QString &SendMsg)
 {
     const DataCenter::Settings &s = DataCenter::settings();
     if (!s.NetworkOn)
         return SendMsg;
-    return SendMsg + QStringLiteral("\r\n\r\n http://") + korva::localIPv4() + QLatin1Char(':')
-           + QString::number(s.WebPort) + QStringLiteral("/index.htm");
+    return SendMsg + ServerLink(korva::localIPv4(), s.WebPort);
 }
 
 void Form5::mailto(const QString &inHostName, const QString &inFromName, const QString &inFromMail,
@@ -75,6 +80,7 @@ void Form5::applyTexts()
 {
     for (int i = 0; i < 6; ++i)
         Label1(i)->setCaption(language::LangText[125 + i]);
+    centreStripCaptions();
     for (int i = 0; i < 3; ++i)
         language::AlertGridTitle[i] = language::LangText[143 + i];
     setTestCaption(language::SendTestStr);
@@ -110,9 +116,41 @@ QList<korva::TextBox *> Form5::boxes() const
     return {Text1, Text3, Text2, Text5, Text4, Text6};
 }
 
+bool Form5::mailsFit(bool alerts)
+{
+    const QString message = language::LangText[TooLongRow] + QLatin1Char(' ')
+                            + QString::number(AlertCommandLine::MaxArgumentBytes);
+    const auto fits = [this](const QString &subject, const QString &body, const QString &kind) {
+        return AlertCommandLine::fitsOneArgument(MailCommandLine(Text1->Text(), Text3->Text(), Text2->Text(),
+                                                                 Text5->Text(), Text4->Text(), subject, body, kind));
+    };
+    if (!fits(Text6->Text(), TestBody, QStringLiteral("T"))) {
+        const QList<korva::TextBox *> all = boxes();
+        refuse(message, *std::max_element(all.begin(), all.end(), [](korva::TextBox *a, korva::TextBox *b) {
+            return a->Text().size() < b->Text().size();
+        }));
+        return false;
+    }
+    if (!alerts)
+        return true;
+    // Room is kept for the longest server link: the web server may be
+    // switched on, and the address change, after this window has closed.
+    const QString longestLink = ServerLink(QStringLiteral("255.255.255.255"), std::numeric_limits<qint16>::max());
+    for (int r = 1; r < GridRows; ++r) {
+        if (MSFlexGrid1->TextMatrix(r, OnCol) != Yes)
+            continue;
+        if (!fits(language::EventTypeName[r - 1], MSFlexGrid1->TextMatrix(r, TextCol) + longestLink,
+                  QStringLiteral("F"))) {
+            refuseCell(message, r);
+            return false;
+        }
+    }
+    return true;
+}
+
 void Form5::Command2_Click()
 {
-    if (!fieldsHold(boxes(), true))
+    if (!fieldsHold(boxes(), true) || !mailsFit(true))
         return;
     DataCenter::Settings &s = DataCenter::settings();
     s.MailHost = Text1->Text();
@@ -133,7 +171,7 @@ void Form5::sendTest()
 
 void Form5::SendTestMail()
 {
-    if (!fieldsHold(boxes(), false))
+    if (!fieldsHold(boxes(), false) || !mailsFit(false))
         return;
     startTest([this] {
         AlertCommandLine::start(QStringLiteral("\\Sendrel.exe"),
@@ -153,8 +191,8 @@ void Form5::Text7_KeyPress(int &KeyAscii)
 {
     if (KeyAscii == korva::vbKeyReturn) {
         KeyAscii = 0;
+        writeEditedCell();
         closeEditor(false);
-        MSFlexGrid1->setText(Text7->Text());
     } else if (KeyAscii == korva::vbKeyEscape) {
         KeyAscii = 0;
         closeEditor(true);
@@ -167,12 +205,6 @@ void Form5::Text7_LostFocus()
     // box leaves the editor as it is.
     if (m_discardEdit || !isActiveWindow())
         return;
-    const int row = MSFlexGrid1->Row();
-    const int col = MSFlexGrid1->Col();
-    MSFlexGrid1->setRow(m_editRow);
-    MSFlexGrid1->setCol(m_editCol);
-    MSFlexGrid1->setText(Text7->Text());
+    writeEditedCell();
     closeEditor(false);
-    MSFlexGrid1->setRow(row);
-    MSFlexGrid1->setCol(col);
 }

@@ -27,9 +27,11 @@ public:
                                    const QString &inToMail, const QString &inMailSubject,
                                    const QString &body, const QString &kind);
 
-    // The body of an alert: SendMsg, and when the web server is on, two
-    // line breaks and " http://<local address>:<WebPort>/index.htm".
+    // The body of an alert: SendMsg, and when the web server is on, the
+    // server link.
     static QString AlertBody(const QString &SendMsg);
+    // Two line breaks and " http://<address>:<port>/index.htm".
+    static QString ServerLink(const QString &address, qint16 port);
 
     // Sends an alert mail (kind "F") from the saved settings' values given.
     // Always starts the program (callers test MailOn); throws
@@ -60,8 +62,9 @@ private:
     void Text7_KeyPress(int &KeyAscii);
     void Text7_LostFocus();
     QList<korva::TextBox *> boxes() const;
-
-    // The cell being edited, remembered when the editor gets the focus.
-    int m_editCol = TextCol;
-    int m_editRow = 1;
+    // False after a message (row 285 and the limit) when a mail from these
+    // boxes would not fit into the mail program's one argument: the test
+    // mail, and with `alerts` the alert mail of each event whose mail is on.
+    // The focus goes into the longest box, or onto the text's cell.
+    bool mailsFit(bool alerts);
 };

@@ -15,7 +15,6 @@ namespace {
 
 const QString TooMuchWord = QStringLiteral("Too Much Word.");
 const QString TestText = QStringLiteral("Send Test OK");
-constexpr int UnsafeValueRow = 275;
 constexpr qint16 ApiIdGateway = 1;
 // The gateways, in the order of their numbers.
 const QStringList GatewayEntries{QStringLiteral("Gateway 0 - form post"),
@@ -57,18 +56,10 @@ void Form9::SendMsg(qint16 severmun, const QString &Name, const QString &pass, c
     korva::form<Form9>();
     // The window mode (normal for a test, minimized otherwise) has no
     // counterpart here: TXTSEND itself shows a window only in test mode.
-    AlertCommandLine::start(QStringLiteral("\\TXTSEND.exe"),
-                            SmsCommandLine(severmun, Name, pass, phonemun, msg, apiid, ShowT));
-}
-
-bool Form9::breaksGatewayRequest(const QString &value)
-{
-    for (QChar c : value) {
-        if (c == QLatin1Char('&') || c == QLatin1Char('#') || c == QLatin1Char('=') || c == QLatin1Char('%')
-            || c.isSpace())
-            return true;
-    }
-    return false;
+    // The line holds the gateway's password: it goes on TXTSEND's standard
+    // input, never into the process list.
+    AlertCommandLine::startWithLineOnInput(QStringLiteral("\\TXTSEND.exe"),
+                                           SmsCommandLine(severmun, Name, pass, phonemun, msg, apiid, ShowT));
 }
 
 void Form9::applyTexts()
@@ -78,6 +69,7 @@ void Form9::applyTexts()
     Label1(2)->setCaption(QStringLiteral("api_id"));
     Label1(3)->setCaption(language::LangText[181]);
     Label1(4)->setCaption(language::LangText[182]);
+    centreStripCaptions();
     for (int i = 0; i < 3; ++i)
         language::AlertGridTitle[i] = language::LangText[143 + i];
     setTestCaption(language::LangText[165]);
@@ -117,26 +109,9 @@ void Form9::Combo1_Click()
     Gateway = qint16(Combo1->ListIndex());
 }
 
-bool Form9::gatewayValuesHold(const QList<korva::TextBox *> &boxes)
-{
-    for (korva::TextBox *box : boxes) {
-        if (breaksGatewayRequest(box->Text())) {
-            refuse(language::LangText[UnsafeValueRow], box);
-            return false;
-        }
-    }
-    return true;
-}
-
 void Form9::Command2_Click()
 {
     if (!fieldsHold({Text3, Text1, Text5, Text6}, true))
-        return;
-    // The api_id goes into a request of gateway 1 only.
-    QList<korva::TextBox *> requestValues{Text3, Text5, Text6};
-    if (Combo1->ListIndex() == ApiIdGateway)
-        requestValues.insert(1, Text1);
-    if (!gatewayValuesHold(requestValues))
         return;
     DataCenter::Settings &s = DataCenter::settings();
     s.SmsProvider = qint16(Combo1->ListIndex());
@@ -161,7 +136,7 @@ void Form9::SendTestMsg()
     QList<korva::TextBox *> values{Text3, Text5, Text6};
     if (Gateway == ApiIdGateway)
         values.insert(1, Text1);
-    if (!fieldsHold(values, false) || !gatewayValuesHold(values))
+    if (!fieldsHold(values, false))
         return;
     startTest([this] {
         SendMsg(Gateway, Text3->Text(), Text5->Text(), Text6->Text(), TestText,
@@ -184,5 +159,5 @@ void Form9::Text7_Change()
         // The cut runs this rule again, which writes the shorter text.
         Text7->setText(QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), limit));
     }
-    MSFlexGrid1->setText(Text7->Text());
+    writeEditedCell();
 }

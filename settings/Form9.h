@@ -33,15 +33,11 @@ public:
                                   const QString &ShowT);
 
     // Sends an SMS ("F" alert, "T" test: TXTSEND shows its window only
-    // then). Always starts the program (callers test SmsOn); throws
-    // AlertCommandLine::StartError when it cannot.
+    // then), the line on TXTSEND's standard input. Always starts the
+    // program (callers test SmsOn); throws AlertCommandLine::StartError
+    // when it cannot.
     static void SendMsg(qint16 severmun, const QString &Name, const QString &pass, const QString &phonemun,
                         const QString &msg, const QString &apiid, const QString &ShowT);
-
-    // True when a value would break the gateway's request, which carries
-    // the account, password, phone and api_id unencoded: "&", "#", "=", "%"
-    // or a blank.
-    static bool breaksGatewayRequest(const QString &value);
 
     korva::ComboBox *Combo1;   // the gateway; its index is the gateway number
     korva::TextBox *Text3;     // account
@@ -66,7 +62,4 @@ private:
     void Command2_Click();
     void SendTestMsg();
     void Text7_Change();
-    // False after a message (row 275) when a box holds what would break
-    // the gateway's request; the focus goes into that box.
-    bool gatewayValuesHold(const QList<korva::TextBox *> &boxes);
 };

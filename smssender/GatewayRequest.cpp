@@ -41,10 +41,10 @@ GatewayRequest gateway0Request(const SmsOptions &options, const GatewaySettings 
 
 GatewayRequest gateway1Request(const SmsOptions &options, const GatewaySettings &settings)
 {
-    const QString query = QStringLiteral("api_id=") + options.apiId
-        + QStringLiteral("&user=") + options.account
-        + QStringLiteral("&password=") + options.password
-        + QStringLiteral("&to=") + options.phone
+    const QString query = QStringLiteral("api_id=") + EncodeMsg(options.apiId)
+        + QStringLiteral("&user=") + EncodeMsg(options.account)
+        + QStringLiteral("&password=") + EncodeMsg(options.password)
+        + QStringLiteral("&to=") + EncodeMsg(options.phone)
         + QStringLiteral("&text=") + EncodeMsg(options.message);
     const QString header = headerBlock({
         QStringLiteral("GET /http/sendmsg?") + query + QStringLiteral(" HTTP/1.1"),
@@ -78,9 +78,9 @@ QString GatewayRequest::gateway0Body(const SmsOptions &options)
         number = phone;
     else
         return QString();
-    return QStringLiteral("WR=1&MT=0&UID=") + options.account
-        + QStringLiteral("&PW=") + options.password
-        + QStringLiteral("&DA=%2B") + number
+    return QStringLiteral("WR=1&MT=0&UID=") + EncodeMsg(options.account)
+        + QStringLiteral("&PW=") + EncodeMsg(options.password)
+        + QStringLiteral("&DA=%2B") + EncodeMsg(number)
         + QStringLiteral("&SM=") + EncodeMsg(options.message);
 }
 

@@ -10,7 +10,7 @@ namespace txtsend {
 
 // The one request TXTSEND sends: its bytes, written by hand line for line
 // (the gateways speak this exact dialect, odd header spellings included),
-// and where it goes. Texts go on the wire as UTF-8.
+// and where it goes. Every field value goes percent-encoded (EncodeMsg).
 struct GatewayRequest
 {
     QByteArray RequestText;

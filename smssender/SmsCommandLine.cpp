@@ -2,6 +2,8 @@
 
 #include "platform/VbRuntime.h"
 
+#include <QIODevice>
+
 namespace txtsend {
 
 namespace {
@@ -21,8 +23,10 @@ qint16 leadingInteger(const QString &field)
 
 } // namespace
 
-QString SmsCommandLine::fromArguments(const QStringList &arguments)
+QString SmsCommandLine::fromArguments(const QStringList &arguments, QIODevice &input)
 {
+    if (arguments == QStringList{FromInput})
+        return QString::fromUtf8(input.readAll());
     return arguments.join(QLatin1Char(' '));
 }
 

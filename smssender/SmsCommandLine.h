@@ -4,20 +4,26 @@
 
 #include <QStringList>
 
+class QIODevice;
+
 namespace txtsend {
 
-// Korva starts TXTSEND with one argument of eight bracketed fields:
+// TXTSEND's line of eight bracketed fields:
 // "[gateway][account][password][phone][text][api_id][T|F][language]".
 // There is no escaping: every field runs up to the next "]".
 class SmsCommandLine
 {
 public:
     static constexpr int FieldCount = 8;
+    // The one argument that says the line comes on standard input.
+    static inline const QString FromInput = QStringLiteral("-");
 
-    // The command-line text after the program name. Korva passes one
-    // argument; a line typed in a shell arrives split at its blanks, so the
-    // arguments are joined again with single blanks.
-    static QString fromArguments(const QStringList &arguments);
+    // The line. Korva hands it over on standard input with the one argument
+    // "-", so that the password never shows in the process list; other
+    // callers may pass the line itself as the argument. A line typed in a
+    // shell arrives split at its blanks, so the arguments are joined again
+    // with single blanks.
+    static QString fromArguments(const QStringList &arguments, QIODevice &input);
 
     // Parses the text into options; false when one of the eight "]" is
     // missing (the fields read so far are left in options). The first

@@ -33,9 +33,11 @@ void SmsSender::SendMsg(const SmsOptions &options)
     }
     m_request = GatewayRequest::build(options, m_settings);
     if (m_request.host.isEmpty()) {
-        SendFailed(options.gateway == 0 || options.gateway == 1
-                       ? QStringLiteral("no address or port set in %1").arg(GatewaySettings::fileName())
-                       : QStringLiteral("no such gateway"));
+        if (options.gateway == 0 || options.gateway == 1)
+            SendFailed(QStringLiteral("no address or port set in %1").arg(GatewaySettings::fileName()),
+                       m_texts.noGateway);
+        else
+            SendFailed(QStringLiteral("no such gateway"));
         return;
     }
     m_phase = Phase::Connecting;
@@ -107,7 +109,7 @@ void SmsSender::onSocketError(QAbstractSocket::SocketError error)
     // A name that cannot be resolved fails at once; a refused or broken
     // attempt is left to the connect ticks.
     if (m_phase == Phase::Connecting && error == QAbstractSocket::HostNotFoundError)
-        SendFailed(QStringLiteral("host %1 not found").arg(m_request.host));
+        SendFailed(QStringLiteral("host %1 not found").arg(m_request.host), m_texts.noGateway);
 }
 
 void SmsSender::handleReply(const QString &noReplyReason)
@@ -148,13 +150,13 @@ void SmsSender::applyVerdict(const ReplyVerdict &verdict)
     }
 }
 
-void SmsSender::SendFailed(const QString &reason)
+void SmsSender::SendFailed(const QString &reason, const QString &cause)
 {
     m_phase = Phase::Done;
     m_timer.stop();
     if (m_socket.state() != QAbstractSocket::UnconnectedState)
         m_socket.abort();
-    setStatus(m_texts.StatusText[SmsTexts::FailurePrefix] + QLatin1Char('-') + m_status);
+    setStatus(m_texts.StatusText[SmsTexts::FailurePrefix] + QLatin1Char('-') + (cause.isEmpty() ? m_status : cause));
     finish(SmsOutcome::Failed, QStringLiteral("failed: ") + reason);
 }
 

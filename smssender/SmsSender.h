@@ -64,7 +64,10 @@ private:
     void onSocketError(QAbstractSocket::SocketError error);
     void handleReply(const QString &noReplyReason);
     void applyVerdict(const ReplyVerdict &verdict);
-    void SendFailed(const QString &reason);
+    // Ends the send as failed: the status line shows the failure text, "-"
+    // and the cause (the status line's text before, when no cause is
+    // given); reason goes to standard error.
+    void SendFailed(const QString &reason, const QString &cause = QString());
     void finish(SmsOutcome::Kind kind, const QString &detail);
     QString gatewayName() const;
 

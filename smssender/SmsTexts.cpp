@@ -10,6 +10,7 @@ constexpr int OkCaptionRow = 82;
 constexpr int StatusFirstRow = 183;
 constexpr int ReplyFirstRow = 190;
 constexpr int ErrorFirstRow = 218;
+constexpr int NoGatewayRow = 286;
 
 QStringList rows(const QStringList &column, int first, int count)
 {
@@ -36,6 +37,7 @@ SmsTexts SmsTexts::InitLanguage(const QString &databasePath, int language, QStri
     texts.ReplyText = rows(column, ReplyFirstRow, ReplyCount);
     texts.ErrorText = rows(column, ErrorFirstRow, ErrorCount);
     texts.okCaption = column.value(OkCaptionRow);
+    texts.noGateway = column.value(NoGatewayRow);
     // The status line starts with the connecting text, not with the text of
     // gateway error 001: a connection that fails would otherwise read as a
     // refused login.

@@ -18,6 +18,7 @@ struct SmsTexts
     QStringList ErrorText = emptyTexts(ErrorCount);
     QString okCaption;      // row 82
     QString startStatus;    // row 185, the status line at start
+    QString noGateway;      // row 286, the cause shown when txtsend.ini gives no usable address
 
     // Roles of StatusText.
     enum Status {

@@ -1,6 +1,8 @@
 // TXTSEND: sends one SMS through one of two gateways and ends. Korva
-// starts it with one argument of eight bracketed fields; field 7 "T" makes
-// it a test run with a window, anything else an alert run without one.
+// starts it with the line of eight bracketed fields on its standard input
+// (the argument "-"); other callers may pass the line as the one argument.
+// Field 7 "T" makes it a test run with a window, anything else an alert run
+// without one.
 
 #include "smssender/SmsCommandLine.h"
 #include "smssender/SmsOutcome.h"
@@ -10,6 +12,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
+
+#include <cstdio>
 
 namespace {
 
@@ -36,7 +41,10 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     txtsend::SmsOptions options;
-    if (!txtsend::SmsCommandLine::AnsyStr(txtsend::SmsCommandLine::fromArguments(arguments), options))
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly))
+        return txtsend::ExitBadCommandLine;
+    if (!txtsend::SmsCommandLine::AnsyStr(txtsend::SmsCommandLine::fromArguments(arguments, input), options))
         return txtsend::ExitBadCommandLine;
 
     // An alert run needs no display (Korva may run as a service): it makes

@@ -6,7 +6,9 @@
 //  - loading the settings window with its port listing (16 mapped ports,
 //    8 of them present) until it is shown;
 //  - one change of the SMS editor at 160 characters (length rule, cell);
-//  - one alert mail started on the user-interface thread.
+//  - one alert mail started on the user-interface thread;
+//  - one alert SMS started on the user-interface thread, its line handed
+//    over on standard input (a TXTSEND stub that exits at once).
 
 #include "TestProgram.h"
 
@@ -42,8 +44,10 @@ TestProgram &program()
             p->writeFile(device, QByteArray());
             p->mapPort(n, p->path(device));
         }
-        p->writeFile(QStringLiteral("Sendrel"), "#!/bin/sh\nexit 0\n");
-        QFile(p->path(QStringLiteral("Sendrel"))).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const QString &stub : {QStringLiteral("Sendrel"), QStringLiteral("TXTSEND")}) {
+            p->writeFile(stub, "#!/bin/sh\nexit 0\n");
+            QFile(p->path(stub)).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
         p->applyEnvironment();
         korva::form<Form12>();
         return p;
@@ -113,12 +117,15 @@ void BM_SmsEditorChangeAt160(benchmark::State &state)
     window.Show();
     QApplication::processEvents();
     const QString texts[2] = {QString(160, QLatin1Char('a')), QString(160, QLatin1Char('b'))};
+    window.MSFlexGrid1->setRow(1);
+    window.MSFlexGrid1->setCol(AlertWindow::TextCol);
+    window.MSFlexGrid1->onClick();   // opens the editor on the cell
     int k = 0;
     for (auto _ : state) {
         window.Text7->setText(texts[k]);
         k ^= 1;
     }
-    if (window.MSFlexGrid1->Text() != window.Text7->Text())
+    if (window.MSFlexGrid1->TextMatrix(1, AlertWindow::TextCol) != window.Text7->Text())
         state.SkipWithError("the cell did not take the text");
     window.Unload();
     deleteUnloaded();
@@ -135,5 +142,15 @@ void BM_AlertMailStart(benchmark::State &state)
                       QStringLiteral("Mains lost"));
 }
 BENCHMARK(BM_AlertMailStart)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AlertSmsStart(benchmark::State &state)
+{
+    program();
+    korva::form<Form9>();   // the first alert loads the window
+    for (auto _ : state)
+        Form9::SendMsg(0, QStringLiteral("office-acct"), QStringLiteral("pa+ss?x"), QStringLiteral("+886912345678"),
+                       QStringLiteral("Mains lost"), QString(), QStringLiteral("F"));
+}
+BENCHMARK(BM_AlertSmsStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "core/DataCenterConfig.h"
 #include "core/Settings.h"
+#include "platform/Launch.h"
 #include "platform/LocalAddress.h"
 #include "settings/AlertCommandLine.h"
 #include "settings/Form5.h"
@@ -54,6 +55,23 @@ TEST_F(AlertCommandLineTest, SmsLineCarriesTheGatewayAsDigits)
     Form9::SendMsg(1, QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("1"), QStringLiteral("m"),
                    QStringLiteral("api"), QStringLiteral("T"));
     EXPECT_EQ(folder.launches(1), (QList<Launched>{{"TXTSEND", {QStringLiteral("[1][u][p][1][m][api][T][0]")}}}));
+}
+
+// The limit is the system's own: a line of MaxArgumentBytes starts, one
+// byte more the system refuses, and the alert says why without trying.
+TEST_F(AlertCommandLineTest, ALineLongerThanOneArgumentCarriesIsRefusedBeforeTheStart)
+{
+    const QString longest(AlertCommandLine::MaxArgumentBytes, QLatin1Char('x'));
+    ASSERT_TRUE(AlertCommandLine::fitsOneArgument(longest));
+    AlertCommandLine::start(QStringLiteral("\\Sendrel.exe"), longest);
+    EXPECT_EQ(folder.launches(1), (QList<Launched>{{"Sendrel", {longest}}}));
+
+    const QString tooLong = longest + QLatin1Char('x');
+    EXPECT_FALSE(AlertCommandLine::fitsOneArgument(tooLong));
+    EXPECT_FALSE(korva::Launch::start(korva::Launch::programPath(QStringLiteral("\\Sendrel.exe")), {tooLong}));
+    EXPECT_THROW(AlertCommandLine::start(QStringLiteral("\\Sendrel.exe"), tooLong), AlertCommandLine::StartError);
+    EXPECT_FALSE(AlertCommandLine::fitsOneArgument(QString(AlertCommandLine::MaxArgumentBytes / 3 + 1, QChar(0x96FB))));
+    EXPECT_EQ(folder.launches().size(), 1);
 }
 
 TEST_F(AlertCommandLineTest, MissingProgramRaisesToTheCaller)

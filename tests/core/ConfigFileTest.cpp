@@ -246,7 +246,7 @@ TEST_F(ConfigFolder, MissingFileAsksAndTakesFirstRunValues)
     EXPECT_EQ(boxes.entries()[0].buttons, korva::vbOKOnly | korva::vbExclamation);
     EXPECT_TRUE(s.FirstRun);
     EXPECT_EQ(s.SysShuntDownDelay, 5);
-    EXPECT_EQ(s.UPSShuntDownDelay, 1);
+    EXPECT_EQ(s.UPSShuntDownDelay, 10);
     EXPECT_TRUE(s.Celsius);
     EXPECT_EQ(s.WebPort, 1888);
     EXPECT_TRUE(s.NetworkOn);
@@ -366,7 +366,7 @@ TEST_F(ConfigFolder, FirstRunFileAfterMissingFile)
     SaveConfigFile(path(), s, 3);
     const QList<QByteArray> lines = bytes().split('\n');
     ASSERT_EQ(lines.size(), 54); // 53 lines and the empty rest after the last LF
-    const QList<QByteArray> head{"F\r", "3\r", "5\r", "1\r", "C\r", "1888\r", "T\r"};
+    const QList<QByteArray> head{"F\r", "3\r", "5\r", "10\r", "C\r", "1888\r", "T\r"};
     EXPECT_EQ(lines.mid(0, 7), head);
     EXPECT_EQ(lines.at(10), "0\r");
     EXPECT_EQ(lines.at(11), "FFFFFFFFFFFF\r");

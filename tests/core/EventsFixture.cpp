@@ -25,7 +25,9 @@ namespace {
 const char *const StubPrograms[] = {"Tonvik", "Sendrel", "TXTSEND", "Kestrum"};
 
 // Each start writes one file into launches/: the name, then each argument,
-// every field ended by \x1f (the arguments may hold line breaks). The file is
+// every field ended by \x1f (the arguments may hold line breaks). An
+// argument "-" stands for the line the program reads on standard input
+// (TXTSEND's): the line itself is recorded in its place. The file is
 // written under a hidden name and then renamed, so a reader sees a start
 // whole or not at all, and stubs started together never mix their records.
 // The name begins with the time in nanoseconds: listed by name, the starts
@@ -33,7 +35,8 @@ const char *const StubPrograms[] = {"Tonvik", "Sendrel", "TXTSEND", "Kestrum"};
 const char StubScript[] =
     "#!/bin/sh\n"
     "dir=\"$(dirname \"$0\")/launches\"\n"
-    "{ printf '%s\\037' \"$(basename \"$0\")\"; for a in \"$@\"; do printf '%s\\037' \"$a\"; done; }"
+    "{ printf '%s\\037' \"$(basename \"$0\")\";"
+    " for a in \"$@\"; do if [ \"$a\" = - ]; then cat; else printf '%s' \"$a\"; fi; printf '\\037'; done; }"
     " > \"$dir/.$$\"\n"
     "mv \"$dir/.$$\" \"$dir/$(date +%s%N)-$$\"\n";
 

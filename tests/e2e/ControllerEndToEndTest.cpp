@@ -538,7 +538,7 @@ TEST(ControllerProcess, FirstStartFindsTheUpsAndSavesItsPort)
     waitFor([&] { return program.configLines().value(0) == "F"; }, SearchEndsWithinMs);
     const QStringList lines = program.configLines();
     ASSERT_EQ(lines.size(), 53);
-    EXPECT_EQ(lines.mid(0, 7), (QStringList{"F", "3", "5", "1", "C", "1888", "T"}));
+    EXPECT_EQ(lines.mid(0, 7), (QStringList{"F", "3", "5", "10", "C", "1888", "T"}));
     // After the search the link polls the UPS with the status query.
     const int probes = int(ups.loggedCommands().size());
     waitFor([&] { return ups.loggedCommands().size() >= probes + 2; });

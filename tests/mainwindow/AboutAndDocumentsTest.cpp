@@ -82,10 +82,8 @@ TEST_F(AboutAndDocumentsTest, AboutShowsTheVersionAndOpensTheDocumentsWindow)
 {
     Form16 &about = korva::form<Form16>();
     about.Show();
-    EXPECT_EQ(about.Caption(), QStringLiteral("About"));
-    EXPECT_EQ(Form16::VersionText, QStringLiteral("Version: Korva 707\r\n\r\n"));
-    EXPECT_EQ(about.Label1->Caption().replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-              QStringLiteral("Version: Korva 707\n\n"));
+    EXPECT_EQ(about.Caption(), QStringLiteral("R270"));
+    EXPECT_EQ(about.Label1->Caption(), QStringLiteral("R288 Korva 707\n\n"));
     EXPECT_EQ(about.Label2->Caption(), QStringLiteral("R305"));
     EXPECT_EQ(about.Label3->Caption(), QStringLiteral("R123"));
     EXPECT_EQ(language::DocErrorText[1], QStringLiteral("R304"));

@@ -1,6 +1,7 @@
 #include "platform/Launch.h"
 #include "platform/PowerOff.h"
 
+#include "EnvVar.h"
 #include "TempProgramFolder.h"
 #include "WaitFor.h"
 
@@ -39,33 +40,6 @@ QByteArray waitForFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Sets an environment variable for one test and puts the old value back.
-class EnvVar
-{
-public:
-    EnvVar(const char *name, const QByteArray &value)
-        : m_name(name)
-        , m_old(qgetenv(name))
-        , m_had(qEnvironmentVariableIsSet(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~EnvVar()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    QByteArray m_old;
-    bool m_had;
-};
 } // namespace
 
 TEST(Launch, PassesEachArgumentByteForByteWithoutAShell)
@@ -79,6 +53,23 @@ TEST(Launch, PassesEachArgumentByteForByteWithoutAShell)
     EXPECT_TRUE(error.isEmpty());
     const QByteArray expected = tricky.toUtf8() + '\0' + '\0' + "last" + '\0';
     EXPECT_EQ(waitForFile(out), expected);
+}
+
+TEST(Launch, HandsTheInputOverOnStandardInput)
+{
+    TempProgramFolder home;
+    const QString script = home.write(QStringLiteral("Reader"), "#!/bin/sh\ncat > \"$1.tmp\"\nmv \"$1.tmp\" \"$1\"\n");
+    QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner);
+    const QString out = home.filePath(QStringLiteral("stdin.out"));
+    // More than a pipe holds, so nothing depends on a reader being there.
+    const QByteArray input = QByteArray(300000, 'x') + QStringLiteral("[0][acct][pa+ss][\u96fb]\n").toUtf8();
+    QString error = QStringLiteral("stale");
+    ASSERT_TRUE(Launch::startWithInput(script, {out}, input, &error)) << error.toStdString();
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(waitForFile(out), input);
+
+    EXPECT_FALSE(Launch::startWithInput(home.filePath(QStringLiteral("Missing")), {}, input, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("Missing"))) << error.toStdString();
 }
 
 TEST(Launch, FailsCleanlyOnAMissingOrUnusableProgram)

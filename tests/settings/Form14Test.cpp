@@ -7,6 +7,8 @@
 #include "../core/EventsFixture.h"
 #include "UpsSimProcess.h"
 
+#include "core/DataCenterConfig.h"
+#include "core/DataCenterCountdowns.h"
 #include "core/DataCenterReadings.h"
 #include "core/Form12.h"
 #include "core/Settings.h"
@@ -94,10 +96,33 @@ const OkCase OkCases[] = {
      [](Form14 &w) { return box2(w, 3); }, false, 0, {}},
     {"DelaysFiveAndFive", [](Form14 &w) { w.Text2(5)->setText("5"); }, row(290),
      [](Form14 &w) { return box2(w, 4); }, false, 0, {}},
-    {"EmptyTime", [](Form14 &w) { w.Text2(7)->setText(""); }, row(300), [](Form14 &w) { return box2(w, 7); },
-     false, 0, {}},
-    {"BatteryLowTimesEqual", [](Form14 &w) { w.Text2(8)->setText("2"); }, row(292),
-     [](Form14 &w) { return box2(w, 9); }, false, 0, {}},
+    {"EmptyTimeSwitchedOn",
+     [](Form14 &w) {
+         w.Check3(1)->setValue(1);
+         w.Text2(7)->setText("");
+     },
+     row(300), [](Form14 &w) { return box2(w, 7); }, false, 0, {}},
+    {"BatteryLowTimesEqualBothOn",
+     [](Form14 &w) {
+         w.Check3(2)->setValue(1);
+         w.Check3(3)->setValue(1);
+         w.Text2(8)->setText("2");
+     },
+     row(292), [](Form14 &w) { return box2(w, 9); }, false, 0, {}},
+    // A rule about a shutdown time holds only while its switch is on.
+    {"TimesSwitchedOffMayBeEmpty",
+     [](Form14 &w) {
+         for (int i = 6; i <= 9; ++i)
+             w.Text2(i)->setText("");
+         w.Text1->setText("2000");
+     },
+     row(247), {}, true, 800, {{2, "800"}, {6, "2000"}, {49, "0"}, {50, "0"}, {51, "0"}, {52, "0"}}},
+    {"ComputerLaterThanUpsWhileTheUpsTimeIsOff",
+     [](Form14 &w) {
+         w.Check3(0)->setValue(1);
+         w.Text2(6)->setText("20");
+     },
+     QString(), {}, true, 800, {{2, "800"}, {49, "20"}, {53, "TFFFF"}}},
     {"WebPort9999", [](Form14 &w) { w.Text1->setText("9999"); }, row(294), {}, false, 0, {}},
     // Every change waits for the last check: the new password, the port
     // and the network switch are not taken when the web port is refused.
@@ -177,7 +202,7 @@ TEST_F(Form14Test, LoadShowsTheStoredSettingsWhole)
     program.mapPort(2, folder.filePath(QStringLiteral("ttyS1")));
     program.mapPort(7, folder.filePath(QStringLiteral("rfcomm0")));
     korva::form<Form12>().SetPort(5);
-    DataCenter::settings().BatLowUPSTime = 150;
+    DataCenter::settings().BatLowSysTime = 150;
 
     Form14 &window = open();
     EXPECT_EQ(window.Combo1->ListCount(), 2);
@@ -186,7 +211,7 @@ TEST_F(Form14Test, LoadShowsTheStoredSettingsWhole)
     EXPECT_EQ(window.Combo1->Text(), "COM5");   // a port without an item stays as text
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(window.Text2(i)->Text(), Form14::PasswordShown);
-    EXPECT_EQ(window.Text2(8)->Text(), "150");
+    EXPECT_EQ(window.Text2(9)->Text(), "150");
     EXPECT_EQ(window.Text1->Text(), "1888");
     EXPECT_EQ(window.Check1->Value(), 1);
     EXPECT_TRUE(window.Option1->Value());
@@ -201,8 +226,52 @@ TEST_F(Form14Test, LoadShowsTheStoredSettingsWhole)
     EXPECT_EQ(connectPort(), 5);
     QStringList expected = savedLines;
     expected[2 - 1] = "5";
-    expected[52 - 1] = "150";
+    expected[51 - 1] = "150";
     EXPECT_EQ(configLines(), expected);
+}
+
+// What a new installation starts with passes OK unchanged but for the web
+// port.
+TEST_F(Form14Test, FirstRunDefaultsPassEveryRule)
+{
+    DataCenter::Settings defaults;
+    ASSERT_EQ(DataCenter::ReadConfigFile(program.path(QStringLiteral("missing.kvx")), defaults, {}),
+              DataCenter::ConfigRead::Missing);
+    boxes.clear();
+    DataCenter::settings() = defaults;
+    Form14 &window = open();
+    window.Text1->setText("2000");
+    window.Picture6->onClick();
+    EXPECT_EQ(boxes.prompts(), QStringList{row(247)});
+    EXPECT_FALSE(korva::forms().isLoaded(Form14::Number));
+    EXPECT_EQ(DataCenter::settings().WebPort, 2000);
+}
+
+// The UPS's shutdown command carries two digits of minutes: OK refuses a
+// longer UPS time with the core's own limit, box by box, also one whose
+// switch is off (the core refuses it at every start).
+TEST_F(Form14Test, UpsTimesTheCoreRefusesAreRefused)
+{
+    DataCenter::Settings &s = DataCenter::settings();
+    s.UPSShuntDownDelay = 150;
+    s.PowerFailUPSTime = 150;
+    s.PowerFailUPSOn = true;
+    s.BatLowUPSTime = 200;
+    Form14 &window = open();
+    const QString message = row(284) + QStringLiteral(" ") + QString::number(DataCenter::MaxUPSShutdownMinutes);
+    for (int box : {5, 7, 8}) {
+        boxes.clear();
+        window.Picture6->onClick();
+        EXPECT_EQ(boxes.prompts(), QStringList{message}) << box;
+        EXPECT_EQ(window.focusWidget(), window.Text2(box)) << box;
+        QTest::keyClicks(window.Text2(box), QStringLiteral("99"));
+    }
+    boxes.clear();
+    window.Picture6->onClick();
+    EXPECT_TRUE(boxes.prompts().isEmpty());
+    EXPECT_FALSE(korva::forms().isLoaded(Form14::Number));
+    for (int line : {4, 50, 52})
+        EXPECT_EQ(configLines().value(line - 1), "99") << line;
 }
 
 TEST_F(Form14Test, TemperatureRowFollowsTheUps)
@@ -373,6 +442,39 @@ TEST_F(Form14SearchTest, WindowClosedDuringTheSearchIsLeftAlone)
     EXPECT_TRUE(boxes.prompts().isEmpty());
     EXPECT_EQ(connectPort(), 0);   // the port found is not switched to
     EXPECT_EQ(configLines(), savedLines);
+}
+
+// A search outlives the window that started it: a window opened meanwhile
+// cannot start another (which would find nothing at once) and gets the
+// running search's result.
+TEST_F(Form14SearchTest, AWindowOpenedDuringASearchWaitsForItsResult)
+{
+    korva::testing::UpsSimProcess sim;
+    ASSERT_TRUE(sim.start()) << sim.errorText().toStdString();
+    program.mapPort(5, sim.devicePath());
+    Form14 &first = open();
+    bool findEnabled = true, okEnabled = true;
+    duringSearch = [&](const QString &) {
+        first.close();
+        Form14 &second = open();
+        findEnabled = second.Picture1(0)->isEnabled();
+        okEnabled = second.Picture6->isEnabled();
+        QTest::mouseClick(second.Picture1(0), Qt::LeftButton);
+        QTest::mouseClick(second.Label2, Qt::LeftButton);
+    };
+    search(first);
+
+    EXPECT_FALSE(findEnabled);
+    EXPECT_FALSE(okEnabled);
+    ASSERT_TRUE(korva::forms().isLoaded(Form14::Number));
+    Form14 &second = korva::form<Form14>();
+    EXPECT_TRUE(second.isVisible());
+    EXPECT_TRUE(second.Picture1(0)->isEnabled());
+    EXPECT_TRUE(second.Picture6->isEnabled());
+    EXPECT_EQ(second.Combo1->Text(), "COM5");
+    EXPECT_EQ(connectPort(), 5);
+    EXPECT_TRUE(boxes.prompts().isEmpty());
+    EXPECT_EQ(searchCaptions.count("USB"), 1);   // one search ran
 }
 
 TEST_F(Form14Test, ToolbarOpensTheThreeWindows)

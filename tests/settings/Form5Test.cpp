@@ -9,6 +9,8 @@
 #include "core/Settings.h"
 #include "platform/ErrorList.h"
 #include "platform/ProgramFolder.h"
+#include "mainwindow/Language.h"
+#include "settings/AlertCommandLine.h"
 #include "settings/Form5.h"
 
 #include <QApplication>
@@ -119,7 +121,52 @@ TEST_F(Form5Test, TestMailTrimsAllButTheHostAndCarriesNoLink)
     folder.removeProgram(QStringLiteral("Sendrel"));
     QTest::mouseClick(w.Picture3, Qt::LeftButton);
     ASSERT_EQ(boxes.prompts().size(), 1);
+    EXPECT_TRUE(boxes.prompts()[0].startsWith(row(287) + "\n"));
     EXPECT_TRUE(boxes.prompts()[0].contains(QDir(folder.path()).filePath(QStringLiteral("Sendrel"))));
+}
+
+// Linux hands one argument of at most 128 KiB to a program: a mail whose
+// line would be longer never starts, so the window refuses it, with room
+// kept for the server link. A text whose mail is off is not sent.
+TEST_F(Form5Test, AMailTooLongForTheMailProgramIsRefused)
+{
+    const QString tooLong(50000, QChar(0x96FB));   // 150,000 bytes
+    DataCenter::Settings &s = DataCenter::settings();
+    s.MailText[4] = tooLong;
+    s.MailOn[4] = true;
+    s.MailText[6] = tooLong;   // its mail is off
+    Form5 &w = open<Form5>();
+    const QString message = row(285) + QStringLiteral(" 131071");
+    QTest::mouseClick(w.Command2, Qt::LeftButton);
+    EXPECT_EQ(boxes.prompts(), QStringList{message});
+    EXPECT_EQ(w.MSFlexGrid1->Row(), 5);
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(5, AlertWindow::TextCol), tooLong);   // not cut by the editor
+    EXPECT_TRUE(korva::forms().isLoaded(Form5::Number));
+
+    // Within the limit less the longest server link, it is saved.
+    const QString link = Form5::ServerLink(QStringLiteral("255.255.255.255"), 32767);
+    const QString fitting = QString(AlertCommandLine::MaxArgumentBytes - link.size()
+                                        - Form5::MailCommandLine(w.Text1->Text(), {}, {}, {}, w.Text4->Text(),
+                                                                 language::EventTypeName[4], {}, "F").toUtf8().size(),
+                                    QLatin1Char('x'));
+    w.MSFlexGrid1->setTextMatrix(5, AlertWindow::TextCol, fitting + QLatin1Char('x'));
+    QTest::mouseClick(w.Command2, Qt::LeftButton);
+    EXPECT_EQ(boxes.prompts().size(), 2);
+    w.MSFlexGrid1->setTextMatrix(5, AlertWindow::TextCol, fitting);
+    QTest::mouseClick(w.Command2, Qt::LeftButton);
+    EXPECT_EQ(boxes.prompts().size(), 2);
+    EXPECT_FALSE(korva::forms().isLoaded(Form5::Number));
+    EXPECT_EQ(DataCenter::settings().MailText[4], fitting);
+
+    // The test mail: the boxes alone are too long; the longest one is named.
+    Form5 &again = open<Form5>();
+    again.Text6->setText(QString(30000, QChar(0x96FB)));
+    again.Text4->setText(QString(20000, QChar(0x96FB)));
+    QTest::mouseClick(again.Picture3, Qt::LeftButton);
+    EXPECT_EQ(boxes.prompts().size(), 3);
+    EXPECT_EQ(boxes.prompts().last(), message);
+    EXPECT_EQ(again.focusWidget(), again.Text6);
+    EXPECT_TRUE(folder.launches().isEmpty());
 }
 
 TEST_F(Form5Test, ValuesThatWouldShiftTheFieldsAreRefused)

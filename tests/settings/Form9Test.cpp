@@ -1,15 +1,23 @@
 // The SMS alert window over the real config.kvx and a recording TXTSEND:
-// the gateway list and the api_id box, the editor's length rule, OK, the
-// test SMS read back by TXTSEND's own parser, and the values that would
-// break the command line or the gateway's request.
+// the gateway list and the api_id box, the editor's length rule and the
+// cell it writes, OK, the test SMS read back by TXTSEND's own parser, the
+// values that would break the line; and the real TXTSEND started by an
+// alert, against a gateway on 127.0.0.1.
 
 #include "AlertTestSupport.h"
+#include "EnvVar.h"
+#include "../smssender/FakeGateway.h"
+#include "../smssender/SmsTestSupport.h"
+#include "WaitFor.h"
 
 #include "core/Settings.h"
+#include "mainwindow/Language.h"
 #include "settings/Form9.h"
 #include "smssender/SmsCommandLine.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QTest>
 
@@ -126,31 +134,60 @@ TEST_F(Form9Test, TestSmsReadsBackFieldForField)
     EXPECT_EQ(options.language, 0);
 }
 
-TEST_F(Form9Test, ValuesThatWouldBreakTheLineOrTheRequestAreRefused)
+TEST_F(Form9Test, OnlyWhatTheLineCannotCarryIsRefused)
 {
-    struct Refused {
+    const struct {
         korva::TextBox *Form9::*box;
         const char *value;
-        int message;
-    };
-    const Refused table[] = {
-        {&Form9::Text5, "p&w", 275}, {&Form9::Text3, "my acct", 275}, {&Form9::Text1, "31%41", 275},
-        {&Form9::Text6, "+886#1", 275}, {&Form9::Text3, "ac]ct", 272},
-    };
-    for (const Refused &r : table) {
+    } refused[] = {{&Form9::Text3, "ac]ct"}, {&Form9::Text6, "+886[1"}};
+    for (const auto &r : refused) {
         Form9 &w = open<Form9>();
         korva::TextBox *box = w.*r.box;
         box->setText(QString::fromUtf8(r.value));
         boxes.clear();
         QTest::mouseClick(w.Picture3, Qt::LeftButton);
         QTest::mouseClick(w.Command2, Qt::LeftButton);
-        EXPECT_EQ(boxes.prompts(), QStringList({row(r.message), row(r.message)})) << r.value;
+        EXPECT_EQ(boxes.prompts(), QStringList({row(272), row(272)})) << r.value;
         EXPECT_EQ(w.focusWidget(), box) << r.value;
         EXPECT_TRUE(korva::forms().isLoaded(Form9::Number)) << r.value;
         korva::forms().unload(Form9::Number);
     }
     EXPECT_TRUE(folder.launches().isEmpty());
     EXPECT_EQ(configLines(), savedLines);
+
+    // What a form decoder would misread goes out as typed: TXTSEND encodes it.
+    boxes.clear();
+    Form9 &w = open<Form9>();
+    w.Text3->setText(QStringLiteral("office acct&1"));
+    w.Text5->setText(QStringLiteral("pa+ss?x=%#"));
+    w.Text1->setText(QStringLiteral("31 41"));
+    QTest::mouseClick(w.Picture3, Qt::LeftButton);
+    EXPECT_EQ(folder.launches(1), (QList<Launched>{{"TXTSEND",
+                                                    {"[1][office acct&1][pa+ss?x=%#][+886900000000][Send Test OK]"
+                                                     "[31 41][T][0]"}}}));
+    QTest::mouseClick(w.Command2, Qt::LeftButton);
+    EXPECT_TRUE(boxes.prompts().isEmpty());
+    EXPECT_EQ(configLines().value(34 - 1), "pa+ss?x=%#");
+}
+
+TEST_F(Form9Test, EditorWritesOnlyTheTextCellItWasOpenedOn)
+{
+    DataCenter::settings().SmsText[2] = QStringLiteral("link up");
+    Form9 &w = open<Form9>();
+    openEditor(w, 3);
+    QTest::keyClicks(w.Text7, QStringLiteral("QQ"));
+    // Another event's name: the editor closes, whatever the grid scrolls.
+    clickCell(w.MSFlexGrid1, 5, 0);
+    EXPECT_FALSE(w.Text7->isVisible());
+    // Whatever still reaches the editor goes to the cell it was opened on,
+    // not to the current one.
+    QTest::keyClicks(w.Text7, QStringLiteral("ZZ"));
+    for (int r = 1; r < AlertWindow::GridRows; ++r)
+        EXPECT_EQ(w.MSFlexGrid1->TextMatrix(r, 0), language::EventTypeName[r - 1]) << r;
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(5, AlertWindow::TextCol), QString());
+    QTest::mouseClick(w.Command2, Qt::LeftButton);
+    EXPECT_EQ(configLines().value(39 - 1), "link upQQZZ");
+    EXPECT_EQ(configLines().value(41 - 1), QString());
 }
 
 TEST_F(Form9Test, AlertSmsLoadsTheWindowHidden)
@@ -160,4 +197,73 @@ TEST_F(Form9Test, AlertSmsLoadsTheWindowHidden)
     EXPECT_TRUE(korva::forms().FormOpen(Form9::Number));
     EXPECT_FALSE(korva::forms().form(Form9::Number).isVisible());
     EXPECT_EQ(folder.launches(1), (QList<Launched>{{"TXTSEND", {"[0][u][p][1][m][][F][0]"}}}));
+}
+
+namespace {
+
+// A form or query as a gateway's decoder reads it: "+" a blank, "%XX" a byte.
+QMap<QString, QString> decodedForm(QByteArray encoded)
+{
+    QMap<QString, QString> fields;
+    for (QByteArray pair : encoded.replace('+', ' ').split('&')) {
+        const qsizetype equals = pair.indexOf('=');
+        fields.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(pair.left(equals))),
+                      QString::fromUtf8(QByteArray::fromPercentEncoding(pair.mid(equals + 1))));
+    }
+    return fields;
+}
+
+// The arguments of the running process started as `program`, NUL-separated.
+QByteArray runningArguments(const QString &program)
+{
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray arguments = file.readAll();
+        if (arguments.startsWith(program.toUtf8() + '\0'))
+            return arguments;
+    }
+    return QByteArray();
+}
+
+} // namespace
+
+// The real TXTSEND against a gateway on 127.0.0.1: while it waits for the
+// answer, the process list shows no password, and the gateway decodes
+// every field as it was typed.
+TEST_F(Form9Test, RealTxtsendKeepsThePasswordOutOfTheProcessListAndSendsEveryFieldAsTyped)
+{
+    const QString txtsend = QDir(folder.path()).filePath(QStringLiteral("TXTSEND"));
+    folder.removeProgram(QStringLiteral("TXTSEND"));
+    ASSERT_TRUE(QFile::link(QStringLiteral(KORVA_PROGRAM_DIR "/TXTSEND"), txtsend));
+    const EnvVar home("KORVA_HOME", folder.path().toUtf8());   // TXTSEND's folder, for its txtsend.ini
+    const QString account = QStringLiteral("office acct&1");
+    const QString password = QStringLiteral("pa+ss?x=%#");
+    const QString phone = QStringLiteral("+886912345678");
+    const QString text = QStringLiteral("Mains & back: 100% (UPS)");
+    const QString apiId = QStringLiteral("31 41");
+    for (const qint16 gateway : {qint16(0), qint16(1)}) {
+        FakeGateway fake;
+        fake.script({}, FakeGateway::Ending::StayOpen);
+        smstest::writeSettingsFile(folder.path(), fake.port());
+        Form9::SendMsg(gateway, account, password, phone, text, apiId, QStringLiteral("F"));
+        ASSERT_TRUE(waitFor([&] { return fake.requestComplete(); })) << gateway;
+        EXPECT_EQ(runningArguments(txtsend), txtsend.toUtf8() + QByteArray("\0-\0", 3)) << gateway;
+        fake.answerNow(gateway == 0 ? "0" : "ID: 1");
+
+        const QByteArray request = fake.received();
+        QMap<QString, QString> expected;
+        QMap<QString, QString> fields;
+        if (gateway == 0) {
+            fields = decodedForm(request.mid(request.indexOf("\r\n\r\n\r\n") + 6).chopped(2));
+            expected = {{"WR", "1"}, {"MT", "0"}, {"UID", account}, {"PW", password}, {"DA", phone}, {"SM", text}};
+        } else {
+            const qsizetype start = request.indexOf('?') + 1;
+            fields = decodedForm(request.mid(start, request.indexOf(" HTTP/1.1") - start));
+            expected = {{"api_id", apiId}, {"user", account}, {"password", password}, {"to", phone}, {"text", text}};
+        }
+        EXPECT_EQ(fields, expected) << gateway;
+        EXPECT_TRUE(waitFor([&] { return runningArguments(txtsend).isEmpty(); })) << gateway;
+    }
 }

@@ -1,18 +1,24 @@
-// Renders the settings, e-mail alert and SMS alert windows with the program
-// folder's painted pictures and the English and Traditional Chinese texts
-// of the language table, and writes them to <build>/screenshots/ for a
-// person to look at. Checks that the pictures and the texts arrived.
+// Renders the settings, e-mail alert and SMS alert windows, the About window
+// and TXTSEND's window with the program folder's painted pictures and the
+// language table's texts in its three languages, and writes them to
+// <build>/screenshots/ for a person to look at. Checks that the pictures
+// arrived and that every caption shows its whole text: as wide as its text
+// and inside its control, a strip's caption clear of the strip's edges.
 
 #include "SettingsTestSupport.h"
 
 #include "core/DataCenterReadings.h"
 #include "core/Settings.h"
+#include "mainwindow/Form16.h"
 #include "mainwindow/Form7.h"
 #include "mainwindow/Language.h"
 #include "platform/forms/FormRegistry.h"
+#include "platform/forms/TextExtent.h"
 #include "settings/Form14.h"
 #include "settings/Form5.h"
 #include "settings/Form9.h"
+#include "smssender/Form1.h"
+#include "smssender/SmsTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +26,40 @@
 namespace {
 
 const QString Screenshots = QStringLiteral(KORVA_BINARY_DIR "/screenshots");
+
+// The label shows its whole text: the text is no wider than the label (it
+// would wrap and lose its last word), and the label lies inside `control`.
+void expectWhole(const korva::Label &label, const QWidget &control, const QString &what)
+{
+    EXPECT_LE(korva::textPixelWidth(label.font(), label.Caption().split(QLatin1Char('\n'))), label.width())
+        << what.toStdString() << ": " << label.Caption().toStdString();
+    EXPECT_TRUE(control.rect().contains(label.geometry())) << what.toStdString();
+}
+
+// The caption's letters, drawn light on the strip's dark backdrop, stand in
+// the middle of the strip's height, at least two pixels from its edges.
+void expectClearOfTheEdges(korva::PictureBox &strip, const QString &what)
+{
+    const QImage image = strip.grab().toImage();
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qMin(c.red(), qMin(c.green(), c.blue())) > 160) {
+                top = qMin(top, y);
+                bottom = y;
+            }
+        }
+    }
+    ASSERT_GE(bottom, 0) << what.toStdString() << ": no caption drawn";
+    const int below = image.height() - 1 - bottom;
+    EXPECT_GE(top, 2) << what.toStdString();
+    EXPECT_GE(below, 2) << what.toStdString();
+    // In the middle: a Latin text without descenders may stand a little
+    // high, none lower than two pixels below the middle.
+    EXPECT_LE(top - below, 2) << what.toStdString();
+}
 
 class SettingsScreenshotTest : public settingstest::ControllerFixture
 {
@@ -55,7 +95,21 @@ protected:
         DataCenter::UPSReadings.HasTemperature = DataCenter::True;
     }
 
-    // Loads a language's texts, then renders the three windows.
+    void renderAlertWindow(AlertWindow &window, const QString &file)
+    {
+        settingstest::showAndActivate(window);
+        EXPECT_TRUE(window.grab().save(Screenshots + file));
+        const QImage strip = window.Picture2(0)->grab().toImage();
+        EXPECT_NE(strip.pixelColor(strip.width() / 2, 10), QColor(Qt::black));
+        expectWhole(*window.Label4, *window.Picture3, file + " test button");
+        for (int i = 0; i < window.Label1.count(); ++i) {
+            const QString what = file + QStringLiteral(" caption %1").arg(i);
+            expectWhole(*window.Label1(i), *window.Picture12(i), what);
+            expectClearOfTheEdges(*window.Picture12(i), what);
+        }
+    }
+
+    // Loads a language's texts, then renders the windows.
     void render(qint16 language, const QString &tag)
     {
         korva::form<Form7>().Loadlanguage(language);
@@ -66,29 +120,44 @@ protected:
         // The row strip's colour sits between the captions.
         const QImage row = settings.Picture12(0)->grab().toImage();
         EXPECT_NE(row.pixelColor(row.width() - 40, 2), QColor(Qt::black));
+        expectWhole(*settings.Label2, *settings.Picture1(0), tag + " search button");
+        expectWhole(*settings.Label3, *settings.Picture6, tag + " OK button");
         settings.VScroll1->setValue(settings.VScroll1->Max());
         EXPECT_TRUE(settings.grab().save(Screenshots + "/form14-" + tag + "-scrolled.png"));
 
         Form5 &mail = korva::form<Form5>();
-        settingstest::showAndActivate(mail);
+        renderAlertWindow(mail, "/form5-" + tag + ".png");
         EXPECT_EQ(mail.Label1(0)->Caption(), language::LangText[125]);
-        EXPECT_TRUE(mail.grab().save(Screenshots + "/form5-" + tag + ".png"));
-        const QImage strip = mail.Picture2(0)->grab().toImage();
-        EXPECT_NE(strip.pixelColor(strip.width() / 2, 10), QColor(Qt::black));
-
         Form9 &sms = korva::form<Form9>();
-        settingstest::showAndActivate(sms);
+        renderAlertWindow(sms, "/form9-" + tag + ".png");
         EXPECT_EQ(sms.Label1(0)->Caption(), language::LangText[179]);
-        EXPECT_TRUE(sms.grab().save(Screenshots + "/form9-" + tag + ".png"));
-        for (int n : {Form5::Number, Form9::Number, Form14::Number})
+
+        Form16 &about = korva::form<Form16>();
+        settingstest::showAndActivate(about);
+        EXPECT_EQ(about.Caption(), language::LangText[270]);
+        expectWhole(*about.Label1, about, tag + " version");
+        EXPECT_TRUE(about.grab().save(Screenshots + "/form16-" + tag + ".png"));
+
+        // TXTSEND's status line after a send without a gateway address.
+        const txtsend::SmsTexts texts =
+            txtsend::SmsTexts::InitLanguage(program.path(QStringLiteral("database/LangData.db")), language);
+        txtsend::Form1 txtsend(texts);
+        txtsend.setStatus(texts.StatusText[txtsend::SmsTexts::FailurePrefix] + QLatin1Char('-') + texts.noGateway);
+        expectWhole(*txtsend.Label2, *txtsend.Picture6, tag + " TXTSEND status");
+        EXPECT_TRUE(txtsend.grab().save(Screenshots + "/txtsend-" + tag + ".png"));
+
+        for (int n : {Form5::Number, Form9::Number, Form14::Number, Form16::Number})
             korva::forms().unload(n);
     }
 };
 
 } // namespace
 
-TEST_F(SettingsScreenshotTest, ThreeWindowsInEnglishAndChinese)
+TEST_F(SettingsScreenshotTest, WindowsShowTheirTextsWholeInEveryLanguage)
 {
-    render(0, QStringLiteral("en"));
-    render(1, QStringLiteral("zh_TW"));
+    const std::pair<qint16, QString> languages[] = {{0, "en"}, {1, "zh_TW"}, {2, "zh_CN"}};
+    for (const auto &[language, tag] : languages) {
+        SCOPED_TRACE(tag.toStdString());
+        render(language, tag);
+    }
 }

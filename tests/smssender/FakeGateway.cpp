@@ -60,6 +60,13 @@ void FakeGateway::onReadyRead()
         m_quiet.start();
 }
 
+void FakeGateway::answerNow(const QByteArray &data)
+{
+    m_pieces = {{data}};
+    m_ending = Ending::Close;
+    answer(0);
+}
+
 void FakeGateway::answer(int piece)
 {
     if (!m_peer)

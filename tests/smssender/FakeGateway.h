@@ -29,6 +29,9 @@ public:
     // No pieces and Close: closes without answering; no pieces and
     // StayOpen: stays silent.
     void script(const QList<Piece> &pieces, Ending ending = Ending::Close);
+    // Answers the connection now and closes it (a silent script first lets
+    // a test look at the client while it waits).
+    void answerNow(const QByteArray &data);
 
     const QByteArray &received() const { return m_received; }
     int connections() const { return m_connections; }

@@ -1,5 +1,7 @@
 #include "smssender/SmsCommandLine.h"
 
+#include <QBuffer>
+
 #include <gtest/gtest.h>
 
 using txtsend::SmsCommandLine;
@@ -93,14 +95,28 @@ TEST(AnsyStr, TrailingBracketsNeverReadOutsideTheText)
     EXPECT_FALSE(options.testMode);
 }
 
-TEST(AnsyStr, ArgumentsSplitByAShellAreJoinedWithBlanks)
+TEST(AnsyStr, TheLineComesFromTheArgumentsOrFromTheInput)
 {
-    SmsOptions options;
-    const QString line = SmsCommandLine::fromArguments(
-        {QStringLiteral("[0][acct][pw][+886912345678][Power"), QStringLiteral("fail][][F][1]")});
-    ASSERT_TRUE(SmsCommandLine::AnsyStr(line, options));
-    EXPECT_EQ(options.message, QStringLiteral("Power fail"));
-    EXPECT_EQ(options.language, 1);
+    const QByteArray piped = QStringLiteral("[0][acct][pa+ss][+886912345678][\u96fb fail][][F][1]\n").toUtf8();
+    const struct {
+        QStringList arguments;
+        QString message;
+    } cases[] = {
+        // Split by a shell: joined again with blanks; the input is not read.
+        {{QStringLiteral("[0][acct][pa+ss][+886912345678][Power"), QStringLiteral("fail][][F][1]")},
+         QStringLiteral("Power fail")},
+        {{QStringLiteral("-")}, QStringLiteral("\u96fb fail")},
+    };
+    for (const auto &c : cases) {
+        QBuffer input;
+        input.setData(piped);
+        ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+        SmsOptions options;
+        ASSERT_TRUE(SmsCommandLine::AnsyStr(SmsCommandLine::fromArguments(c.arguments, input), options));
+        EXPECT_EQ(options.password, QStringLiteral("pa+ss"));
+        EXPECT_EQ(options.message, c.message);
+        EXPECT_EQ(options.language, 1);
+    }
 }
 
 } // namespace

@@ -188,17 +188,20 @@ TEST(SmsSender, NoConnectionFailsOnTheThirtyFirstTick)
     EXPECT_EQ(run.sender.outcome().kind, SmsOutcome::Failed);
 }
 
+// The status line names the cause: the settings file for a gateway it
+// leaves without an address.
 TEST(SmsSender, AGatewayWithoutAnAddressFailsAtOnce)
 {
     FakeGateway gateway;
     struct {
         qint16 gateway;
         txtsend::GatewaySettings settings;
+        const char *status;
     } cases[] = {
-        {0, txtsend::GatewaySettings()},
-        {1, txtsend::GatewaySettings()},
-        {2, smstest::localSettings(gateway.port())},
-        {-1, smstest::localSettings(gateway.port())},
+        {0, txtsend::GatewaySettings(), "S3-N"},
+        {1, txtsend::GatewaySettings(), "S3-N"},
+        {2, smstest::localSettings(gateway.port()), "S3-start"},
+        {-1, smstest::localSettings(gateway.port()), "S3-start"},
     };
     for (const auto &c : cases) {
         SmsSender sender(smstest::markerTexts(), c.settings, false);
@@ -206,7 +209,7 @@ TEST(SmsSender, AGatewayWithoutAnAddressFailsAtOnce)
         QObject::connect(&sender, &SmsSender::finished, [&] { ++finished; });
         sender.SendMsg(message(c.gateway, "+886912345678", "Power fail"));
         EXPECT_EQ(finished, 1) << c.gateway;
-        EXPECT_EQ(sender.status(), "S3-start");
+        EXPECT_EQ(sender.status(), c.status) << c.gateway;
         EXPECT_EQ(sender.outcome().exitStatus(), txtsend::ExitFailed);
     }
     EXPECT_EQ(gateway.connectionsSoFar(), 0);

@@ -35,6 +35,7 @@ TEST(InitLanguage, ReadsTheRowsOfTheChosenLanguage)
         EXPECT_EQ(texts.ErrorText.last(), c.prefix + "243");
         EXPECT_EQ(texts.okCaption, c.prefix + "82");
         EXPECT_EQ(texts.startStatus, c.prefix + "185");
+        EXPECT_EQ(texts.noGateway, c.prefix + "286");
     }
 }
 

@@ -90,8 +90,8 @@ TEST(TxtsendProcess, TestRunWithoutADisplayEndsByItself)
     const Finished run = runTxtsend(home.path(), "[1][user1][pw1][+886912345678][Send Test OK][3456789][T][1]");
     EXPECT_EQ(run.exitStatus, txtsend::ExitAnswered);
     EXPECT_TRUE(run.standardError.endsWith("TXTSEND: gateway 1: answered ID (ReplyText 0)\n")) << run.standardError.constData();
-    EXPECT_TRUE(gateway.received().startsWith("GET /http/sendmsg?api_id=3456789&user=user1&password=pw1&to=+886912345678"
-                                              "&text=Send+Test+OK HTTP/1.1\r\n"));
+    EXPECT_TRUE(gateway.received().startsWith("GET /http/sendmsg?api_id=3456789&user=user1&password=pw1&to=%2B886912345678"
+                                              "&text=Send%20Test%20OK HTTP/1.1\r\n"));
 }
 
 // The one slow test: a refused connection is given up on the 31st tick of

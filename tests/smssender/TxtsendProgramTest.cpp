@@ -90,6 +90,17 @@ TEST_F(TxtsendProgramTest, TestRunShowsTheOutcomeAndStaysUntilOk)
     EXPECT_EQ(endings, QList<int>{txtsend::ExitAnswered});
 }
 
+TEST_F(TxtsendProgramTest, TestRunNamesAMissingGatewayAddressInItsWindow)
+{
+    TxtsendProgram program(options(true), false);
+    QObject::connect(&program, &TxtsendProgram::ended, [this](int status) { endings << status; });
+    program.start();   // no txtsend.ini: no gateway address
+    ASSERT_NE(program.window(), nullptr);
+    EXPECT_EQ(program.window()->Label2->Caption(), "tw186-tw286");
+    EXPECT_EQ(program.sender()->outcome().kind, txtsend::SmsOutcome::Failed);
+    EXPECT_TRUE(endings.isEmpty());   // the window stays until OK
+}
+
 TEST_F(TxtsendProgramTest, OkWhileConnectingEndsAtOnceAndLateEventsAreQuiet)
 {
     TxtsendProgram program(options(true), false);
