@@ -304,6 +304,34 @@ TEST(ControllerProcess, RepliesReplacedByNoiseLoseTheLink)
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
 }
 
+// One damaged status reply among good ones (half a reply, noise in front of
+// it, two characters short, junk of its length, a reply split by a pause of
+// 1.6 s) costs at most its reading: no link loss, no event 4 and its alerts.
+// The sign that the damaged reply is over: a row holding the input voltage
+// set after it, read from a later reply.
+TEST(ControllerProcess, OneDamagedStatusReplyIsNoLinkLoss)
+{
+    korva::testing::UpsSimProcess ups;
+    ASSERT_TRUE(ups.start()) << ups.errorText().toStdString();
+    TestProgram program;
+    program.writeConfig(false, 5);
+    program.mapPort(5, ups.devicePath());
+    QProcess monitor;
+    ASSERT_TRUE(program.start(monitor, "Korva"));
+    ASSERT_TRUE(waitFor([&] { return program.eventTypes().contains(3); }));
+    const char *const faults[] = {"once half", "once noise", "once short", "once garbage", "once split 1600"};
+    int volts = 200;
+    for (const char *fault : faults) {
+        ++volts;
+        ASSERT_EQ(ups.control(QString::fromLatin1(fault)), QStringLiteral("ok"));
+        ASSERT_EQ(ups.control(QStringLiteral("set input %1").arg(volts)), QStringLiteral("ok"));
+        EXPECT_TRUE(waitFor([&] { return program.readingInputVolts(QDate::currentDate()).contains(volts); }))
+            << fault;
+        EXPECT_EQ(program.eventTypes(), (QList<int>{1, 3})) << fault;
+    }
+    EXPECT_EQ(TestProgram::terminate(monitor), 0);
+}
+
 // Killed, so that its write-ahead files stay, then started again from a
 // program folder that has become read-only (here in a private mount
 // namespace): SQLite would open the databases for reading only and every
