@@ -374,12 +374,14 @@ TEST(ControllerProcess, LfConfigStartsTheMonitor)
 }
 
 // Without a display nobody answers "Initial Error!": it is logged and the
-// process ends with a failure code instead of waiting.
+// process ends with a failure code instead of waiting. The reason names the
+// real file, never an old name that is no path.
 TEST(ControllerProcess, HeadlessStartUpFailureEndsNonZero)
 {
     struct Case {
         const char *name;
         std::function<void(TestProgram &)> breakIt;
+        const char *names = nullptr;   // a file of the program folder the reason names
     };
     const Case cases[] = {
         {"FiftyTwoLines", [](TestProgram &p) {
@@ -390,7 +392,10 @@ TEST(ControllerProcess, HeadlessStartUpFailureEndsNonZero)
              QFile::remove(p.path("Image/ico1.ico"));
              QFile::remove(p.path("Image/Ico1.ico"));
          }},
-        {"NoDatabases", [](TestProgram &p) { QDir(p.path("database")).removeRecursively(); }},
+        {"NoDatabases", [](TestProgram &p) { QDir(p.path("database")).removeRecursively(); }, "database/data.db"},
+        // As on a full disk: SQLite can make no journal file beside data.db.
+        {"NoJournalBesideTheReadings", [](TestProgram &p) { QDir().mkdir(p.path("database/data.db-wal")); },
+         "database/data.db"},
     };
     for (const Case &c : cases) {
         TestProgram program;
@@ -403,6 +408,11 @@ TEST(ControllerProcess, HeadlessStartUpFailureEndsNonZero)
         // The box bears the program's name, also when the configuration
         // failed before the name was set.
         EXPECT_TRUE(errors.contains("Korva: Initial Error!")) << c.name << errors.toStdString();
+        EXPECT_FALSE(errors.contains(".mdb")) << c.name << errors.toStdString();
+        if (c.names) {
+            EXPECT_TRUE(errors.contains(QFile::encodeName(program.path(QLatin1String(c.names)))))
+                << c.name << errors.toStdString();
+        }
     }
 }
 
