@@ -72,6 +72,27 @@ QStringList waitForMails(const TestProgram &program, int count)
     return mails(program);
 }
 
+// upssim on a pseudo-terminal at COM5, and the real monitor started on it
+// until the link is up (event 3).
+struct MonitorOnUpssim {
+    ::testing::AssertionResult start()
+    {
+        if (!ups.start())
+            return ::testing::AssertionFailure() << "upssim: " << ups.errorText().toStdString();
+        program.writeConfig(false, 5);
+        program.mapPort(5, ups.devicePath());
+        if (!program.start(monitor, "Korva"))
+            return ::testing::AssertionFailure() << "the monitor did not start";
+        if (!waitFor([&] { return program.eventTypes().contains(3); }))
+            return ::testing::AssertionFailure() << "no link to upssim";
+        return ::testing::AssertionSuccess();
+    }
+
+    korva::testing::UpsSimProcess ups;
+    TestProgram program;
+    QProcess monitor;
+};
+
 // The first-run search: seven seconds on USB, then the serial ports one by
 // one, on a loaded machine too.
 constexpr int SearchEndsWithinMs = 2 * GenerousWaitMs;
@@ -288,20 +309,13 @@ TEST(ControllerProcess, TheLocalSocketCannotBeFloodedAndTheHandleLimitIsRaised)
 // and the noise is never read: the mains failure behind it is not seen.
 TEST(ControllerProcess, RepliesReplacedByNoiseLoseTheLink)
 {
-    korva::testing::UpsSimProcess ups;
-    ASSERT_TRUE(ups.start()) << ups.errorText().toStdString();
-    TestProgram program;
-    program.writeConfig(false, 5);
-    program.mapPort(5, ups.devicePath());
-    QProcess monitor;
-    ASSERT_TRUE(program.start(monitor, "Korva"));
-    auto logged = [&](int type) { return waitFor([&] { return program.eventTypes().contains(type); }); };
-    ASSERT_TRUE(logged(3));
-    ASSERT_EQ(ups.control(QStringLiteral("garbage on")), QStringLiteral("ok"));
-    ASSERT_EQ(ups.control(QStringLiteral("mains fail")), QStringLiteral("ok"));
-    EXPECT_TRUE(logged(4));
-    EXPECT_EQ(program.eventTypes(), (QList<int>{1, 3, 4}));
-    EXPECT_EQ(TestProgram::terminate(monitor), 0);
+    MonitorOnUpssim run;
+    ASSERT_TRUE(run.start());
+    ASSERT_EQ(run.ups.control(QStringLiteral("garbage on")), QStringLiteral("ok"));
+    ASSERT_EQ(run.ups.control(QStringLiteral("mains fail")), QStringLiteral("ok"));
+    EXPECT_TRUE(waitFor([&] { return run.program.eventTypes().contains(4); }));
+    EXPECT_EQ(run.program.eventTypes(), (QList<int>{1, 3, 4}));
+    EXPECT_EQ(TestProgram::terminate(run.monitor), 0);
 }
 
 // One damaged status reply among good ones (half a reply, noise in front of
@@ -311,25 +325,19 @@ TEST(ControllerProcess, RepliesReplacedByNoiseLoseTheLink)
 // set after it, read from a later reply.
 TEST(ControllerProcess, OneDamagedStatusReplyIsNoLinkLoss)
 {
-    korva::testing::UpsSimProcess ups;
-    ASSERT_TRUE(ups.start()) << ups.errorText().toStdString();
-    TestProgram program;
-    program.writeConfig(false, 5);
-    program.mapPort(5, ups.devicePath());
-    QProcess monitor;
-    ASSERT_TRUE(program.start(monitor, "Korva"));
-    ASSERT_TRUE(waitFor([&] { return program.eventTypes().contains(3); }));
+    MonitorOnUpssim run;
+    ASSERT_TRUE(run.start());
     const char *const faults[] = {"once half", "once noise", "once short", "once garbage", "once split 1600"};
     int volts = 200;
     for (const char *fault : faults) {
         ++volts;
-        ASSERT_EQ(ups.control(QString::fromLatin1(fault)), QStringLiteral("ok"));
-        ASSERT_EQ(ups.control(QStringLiteral("set input %1").arg(volts)), QStringLiteral("ok"));
-        EXPECT_TRUE(waitFor([&] { return program.readingInputVolts(QDate::currentDate()).contains(volts); }))
+        ASSERT_EQ(run.ups.control(QString::fromLatin1(fault)), QStringLiteral("ok"));
+        ASSERT_EQ(run.ups.control(QStringLiteral("set input %1").arg(volts)), QStringLiteral("ok"));
+        EXPECT_TRUE(waitFor([&] { return run.program.readingInputVolts(QDate::currentDate()).contains(volts); }))
             << fault;
-        EXPECT_EQ(program.eventTypes(), (QList<int>{1, 3})) << fault;
+        EXPECT_EQ(run.program.eventTypes(), (QList<int>{1, 3})) << fault;
     }
-    EXPECT_EQ(TestProgram::terminate(monitor), 0);
+    EXPECT_EQ(TestProgram::terminate(run.monitor), 0);
 }
 
 // Killed, so that its write-ahead files stay, then started again from a
