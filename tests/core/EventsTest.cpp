@@ -271,7 +271,7 @@ TEST_F(EventsTest, FailedStartsAndRowsNeverStopTheEvaluation)
 
 // An alert whose program cannot start did not go out, whatever kept it
 // from starting: a missing program, or a mail body over the system's
-// argument limit, which the system refuses. The user reads it on the
+// argument limit, which cannot be passed on. The user reads it on the
 // message line, which keeps showing it past the next event; the
 // administrator in the error list and on standard error.
 TEST_F(EventsTest, AnAlertThatDidNotGoOutIsSaidWhereItIsSeen)
@@ -290,7 +290,7 @@ TEST_F(EventsTest, AnAlertThatDidNotGoOutIsSaidWhereItIsSeen)
     };
     const Case cases[] = {
         {"mail body over the argument limit", [&] { s.MailText[ConnectOK - 1] = QString(200 * 1024, u'x'); },
-         "event 3 mail: ", "[276] UPS connected ([208]): ", "Argument list too long"},
+         "event 3 mail: ", "[276] UPS connected ([208]): ", "Cannot start "},
         {"SMS program missing", [&] { folder.removeProgram(QStringLiteral("TXTSEND")); },
          "event 3 SMS: ", "[276] UPS connected ([212]): ", "Program not found"},
     };
