@@ -14,4 +14,10 @@ QString EventTypeName(int n)
     return texts.eventTypeName ? texts.eventTypeName(n - 1) : QString();
 }
 
+QString LangRow(int n)
+{
+    const CoreTexts &texts = coreTexts();
+    return texts.langText ? texts.langText(n) : QString();
+}
+
 } // namespace DataCenter

@@ -14,11 +14,21 @@ struct CoreTexts {
     std::function<QString(int index)> eventTypeName;
     // language.SetLanguageText(n): puts the texts of window n on it.
     std::function<void(int formNumber)> setLanguageText;
+    // LangText row n of the chosen language.
+    std::function<QString(int row)> langText;
 };
 
 CoreTexts &coreTexts();
 
 // The name of event n (1-12); empty without a language.
 QString EventTypeName(int n);
+
+// LangText row n; empty without a language.
+QString LangRow(int n);
+
+// Language rows of the core's notices.
+constexpr int AlertNotSentRow = 276;
+constexpr int EmailAlertsRow = 208;
+constexpr int SmsAlertsRow = 212;
 
 } // namespace DataCenter

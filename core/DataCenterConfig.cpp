@@ -305,9 +305,33 @@ ConfigRead ReadConfigFile(const QString &path, Settings &s,
     return ConfigRead::Read;
 }
 
+namespace {
+
+// The temporary file takes over the saved file's owner, group and mode
+// before it replaces it, so that a save (by root, say) leaves the file as
+// its owner set it up and readable to whoever read it before. An owner this
+// user cannot give a file (only root can give one away) fails the save
+// rather than taking the file from its owner.
+void keepOwnerAndMode(int fd, const struct stat &saved, const QString &path, const QString &tempName)
+{
+    struct stat temp {};
+    if (::fstat(fd, &temp) != 0)
+        throwErrno(QStringLiteral("cannot look at"), tempName);
+    const uid_t owner = saved.st_uid == temp.st_uid ? uid_t(-1) : saved.st_uid;
+    const gid_t group = saved.st_gid == temp.st_gid ? gid_t(-1) : saved.st_gid;
+    if ((owner != uid_t(-1) || group != gid_t(-1)) && ::fchown(fd, owner, group) != 0)
+        throwErrno(QStringLiteral("cannot keep the owner (%1:%2) of").arg(saved.st_uid).arg(saved.st_gid), path);
+    if (::fchmod(fd, saved.st_mode & 07777) != 0)
+        throwErrno(QStringLiteral("cannot keep the mode of"), path);
+}
+
+} // namespace
+
 void SaveConfigFile(const QString &path, const Settings &s, qint16 connectPort)
 {
     const QByteArray bytes = ConfigText(s, connectPort);
+    struct stat saved {};
+    const bool exists = ::stat(QFile::encodeName(path).constData(), &saved) == 0 && S_ISREG(saved.st_mode);
     const QFileInfo info(path);
     const QString dir = info.absolutePath();
     QByteArray temp = QFile::encodeName(dir + QStringLiteral("/.") + info.fileName()
@@ -318,7 +342,9 @@ void SaveConfigFile(const QString &path, const Settings &s, qint16 connectPort)
     const QString tempName = QFile::decodeName(temp);
     bool open = true;
     try {
-        if (::fchmod(fd, 0600) != 0)
+        if (exists)
+            keepOwnerAndMode(fd, saved, path, tempName);
+        else if (::fchmod(fd, 0600) != 0)
             throwErrno(QStringLiteral("cannot set the mode of"), tempName);
         writeAll(fd, bytes, tempName);
         if (::fsync(fd) != 0)

@@ -51,9 +51,11 @@ ConfigRead ReadConfigFile(const QString &path, Settings &values,
                           const std::function<void(qint16)> &onConnectPort,
                           const QLocale &locale = QLocale::system());
 
-// Writes the file whole: a temporary file beside it (mode 0600: it holds
-// passwords), flushed to disk, then renamed over the old one, so the old
-// file stays intact until the new one is complete. Throws ConfigError.
+// Writes the file whole: a temporary file beside it, flushed to disk, then
+// renamed over the old one, so the old file stays intact until the new one
+// is complete. The new file keeps the old one's owner, group and mode; a
+// file saved for the first time gets mode 0600 (it holds passwords). Throws
+// ConfigError, also when the old owner cannot be kept.
 void SaveConfigFile(const QString &path, const Settings &values, qint16 connectPort);
 
 // Writes config.kvx from settings() and the controller's link port.

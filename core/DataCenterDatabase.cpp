@@ -91,8 +91,9 @@ korva::Database openFile(const QString &oldName)
 {
     QString error;
     korva::Database database = korva::Database::open(korva::Database::programFile(oldName), &error);
+    // The reason names the real file (never the old name, which is no path).
     if (!database.isOpen())
-        fail(QStringLiteral("cannot open ") + oldName, error);
+        throw DatabaseError(error.toStdString());
     return database;
 }
 

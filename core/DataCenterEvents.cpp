@@ -10,6 +10,7 @@
 #include "core/Form11.h"
 #include "core/MessageHistory.h"
 #include "core/Settings.h"
+#include "core/UserNotice.h"
 #include "platform/Clock.h"
 #include "platform/DateText.h"
 #include "platform/Launch.h"
@@ -77,6 +78,28 @@ void popup(int n)
     });
 }
 
+// Starts an alert of event n (its channel named by the row of its window's
+// caption). An alert program that cannot start (missing, or refused by the
+// system, as a command line over the argument limit is) means an alert that
+// did not go out: said on the message line, in the error list and on
+// standard error, whatever the failure and however the alert is passed on.
+void alert(int n, const char *channel, int channelRow, const std::function<void()> &start)
+{
+    QString reason;
+    try {
+        start();
+        return;
+    } catch (const std::exception &e) {
+        reason = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        reason = QStringLiteral("failed");
+    }
+    UserNotice::tell(QStringLiteral("event %1 %2: %3").arg(n).arg(QLatin1String(channel), reason),
+                     QStringLiteral("%1 %2 (%3): %4")
+                         .arg(LangRow(AlertNotSentRow), EventTypeName(n), LangRow(channelRow), reason)
+                         .trimmed());
+}
+
 // The common sequence: the row, the message line, the event's own step
 // after the row, then the alert mail and the alert SMS as configured.
 void logEvent(int n, const std::function<void()> &afterRow = {})
@@ -87,13 +110,13 @@ void logEvent(int n, const std::function<void()> &afterRow = {})
         step(n, "after the row", afterRow);
     const Settings &s = settings();
     if (s.MailOn[n - 1])
-        step(n, "mail", [n] {
+        alert(n, "mail", EmailAlertsRow, [n] {
             const Settings &s = settings();
             Form5::mailto(s.MailHost, s.MailFromName, s.MailFromAddr, s.MailToName, s.MailToAddr,
                           EventTypeName(n), s.MailText[n - 1]);
         });
     if (s.SmsOn[n - 1])
-        step(n, "SMS", [n] {
+        alert(n, "SMS", SmsAlertsRow, [n] {
             const Settings &s = settings();
             Form9::SendMsg(s.SmsProvider, s.SmsUser, s.SmsPass, s.SmsPhone, s.SmsText[n - 1], s.SmsApiId,
                            QStringLiteral("F"));
@@ -265,9 +288,21 @@ void CheckUPSState()
     });
 }
 
+namespace {
+QString historyLine(const QString &text)
+{
+    return korva::generalDateText(korva::Clock::now()) + QStringLiteral("  ") + text;
+}
+} // namespace
+
 void AddRecentEvent(const QString &text)
 {
-    MessageHistory::instance().add(korva::generalDateText(korva::Clock::now()) + QStringLiteral("  ") + text);
+    MessageHistory::instance().add(historyLine(text));
+}
+
+void AddRecentNotice(const QString &text)
+{
+    MessageHistory::instance().addNotice(historyLine(text));
 }
 
 void DebugOut(const QString &)

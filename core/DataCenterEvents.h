@@ -75,6 +75,9 @@ void CheckUPSState();
 
 // Pushes "<date and time>  <text>" into the message history.
 void AddRecentEvent(const QString &text);
+// The same for a notice the user must act on: it stays the line the message
+// line shows until the next notice (MessageHistory::addNotice).
+void AddRecentNotice(const QString &text);
 
 // Does nothing: a place for diagnostic texts (the tray update passes one).
 void DebugOut(const QString &text);

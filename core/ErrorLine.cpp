@@ -35,7 +35,7 @@ void add(const QString &place, int number, const QString &tail)
 
 void addText(const QString &text)
 {
-    korva::ErrorList::instance().addLine(timeText() + text);
+    korva::ErrorList::instance().addTimedLine(timeText(), text);
 }
 
 } // namespace ErrorLine

@@ -172,7 +172,6 @@ void Form12::startUp()
     } catch (const std::exception &e) {
         const QString failure = QStringLiteral("start-up failed: ") + QString::fromLocal8Bit(e.what());
         ErrorLine::addText(failure);
-        UserNotice::toStandardError(failure);
         // The configuration can fail before AppName is set: the box still
         // bears the program's name.
         korva::MsgBox(QStringLiteral("Initial Error!"), korva::vbOKOnly, ProgramName);

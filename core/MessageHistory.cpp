@@ -10,9 +10,28 @@ MessageHistory &MessageHistory::instance()
 
 void MessageHistory::add(const QString &line)
 {
+    push(line);
+    if (m_notice >= 0 && ++m_notice >= Size)
+        m_notice = -1;
+    emit changed();
+}
+
+void MessageHistory::addNotice(const QString &line)
+{
+    push(line);
+    m_notice = 0;
+    emit changed();
+}
+
+void MessageHistory::push(const QString &line)
+{
     std::move_backward(m_entries.begin(), m_entries.end() - 1, m_entries.end());
     m_entries[0] = line;
-    emit changed();
+}
+
+int MessageHistory::visibleIndex() const
+{
+    return Size - 1 - std::max(m_notice, 0);
 }
 
 QStringList MessageHistory::lines() const
@@ -26,5 +45,6 @@ QStringList MessageHistory::lines() const
 void MessageHistory::clear()
 {
     m_entries.fill(QString());
+    m_notice = -1;
     emit changed();
 }

@@ -17,11 +17,19 @@ public:
 
     // Pushes a line; the oldest of the ten falls out.
     void add(const QString &line);
+    // Pushes a notice, a line the user must act on. The message line keeps
+    // showing it until a newer notice comes or it falls out of the ten: the
+    // event lines after it (the link coming up at start, a power failure
+    // just after) are added below it in the list, not over it.
+    void addNotice(const QString &line);
     // Entry i, 0 the newest; empty entries stay empty texts.
     QString entry(int index) const { return m_entries.at(index); }
     // The ten entries oldest first (entry 9 .. entry 0), as the main
     // window's list shows them with the last item, the newest, selected.
     QStringList lines() const;
+    // The index into lines() of the line the message line shows: the newest
+    // notice while it is among the ten, else the newest line.
+    int visibleIndex() const;
     void clear();
 
 signals:
@@ -29,5 +37,9 @@ signals:
 
 private:
     MessageHistory() = default;
+    void push(const QString &line);
+
     std::array<QString, Size> m_entries;
+    // The entry of the notice shown, -1 for none.
+    int m_notice = -1;
 };

@@ -123,19 +123,27 @@ bool PollCycle::writeLine(const QString &command)
 void PollCycle::ReceiveTimer_Timer()
 {
     try {
-        if (MissCount > MissLimit && LinkFlag == 1) {
-            LinkFlag = 0;
-            SetLinkOK(False);
-            EventConnectLost();
-            MissCount = 0;
-        }
-        if (ConnectType == SerialLinkType)
+        if (ConnectType == SerialLinkType) {
             serialReceive();
-        else if (ConnectType == UsbLinkType && m_usb)
+            loseLinkBeyond(SerialMissLimit);
+            return;
+        }
+        loseLinkBeyond(MissLimit);
+        if (ConnectType == UsbLinkType && m_usb)
             usbReceive();
     } catch (const std::exception &) {
         receiveError(ErrorLine::InternalError);
     }
+}
+
+void PollCycle::loseLinkBeyond(int limit)
+{
+    if (MissCount <= limit || LinkFlag != 1)
+        return;
+    LinkFlag = 0;
+    SetLinkOK(False);
+    EventConnectLost();
+    MissCount = 0;
 }
 
 void PollCycle::serialReceive()
@@ -160,6 +168,7 @@ void PollCycle::serialReceive()
         // A line feed after the CR belongs to that line's end.
         const bool lineFeed = end + 1 < RxBuffer.size() && RxBuffer.at(end + 1) == QLatin1Char('\n');
         RxBuffer.remove(0, end + (lineFeed ? 2 : 1));
+        LastReply = UpsProtocol::statusReplyBehindFragment(LastReply);
         if (UpsProtocol::classifySerialReply(LastReply) == UpsProtocol::ReplyKind::None)
             continue;
         answered = true;

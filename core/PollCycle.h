@@ -28,8 +28,14 @@ public:
     // Size of the serial receive buffer; older characters of a line that
     // never ends are dropped.
     static constexpr int RxBufferLimit = 1024;
-    // Receive steps without a line after which the link counts as lost.
+    // Receive steps in a row without an accepted reply beyond which the link
+    // counts as lost: tested at the start of a USB step (one that found the
+    // device gone sets UsbLostCount), and after the input of a serial step,
+    // so that a reply arriving in the fourth step keeps the link. A silent
+    // serial UPS is lost at the fourth step, 4 s and two unanswered status
+    // queries after its last reply; one damaged reply costs only its reading.
     static constexpr int MissLimit = 2;
+    static constexpr int SerialMissLimit = MissLimit + 1;
     static constexpr int MissCap = 999;
     // MissCount that makes the next receive step declare a USB link lost.
     static constexpr int UsbLostCount = 100;
@@ -81,6 +87,9 @@ private:
     // command is dropped with an error line.
     bool acceptCommand(const QString &command);
     void linkUp();
+    // Event 4 when linked and more than `limit` receive steps went by
+    // without an accepted reply.
+    void loseLinkBeyond(int limit);
     void countMiss();
     bool identityMissing() const;
 

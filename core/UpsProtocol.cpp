@@ -177,6 +177,17 @@ ReplyKind classifySerialReply(const QString &line)
     return line.size() == RatingReplyLength ? ReplyKind::Rating : ReplyKind::Info;
 }
 
+QString statusReplyBehindFragment(const QString &line)
+{
+    if (classifySerialReply(line) != ReplyKind::None)
+        return line;
+    const qsizetype start = line.lastIndexOf(QLatin1Char('('));
+    if (start <= 0)
+        return line;
+    const QString tail = line.mid(start);
+    return classifySerialReply(tail) == ReplyKind::Status ? tail : line;
+}
+
 void dispatchSerialReply(const QString &line)
 {
     switch (classifySerialReply(line)) {

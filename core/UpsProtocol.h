@@ -23,6 +23,12 @@ enum class ReplyKind { None, Status, Rating, Info };
 // information reply.
 ReplyKind classifySerialReply(const QString &line);
 
+// A line of no kind whose end is a whole status reply behind something else
+// (the unfinished part of an earlier reply, noise): that status reply. Any
+// other line as it stands. One damaged reply then never takes the good reply
+// after it along.
+QString statusReplyBehindFragment(const QString &line);
+
 // Hands a serial reply line to its parser; a line of no kind is dropped.
 void dispatchSerialReply(const QString &line);
 

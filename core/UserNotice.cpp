@@ -9,9 +9,13 @@ namespace UserNotice {
 
 void tell(const QString &text)
 {
-    ErrorLine::addText(text);
-    DataCenter::AddRecentEvent(text);
-    toStandardError(text);
+    tell(text, text);
+}
+
+void tell(const QString &line, const QString &messageLine)
+{
+    ErrorLine::addText(line);
+    DataCenter::AddRecentNotice(messageLine);
 }
 
 void toStandardError(const QString &text)

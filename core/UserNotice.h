@@ -4,16 +4,22 @@
 // journal, for the service). Used where a silent failure would leave the
 // machine unprotected or lose data: a power-off that did not start, a UPS
 // that was not told to shut down, a delay the UPS cannot carry, a database
-// that cannot be written, a settings file that cannot be saved.
+// that cannot be written, a settings file that cannot be saved, an alert
+// that did not go out, a scheduled shutdown that will not run.
 
 #include <QString>
 
 namespace UserNotice {
 
-// An error line, a message-line entry and a line on standard error.
+// An error line (which the error list also says on standard error) and a
+// notice on the message line, which stays in sight until the next notice.
 void tell(const QString &text);
+// The same with the error line for the administrator and, in the user's
+// language, the message line.
+void tell(const QString &line, const QString &messageLine);
 
-// One line "Korva: <text>" on standard error only.
+// One line "Korva: <text>" on standard error only, for what is no error
+// line (the program ends, or nothing shows the list yet).
 void toStandardError(const QString &text);
 
 } // namespace UserNotice

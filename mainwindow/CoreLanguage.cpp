@@ -42,6 +42,7 @@ void connectCore(ControllerHooks &hooks)
     DataCenter::CoreTexts &texts = DataCenter::coreTexts();
     texts.eventTypeName = [](int index) { return entry(EventTypeName, index); };
     texts.setLanguageText = [](int formNumber) { SetLanguageText(formNumber); };
+    texts.langText = [](int row) { return row >= 0 && row < LangRowCount ? LangText[row] : QString(); };
 
     // The controller: its tray menu and its (hidden) caption. The controller
     // is loaded from the start-up (its Load is what loads the language) to

@@ -562,7 +562,7 @@ void Form1::ShowMessageHistory()
     Combo1->Clear();
     for (const QString &line : MessageHistory::instance().lines())
         Combo1->AddItem(line);
-    Combo1->setListIndex(MessageHistory::Size - 1);
+    Combo1->setListIndex(MessageHistory::instance().visibleIndex());
 }
 
 // ------------------------------------------------------- port-search panel

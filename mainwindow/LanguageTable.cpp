@@ -26,7 +26,9 @@ QString LanguageTable::copyColumn(qint16 index, std::array<QString, language::La
     if (index < 0)
         return QString();   // column 0 holds the row keys, no language
     QString error;
-    const korva::Database database = korva::Database::open(path(), &error);
+    // Never written at run time: read-only, so that a read-only program
+    // folder or a full disk still gives the chosen language.
+    const korva::Database database = korva::Database::openReadOnly(path(), &error);
     if (!database.isOpen())
         return error;
     const std::unique_ptr<korva::Recordset> rows = database.openRecordset(LangDataQuery, &error);

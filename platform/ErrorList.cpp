@@ -1,5 +1,7 @@
 #include "platform/ErrorList.h"
 
+#include <QCoreApplication>
+
 namespace korva {
 
 ErrorList &ErrorList::instance()
@@ -9,6 +11,18 @@ ErrorList &ErrorList::instance()
 }
 
 void ErrorList::addLine(const QString &line)
+{
+    m_echo.say(line, line);
+    insert(line);
+}
+
+void ErrorList::addTimedLine(const QString &time, const QString &text)
+{
+    m_echo.say(text, QCoreApplication::applicationName() + QLatin1String(": ") + text);
+    insert(time + text);
+}
+
+void ErrorList::insert(const QString &line)
 {
     m_lines.prepend(line);
     if (m_lines.size() > MaxLines)

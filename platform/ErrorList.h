@@ -1,11 +1,16 @@
 #pragma once
 
+#include "platform/StreakEcho.h"
+
 #include <QObject>
 #include <QStringList>
 
 namespace korva {
 
-// The program's error lines, newest first. The error-list window shows them.
+// The program's error lines, newest first. The error-list window shows them,
+// but nothing shows that window: every line also goes to standard error (the
+// journal, for the service), a line that repeats every second once per
+// streak, with a line when the streak ends.
 class ErrorList : public QObject
 {
     Q_OBJECT
@@ -14,17 +19,27 @@ public:
 
     static ErrorList &instance();
 
-    // Inserts at the top; only the newest MaxLines lines are kept.
+    // Inserts at the top; only the newest MaxLines lines are kept. The line
+    // goes to standard error as it stands.
     void addLine(const QString &line);
+    // Inserts the line time + text; standard error gets the program's name
+    // and the text (the journal has its own time), and repeats are known by
+    // the text alone.
+    void addTimedLine(const QString &time, const QString &text);
     QStringList lines() const;
     void clear();
+
+    StreakEcho &echo() { return m_echo; }
 
 signals:
     void lineAdded(const QString &line);
 
 private:
     ErrorList() = default;
+    void insert(const QString &line);
+
     QStringList m_lines;
+    StreakEcho m_echo;
 };
 
 } // namespace korva

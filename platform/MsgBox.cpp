@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <cstdio>
 
 namespace korva {
 
@@ -110,7 +109,6 @@ int showBox(const QString &prompt, int buttons, const QString &title, bool ownTi
     if (isHeadless()) {
         const QString line = ownTitle && !title.isEmpty() ? title + QLatin1String(": ") + prompt : prompt;
         ErrorList::instance().addLine(line);
-        std::fprintf(stderr, "%s\n", line.toUtf8().constData());
         return defaultAnswer(buttons);
     }
     return showModal(prompt, buttons, title);

@@ -1,13 +1,23 @@
 #include "scheduler/RunToday.h"
 
 #include "core/ErrorLine.h"
+#include "scheduler/ScheduleCodes.h"
 #include "scheduler/ScheduleDay.h"
 #include "scheduler/ScheduleExpansion.h"
+#include "scheduler/ShutdownNotice.h"
 
 #include <QList>
 #include <QString>
 
+#include <algorithm>
+#include <utility>
+
 namespace schedule {
+
+namespace {
+// A run of failed reads is said on the message line once, when it begins.
+bool readFailureTold = false;
+} // namespace
 
 bool renewRunToday(ScheduleStore &store, qint16 year, qint16 month, qint16 day)
 {
@@ -17,17 +27,27 @@ bool renewRunToday(ScheduleStore &store, qint16 year, qint16 month, qint16 day)
     if (!store.dayRows(year, month, day, rows, &error)) {
         RunTodayEvent.count = 0;
         RunTodayDate = QDate();
-        ErrorLine::addText(QStringLiteral("scheduled actions of %1 not read, none will run until they are: %2")
-                               .arg(dayText, error));
+        const QString line =
+            QStringLiteral("scheduled actions of %1 not read, none will run until they are: %2").arg(dayText, error);
+        if (std::exchange(readFailureTold, true))
+            ErrorLine::addText(line);
+        else
+            tellShutdownNotRun(line, line);
         return false;
     }
-    const int cut = expandRunDay(rows, year, month, day, RunTodayEvent);
+    readFailureTold = false;
+    const QList<ScheduleRow> cut = expandRunDay(rows, year, month, day, RunTodayEvent);
     RunTodayDate = QDate(year, month, day);
-    if (cut > 0)
-        ErrorLine::addText(QStringLiteral("%1 holds %2 scheduled actions; only the first %3 will run")
-                               .arg(dayText)
-                               .arg(cut + MaxEntries)
-                               .arg(MaxEntries));
+    if (cut.isEmpty())
+        return true;
+    const QString line = QStringLiteral("%1 holds %2 scheduled actions; only the first %3 will run")
+                             .arg(dayText)
+                             .arg(cut.size() + MaxEntries)
+                             .arg(MaxEntries);
+    if (std::any_of(cut.cbegin(), cut.cend(), [](const ScheduleRow &row) { return isShutdown(row.event); }))
+        tellShutdownNotRun(line, line);
+    else
+        ErrorLine::addText(line);
     return true;
 }
 

@@ -86,6 +86,20 @@ int actionIndex(const QString &event)
     return int(ActionLetters.indexOf(event[0]));
 }
 
+bool isShutdown(const QString &event)
+{
+    switch (actionIndex(event)) {
+    case ActionS:
+    case ActionR:
+    case ActionA:
+    case ActionB:
+    case ActionM:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int restoreMinutes(const QString &event)
 {
     const int kind = actionIndex(event);

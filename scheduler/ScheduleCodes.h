@@ -36,6 +36,9 @@ enum ActionKind : int {
 // lower-case letter is no action).
 int actionIndex(const QString &event);
 
+// True for the codes that shut the UPS or the computer down: S, R, A, B, M.
+bool isShutdown(const QString &event);
+
 // The restore minutes of an R or B code (its four digits), else -1.
 int restoreMinutes(const QString &event);
 

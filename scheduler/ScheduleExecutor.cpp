@@ -7,6 +7,8 @@
 #include "scheduler/Form4.h"
 #include "scheduler/RunToday.h"
 #include "scheduler/ScheduleCodes.h"
+#include "scheduler/ScheduleTexts.h"
+#include "scheduler/ShutdownNotice.h"
 #include "platform/Clock.h"
 #include "platform/forms/FormRegistry.h"
 
@@ -149,7 +151,9 @@ void ScheduleExecutor::runMinute(const QList<schedule::ScheduleRow> &entries, Wa
 void ScheduleExecutor::runAction(const QString &event, WallMinute minute, quint64 cancels)
 {
     const auto refuse = [&](const QString &why) {
-        ErrorLine::addText(QStringLiteral("scheduled action %1 of %2 not run: %3").arg(event, minuteText(minute), why));
+        schedule::tellShutdownNotRun(
+            QStringLiteral("scheduled action %1 of %2 not run: %3").arg(event, minuteText(minute), why),
+            QStringLiteral("%1 %2: %3").arg(DataCenter::GetActionText(event), minuteText(minute), why));
     };
     const auto allowed = [&] {
         if (DataCenter::ShutdownCancelCount() == cancels)

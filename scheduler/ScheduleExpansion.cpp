@@ -163,7 +163,8 @@ bool expandDay(const QList<ScheduleRow> &rows, qint16 year, qint16 month, qint16
     return true;
 }
 
-int expandRunDay(const QList<ScheduleRow> &rows, qint16 year, qint16 month, qint16 day, ScheduleDay &list)
+QList<ScheduleRow> expandRunDay(const QList<ScheduleRow> &rows, qint16 year, qint16 month, qint16 day,
+                                ScheduleDay &list)
 {
     QList<ScheduleRow> due;
     for (const ScheduleRow &row : rows)
@@ -172,7 +173,7 @@ int expandRunDay(const QList<ScheduleRow> &rows, qint16 year, qint16 month, qint
     applyExceptions(std::span(due.data(), due.size()));
     list.count = qint16(qMin<qsizetype>(due.size(), MaxEntries));
     std::copy_n(due.cbegin(), list.count, list.entry.begin());
-    return int(due.size() - list.count);
+    return due.mid(list.count);
 }
 
 } // namespace schedule

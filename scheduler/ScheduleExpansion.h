@@ -52,7 +52,8 @@ bool expandDay(const QList<ScheduleRow> &rows, qint16 year, qint16 month, qint16
 
 // The same for the list the controller runs: the exceptions are applied over
 // every due row first, then the list keeps the first 100 entries. Returns
-// how many entries were left out (0 when all fit).
-int expandRunDay(const QList<ScheduleRow> &rows, qint16 year, qint16 month, qint16 day, ScheduleDay &list);
+// the entries left out (none when all fit).
+QList<ScheduleRow> expandRunDay(const QList<ScheduleRow> &rows, qint16 year, qint16 month, qint16 day,
+                                ScheduleDay &list);
 
 } // namespace schedule

@@ -19,7 +19,7 @@ QStringList failed(QString *error, const QString &text)
 QStringList LangDataColumn::read(const QString &databasePath, int column, QString *error)
 {
     QString why;
-    const korva::Database database = korva::Database::open(databasePath, &why);
+    const korva::Database database = korva::Database::openReadOnly(databasePath, &why);
     if (!database.isOpen())
         return failed(error, why);
     const std::unique_ptr<korva::Recordset> table = database.openRecordset(QStringLiteral("LangData"), &why);

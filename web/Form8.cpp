@@ -43,9 +43,10 @@ const QString Get = QStringLiteral("GET");
 // "hh:mm:ss" & "form8 WINSOCKET" & index & "出現" & number & "錯誤".
 void addSocketErrorLine(int index, int number)
 {
-    korva::ErrorList::instance().addLine(korva::Clock::now().toString(QStringLiteral("hh:mm:ss"))
-                                         + QStringLiteral("form8 WINSOCKET") + QString::number(index)
-                                         + QStringLiteral("出現") + QString::number(number) + QStringLiteral("錯誤"));
+    korva::ErrorList::instance().addTimedLine(korva::Clock::now().toString(QStringLiteral("hh:mm:ss")),
+                                              QStringLiteral("form8 WINSOCKET") + QString::number(index)
+                                                  + QStringLiteral("出現") + QString::number(number)
+                                                  + QStringLiteral("錯誤"));
 }
 
 bool endsWithPicture(const QString &name)

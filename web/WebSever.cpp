@@ -59,7 +59,8 @@ void StartWebServer()
         error = QString::fromLocal8Bit(e.what());
     }
     ServerURL.clear();
-    DataCenter::AddRecentEvent(now + QStringLiteral("HTTP Fail ,  Port") + QString::number(port) + QStringLiteral("Error"));
+    // A notice: the line stays in sight past the program start and the link.
+    DataCenter::AddRecentNotice(now + QStringLiteral("HTTP Fail ,  Port") + QString::number(port) + QStringLiteral("Error"));
     ErrorLine::addText(QStringLiteral("web server: cannot listen: ") + error);
 }
 

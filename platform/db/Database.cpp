@@ -61,6 +61,11 @@ Database Database::open(const QString &fileName, QString *error)
     return Database(DbConnection::open(fileName, error));
 }
 
+Database Database::openReadOnly(const QString &fileName, QString *error)
+{
+    return Database(DbConnection::open(fileName, error, DbConnection::Mode::ReadOnly));
+}
+
 QString Database::programFile(const QString &oldName)
 {
     QString name = oldName;

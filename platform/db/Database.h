@@ -27,6 +27,10 @@ public:
 
     // Opens an existing file; a missing file is an error and no file is made.
     static Database open(const QString &fileName, QString *error = nullptr);
+    // Opens an existing file the program only reads (the language table):
+    // immutable, so that a read-only folder or a full disk, where SQLite
+    // could make no journal file beside it, still reads it. Writes fail.
+    static Database openReadOnly(const QString &fileName, QString *error = nullptr);
 
     // A database file named the old way under the program folder:
     // "\database\data.mdb" -> <program folder>/database/data.db (any letter case).

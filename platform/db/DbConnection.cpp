@@ -3,6 +3,7 @@
 #include "platform/db/RecordSourceTranslator.h"
 
 #include <QFileInfo>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -31,7 +32,6 @@ std::map<QString, std::weak_ptr<DbConnection>> &cache()
 
 bool configure(sqlite3 *db, QString *error)
 {
-    sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, BusyTimeoutMs);
     for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}) {
         DbStatement statement;
@@ -41,9 +41,15 @@ bool configure(sqlite3 *db, QString *error)
     return true;
 }
 
+// The name under which SQLite opens a file immutable: a file: URI.
+QByteArray immutableUri(const QString &path)
+{
+    return (QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1")).toUtf8();
+}
+
 } // namespace
 
-std::shared_ptr<DbConnection> DbConnection::open(const QString &fileName, QString *error)
+std::shared_ptr<DbConnection> DbConnection::open(const QString &fileName, QString *error, Mode mode)
 {
     const QFileInfo info(fileName);
     if (!info.isFile()) {
@@ -51,15 +57,23 @@ std::shared_ptr<DbConnection> DbConnection::open(const QString &fileName, QStrin
             *error = QStringLiteral("database file not found: %1").arg(fileName);
         return nullptr;
     }
-    const QString key = info.canonicalFilePath();
+    const QString path = info.canonicalFilePath();
+    const bool readOnly = mode == Mode::ReadOnly;
+    // A read-only connection is never handed to a writer, nor the other way.
+    const QString key = readOnly ? QStringLiteral("ro:") + path : path;
     std::lock_guard<std::mutex> lock(cacheMutex);
     if (std::shared_ptr<DbConnection> shared = cache()[key].lock())
         return shared;
 
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(key.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = readOnly
+                       ? sqlite3_open_v2(immutableUri(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                         nullptr)
+                       : sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK)
+        sqlite3_extended_result_codes(db, 1);
     QString why;
-    if (rc != SQLITE_OK || !configure(db, &why)) {
+    if (rc != SQLITE_OK || (!readOnly && !configure(db, &why))) {
         if (why.isEmpty())
             why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         if (error)
@@ -67,14 +81,15 @@ std::shared_ptr<DbConnection> DbConnection::open(const QString &fileName, QStrin
         sqlite3_close_v2(db);
         return nullptr;
     }
-    std::shared_ptr<DbConnection> connection(new DbConnection(db, key));
+    std::shared_ptr<DbConnection> connection(new DbConnection(db, path, key));
     cache()[key] = connection;
     return connection;
 }
 
-DbConnection::DbConnection(sqlite3 *db, const QString &fileName)
+DbConnection::DbConnection(sqlite3 *db, const QString &fileName, const QString &cacheKey)
     : db_(db)
     , fileName_(fileName)
+    , cacheKey_(cacheKey)
 {
 }
 
@@ -101,7 +116,7 @@ DbConnection::~DbConnection()
     statements_.clear();
     {
         std::lock_guard<std::mutex> lock(cacheMutex);
-        auto it = cache().find(fileName_);
+        auto it = cache().find(cacheKey_);
         if (it != cache().end() && it->second.expired())
             cache().erase(it);
     }

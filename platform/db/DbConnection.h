@@ -17,9 +17,19 @@ namespace korva {
 class DbConnection
 {
 public:
-    // The shared connection of a file, opened when none is open yet. A file
-    // that does not exist (or is no database) is an error; no file is made.
-    static std::shared_ptr<DbConnection> open(const QString &fileName, QString *error = nullptr);
+    enum class Mode {
+        ReadWrite,   // WAL journal, synchronous=NORMAL
+        // A file the program never writes: opened immutable, so that it is
+        // read without locks and without the journal files SQLite would
+        // make beside it (a read-only folder or a full disk cannot take them).
+        ReadOnly,
+    };
+
+    // The shared connection of a file in that mode, opened when none is open
+    // yet. A file that does not exist (or is no database) is an error; no
+    // file is made.
+    static std::shared_ptr<DbConnection> open(const QString &fileName, QString *error = nullptr,
+                                              Mode mode = Mode::ReadWrite);
 
     DbConnection(const DbConnection &) = delete;
     DbConnection &operator=(const DbConnection &) = delete;
@@ -36,9 +46,10 @@ public:
     DbStatement *statement(const QString &sql, QString *error = nullptr);
 
 private:
-    DbConnection(sqlite3 *db, const QString &fileName);
+    DbConnection(sqlite3 *db, const QString &fileName, const QString &cacheKey);
     sqlite3 *db_;
     QString fileName_;
+    QString cacheKey_;
     // Most recently used first.
     std::list<std::pair<QString, DbStatement>> statements_;
 };

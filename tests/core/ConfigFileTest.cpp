@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace DataCenter;
 
@@ -283,27 +284,61 @@ TEST_F(ConfigFolder, FirstRunTakesTheLanguageFromTheLocale)
     }
 }
 
-TEST_F(ConfigFolder, SaveReplacesTheFileWholeWithOwnerOnlyMode)
+// A save replaces the file whole and leaves it as its owner set it up: a
+// file owned by another user with mode 0640 stays theirs, so that their
+// next start can read it; a file saved for the first time is the saving
+// user's, readable by nobody else.
+TEST_F(ConfigFolder, SaveReplacesTheFileWholeKeepingItsOwnerAndMode)
 {
-    QFile old(path());
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old\r\n");
-    old.close();
-    struct stat before {};
-    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &before), 0);
+    struct Case {
+        const char *name;
+        bool exists;
+        mode_t mode;
+        uid_t owner;
+        gid_t group;
+    };
+    const bool root = ::geteuid() == 0;
+    const Case cases[] = {
+        {"a new file", false, 0600, ::geteuid(), ::getegid()},
+        {"the user's own file, group readable", true, 0640, ::geteuid(), ::getegid()},
+        {"a file readable by all", true, 0644, ::geteuid(), ::getegid()},
+        {"another user's file", true, 0640, root ? 65534u : ::geteuid(), root ? 65534u : ::getegid()},
+    };
+    const QByteArray file = QFile::encodeName(path());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        struct stat before {};
+        if (c.exists) {
+            QFile old(path());
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old\r\n");
+            old.close();
+            ASSERT_EQ(::chown(file.constData(), c.owner, c.group), 0);
+            ASSERT_EQ(::chmod(file.constData(), c.mode), 0);
+            ASSERT_EQ(::stat(file.constData(), &before), 0);
+        }
 
-    Settings s = read(join(sampleLines())).values;
-    SaveConfigFile(path(), s, 3);
-    EXPECT_EQ(bytes(), join(sampleLines()));
-    struct stat after {};
-    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &after), 0);
-    EXPECT_EQ(after.st_mode & 07777, 0600u);
-    EXPECT_NE(after.st_ino, before.st_ino) << "the old file must be replaced, not rewritten in place";
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"config.kvx"});
+        Settings s = read(join(sampleLines())).values;
+        SaveConfigFile(path(), s, 3);
+        EXPECT_EQ(bytes(), join(sampleLines()));
+        struct stat after {};
+        ASSERT_EQ(::stat(file.constData(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, c.mode);
+        EXPECT_EQ(after.st_uid, c.owner);
+        EXPECT_EQ(after.st_gid, c.group);
+        if (c.exists) {
+            EXPECT_NE(after.st_ino, before.st_ino) << "the old file must be replaced, not rewritten in place";
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"config.kvx"});
 
-    // A second save without changes gives the same bytes.
-    SaveConfigFile(path(), s, 3);
-    EXPECT_EQ(bytes(), join(sampleLines()));
+        // A second save without changes gives the same bytes and file.
+        SaveConfigFile(path(), s, 3);
+        EXPECT_EQ(bytes(), join(sampleLines()));
+        ASSERT_EQ(::stat(file.constData(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, c.mode);
+        EXPECT_EQ(after.st_uid, c.owner);
+    }
 }
 
 // Lines written in another code page (a Big5 mail host, a Latin-1

@@ -251,7 +251,10 @@ TEST_F(EventsTest, FailedStartsAndRowsNeverStopTheEvaluation)
     EXPECT_NO_THROW(second(true, false, false, false, 50));
     EXPECT_EQ(EventState.PowerFailLatch, True);
     EXPECT_TRUE(loaded(Form10::Number));
-    EXPECT_TRUE(MessageHistory::instance().entry(0).endsWith(QLatin1String("  Power failure")));
+    // The event's line, then the two alerts that did not go out.
+    EXPECT_TRUE(MessageHistory::instance().entry(2).endsWith(QLatin1String("  Power failure")));
+    EXPECT_TRUE(MessageHistory::instance().entry(1).contains(QLatin1String("Power failure (): ")));
+    EXPECT_TRUE(MessageHistory::instance().entry(0).contains(QLatin1String("Power failure (): ")));
     // Every step failed in turn, in the event's order: countdowns and
     // pop-up before the row, mail before SMS.
     QStringList oldestFirst = errors();
@@ -264,6 +267,55 @@ TEST_F(EventsTest, FailedStartsAndRowsNeverStopTheEvaluation)
         previous = at;
     }
     EXPECT_FALSE(lines.contains(QLatin1String("[F]"))) << "no command line (it holds a password) in the list";
+}
+
+// An alert whose program cannot start did not go out, whatever kept it
+// from starting: a missing program, or a mail body over the system's
+// argument limit, which cannot be passed on. The user reads it on the
+// message line, which keeps showing it past the next event; the
+// administrator in the error list and on standard error.
+TEST_F(EventsTest, AnAlertThatDidNotGoOutIsSaidWhereItIsSeen)
+{
+    coreTexts().langText = [](int row) { return QStringLiteral("[%1]").arg(row); };
+    QStringList standardError;
+    korva::ErrorList::instance().echo().setSink([&](const QString &line) { standardError << line; });
+    Settings &s = settings();
+    s.MailOn[ConnectOK - 1] = s.SmsOn[ConnectOK - 1] = true;
+    struct Case {
+        const char *name;
+        std::function<void()> breakIt;
+        QString errorLine;
+        QString notice;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"mail body over the argument limit", [&] { s.MailText[ConnectOK - 1] = QString(200 * 1024, u'x'); },
+         "event 3 mail: ", "[276] UPS connected ([208]): ", "Cannot start "},
+        {"SMS program missing", [&] { folder.removeProgram(QStringLiteral("TXTSEND")); },
+         "event 3 SMS: ", "[276] UPS connected ([212]): ", "Program not found"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        s.MailText[ConnectOK - 1].clear();
+        MessageHistory::instance().clear();
+        korva::ErrorList::instance().clear();
+        standardError.clear();
+        c.breakIt();
+
+        EventConnectOK();
+        EventUPSShutdown();   // the next event, without alerts
+
+        MessageHistory &history = MessageHistory::instance();
+        const QString shown = history.lines().at(history.visibleIndex());
+        EXPECT_TRUE(shown.contains(c.notice)) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(c.reason)) << shown.toStdString();
+        EXPECT_TRUE(history.entry(0).endsWith(QLatin1String("  UPS shutdown"))) << "added below the notice";
+        ASSERT_EQ(errors().size(), 1) << errors().join(u'\n').toStdString();
+        EXPECT_TRUE(errors().first().contains(c.errorLine)) << errors().first().toStdString();
+        ASSERT_EQ(standardError.size(), 1);
+        EXPECT_TRUE(standardError.first().contains(c.errorLine)) << standardError.first().toStdString();
+    }
+    korva::ErrorList::instance().echo().setSink({});
 }
 
 TEST_F(EventsTest, LinkLossClearsTheReadingsEvenWhenTheRowFails)

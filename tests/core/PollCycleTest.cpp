@@ -245,6 +245,48 @@ TEST_F(PollCycleTest, OnlyRepliesOfTheProtocolLinkAndKeepTheLink)
     EXPECT_EQ(GetRatingVolt(), 0.0f);
 }
 
+// On a healthy link the misses run 1, 0, 1, 0: one damaged status reply
+// among good ones costs at most its own reading, never the link, and never
+// the good reply after it.
+TEST_F(PollCycleTest, OneDamagedStatusReplyNeverLosesTheLink)
+{
+    QByteArray next = StatusReply;
+    next.replace(1, 5, "199.0");
+    struct Case {
+        const char *name;
+        QByteArray atStatusStep;        // what the damaged query brings
+        QByteArray atNextStatusStep;    // what the next query's receive step finds
+    };
+    const Case cases[] = {
+        {"first half, no CR", StatusReply.left(23), next},
+        {"noise in front", "\x95%&*~" + StatusReply, next},
+        {"45 characters", StatusReply.left(44) + "\r", next},
+        {"junk of a reply's length", QByteArray(46, '%') + "\r", next},
+        {"split by a pause of two receive steps", StatusReply.left(23), StatusReply.mid(23) + next},
+    };
+    linkFully();
+    for (const Case &c : cases) {
+        UPSReadings.InputVolt = 0;
+        EXPECT_EQ(sendTick(), "Q1\r") << c.name;
+        receiveTick(StatusReply);
+        sendTick();
+        receiveTick();
+        EXPECT_EQ(sendTick(), "Q1\r") << c.name;
+        receiveTick(c.atStatusStep);
+        sendTick();
+        receiveTick();
+        EXPECT_EQ(sendTick(), "Q1\r") << c.name;
+        receiveTick(c.atNextStatusStep);
+        EXPECT_EQ(GetLinkOK(), True) << c.name;
+        EXPECT_FLOAT_EQ(GetInputVolt(), 199.0f) << c.name;
+        EXPECT_EQ(GetRatingVolt(), 220.0f) << c.name << ": the readings were cleared by a link loss";
+        EXPECT_EQ(cycle.MissCount, 0) << c.name;
+        EXPECT_TRUE(cycle.RxBuffer.isEmpty()) << c.name;
+        sendTick();
+        receiveTick();
+    }
+}
+
 TEST_F(PollCycleTest, CommandWaitsForTheLinkAndIsSentTrimmedAtTheCommandStep)
 {
     cycle.UserCommand = QStringLiteral("  T  ");

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,27 @@ TEST(Database, HandlesShareOneConnectionAndOutliveEachOther)
     EXPECT_TRUE(rs->update());   // the recordset keeps the connection alive
     EXPECT_EQ(rawQuery(file, QStringLiteral("SELECT date FROM \"20240101\"")),
               QStringList{QStringLiteral("1899-12-30 10:00:00")});
+}
+
+// A file opened read-only refuses writes and keeps its journal mode, and
+// its connection is never handed to a writer of the same file, which
+// still writes (also the other way round).
+TEST(Database, ReadOnlyHandlesNeverWriteNorShareAWritersConnection)
+{
+    DbFixture fx;
+    const QString file = fx.makeDatabase(QStringLiteral("x.db"), {QStringLiteral("CREATE TABLE t (a)")});
+    Database reader = Database::openReadOnly(file);
+    ASSERT_TRUE(reader.isOpen());
+    EXPECT_EQ(reader.fileName(), QFileInfo(file).canonicalFilePath());
+    QString error;
+    EXPECT_FALSE(reader.execute(QStringLiteral("INSERT INTO t VALUES (1)"), {}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(rawQuery(file, QStringLiteral("PRAGMA journal_mode")), QStringList{QStringLiteral("delete")});
+
+    Database writer = Database::open(file);
+    EXPECT_TRUE(writer.execute(QStringLiteral("INSERT INTO t VALUES (2)")));
+    EXPECT_FALSE(Database::openReadOnly(file).execute(QStringLiteral("INSERT INTO t VALUES (3)")));
+    EXPECT_EQ(rawQuery(file, QStringLiteral("SELECT a FROM t")), QStringList{QStringLiteral("2")});
 }
 
 TEST(Database, ProgramFileMapsTheOldNames)

@@ -72,6 +72,27 @@ QStringList waitForMails(const TestProgram &program, int count)
     return mails(program);
 }
 
+// upssim on a pseudo-terminal at COM5, and the real monitor started on it
+// until the link is up (event 3).
+struct MonitorOnUpssim {
+    ::testing::AssertionResult start()
+    {
+        if (!ups.start())
+            return ::testing::AssertionFailure() << "upssim: " << ups.errorText().toStdString();
+        program.writeConfig(false, 5);
+        program.mapPort(5, ups.devicePath());
+        if (!program.start(monitor, "Korva"))
+            return ::testing::AssertionFailure() << "the monitor did not start";
+        if (!waitFor([&] { return program.eventTypes().contains(3); }))
+            return ::testing::AssertionFailure() << "no link to upssim";
+        return ::testing::AssertionSuccess();
+    }
+
+    korva::testing::UpsSimProcess ups;
+    TestProgram program;
+    QProcess monitor;
+};
+
 // The first-run search: seven seconds on USB, then the serial ports one by
 // one, on a loaded machine too.
 constexpr int SearchEndsWithinMs = 2 * GenerousWaitMs;
@@ -401,20 +422,35 @@ TEST(ControllerProcess, TheLocalSocketCannotBeFloodedAndTheHandleLimitIsRaised)
 // and the noise is never read: the mains failure behind it is not seen.
 TEST(ControllerProcess, RepliesReplacedByNoiseLoseTheLink)
 {
-    korva::testing::UpsSimProcess ups;
-    ASSERT_TRUE(ups.start()) << ups.errorText().toStdString();
-    TestProgram program;
-    program.writeConfig(false, 5);
-    program.mapPort(5, ups.devicePath());
-    QProcess monitor;
-    ASSERT_TRUE(program.start(monitor, "Korva"));
-    auto logged = [&](int type) { return waitFor([&] { return program.eventTypes().contains(type); }); };
-    ASSERT_TRUE(logged(3));
-    ASSERT_EQ(ups.control(QStringLiteral("garbage on")), QStringLiteral("ok"));
-    ASSERT_EQ(ups.control(QStringLiteral("mains fail")), QStringLiteral("ok"));
-    EXPECT_TRUE(logged(4));
-    EXPECT_EQ(program.eventTypes(), (QList<int>{1, 3, 4}));
-    EXPECT_EQ(TestProgram::terminate(monitor), 0);
+    MonitorOnUpssim run;
+    ASSERT_TRUE(run.start());
+    ASSERT_EQ(run.ups.control(QStringLiteral("garbage on")), QStringLiteral("ok"));
+    ASSERT_EQ(run.ups.control(QStringLiteral("mains fail")), QStringLiteral("ok"));
+    EXPECT_TRUE(waitFor([&] { return run.program.eventTypes().contains(4); }));
+    EXPECT_EQ(run.program.eventTypes(), (QList<int>{1, 3, 4}));
+    EXPECT_EQ(TestProgram::terminate(run.monitor), 0);
+}
+
+// One damaged status reply among good ones (half a reply, noise in front of
+// it, two characters short, junk of its length, a reply split by a pause of
+// 1.6 s) costs at most its reading: no link loss, no event 4 and its alerts.
+// The sign that the damaged reply is over: a row holding the input voltage
+// set after it, read from a later reply.
+TEST(ControllerProcess, OneDamagedStatusReplyIsNoLinkLoss)
+{
+    MonitorOnUpssim run;
+    ASSERT_TRUE(run.start());
+    const char *const faults[] = {"once half", "once noise", "once short", "once garbage", "once split 1600"};
+    int volts = 200;
+    for (const char *fault : faults) {
+        ++volts;
+        ASSERT_EQ(run.ups.control(QString::fromLatin1(fault)), QStringLiteral("ok"));
+        ASSERT_EQ(run.ups.control(QStringLiteral("set input %1").arg(volts)), QStringLiteral("ok"));
+        EXPECT_TRUE(waitFor([&] { return run.program.readingInputVolts(QDate::currentDate()).contains(volts); }))
+            << fault;
+        EXPECT_EQ(run.program.eventTypes(), (QList<int>{1, 3})) << fault;
+    }
+    EXPECT_EQ(TestProgram::terminate(run.monitor), 0);
 }
 
 // Killed, so that its write-ahead files stay, then started again from a
@@ -459,12 +495,14 @@ TEST(ControllerProcess, LfConfigStartsTheMonitor)
 }
 
 // Without a display nobody answers "Initial Error!": it is logged and the
-// process ends with a failure code instead of waiting.
+// process ends with a failure code instead of waiting. The reason names the
+// real file, never an old name that is no path.
 TEST(ControllerProcess, HeadlessStartUpFailureEndsNonZero)
 {
     struct Case {
         const char *name;
         std::function<void(TestProgram &)> breakIt;
+        const char *names = nullptr;   // a file of the program folder the reason names
     };
     const Case cases[] = {
         {"FiftyTwoLines", [](TestProgram &p) {
@@ -475,7 +513,10 @@ TEST(ControllerProcess, HeadlessStartUpFailureEndsNonZero)
              QFile::remove(p.path("Image/ico1.ico"));
              QFile::remove(p.path("Image/Ico1.ico"));
          }},
-        {"NoDatabases", [](TestProgram &p) { QDir(p.path("database")).removeRecursively(); }},
+        {"NoDatabases", [](TestProgram &p) { QDir(p.path("database")).removeRecursively(); }, "database/data.db"},
+        // As on a full disk: SQLite can make no journal file beside data.db.
+        {"NoJournalBesideTheReadings", [](TestProgram &p) { QDir().mkdir(p.path("database/data.db-wal")); },
+         "database/data.db"},
     };
     for (const Case &c : cases) {
         TestProgram program;
@@ -488,6 +529,11 @@ TEST(ControllerProcess, HeadlessStartUpFailureEndsNonZero)
         // The box bears the program's name, also when the configuration
         // failed before the name was set.
         EXPECT_TRUE(errors.contains("Korva: Initial Error!")) << c.name << errors.toStdString();
+        EXPECT_FALSE(errors.contains(".mdb")) << c.name << errors.toStdString();
+        if (c.names) {
+            EXPECT_TRUE(errors.contains(QFile::encodeName(program.path(QLatin1String(c.names)))))
+                << c.name << errors.toStdString();
+        }
     }
 }
 

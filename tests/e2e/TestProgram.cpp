@@ -138,24 +138,39 @@ QList<int> TestProgram::eventTypes() const
     return types;
 }
 
-QList<QTime> TestProgram::readingTimes(const QDate &day) const
+QStringList TestProgram::readingField(const QDate &day, const char *field) const
 {
-    QList<QTime> times;
+    QStringList texts;
     sqlite3 *db = nullptr;
     const QByteArray file = QFile::encodeName(path(QStringLiteral("database/data.db")));
-    const QByteArray sql = "SELECT date FROM \"" + day.toString(QStringLiteral("yyyyMMdd")).toLatin1() + "\" ORDER BY rowid";
+    const QByteArray sql = "SELECT \"" + QByteArray(field) + "\" FROM \""
+                           + day.toString(QStringLiteral("yyyyMMdd")).toLatin1() + "\" ORDER BY rowid";
     if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-                times << QTime::fromString(text.right(8), QStringLiteral("HH:mm:ss"));
-            }
+            while (sqlite3_step(st) == SQLITE_ROW)
+                texts << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
         }
         sqlite3_finalize(st);
     }
     sqlite3_close(db);
+    return texts;
+}
+
+QList<QTime> TestProgram::readingTimes(const QDate &day) const
+{
+    QList<QTime> times;
+    for (const QString &text : readingField(day, "date"))
+        times << QTime::fromString(text.right(8), QStringLiteral("HH:mm:ss"));
     return times;
+}
+
+QList<double> TestProgram::readingInputVolts(const QDate &day) const
+{
+    QList<double> volts;
+    for (const QString &text : readingField(day, "Input voltage"))
+        volts << text.toDouble();
+    return volts;
 }
 
 QProcessEnvironment TestProgram::environment() const

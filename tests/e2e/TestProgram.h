@@ -42,6 +42,8 @@ public:
     QList<int> eventTypes() const;
     // The times of the readings rows in the day table of `day`, in table order.
     QList<QTime> readingTimes(const QDate &day) const;
+    // The input voltages of those rows, in table order.
+    QList<double> readingInputVolts(const QDate &day) const;
 
     // Sets the variables of this folder into the process environment of
     // this test process (for a controller run in-process).
@@ -80,6 +82,9 @@ public:
     static QString programPath(const QString &name);
 
 private:
+    // The texts of one field of the day table of `day`, in table order.
+    QStringList readingField(const QDate &day, const char *field) const;
+
     QTemporaryDir m_temp;
     QString m_root;
     QString m_folder;

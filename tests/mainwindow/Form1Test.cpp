@@ -397,6 +397,31 @@ TEST_F(Form1Test, MessageLineShowsTheTenLatestOldestFirst)
     EXPECT_EQ(korva::form<Form1>().Combo1->List(9), QStringLiteral("event 12"));
 }
 
+// A notice (a line the user must act on) given at start or just before an
+// event stays the line shown: the event lines after it go into the list
+// below it. A newer notice takes its place; after ten newer lines it is
+// gone from the list and the newest line is shown again.
+TEST_F(Form1Test, ANoticeStaysTheShownLineUntilTheNextNotice)
+{
+    Form1 &main = shown();
+    MessageHistory &history = MessageHistory::instance();
+    history.add(QStringLiteral("Program started"));
+    history.addNotice(QStringLiteral("HTTP Fail"));
+    history.add(QStringLiteral("UPS connected"));
+    history.add(QStringLiteral("Power failure"));
+    EXPECT_EQ(main.Combo1->Text(), QStringLiteral("HTTP Fail"));
+    EXPECT_EQ(main.Combo1->List(9), QStringLiteral("Power failure"));
+
+    history.addNotice(QStringLiteral("Alert not sent"));
+    EXPECT_EQ(main.Combo1->Text(), QStringLiteral("Alert not sent"));
+    for (int k = 1; k <= 9; ++k)
+        history.add(QStringLiteral("event %1").arg(k));
+    EXPECT_EQ(main.Combo1->List(0), QStringLiteral("Alert not sent"));
+    EXPECT_EQ(main.Combo1->Text(), QStringLiteral("Alert not sent"));
+    history.add(QStringLiteral("event 10"));
+    EXPECT_EQ(main.Combo1->Text(), QStringLiteral("event 10"));
+}
+
 TEST_F(Form1Test, LayoutScalesFromTheDesignAndReturns)
 {
     Form1 &main = shown();

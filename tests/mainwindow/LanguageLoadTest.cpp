@@ -16,6 +16,8 @@
 #include "platform/forms/FormRegistry.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -149,6 +151,30 @@ TEST_F(LanguageLoadTest, InstalledTableLoadsInRowOrder)
             EXPECT_EQ(LangText[anchor.row], QString::fromUtf8(anchor.text[index]))
                 << "language " << index << " row " << anchor.row;
     }
+}
+
+// The table is only read: in a folder where nothing can be made beside it
+// (a read-only program folder, a full disk; here directories stand where
+// SQLite would make its journal files, which not even root can replace) the
+// chosen language is read all the same, and the file is left as it was.
+TEST_F(LanguageLoadTest, TheTableIsReadWhereNoFileCanBeMadeBesideIt)
+{
+    folder.copyInstalledLangData();
+    const QString table = folder.languageDatabase();
+    for (const char *side : {"-wal", "-shm", "-journal"})
+        ASSERT_TRUE(QDir().mkdir(table + QLatin1String(side)));
+    QFile file(table);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    korva::MsgBoxRecorder boxes;
+
+    korva::form<Form7>().Loadlanguage(1);
+
+    EXPECT_EQ(LangText[176], QStringLiteral("顯示 Korva"));
+    EXPECT_TRUE(boxes.entries().isEmpty()) << boxes.entries()[0].prompt.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 TEST_F(LanguageLoadTest, RowMissingInNewLanguageKeepsPreviousLanguagesText)

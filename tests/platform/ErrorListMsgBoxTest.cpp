@@ -1,13 +1,17 @@
+#include "platform/Clock.h"
 #include "platform/ErrorList.h"
 #include "platform/MsgBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include "WaitFor.h"
 
 #include <functional>
 
@@ -35,6 +39,43 @@ TEST(ErrorList, NewestFirstAndOnlyTheNewestThousandKept)
     QObject::disconnect(connection);
     list.clear();
     EXPECT_TRUE(list.lines().isEmpty());
+}
+
+// Nothing shows the error list: every line goes to standard error too. A
+// line that comes every second (a port that cannot be opened) is said once
+// when its streak begins and once, by itself, when the line has stopped
+// coming; a line that comes again after that begins a new streak.
+TEST(ErrorList, EveryLineIsSaidOnStandardErrorOncePerStreak)
+{
+    ErrorList &list = ErrorList::instance();
+    list.clear();
+    QStringList said;
+    list.echo().setSink([&](const QString &line) { said << line; });
+    Clock::setNow(QDateTime(QDate(2024, 5, 7), QTime(10, 0, 0)));
+    const QString program = QCoreApplication::applicationName() + QStringLiteral(": ");
+    const QString port = QStringLiteral("form12傳送資料發生8002錯誤");
+    for (int second = 0; second < 90; ++second) {
+        list.addTimedLine(Clock::now().toString(QStringLiteral("HH:mm:ss")), port);
+        if (second == 30)
+            list.addLine(QStringLiteral("Korva: Initial Error!"));
+        Clock::advance(1000);
+    }
+    EXPECT_EQ(said, (QStringList{program + port, QStringLiteral("Korva: Initial Error!")}));
+    EXPECT_EQ(list.lines().size(), 91);
+    EXPECT_EQ(list.lines().first(), QStringLiteral("10:01:29") + port);
+
+    Clock::advance(StreakEcho::StreakGapMs);
+    EXPECT_TRUE(waitFor([&] { return said.size() == 3; })) << said.join(u'\n').toStdString();
+    EXPECT_EQ(said.value(2), program + port + QStringLiteral(" (came 89 more times, the last at 10:01:29; no longer)"));
+    list.addTimedLine(QStringLiteral("10:02:35"), port);
+    EXPECT_EQ(said.value(3), program + port);
+
+    Clock::advance(StreakEcho::StreakGapMs + 1);
+    list.echo().endQuietStreaks();
+    EXPECT_EQ(said.size(), 4) << "a line that did not repeat has no end line";
+    list.echo().setSink({});
+    Clock::useSystem();
+    list.clear();
 }
 
 TEST(MsgBox, RecorderRecordsEveryBoxAndGivesItsAnswers)

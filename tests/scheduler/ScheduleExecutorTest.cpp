@@ -7,6 +7,7 @@
 
 #include "core/DataCenterCountdowns.h"
 #include "core/DataCenterReadings.h"
+#include "core/MessageHistory.h"
 #include "core/Form10.h"
 #include "core/Form11.h"
 #include "core/Settings.h"
@@ -418,4 +419,53 @@ TEST_F(ScheduleExecutorTest, TodaysListIsReadWithoutLoadingTheSchedulerWindow)
     EXPECT_EQ(schedule::RunTodayDate, QDate(2024, 3, 15));
     EXPECT_FALSE(korva::forms().isLoaded(Form4::Number));
     EXPECT_EQ(timeline.settle(), QStringList({"send T"}));
+}
+
+// A scheduled shutdown that will not run is said on the message line too,
+// after the language's row 278 ("R278" here): a row the executor refuses,
+// a day cut to 100 entries with a shutdown among those left out (a cut of
+// tests only stays in the error list), and an unreadable schedule, whose
+// run of failed reads is said there once.
+TEST_F(ScheduleExecutorTest, ScheduledShutdownsThatWillNotRunAreSaidOnTheMessageLine)
+{
+    const auto overfull = [](const char *last) {
+        std::vector<Row> rows(100, Row{"10:00", "L"});
+        rows.push_back({"11:00", last});
+        return rows;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Row> rows;
+        const char *notice;   // what the shown line holds after R278; nullptr: no notice
+    };
+    const Case cases[] = {
+        {"no restore time", {{"08:00", "R"}}, "2024/3/15 08:00: no restore time"},
+        {"a shutdown cut", overfull("M"), "2024/3/15 holds 101 scheduled actions; only the first 100 will run"},
+        {"only tests cut", overfull("T"), nullptr},
+    };
+    MessageHistory &history = MessageHistory::instance();
+    const auto shownLine = [&] { return history.lines().at(history.visibleIndex()); };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restart(c.rows);
+        history.clear();
+        tickAt(at("08:00:30.000"));
+        if (c.notice) {
+            EXPECT_TRUE(shownLine().contains(QStringLiteral("R278 "))) << shownLine().toStdString();
+            EXPECT_TRUE(shownLine().endsWith(QLatin1String(c.notice))) << shownLine().toStdString();
+        } else {
+            EXPECT_TRUE(shownLine().isEmpty()) << shownLine().toStdString();
+        }
+        EXPECT_FALSE(errors().isEmpty());
+    }
+
+    restart({{"08:00", "M"}});
+    history.clear();
+    folder.exec(folder.eventDb(), "ALTER TABLE schedule RENAME TO away");
+    tickAt(at("08:00:30.000"));
+    tickAt(at("08:01:30.000"));
+    EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("scheduled actions of 2024/3/15 not read")).size(), 2);
+    EXPECT_TRUE(shownLine().contains(QStringLiteral("R278 scheduled actions of 2024/3/15 not read")))
+        << shownLine().toStdString();
+    EXPECT_TRUE(history.entry(1).isEmpty()) << "said once: " << history.entry(1).toStdString();
 }

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -277,6 +279,58 @@ TEST_F(UpssimTest, LinkFaultsAlterTheReplies)
     EXPECT_EQ(terminal.readAtLeast(7), "(abc\r#\\");
 }
 
+// A one-shot fault damages the next status reply alone: a rating query
+// before it is answered as ever, and the status reply after it is whole.
+TEST_F(UpssimTest, OneShotFaultsDamageTheNextStatusReplyAlone)
+{
+    startSim();
+    const QByteArray firstHalf = DefaultStatus.left(23);
+    struct Case {
+        const char* command;
+        // Reads the damaged reply and says what is wrong with it (empty: as it should be).
+        std::function<QString(TerminalClient&)> damaged;
+    };
+    const Case cases[] = {
+        {"once half", [&](TerminalClient& t) {
+             t.write("Q1\r");
+             const QByteArray half = t.readAtLeast(firstHalf.size());
+             return half == firstHalf ? QString() : "half: " + QString::fromLatin1(half);
+         }},
+        {"once noise", [&](TerminalClient& t) {
+             const QByteArray noisy = t.exchange("Q1");
+             const bool ok = noisy.size() == 5 + DefaultStatus.size() && noisy.endsWith(DefaultStatus)
+                             && !noisy.left(5).contains('(') && !noisy.left(5).contains('\r');
+             return ok ? QString() : "noisy: " + QString::fromLatin1(noisy);
+         }},
+        {"once short", [&](TerminalClient& t) {
+             const QByteArray shortReply = t.exchange("Q1");
+             return shortReply == DefaultStatus.left(44) + "\r" ? QString() : "short: " + QString::fromLatin1(shortReply);
+         }},
+        {"once garbage", [&](TerminalClient& t) {
+             const QByteArray junk = t.exchange("Q1");
+             const bool ok = junk.size() == DefaultStatus.size() && junk.endsWith('\r') && junk.count('\r') == 1
+                             && !junk.contains('(');
+             return ok ? QString() : "garbage: " + QString::fromLatin1(junk);
+         }},
+        // The first half alone, then after the pause the rest: only a stall
+        // of the whole pause could join them.
+        {"once split 1500", [&](TerminalClient& t) {
+             t.write("Q1\r");
+             const QByteArray first = t.readAtLeast(firstHalf.size());
+             const QByteArray rest = t.readLine();
+             return first == firstHalf && rest == DefaultStatus.mid(23)
+                        ? QString()
+                        : "split: " + QString::fromLatin1(first) + "|" + QString::fromLatin1(rest);
+         }},
+    };
+    for (const Case& c : cases) {
+        control(c.command);
+        EXPECT_EQ(terminal.exchange("F"), "#230.0 004 24.00 50.0\r") << c.command;
+        EXPECT_EQ(c.damaged(terminal), QString()) << c.command;
+        EXPECT_EQ(status(), DefaultStatus) << c.command;
+    }
+}
+
 TEST_F(UpssimTest, AnswersOnlyAtTheChosenSpeed)
 {
     startSim();
@@ -294,7 +348,8 @@ TEST_F(UpssimTest, BadControlCommandsAreRefusedWithAReason)
     startSim();
     for (const char* command : {"frobnicate", "set load abc", "set load -1", "set bits 1010", "set b8 1",
                                 "set nothing 1", "mains maybe", "split on x", "baud 300", "speed 0",
-                                "send \\q", "quit now"}) {
+                                "send \\q", "quit now", "once", "once twice", "once half 5",
+                                "once split x"}) {
         EXPECT_TRUE(sim.control(command).startsWith("error: ")) << command;
     }
     EXPECT_EQ(sim.control("state"), "state " + QString::fromLatin1(DefaultStatus.chopped(1)));

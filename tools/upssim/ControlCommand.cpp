@@ -175,6 +175,24 @@ Action splitCommand(const std::vector<std::string>& words)
     });
 }
 
+// "once half|noise|short|garbage|split [pause-ms]": damages the next status
+// reply alone.
+Action onceCommand(const std::vector<std::string>& words)
+{
+    static const std::map<std::string, OneShotFault> faults = {
+        {"half", OneShotFault::Half},   {"noise", OneShotFault::Noise},     {"short", OneShotFault::Short},
+        {"garbage", OneShotFault::Garbage}, {"split", OneShotFault::Split},
+    };
+    const auto fault = words.size() >= 2 ? faults.find(words[1]) : faults.end();
+    if (fault == faults.end() || words.size() > (fault->second == OneShotFault::Split ? 3u : 2u))
+        throw ParseError{"once half|noise|short|garbage | once split [pause-ms]"};
+    const int pause = words.size() == 3 ? static_cast<int>(nonNegative(words[2])) : LinkFaults{}.oncePauseMs;
+    return ok([fault = fault->second, pause](Simulation& s) {
+        s.faults.once = fault;
+        s.faults.oncePauseMs = pause;
+    });
+}
+
 Action baudCommand(const std::string& value)
 {
     static const int speeds[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
@@ -256,6 +274,8 @@ Action parseAction(const std::string& line)
     }
     if (verb == "split")
         return splitCommand(words);
+    if (verb == "once")
+        return onceCommand(words);
     if (verb == "state") {
         expectWords(words, 1);
         return [](Simulation& s) {
@@ -318,6 +338,11 @@ is answered on standard output with "ok", "state ..." or "error: <reason>"):
   garbage on|off                        answer junk of the reply's length (CR kept)
   split on [pause-ms [first-length]]    reply in two writes (default 700 ms, half)
   split off
+  once half|noise|short|garbage         damage the next status reply alone: its first
+                                        half without CR, junk in front of it, two
+                                        characters short, junk of its length
+  once split [pause-ms]                 the next status reply in two writes
+                                        (default 1600 ms)
   echo on|off                           send the command and CR back before the reply
   norating on|off                       do not answer F
   noinfo on|off                         do not answer I

@@ -2,6 +2,17 @@
 
 namespace upssim {
 
+// A fault that damages the next status reply ("Q1") alone and is then used
+// up: the monitor meets one bad reply among good ones.
+enum class OneShotFault {
+    None,
+    Half,     // only the first half of the reply, without its CR
+    Noise,    // junk in front of the reply
+    Short,    // the reply two characters short (45 with its CR)
+    Garbage,  // junk of the reply's length (CR kept)
+    Split,    // the reply in two writes with a pause between
+};
+
 // Faults of the link the operator switches on and off: they change how (and
 // whether) the UPS's replies reach the monitor, not the UPS's state.
 struct LinkFaults {
@@ -15,6 +26,8 @@ struct LinkFaults {
     bool noInfo = false;    // "I" is not answered
     int delayMs = 0;        // pause before a reply
     int baud = 0;           // only a terminal set to this speed is served; 0 = any
+    OneShotFault once = OneShotFault::None;
+    int oncePauseMs = 1600; // the pause of a one-shot split
 };
 
 } // namespace upssim

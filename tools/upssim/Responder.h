@@ -24,6 +24,9 @@ public:
     std::vector<Chunk> respond(const std::string& command, int terminalBaud);
 
 private:
+    // The reply as a one-shot fault leaves it (a split is made by the caller).
+    std::string damaged(const std::string& reply, OneShotFault fault);
+
     UpsModel& m_ups;
     LinkFaults& m_faults;
     unsigned m_garbageSeed = 0;

@@ -1,0 +1,71 @@
+#include "platform/StreakEcho.h"
+
+#include "platform/Clock.h"
+
+#include <QTimer>
+
+#include <cstdio>
+
+namespace korva {
+
+namespace {
+constexpr int CheckEveryMs = 1000;
+}
+
+void StreakEcho::say(const QString &text, const QString &said)
+{
+    const qint64 now = Clock::tickCount();
+    auto it = m_streaks.find(text);
+    if (it != m_streaks.end() && now >= it->lastMs && now - it->lastMs <= StreakGapMs) {
+        it->lastMs = now;
+        it->lastAt = Clock::now();
+        ++it->repeats;
+        return;
+    }
+    if (it != m_streaks.end())
+        endQuietStreaks();
+    write(said);
+    m_streaks.insert(text, Streak{said, now, Clock::now(), 0});
+    checkLater();
+}
+
+void StreakEcho::endQuietStreaks()
+{
+    const qint64 now = Clock::tickCount();
+    for (auto it = m_streaks.begin(); it != m_streaks.end();) {
+        if (now >= it->lastMs && now - it->lastMs <= StreakGapMs) {
+            ++it;
+            continue;
+        }
+        if (it->repeats > 0)
+            write(QStringLiteral("%1 (came %2 more times, the last at %3; no longer)")
+                      .arg(it->said)
+                      .arg(it->repeats)
+                      .arg(it->lastAt.toString(QStringLiteral("HH:mm:ss"))));
+        it = m_streaks.erase(it);
+    }
+    checkLater();
+}
+
+void StreakEcho::write(const QString &line) const
+{
+    if (m_sink) {
+        m_sink(line);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+    std::fflush(stderr);
+}
+
+void StreakEcho::checkLater()
+{
+    if (m_checkPending || m_streaks.isEmpty())
+        return;
+    m_checkPending = true;
+    QTimer::singleShot(CheckEveryMs, this, [this] {
+        m_checkPending = false;
+        endQuietStreaks();
+    });
+}
+
+} // namespace korva

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace korva {
+
+// Says lines on standard error (the journal, for the service) without
+// flooding it: a line that comes again within StreakGapMs of its last time
+// is a streak (a port that fails every second, say). A streak is said once
+// when it begins and once when it ends, with how often it came meanwhile.
+class StreakEcho : public QObject
+{
+    Q_OBJECT
+public:
+    // A little over a minute: lines that come every second, and those of
+    // the minute tick, make streaks.
+    static constexpr qint64 StreakGapMs = 65000;
+    using Sink = std::function<void(const QString &)>;
+
+    // `text` is what makes two lines the same; `said` what is written when
+    // it begins a streak (text with a prefix, say).
+    void say(const QString &text, const QString &said);
+    // Ends the streaks whose line has not come for StreakGapMs; runs by
+    // itself every second while a line is remembered.
+    void endQuietStreaks();
+
+    // Where the lines go (standard error unless set); tests record them.
+    void setSink(Sink sink) { m_sink = std::move(sink); }
+
+private:
+    struct Streak
+    {
+        QString said;
+        qint64 lastMs = 0;
+        QDateTime lastAt;
+        int repeats = 0;
+    };
+    void write(const QString &line) const;
+    void checkLater();
+
+    QHash<QString, Streak> m_streaks;
+    Sink m_sink;
+    bool m_checkPending = false;
+};
+
+} // namespace korva
