@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -139,15 +138,13 @@ TEST(ControllerProcess, SecondStartsEndWhileTheMonitorRunsOn)
     ASSERT_TRUE(program.start(monitor, "Korva"));
 
     // A plain second start, a log-on start, "\start", and the other build.
+    // Each ends by itself (how soon, bench/controller measures).
     const QList<QPair<QString, QStringList>> starts{
         {"Korva", {}}, {"Korva", {"\\M"}}, {"Korva", {"\\start"}}, {"Quenlo", {}}};
     for (const auto &[name, args] : starts) {
         int exitCode = -1;
-        QElapsedTimer t;
-        t.start();
         ASSERT_TRUE(program.run(name, args, &exitCode)) << name.toStdString();
         EXPECT_EQ(exitCode, 0) << name.toStdString();
-        EXPECT_LT(t.elapsed(), 5000) << name.toStdString();
     }
     EXPECT_EQ(monitor.state(), QProcess::Running);
     // "\start" with a monitor running shows it instead of starting the service.
@@ -389,7 +386,8 @@ TEST(ControllerProcess, HeadlessMissingConfigIsLoggedAndTheStartGoesOn)
 }
 
 // The service's stop request while the first-run search waits for the UPS
-// (a wait that lets every event run): the orderly end, at once.
+// (a wait that lets every event run): the orderly end, without the search
+// running to its end (how soon, bench/controller measures).
 TEST(ControllerProcess, SigtermDuringTheFirstRunSearch)
 {
     TestProgram program;
@@ -401,10 +399,7 @@ TEST(ControllerProcess, SigtermDuringTheFirstRunSearch)
     QProcess monitor;
     ASSERT_TRUE(program.start(monitor, "Korva"));
     ASSERT_TRUE(waitFor([&] { return QFile::exists(program.path(QStringLiteral("dalvoro.ran"))); }));
-    QElapsedTimer t;
-    t.start();
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
-    EXPECT_LT(t.elapsed(), 5000);
     EXPECT_EQ(program.eventTypes(), (QList<int>{1, 2}));
     EXPECT_EQ(program.configLines().value(0), "T"); // the search never finished
 }
