@@ -138,12 +138,12 @@ TEST(ControllerProcess, SecondStartsEndWhileTheMonitorRunsOn)
     ASSERT_TRUE(program.start(monitor, "Korva"));
 
     // A plain second start, a log-on start, "\start", and the other build.
-    // Each ends by itself (how soon, bench/controller measures).
     const QList<QPair<QString, QStringList>> starts{
         {"Korva", {}}, {"Korva", {"\\M"}}, {"Korva", {"\\start"}}, {"Quenlo", {}}};
     for (const auto &[name, args] : starts) {
         int exitCode = -1;
-        ASSERT_TRUE(program.run(name, args, &exitCode)) << name.toStdString();
+        // Each ends on its own; the bound only guards against one that waits.
+        ASSERT_TRUE(program.run(name, args, &exitCode, nullptr, GenerousWaitMs)) << name.toStdString();
         EXPECT_EQ(exitCode, 0) << name.toStdString();
     }
     EXPECT_EQ(monitor.state(), QProcess::Running);
