@@ -1,16 +1,30 @@
 // The monitor as a process against the simulated UPS on COM3:
 //  - start-up: from exec to the first status query the UPS receives;
-//  - resident memory of an idle monitor (no window shown) after 5 s.
+//  - resident memory of an idle monitor (no window shown) after 5 s;
+//  - a second start while the monitor runs: from exec to its end;
+//  - the "Show" command of a second start with nobody listening;
+//  - the service's stop during the first-run search: from SIGTERM to the end;
+//  - the readings rows while the UPS-shutdown start waits its two seconds
+//    after a power failure: the widest step between two rows (1 s while
+//    the writer keeps up).
 
 #include "TestProgram.h"
 #include "UpsSimProcess.h"
+
+#include "core/DataCenterConfig.h"
+#include "core/Settings.h"
+#include "core/SingleInstance.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
 
 using korva::testing::TestProgram;
 using korva::testing::UpsSimProcess;
@@ -29,6 +43,19 @@ QDateTime firstStatusQuery(const QString &logPath)
             return QDateTime::fromString(QString::fromLatin1(line.left(tab)), Qt::ISODateWithMs);
     }
     return {};
+}
+
+// Polls until the condition holds or timeoutMs pass; true when it held.
+bool until(const std::function<bool()> &condition, int timeoutMs = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() >= timeoutMs)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
 }
 
 qint64 residentKiB(qint64 pid)
@@ -72,11 +99,8 @@ void BM_StartUpToFirstStatusQuery(benchmark::State &state)
         QProcess &monitor = run.monitor;
         const QDateTime started = QDateTime::currentDateTime();
         monitor.start(TestProgram::programPath("Korva"), {});
-        QElapsedTimer t;
-        t.start();
         QDateTime first;
-        while (!(first = firstStatusQuery(ups.logPath())).isValid() && t.elapsed() < 20000)
-            QThread::msleep(2);
+        until([&] { return (first = firstStatusQuery(ups.logPath())).isValid(); });
         TestProgram::terminate(monitor);
         if (!first.isValid()) {
             state.SkipWithError("no status query arrived");
@@ -105,5 +129,111 @@ void BM_IdleMonitorResidentMemory(benchmark::State &state)
     state.counters["RSS_KiB"] = double(kib);
 }
 BENCHMARK(BM_IdleMonitorResidentMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A plain second start while a monitor runs: it hands "Show" to the
+// running monitor and ends.
+void BM_SecondStartWhileTheMonitorRuns(benchmark::State &state)
+{
+    MonitorRun run;
+    if (!run.prepare() || !run.program.start(run.monitor, QStringLiteral("Korva"))) {
+        state.SkipWithError("the monitor did not start");
+        return;
+    }
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        int exitCode = -1;
+        if (!run.program.run(QStringLiteral("Korva"), {}, &exitCode) || exitCode != 0) {
+            state.SkipWithError("the second start did not end well");
+            break;
+        }
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+    TestProgram::terminate(run.monitor);
+}
+BENCHMARK(BM_SecondStartWhileTheMonitorRuns)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ShowCommandToNobodyListening(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const QString server = folder.filePath(QStringLiteral("run/korva/") + SingleInstance::DefaultName);
+    for (auto _ : state)
+        SingleInstance::sendCommand(server, QStringLiteral("Show"));
+}
+BENCHMARK(BM_ShowCommandToNobodyListening)->Unit(benchmark::kMicrosecond);
+
+// SIGTERM while the first run searches every port for the UPS (none
+// answers), to the monitor's end.
+void BM_StopDuringTheFirstRunSearch(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TestProgram program;
+        program.writeConfig(true, 0);
+        // Started just before the search.
+        program.writeFile(QStringLiteral("Dalvoro"), "#!/bin/sh\ntouch \"$(dirname \"$0\")/dalvoro.ran\"\n");
+        QFile(program.path(QStringLiteral("Dalvoro"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QProcess monitor;
+        if (!program.start(monitor, QStringLiteral("Korva"))
+            || !until([&] { return QFile::exists(program.path(QStringLiteral("dalvoro.ran"))); })) {
+            state.SkipWithError("the search did not begin");
+            return;
+        }
+        QElapsedTimer t;
+        t.start();
+        if (TestProgram::terminate(monitor) != 0) {
+            state.SkipWithError("the monitor did not end cleanly");
+            return;
+        }
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_StopDuringTheFirstRunSearch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The widest step in seconds between two readings rows in table order.
+int widestGapSeconds(const QList<QTime> &times)
+{
+    int widest = 0;
+    for (qsizetype i = 1; i < times.size(); ++i)
+        widest = std::max(widest, times[i - 1].secsTo(times[i]));
+    return widest;
+}
+
+// The mains fail; the UPS-shutdown start waits two seconds inside the status
+// evaluation before its command goes out, while the writer should go on
+// adding a row a second.
+void BM_ReadingsWhileTheUpsShutdownStarts(benchmark::State &state)
+{
+    int widest = 0;
+    for (auto _ : state) {
+        MonitorRun run;
+        if (!run.prepare()) {
+            state.SkipWithError("upssim did not start");
+            return;
+        }
+        DataCenter::Settings settings;
+        settings.UPSShuntDownDelay = 1;
+        settings.WebPort = 1888;
+        settings.PowerFailUPSOn = true;
+        settings.PowerFailUPSTime = 1;
+        run.program.writeFile(QStringLiteral("config.kvx"), DataCenter::ConfigText(settings, 3));
+        TestProgram &program = run.program;
+        UpsSimProcess &ups = run.ups;
+        const QDate today = QDate::currentDate();
+        const bool failed = program.start(run.monitor, QStringLiteral("Korva"))
+                            && until([&] { return program.eventTypes().contains(3); })
+                            && ups.control(QStringLiteral("mains fail")) == QStringLiteral("ok")
+                            && until([&] { return ups.loggedCommands().contains(QStringLiteral("S01R0001")); });
+        const qsizetype rows = program.readingTimes(today).size();
+        const bool logged = failed && until([&] { return program.readingTimes(today).size() >= rows + 3; });
+        TestProgram::terminate(run.monitor);
+        if (!logged) {
+            state.SkipWithError("no shutdown command or no rows after it");
+            return;
+        }
+        widest = std::max(widest, widestGapSeconds(program.readingTimes(today)));
+    }
+    state.counters["widest_gap_s"] = widest;
+}
+BENCHMARK(BM_ReadingsWhileTheUpsShutdownStarts)->Unit(benchmark::kSecond)->Iterations(3);
 
 } // namespace

@@ -2,7 +2,8 @@
 // window (0.3 s), a day pick with the grid at the last row (0.3 s), a reload
 // (0.3 s), the filter's second example (0.2 s), the CSV export (0.5 s, with
 // events processed at least every 50 ms), and the one-second readings writer
-// losing no row while the viewer works (rows = seconds, +-1).
+// losing no second while the viewer works (rows = seconds, +-1; no two rows
+// more than 2 s apart).
 #include "FilterExample.h"
 #include "FullDayTable.h"
 
@@ -14,6 +15,7 @@
 #include "platform/FileDialog.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
+#include "platform/db/Recordset.h"
 #include "platform/forms/FormRegistry.h"
 
 #include <QApplication>
@@ -23,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -87,6 +91,17 @@ void pick(Form2 &viewer, int day)
     picker.PickMonth = 5;
     picker.RepaintTable(0);
     picker.onDayDown(picker.cellOfDay(day));
+}
+
+// The widest step in seconds between two rows next to each other in a day
+// table's order: 1 while the writer keeps up, more for every second lost.
+qint64 widestGapSeconds(korva::Recordset &rows)
+{
+    const int date = rows.fieldIndex(QStringLiteral("date"));
+    qint64 widest = 0;
+    for (int i = 1; i < rows.recordCount(); ++i)
+        widest = std::max(widest, rows.valueAt(i - 1, date).toDateTime().secsTo(rows.valueAt(i, date).toDateTime()));
+    return widest;
 }
 
 void BM_OpenViewerOnAFullDay(benchmark::State &state)
@@ -211,6 +226,7 @@ void BM_WriterWhileTheViewerWorks(benchmark::State &state)
                               .openRecordset(QStringLiteral("20240508"));
         state.counters["seconds"] = elapsed;
         state.counters["rows"] = rows ? rows->recordCount() : 0;
+        state.counters["widest_gap_s"] = rows ? double(widestGapSeconds(*rows)) : -1;
         state.counters["rounds"] = round;
     }
 }

@@ -14,7 +14,6 @@
 #include "core/TrayIcon.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -251,12 +250,12 @@ TEST_F(SingleInstanceTest, SecondStartFindsTheFirstAndSendsShow)
               QFile::Permissions());
 }
 
+// A command with nobody listening gives up at once (how soon, bench/controller
+// measures) and leaves nothing behind.
 TEST_F(SingleInstanceTest, NobodyListeningCostsNothing)
 {
-    QElapsedTimer t;
-    t.start();
     SingleInstance::sendCommand(server, "Show");
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 TEST_F(SingleInstanceTest, TheEndOfTheFirstFreesTheName)

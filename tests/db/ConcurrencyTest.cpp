@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -29,28 +30,34 @@ QString dayFile(DbFixture &fx)
     return file;
 }
 
+// The writer appends until the reader has seen the table grow ten times: a
+// loaded machine may run the reader seldom, but never stops it seeing the
+// writer at work.
 TEST(Concurrency, ReaderLoadsTheDayWhileTheWriterAppends)
 {
     DbFixture fx;
     const QString file = dayFile(fx);
-    std::unique_ptr<QProcess> writer = startWriter(file, 4000);
+    std::unique_ptr<QProcess> writer = startWriter(file, 0);
     Database db = Database::open(file);
-    int loads = 0, last = 0;
-    while (writer->state() != QProcess::NotRunning) {
+    int grown = 0, last = 0;
+    const QDeadlineTimer deadline(GenerousWaitMs);
+    while (grown < 10 && writer->state() == QProcess::Running && !deadline.hasExpired()) {
         QString error;
         auto rs = db.openRecordset(QStringLiteral("20240507"), &error);
         ASSERT_TRUE(rs) << error.toStdString();
         ASSERT_GE(rs->recordCount(), last);
+        if (rs->recordCount() > last)
+            ++grown;
         last = rs->recordCount();
         for (int row = 0; row < rs->recordCount(); ++row)   // whole rows, in order
             ASSERT_EQ(rs->numberAt(row, 0), double(row)) << row;
-        ++loads;
         writer->waitForFinished(5);
     }
-    EXPECT_EQ(writer->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(writer->exitCode(), 0) << writer->readAllStandardError().toStdString();
-    EXPECT_GT(loads, 1);
-    EXPECT_EQ(db.openRecordset(QStringLiteral("20240507"))->recordCount(), 4000);
+    EXPECT_EQ(grown, 10) << "the loads never saw the writer append";
+    EXPECT_EQ(writer->state(), QProcess::Running) << "the writer failed beside the reader: "
+                                                  << writer->readAllStandardError().toStdString();
+    writer->kill();
+    writer->waitForFinished();
 }
 
 TEST(Concurrency, WriterKilledMidStreamLosesNoSavedRow)

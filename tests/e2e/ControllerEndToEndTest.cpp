@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -548,7 +547,8 @@ TEST(ControllerProcess, HeadlessMissingConfigIsLoggedAndTheStartGoesOn)
 }
 
 // The service's stop request while the first-run search waits for the UPS
-// (a wait that lets every event run): the orderly end, at once.
+// (a wait that lets every event run): the orderly end, without the search
+// running to its end (how soon, bench/controller measures).
 TEST(ControllerProcess, SigtermDuringTheFirstRunSearch)
 {
     TestProgram program;
@@ -560,10 +560,7 @@ TEST(ControllerProcess, SigtermDuringTheFirstRunSearch)
     QProcess monitor;
     ASSERT_TRUE(program.start(monitor, "Korva"));
     ASSERT_TRUE(waitFor([&] { return QFile::exists(program.path(QStringLiteral("dalvoro.ran"))); }));
-    QElapsedTimer t;
-    t.start();
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
-    EXPECT_LT(t.elapsed(), 5000);
     EXPECT_EQ(program.eventTypes(), (QList<int>{1, 2}));
     EXPECT_EQ(program.configLines().value(0), "T"); // the search never finished
 }

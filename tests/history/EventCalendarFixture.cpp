@@ -73,7 +73,7 @@ Form6 &EventCalendarFixture::openCalendar()
 {
     Form6 &calendar = korva::form<Form6>();
     calendar.Show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&calendar));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&calendar, GenerousWaitMs));
     QCoreApplication::processEvents();
     return calendar;
 }

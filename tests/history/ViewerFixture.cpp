@@ -86,7 +86,7 @@ Form2 &ViewerFixture::openViewer()
 {
     Form2 &viewer = korva::form<Form2>();
     viewer.Show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&viewer, GenerousWaitMs));
     return viewer;
 }
 

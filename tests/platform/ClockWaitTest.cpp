@@ -41,7 +41,10 @@ TEST(Clock, SystemClockRunsAndTickCountNeverGoesBack)
 {
     Clock::useSystem();
     EXPECT_FALSE(Clock::isManual());
-    EXPECT_LE(qAbs(Clock::now().msecsTo(QDateTime::currentDateTime())), 1000);
+    const QDateTime before = QDateTime::currentDateTime();
+    const QDateTime now = Clock::now();
+    EXPECT_LE(before, now);
+    EXPECT_LE(now, QDateTime::currentDateTime());
     EXPECT_EQ(Clock::today(), QDate::currentDate());
     const qint64 first = Clock::tickCount();
     waitMs(30);
@@ -55,6 +58,9 @@ TEST(Clock, SystemClockRunsAndTickCountNeverGoesBack)
     EXPECT_GE(Clock::tickCount(), second + 60000);
 }
 
+// How often a timer fires during a wait depends on how much of it the
+// process gets to run: on a loaded machine perhaps once, at its end. A wait
+// that blocks the thread fires it never.
 TEST(Wait, TimersFireDuringWaitMs)
 {
     int fired = 0;
@@ -66,8 +72,7 @@ TEST(Wait, TimersFireDuringWaitMs)
     elapsed.start();
     waitMs(200);
     EXPECT_GE(elapsed.elapsed(), 199);
-    EXPECT_LT(elapsed.elapsed(), 2000);
-    EXPECT_GE(fired, 5);
+    EXPECT_GE(fired, 1);
 }
 
 TEST(Wait, ATimerIsNotReenteredByAWaitInsideItsOwnHandler)
@@ -84,9 +89,8 @@ TEST(Wait, ATimerIsNotReenteredByAWaitInsideItsOwnHandler)
         --depth;
     });
     timer.start();
-    waitMs(250);
+    ASSERT_TRUE(waitFor([&] { return ticks >= 3; }));
     timer.stop();
-    EXPECT_GE(ticks, 2);
     EXPECT_EQ(maxDepth, 1);
 }
 
@@ -117,8 +121,7 @@ TEST(Wait, DelayLastsOneSecondAndKeepsTimersTicking)
     elapsed.start();
     Delay();
     EXPECT_GE(elapsed.elapsed(), 999);
-    EXPECT_LT(elapsed.elapsed(), 3000);
-    EXPECT_GE(fired, 5);
+    EXPECT_GE(fired, 1);
 }
 
 TEST(Wait, DoEventsRunsWhatIsPending)

@@ -195,14 +195,14 @@ TEST_F(ScheduleControllerTest, TriedAsANewUserFromTheToolbarToTheUps)
     // 1. The scheduler from the main window's toolbar icon 2.
     Form1 &main = korva::form<Form1>();
     main.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, GenerousWaitMs));
     main.Timer1->fire();
     ASSERT_FALSE(korva::forms().isLoaded(Form4::Number));
     korva::PictureBox *icon = main.Picture1(2);
     QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, icon->mapTo(&main, icon->rect().center()));
     ASSERT_TRUE(korva::forms().isLoaded(Form4::Number));
     Form4 &window = korva::form<Form4>();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, GenerousWaitMs));
     QApplication::processEvents();
 
     // 2. The 15th, New, 23:00, R, the next day at 00:30, OK. The day panel

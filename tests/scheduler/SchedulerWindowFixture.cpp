@@ -50,7 +50,7 @@ Form4 &SchedulerWindowFixture::openScheduler()
 {
     Form4 &window = korva::form<Form4>();
     window.Show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, GenerousWaitMs));
     QCoreApplication::processEvents();
     return window;
 }

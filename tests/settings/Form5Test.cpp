@@ -210,16 +210,16 @@ TEST_F(Form5Test, RefillsAfterAnotherWindowButNotAfterAMessageBox)
     w.Text1->setText(QStringLiteral("typed"));
     QMessageBox box(QMessageBox::Information, QStringLiteral("Korva"), QStringLiteral("note"));
     box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box, GenerousWaitMs));
     box.close();
     w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, GenerousWaitMs));
     EXPECT_EQ(w.Text1->Text(), "typed");
 
     korva::Form other(0);   // a window of the program outside the numbering
     settingstest::showAndActivate(other);
     w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, GenerousWaitMs));
     EXPECT_EQ(w.Text1->Text(), "smtp.example.org");
 }
 

@@ -1,4 +1,5 @@
 #include "SettingsTestSupport.h"
+#include "WaitFor.h"
 
 #include "core/DataCenterConfig.h"
 #include "core/DataCenterDatabase.h"
@@ -26,8 +27,8 @@ QString row(int n)
 void showAndActivate(korva::Form &form)
 {
     form.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, GenerousWaitMs));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, GenerousWaitMs));
     QApplication::processEvents();
 }
 

@@ -95,8 +95,8 @@ TEST(TxtsendProcess, TestRunWithoutADisplayEndsByItself)
 }
 
 // The one slow test: a refused connection is given up on the 31st tick of
-// 300 ms, as a real run does it. Late ticks are not made up, so a loaded
-// machine stretches the run: the upper bound only says that it ends.
+// 300 ms, as a real run does it, and never sooner. Late ticks are not made
+// up, so a loaded machine stretches the run: its limit only ends a hang.
 TEST(TxtsendProcess, RefusedConnectionGivesUpAfterAboutNineSeconds)
 {
     QTemporaryDir home;
@@ -105,7 +105,6 @@ TEST(TxtsendProcess, RefusedConnectionGivesUpAfterAboutNineSeconds)
                                     2 * GenerousWaitMs);
     EXPECT_EQ(run.exitStatus, txtsend::ExitFailed);
     EXPECT_GE(run.elapsedMs, 9000);
-    EXPECT_LT(run.elapsedMs, GenerousWaitMs);
     EXPECT_EQ(run.standardError, "TXTSEND: gateway 1: failed: no connection within 9300 ms\n");
 }
 

@@ -53,7 +53,7 @@ public:
     QStringList loggedCommands() const;
 
     // Ends upssim ("quit", then SIGTERM, then SIGKILL) and returns its exit code.
-    int stop(int timeoutMs = 5000);
+    int stop(int timeoutMs = GenerousWaitMs);
 
     // What a program under test opens: upssim's link to its pseudo-terminal.
     // upssim removes the link when it ends, so a later open fails instead of

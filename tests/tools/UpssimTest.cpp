@@ -76,6 +76,10 @@ protected:
     // still goes on.
     static void letSimulatedTimePass(int realMs) { QThread::msleep(static_cast<unsigned long>(realMs)); }
 
+    // Simulated time at a tenth of real time: what a command began is still
+    // going on when a check comes, however late a loaded machine runs it.
+    static constexpr const char* Crawl = "speed 0.1";
+
     UpsSimProcess sim;
     TerminalClient terminal;
 };
@@ -159,7 +163,7 @@ TEST_F(UpssimTest, CommandLogHasOneTimestampedLinePerCommand)
 
 TEST_F(UpssimTest, TestAndBeeperCommandsSetTheirBits)
 {
-    startSim({"--command", "speed 20"}); // a 10 s test lasts 0.5 s
+    startSim({"--command", Crawl});
     terminal.write("Q\r");
     EXPECT_EQ(statusBits(), "00000000");
     terminal.write("Q\r");
@@ -167,31 +171,37 @@ TEST_F(UpssimTest, TestAndBeeperCommandsSetTheirBits)
 
     terminal.write("T\r");
     EXPECT_EQ(statusBits(), "00000101");
+    control("speed 20"); // the 10 s test lasts 0.5 s from here
     EXPECT_EQ(statusOnce([](const QByteArray& reply) { return reply.mid(38, 8) == "00000001"; }).mid(38, 8),
               "00000001")
         << "the 10 s test has ended";
 
+    // Longer tests outlast 11 s; at this speed they still run half a minute
+    // of real time or more when the check comes.
+    control("speed 10");
     terminal.write("TL\r");
-    letSimulatedTimePass(800);   // 16 s
+    letSimulatedTimePass(1100);
     EXPECT_EQ(statusBits(), "00000101") << "a test until battery low goes on";
     terminal.write("CT\r");
     EXPECT_EQ(statusBits(), "00000001");
 
     terminal.write("T5\r");
-    letSimulatedTimePass(800);
+    letSimulatedTimePass(1100);
     EXPECT_EQ(statusBits(), "00000101") << "a 5 minute test goes on";
 }
 
 TEST_F(UpssimTest, ShutdownTurnsTheOutputOffAndRestoresIt)
 {
-    startSim({"--command", "speed 60"}); // one minute lasts 1 s
+    startSim({"--command", Crawl});
     QElapsedTimer sent;
     sent.start();
     terminal.write("S01R0001\r");
     EXPECT_EQ(status().mid(13, 5), "230.0");
     EXPECT_EQ(statusBits(), "00000011");
+    control("speed 60"); // one minute lasts 1 s from here
     // Off one minute after the command, on again one minute later; upssim
-    // sees the command after it was sent, so these are lower bounds.
+    // sees the command after it was sent and time never ran faster, so
+    // these are lower bounds.
     const QByteArray off = statusOnce([](const QByteArray& reply) { return reply.mid(13, 5) == "000.0"; });
     EXPECT_GE(sent.elapsed(), 1000);
     EXPECT_EQ(off.mid(13, 5), "000.0") << off.toStdString();
@@ -205,6 +215,7 @@ TEST_F(UpssimTest, ShutdownTurnsTheOutputOffAndRestoresIt)
     terminal.write("C\r");
     EXPECT_EQ(status(), DefaultStatus);
 
+    control(Crawl);
     terminal.write("S05R9999\r");
     EXPECT_EQ(statusBits(), "00000011");
     terminal.write("C\r");
@@ -262,17 +273,25 @@ TEST_F(UpssimTest, LinkFaultsAlterTheReplies)
     EXPECT_EQ(terminal.exchange("F"), "#230.0 004 24.00 50.0\r");
     control("noinfo off");
 
-    // The first part alone, then after the pause the rest: only a stall
-    // of the whole pause could join them.
+    // The first part alone, then after the pause the rest. The rest cannot
+    // come before the pause has passed; a test stalled for the whole pause
+    // reads both parts at once.
     control("split on 1500 10");
+    QElapsedTimer asked;
+    asked.start();
     terminal.write("Q1\r");
-    EXPECT_EQ(terminal.readAtLeast(10), DefaultStatus.left(10));
-    EXPECT_EQ(terminal.readLine(), DefaultStatus.mid(10));
+    const QByteArray first = terminal.readAtLeast(10);
+    if (asked.elapsed() < 1500) {
+        EXPECT_EQ(first, DefaultStatus.left(10));
+    }
+    EXPECT_EQ(first.endsWith('\r') ? first : first + terminal.readLine(), DefaultStatus);
+    EXPECT_GE(asked.elapsed(), 1500) << "the rest before the pause";
     control("split off");
 
     control("delay 300");
-    EXPECT_EQ(terminal.exchange("Q1", 150), "");
-    EXPECT_EQ(terminal.readLine(), DefaultStatus);
+    asked.restart();
+    EXPECT_EQ(terminal.exchange("Q1"), DefaultStatus);
+    EXPECT_GE(asked.elapsed(), 300) << "answered before the delay";
     control("delay 0");
 
     control("send (abc\\r\\x23\\\\");
@@ -364,10 +383,12 @@ TEST_F(UpssimTest, ScenarioFileChangesTheStateOverTime)
     file.write("# power cut after 0.3 s\n\n0.3 mains fail\n0.1 set load 50\n");
     file.close();
 
+    QElapsedTimer started;
+    started.start();
     startSim({"--scenario", path});
-    EXPECT_EQ(status(), DefaultStatus);
     const QByteArray failed = "(000.0 230.0 230.0 050 50.0 2.27 25.0 10000001\r";
     EXPECT_EQ(statusOnce(failed), failed);
+    EXPECT_GE(started.elapsed(), 300) << "the power cut before its time";
 }
 
 TEST_F(UpssimTest, BadCommandLinesStopUpssimWithAMessage)

@@ -11,9 +11,11 @@ test('a self-test for the coming minute reaches the UPS', { skip, timeout: 24000
   await page.goto(url + '/schedule.htm');
   await page.waitForURL('**/scheduleshow.htm');
   await Promise.all([page.waitForNavigation(), page.click('#calendar td[bgcolor]')]);
-  // The next minute, or the one after when this one is nearly over.
+  // The next minute, or the one after when this one is half over: the row
+  // must be in before the minute begins, however slowly a loaded machine
+  // runs the browser.
   const now = new Date();
-  const at = new Date(now.getTime() + (now.getSeconds() < 50 ? 60000 : 120000));
+  const at = new Date(now.getTime() + (now.getSeconds() < 30 ? 60000 : 120000));
   assert.equal(at.getDate(), now.getDate(), 'the coming minute is still today');
   await page.fill('#add-hour', String(at.getHours()));
   await page.fill('#add-minute', String(at.getMinutes()));
