@@ -13,6 +13,9 @@ namespace {
 
 const QString SelectRows = QStringLiteral("Select *  From [schedule] Where ");
 
+// The table that keeps the largest row number schedule ever held.
+const QString NumberMark = QStringLiteral("schedulenumber");
+
 const QString RepeatingCodes = QStringLiteral(
     " Or [rept] In ('Day','W0','W1','W2','W3','W4','W5','W6','M1','M2','M3','M4','M5','M6','M7','M8','M9','M10',"
     "'M11','M12','M13','M14','M15','M16','M17','M18','M19','M20','M21','M22','M23','M24','M25','M26','M27','M28',"
@@ -85,46 +88,84 @@ bool ScheduleStore::open(QString *error)
 
 std::optional<qint32> ScheduleStore::add(const ScheduleRow &row, QString *error)
 {
+    m_rowGone = false;
     if (refused(row, error) || !open(error))
         return std::nullopt;
-    // The last row alone, not the whole table: its first column is the
-    // number the new row counts on from.
-    std::unique_ptr<korva::Recordset> rs =
-        m_db.openRecordset(QStringLiteral("Select * From [schedule] Order By rowid Desc Limit 1"), error);
-    if (!rs)
+    // An exception of a row that is gone would cancel nothing.
+    if (actionIndex(row.event) == ExceptionIndex && !rowNumbered(QStringView(row.event).mid(1).toInt(), error))
         return std::nullopt;
-    const qint64 last = rs->recordCount() > 0 ? rs->value(0).toLongLong() : 0;
+    if (!m_db.execute(QStringLiteral("BEGIN IMMEDIATE"), {}, error))
+        return std::nullopt;
+    const std::optional<qint32> munber = append(row, error);
+    if (munber && m_db.execute(QStringLiteral("COMMIT"), {}, error))
+        return munber;
+    m_db.execute(QStringLiteral("ROLLBACK"));
+    return std::nullopt;
+}
+
+// Inside the add's transaction: the row under the next number, and that
+// number kept as the largest ever held.
+std::optional<qint32> ScheduleStore::append(const ScheduleRow &row, QString *error)
+{
+    if (!m_db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS [") + NumberMark + QStringLiteral("] ([last] INTEGER)"),
+                      {}, error))
+        return std::nullopt;
+    // The mark, or the rows' own largest number where it is higher (a file
+    // made before the mark was kept, rows written by another program).
+    std::unique_ptr<korva::Recordset> largest =
+        m_db.openRecordset(QStringLiteral("SELECT max(ifnull((SELECT max([last]) FROM [") + NumberMark
+                               + QStringLiteral("]), 0), ifnull((SELECT max([munber]) FROM [schedule]), 0))"),
+                           error);
+    if (!largest)
+        return std::nullopt;
+    const qint64 last = largest->value(0).toLongLong();
     if (last >= std::numeric_limits<qint32>::max()) {
         fail(error, QStringLiteral("no row number is left after %1").arg(last));
         return std::nullopt;
     }
     const qint32 munber = qint32(last + 1);
+    std::unique_ptr<korva::Recordset> rs =
+        m_db.openRecordset(QStringLiteral("Select * From [schedule] Order By rowid Desc Limit 1"), error);
+    if (!rs)
+        return std::nullopt;
     if (!rs->addNew(error) || !rs->setValue(0, munber, error) || !writeFields(*rs, row, error) || !rs->update(error)) {
         rs->cancelUpdate();
         return std::nullopt;
     }
+    if (!m_db.execute(QStringLiteral("DELETE FROM [") + NumberMark + u']', {}, error)
+        || !m_db.execute(QStringLiteral("INSERT INTO [") + NumberMark + QStringLiteral("] ([last]) VALUES (?1)"), {munber},
+                         error))
+        return std::nullopt;
     return munber;
 }
 
 std::unique_ptr<korva::Recordset> ScheduleStore::rowNumbered(qint32 munber, QString *error)
 {
+    m_rowGone = false;
     if (!open(error))
         return nullptr;
     std::unique_ptr<korva::Recordset> rs = m_db.openRecordset(SelectRows + QStringLiteral("[munber] = ") + number(munber), error);
     if (rs && rs->recordCount() == 0) {
-        fail(error, QStringLiteral("no row numbered %1").arg(munber));
+        goneRow(munber, error);
         return nullptr;
     }
     return rs;
 }
 
+void ScheduleStore::goneRow(qint32 munber, QString *error)
+{
+    m_rowGone = true;
+    fail(error, QStringLiteral("no row numbered %1: it was deleted, or never made").arg(munber));
+}
+
 std::optional<ScheduleRow> ScheduleStore::find(qint32 munber, QString *error)
 {
+    m_rowGone = false;
     QList<ScheduleRow> rows;
     if (!readRows(SelectRows + QStringLiteral("[munber] = ") + number(munber), rows, error))
         return std::nullopt;
     if (rows.isEmpty()) {
-        fail(error, QStringLiteral("no row numbered %1").arg(munber));
+        goneRow(munber, error);
         return std::nullopt;
     }
     return rows.first();
@@ -132,6 +173,7 @@ std::optional<ScheduleRow> ScheduleStore::find(qint32 munber, QString *error)
 
 bool ScheduleStore::change(qint32 munber, const ScheduleRow &row, QString *error)
 {
+    m_rowGone = false;
     if (refused(row, error))
         return false;
     std::unique_ptr<korva::Recordset> rs = rowNumbered(munber, error);
