@@ -103,15 +103,14 @@ std::optional<qint32> ScheduleStore::add(const ScheduleRow &row, QString *error)
     return std::nullopt;
 }
 
-// Inside the add's transaction: the row under the next number, and that
-// number kept as the largest ever held.
-std::optional<qint32> ScheduleStore::append(const ScheduleRow &row, QString *error)
+// Inside a change's transaction: the mark, made where the file lacks it,
+// raised to the largest number the table holds now (a file made before the
+// mark was kept, rows written by another program), and that number.
+std::optional<qint64> ScheduleStore::raiseMark(QString *error)
 {
     if (!m_db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS [") + NumberMark + QStringLiteral("] ([last] INTEGER)"),
                       {}, error))
         return std::nullopt;
-    // The mark, or the rows' own largest number where it is higher (a file
-    // made before the mark was kept, rows written by another program).
     std::unique_ptr<korva::Recordset> largest =
         m_db.openRecordset(QStringLiteral("SELECT max(ifnull((SELECT max([last]) FROM [") + NumberMark
                                + QStringLiteral("]), 0), ifnull((SELECT max([munber]) FROM [schedule]), 0))"),
@@ -119,11 +118,30 @@ std::optional<qint32> ScheduleStore::append(const ScheduleRow &row, QString *err
     if (!largest)
         return std::nullopt;
     const qint64 last = largest->value(0).toLongLong();
-    if (last >= std::numeric_limits<qint32>::max()) {
-        fail(error, QStringLiteral("no row number is left after %1").arg(last));
+    if (!setMark(last, error))
+        return std::nullopt;
+    return last;
+}
+
+bool ScheduleStore::setMark(qint64 last, QString *error)
+{
+    return m_db.execute(QStringLiteral("DELETE FROM [") + NumberMark + u']', {}, error)
+           && m_db.execute(QStringLiteral("INSERT INTO [") + NumberMark + QStringLiteral("] ([last]) VALUES (?1)"), {last},
+                           error);
+}
+
+// Inside the add's transaction: the row under the next number, and that
+// number kept as the largest ever held.
+std::optional<qint32> ScheduleStore::append(const ScheduleRow &row, QString *error)
+{
+    const std::optional<qint64> last = raiseMark(error);
+    if (!last)
+        return std::nullopt;
+    if (*last >= std::numeric_limits<qint32>::max()) {
+        fail(error, QStringLiteral("no row number is left after %1").arg(*last));
         return std::nullopt;
     }
-    const qint32 munber = qint32(last + 1);
+    const qint32 munber = qint32(*last + 1);
     std::unique_ptr<korva::Recordset> rs =
         m_db.openRecordset(QStringLiteral("Select * From [schedule] Order By rowid Desc Limit 1"), error);
     if (!rs)
@@ -132,9 +150,7 @@ std::optional<qint32> ScheduleStore::append(const ScheduleRow &row, QString *err
         rs->cancelUpdate();
         return std::nullopt;
     }
-    if (!m_db.execute(QStringLiteral("DELETE FROM [") + NumberMark + u']', {}, error)
-        || !m_db.execute(QStringLiteral("INSERT INTO [") + NumberMark + QStringLiteral("] ([last]) VALUES (?1)"), {munber},
-                         error))
+    if (!setMark(munber, error))
         return std::nullopt;
     return munber;
 }
@@ -188,18 +204,25 @@ bool ScheduleStore::change(qint32 munber, const ScheduleRow &row, QString *error
 
 bool ScheduleStore::remove(qint32 munber, QString *error)
 {
-    std::unique_ptr<korva::Recordset> rs = rowNumbered(munber, error);
-    return rs && rs->remove(error);
+    return removeRows(munber, false, error);
 }
 
 bool ScheduleStore::removeWithExceptions(qint32 munber, QString *error)
 {
+    return removeRows(munber, true, error);
+}
+
+// The first row numbered `munber`, and its exception rows when asked, in
+// one transaction that also keeps the number in the mark.
+bool ScheduleStore::removeRows(qint32 munber, bool exceptions, QString *error)
+{
     std::unique_ptr<korva::Recordset> rs = rowNumbered(munber, error);
-    if (!rs || !m_db.execute(QStringLiteral("BEGIN"), {}, error))
+    if (!rs || !m_db.execute(QStringLiteral("BEGIN IMMEDIATE"), {}, error))
         return false;
-    if (rs->remove(error)
-        && m_db.execute(QStringLiteral("DELETE FROM schedule WHERE event = ?1"), {QStringLiteral("D") + number(munber)},
-                        error)
+    if (raiseMark(error) && rs->remove(error)
+        && (!exceptions
+            || m_db.execute(QStringLiteral("DELETE FROM schedule WHERE event = ?1"), {QStringLiteral("D") + number(munber)},
+                            error))
         && m_db.execute(QStringLiteral("COMMIT"), {}, error))
         return true;
     m_db.execute(QStringLiteral("ROLLBACK"));

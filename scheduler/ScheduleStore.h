@@ -8,8 +8,8 @@
 // the web's day page), and a page may be acted on long after it was shown:
 // a number is therefore never handed out twice. The largest number the
 // table ever held is kept beside it (table schedulenumber, made at the
-// first add in a file that lacks it), and a change naming a number the
-// table no longer holds is refused (rowGone()).
+// first add or delete in a file that lacks it), and a change naming a
+// number the table no longer holds is refused (rowGone()).
 
 #include "scheduler/ScheduleDay.h"
 #include "platform/db/Database.h"
@@ -63,6 +63,9 @@ private:
     bool readRows(const QString &source, QList<ScheduleRow> &rows, QString *error);
     std::unique_ptr<korva::Recordset> rowNumbered(qint32 munber, QString *error);
     std::optional<qint32> append(const ScheduleRow &row, QString *error);
+    std::optional<qint64> raiseMark(QString *error);
+    bool setMark(qint64 last, QString *error);
+    bool removeRows(qint32 munber, bool exceptions, QString *error);
     void goneRow(qint32 munber, QString *error);
 
     QString m_file;

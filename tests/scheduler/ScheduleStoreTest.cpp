@@ -45,7 +45,7 @@ TEST_F(ScheduleStoreTest, ANumberIsNeverHandedOutTwice)
     EXPECT_EQ(tableRows().last(), "60|2024-03-09 00:00:00|07:00|L|Null|");
 }
 
-TEST_F(ScheduleStoreTest, AFileOfTheOldSchemaGetsItsMarkAtTheFirstAdd)
+TEST_F(ScheduleStoreTest, AFileOfTheOldSchemaGetsItsMarkAtItsFirstChange)
 {
     folder.exec(folder.eventDb(), "DROP TABLE IF EXISTS schedulenumber");
     addRow(12, "2024-03-06", "09:00", "L", "Day");
@@ -53,10 +53,10 @@ TEST_F(ScheduleStoreTest, AFileOfTheOldSchemaGetsItsMarkAtTheFirstAdd)
     QList<ScheduleRow> rows;
     ASSERT_TRUE(store.monthRows(2024, 3, rows));
     EXPECT_EQ(rows.size(), 2);
+    // Deleting the largest row first keeps its number from coming back.
+    ASSERT_TRUE(store.remove(12));
     EXPECT_EQ(store.add({0, "2024/3/9", "00:00", "T", "Null", ""}), 13);
     EXPECT_EQ(folder.query(folder.eventDb(), "SELECT last FROM schedulenumber"), QStringList{"13"});
-    ASSERT_TRUE(store.remove(13));
-    EXPECT_EQ(store.add({0, "2024/3/9", "00:00", "T", "Null", ""}), 14);
 }
 
 TEST_F(ScheduleStoreTest, AChangeNamingARowThatIsGoneIsRefused)

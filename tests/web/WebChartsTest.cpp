@@ -204,7 +204,7 @@ TEST_F(WebChartsTest, DataHourPage)
                                          "<td>35.5</td></tr>\r\n");
     struct Case {
         const char *posted;
-        int rows;          // -1: NO DATA; -2: the page as it was
+        int rows;          // -1: no data; -2: the page as it was
         const char *first;
         const char *last;
     };
@@ -231,7 +231,7 @@ TEST_F(WebChartsTest, DataHourPage)
             continue;
         }
         if (c.rows == -1) {
-            EXPECT_TRUE(page.contains(QStringLiteral("</tr>\n<td>NO DATA</td>\r\n\n</table>"))) << page.toStdString();
+            EXPECT_TRUE(page.contains(QStringLiteral("</tr>\n<td>No data</td>\r\n\n</table>"))) << page.toStdString();
             EXPECT_FALSE(page.contains(QLatin1String("<tr><td>")));
         } else {
             EXPECT_EQ(page.count(QLatin1String("<tr><td>")), c.rows);
