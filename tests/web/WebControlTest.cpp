@@ -17,6 +17,8 @@
 #include "web/TemplateTags.h"
 #include "web/WebSever.h"
 
+#include <QRegularExpression>
+
 using namespace webtest;
 
 namespace {
@@ -170,4 +172,39 @@ TEST_F(WebControlTest, PagesOpenSideBySideKeepTheirKeysForOneCommandAndTenMinute
     DataCenter::settings().ControlPassword.clear();
     EXPECT_EQ(computerShutdown(served()), QStringLiteral("no-control-password"));
     EXPECT_FALSE(korva::forms().isLoaded(Form10::Number));
+}
+
+TEST_F(WebControlTest, AShutdownSentShowsAsPendingUntilItIsCancelled)
+{
+    const QString cookie = logIn();
+    DataCenter::UPSReadings.OutputVolt = 230;
+    // The line of a pending shutdown on the status page: its time left, or
+    // nothing while it is only in a comment.
+    const auto pending = [&](const char *id) -> QString {
+        const QString page = QString::fromUtf8(get(QStringLiteral("/index.htm"), cookie).bytes);
+        const QRegularExpression line(QStringLiteral("(<!--)?<p class=\"warn\" id=\"%1-shutdown-pending\">.*?<span[^>]*>([^<]*)</span>")
+                                          .arg(QLatin1String(id)));
+        const QRegularExpressionMatch m = line.match(page);
+        EXPECT_TRUE(m.hasMatch()) << page.toStdString();
+        return m.captured(1).isEmpty() ? m.captured(2) : QString();
+    };
+    const auto command = [&](const char *letter) {
+        eventtest::CommandRecorder recorder;
+        ClockDriver driver;
+        QString key = QStringLiteral("<%GETCONTROLKEY%>");
+        WebSever::ApplyTemplateTags(key);
+        return answerCode(server().AnyControl(QLatin1String(letter) + QStringLiteral("+") + ControlKeys::hash(key)));
+    };
+    EXPECT_EQ(pending("pc"), QString());
+    EXPECT_EQ(pending("ups"), QString());
+
+    ASSERT_EQ(command("M"), QStringLiteral("pc-shutdown"));
+    EXPECT_EQ(pending("pc"), QStringLiteral("02:00"));
+    EXPECT_EQ(pending("ups"), QString());
+    ASSERT_EQ(command("S"), QStringLiteral("ups-shutdown"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\A0[01]:[0-5][0-9]\\z")).match(pending("ups")).hasMatch());
+
+    ASSERT_EQ(command("C"), QStringLiteral("cancelled"));
+    EXPECT_EQ(pending("pc"), QString());
+    EXPECT_EQ(pending("ups"), QString());
 }
