@@ -197,6 +197,6 @@ void Form8::DrawDataChart()
     // The plot's row 250 is left out.
     Picture2->PaintPicture(Picture4->Image(), 20, 5, 360, 250, 0, 0, 360, 250);
     ChartDrawing::valueLabels(*Picture2, top, 250);
-    ChartDrawing::timeLabels(*Picture2, ChartStartHour, ChartStartMinute, 12, 5, 255);
+    ChartDrawing::timeLabels(*Picture2, ChartStartHour, ChartStartMinute, 12, 5, 250);
     ChartDrawing::saveBmp(Picture2->Image(), QStringLiteral("chart.bmp"));
 }

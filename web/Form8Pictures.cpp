@@ -28,9 +28,7 @@ korva::PictureBox *surface(korva::Container *window, const QString &name, QSize 
     box->resize(size);
     box->setBackColor(Qt::white);
     box->setForeColor(Qt::black);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSizeF(8);
-    box->setFont(font);
+    box->setFont(ChartDrawing::labelFont());
     box->hide();
     return box;
 }
@@ -137,6 +135,6 @@ void Form8::DrawHourChart(int kind, int series, const QString &file)
     Picture1->Line(198, 5, 198, 125, ChartDrawing::GridColour);
     Picture1->Line(20, 5, 200, 5, ChartDrawing::GridColour);
     ChartDrawing::valueLabels(*Picture1, top, 120);
-    ChartDrawing::timeLabels(*Picture1, ChartStartHour, ChartStartMinute, 7, 10, 125);
+    ChartDrawing::timeLabels(*Picture1, ChartStartHour, ChartStartMinute, 7, 10, 120);
     ChartDrawing::saveBmp(Picture1->Image(), file);
 }

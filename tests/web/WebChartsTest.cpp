@@ -340,3 +340,59 @@ TEST_F(WebChartsTest, PostedTextsThatAreNoDateAreRefused)
     // The refusal names the connection and the path in the error list.
     EXPECT_TRUE(korva::ErrorList::instance().lines().first().contains(QLatin1String("/showpic.htm")));
 }
+
+TEST_F(WebChartsTest, TimeLabelsFitTheirSpacingUnderTheValueLabels)
+{
+    fillFullDay();
+    korva::Clock::setNow(QDateTime(QDate(2024, 5, 7), QTime(23, 47, 36)));
+    statusPage();
+    const QImage battery = picture(QStringLiteral("bettery.bmp"));
+    const QImage temperature = picture(QStringLiteral("temperature.bmp"));
+    postT1(QStringLiteral("/showpic.htm"), QStringLiteral("2024%2F05%2F07+22+63"));
+    const QImage chart = picture(QStringLiteral("chart.bmp"));
+    struct Case {
+        const char *name;
+        const QImage &image;
+        int labels;
+        int plotBottom;   // the lowest row of the plot and its frame
+    };
+    const Case cases[] = {{"bettery.bmp", battery, 7, 123}, {"temperature.bmp", temperature, 7, 123}, {"chart.bmp", chart, 12, 254}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage &image = c.image;
+        // Text is black on white, its edges grey; the lines are coloured.
+        const auto ink = [&](int x, int y) {
+            const QColor p = image.pixelColor(x, y);
+            return p.red() == p.green() && p.green() == p.blue() && p.red() < 160;
+        };
+        // The time labels' rows, seen right of the first label, where no
+        // value label stands; the value labels' lowest row, left of it.
+        int top = image.height(), bottom = -1, valueBottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                if (ink(x, y) && x >= 37 && y > c.plotBottom) {
+                    top = qMin(top, y);
+                    bottom = qMax(bottom, y);
+                }
+                if (ink(x, y) && x < 7)
+                    valueBottom = y;
+            }
+        ASSERT_GT(bottom, top);
+        EXPECT_LT(valueBottom, top) << "the value 0 stands above the time labels";
+        EXPECT_LT(bottom, image.height() - 1) << "nothing cut at the bottom";
+        // Label i inks only the first 28 of its 30 columns from x 7 + 30 i,
+        // and the picture's last column stays blank.
+        QList<int> inked(c.labels, 0);
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = top; y <= bottom; ++y) {
+                if (!ink(x, y))
+                    continue;
+                const int slot = (x - 7) / 30;
+                EXPECT_TRUE(x >= 7 && slot < c.labels && (x - 7) % 30 < 28) << "ink at " << x << "," << y;
+                EXPECT_LT(x, image.width() - 1);
+                if (x >= 7 && slot < c.labels)
+                    ++inked[slot];
+            }
+        EXPECT_FALSE(inked.contains(0)) << "every label is there";
+    }
+}
