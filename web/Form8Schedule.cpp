@@ -13,11 +13,11 @@
 #include "scheduler/Form4.h"
 #include "scheduler/ScheduleExpansion.h"
 #include "scheduler/ScheduleTexts.h"
+#include "web/ControlKeys.h"
 #include "web/MonthTable.h"
 #include "web/PostedText.h"
 #include "web/SchedulePost.h"
 #include "web/WebFiles.h"
-#include "web/ControlKeys.h"
 #include "web/WebPictureNames.h"
 
 #include <stdexcept>

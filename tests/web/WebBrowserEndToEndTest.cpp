@@ -45,7 +45,9 @@ TEST(WebBrowser, PagesOfTheOtherLanguages)
         UpsSimProcess ups;
         ASSERT_TRUE(ups.start()) << ups.errorText().toStdString();
         TestProgram program;
-        const BrowserRun run = runBrowserTests(language, {BrowserTests + QStringLiteral("/30-screenshots.test.mjs")}, ups, program);
+        const BrowserRun run = runBrowserTests(
+            language, {BrowserTests + QStringLiteral("/30-screenshots.test.mjs"), BrowserTests + QStringLiteral("/35-language.test.mjs")},
+            ups, program);
         EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     }
 }
