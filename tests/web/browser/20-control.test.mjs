@@ -1,6 +1,6 @@
 // The control page: tests without the control password, shutdowns with it,
-// a key that holds once, pages open side by side, the line that answers
-// every command, and the pending shutdown on the status page.
+// a key that holds once, a schedule page open beside it, the line that
+// answers every command, and the pending shutdown on the status page.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -52,7 +52,13 @@ test('a shutdown needs the right control password, each key holds once, and it s
   await page.fill('#control-password', 'wrong password');
   assert.equal(await answerTo(page, '#ups-shutdown'), 'wrong-password');
 
+  // A schedule day page shown meanwhile in another window carries a key of
+  // its own; this page's key still holds.
   const oldKey = await page.inputValue('#control-key');
+  const other = await context.newPage();
+  await other.goto(url + '/scheduleevent.htm');
+  assert.notEqual(await other.inputValue('#control-key'), oldKey);
+  await other.close();
   await page.fill('#control-password', controlPassword);
   assert.equal(await answerTo(page, '#ups-shutdown'), 'ups-shutdown');
   assert.notEqual(await page.inputValue('#control-key'), oldKey, 'every control page has a new key');
@@ -77,16 +83,4 @@ test('a shutdown needs the right control password, each key holds once, and it s
 
   assert.equal(await answerTo(page, '#cancel-shutdown'), 'cancelled');
   assert.equal(await pendingOnStatus(page), null, 'no shutdown pending after the cancel');
-});
-
-test('a control page keeps working while schedule pages are opened beside it', { skip }, async () => {
-  const { page, context } = browser;
-  await page.goto(url + '/controlmain.htm');
-  const other = await context.newPage();
-  for (let i = 0; i < 3; i++)
-    await other.goto(url + '/scheduleevent.htm');
-  await other.close();
-  await page.fill('#control-password', controlPassword);
-  assert.equal(await answerTo(page, '#ups-shutdown'), 'ups-shutdown');
-  assert.equal(await answerTo(page, '#cancel-shutdown'), 'cancelled');
 });

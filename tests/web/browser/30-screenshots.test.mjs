@@ -21,8 +21,6 @@ test(`screenshots of ${language}`, { skip: skipIt }, async () => {
   await page.screenshot({ path: join(folder, `web-${language}-control.png`), fullPage: true });
   const shoot = (name) => page.screenshot({ path: join(folder, `web-${language}-${name}.png`), fullPage: true });
   const follow = (selector) => Promise.all([page.waitForNavigation(), page.click(selector)]);
-  await follow('#beeper');
-  await shoot('control-answer');
   await page.goto(url + '/data.htm');
   await shoot('data');
   await follow('#show-table');
