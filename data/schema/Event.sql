@@ -18,7 +18,7 @@ CREATE TABLE "schedule" (
 );
 
 -- The largest "munber" schedule ever held: a new row takes the next one, so
--- the number of a deleted row is never handed out again. One row; the
+-- the number of a deleted row is never handed out again. One row. The
 -- program adds the table to a file that lacks it.
 CREATE TABLE "schedulenumber" (
   "last" INTEGER
