@@ -5,10 +5,11 @@
 #include "core/DataCenterReadings.h"
 #include "core/ErrorLine.h"
 #include "core/Settings.h"
+#include "mainwindow/Language.h"
 #include "platform/Clock.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
-#include "platform/forms/LoadPicture.h"
+#include "platform/forms/Application.h"
 #include "platform/forms/PictureBox.h"
 #include "web/ChartDrawing.h"
 #include "web/WebFiles.h"
@@ -42,12 +43,22 @@ void Form8::createChartSurfaces()
     Picture2 = surface(this, QStringLiteral("Picture2"), QSize(385, 270));
     Picture4 = surface(this, QStringLiteral("Picture4"), QSize(360, 251));
     Picture5 = surface(this, QStringLiteral("Picture5"), WebPictureNames::NoDataShown);
-    Picture5->setPicture(korva::LoadPicture(QString::fromLatin1(WebPictureNames::NoData)));
     HourSeconds::clear(SecondData);
 }
 
+// "No data" in the language of the pages, centred in black on white.
 void Form8::saveNoData(const QString &file)
 {
+    QFont font = korva::programFont();
+    font.setPixelSize(19);
+    font.setBold(true);
+    Picture5->setFont(font);
+    Picture5->Cls();
+    const QString text = language::LangText[NoDataRow];
+    const QSize area = WebPictureNames::NoDataShown;
+    Picture5->setCurrentX(float((area.width() - Picture5->TextWidth(text)) / 2));
+    Picture5->setCurrentY(float((area.height() - Picture5->TextHeight(text)) / 2));
+    Picture5->Print(text);
     ChartDrawing::saveBmp(Picture5->Image(), file);
 }
 

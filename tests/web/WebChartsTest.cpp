@@ -6,6 +6,7 @@
 
 #include "core/DataCenterReadings.h"
 #include "core/Settings.h"
+#include "mainwindow/Language.h"
 #include "platform/Clock.h"
 #include "platform/ErrorList.h"
 #include "platform/db/Database.h"
@@ -173,15 +174,33 @@ TEST_F(WebChartsTest, TenMissingSecondsAreBridgedElevenBreakTheLine)
     }
 }
 
-TEST_F(WebChartsTest, WithoutTemperatureTheTemperaturePictureSaysNoData)
+TEST_F(WebChartsTest, WithoutTemperatureTheTemperaturePictureSaysNoDataInThePagesLanguage)
 {
     fillFullDay();
     DataCenter::SetHasTemperature(0);
     korva::Clock::setNow(QDateTime(QDate(2024, 5, 7), QTime(13, 25, 36)));
     statusPage();
-    const QImage shown = QImage(QStringLiteral(KORVA_PROGRAM_DIR "/Image/webnodata.bmp")).copy(0, 0, 117, 37);
-    EXPECT_EQ(picture(QStringLiteral("temperature.bmp")).convertToFormat(QImage::Format_RGB32),
-              shown.convertToFormat(QImage::Format_RGB32));
+    const QImage english = picture(QStringLiteral("temperature.bmp"));
+    ASSERT_EQ(english.size(), QSize(117, 37));
+    // Black words on white, clear of the edges.
+    int dark = 0;
+    for (int y = 0; y < english.height(); ++y)
+        for (int x = 0; x < english.width(); ++x) {
+            const int grey = qGray(english.pixel(x, y));
+            dark += grey < 60 ? 1 : 0;
+            if (x < 2 || y < 2 || x >= english.width() - 2 || y >= english.height() - 2) {
+                EXPECT_GT(grey, 250) << x << "," << y;
+            }
+        }
+    EXPECT_GT(dark, 100);
+    // The words are the language's: a day without data on the data chart
+    // shows the same picture, another language's words another.
+    postT1(QStringLiteral("/showpic.htm"), QStringLiteral("2024%2F05%2F08+13+7"));
+    EXPECT_EQ(picture(QStringLiteral("chart.bmp")), english);
+    language::LangText[280] = QStringLiteral("沒有資料");
+    korva::Clock::advance(1000);
+    statusPage();
+    EXPECT_NE(picture(QStringLiteral("temperature.bmp")), english);
 }
 
 TEST_F(WebChartsTest, ASeriesThatCannotBeDrawnIsReportedAndThePictureSaved)
