@@ -7,6 +7,7 @@
 #include "core/Form11.h"
 #include "core/UserCommandSlot.h"
 #include "core/UserNotice.h"
+#include "platform/Clock.h"
 #include "platform/forms/FormRegistry.h"
 
 namespace DataCenter {
@@ -91,6 +92,22 @@ void CancelShuntDown()
         computer->Timer1->setInterval(0);
     registry.unload(Form10::Number);
     registry.unload(Form11::Number);
+}
+
+std::optional<QString> SysShutdownLeft()
+{
+    const auto *computer = dynamic_cast<const Form10 *>(korva::forms().loadedForm(Form10::Number));
+    if (!computer || computer->ShuntDown == Form10::NoCountdown)
+        return std::nullopt;
+    return Form10::FormatCountdown(computer->ShuntDown);
+}
+
+std::optional<QString> UPSShutdownLeft()
+{
+    if (!korva::forms().loadedForm(Form11::Number))
+        return std::nullopt;
+    const qint64 elapsed = korva::Clock::tickCount() - Form11::TimeStart;
+    return Form11::FormatRemain(qMax<qint64>(0, Form11::TimeEnd - elapsed));
 }
 
 } // namespace DataCenter

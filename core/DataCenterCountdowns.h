@@ -4,7 +4,9 @@
 // events, the main window's buttons, the scheduled actions and the web
 // server's remote control.
 
+#include <QString>
 #include <QtGlobal>
+#include <optional>
 
 namespace DataCenter {
 
@@ -38,6 +40,11 @@ void StartUPSShuntDown(qint16 InTime, qint16 Rtime);
 // Sends "C" while the UPS reports an output voltage, then closes both
 // countdown windows.
 void CancelShuntDown();
+
+// The countdowns running now: the time left as their windows show it
+// ("mm:ss"), or nothing while that countdown does not run.
+std::optional<QString> SysShutdownLeft();
+std::optional<QString> UPSShutdownLeft();
 
 // Moves on whenever a countdown window closes before its end, which every
 // cancel does (the windows' own buttons, the main window's, the web

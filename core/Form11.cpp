@@ -74,6 +74,9 @@ void Form11::SetUPSShuntDown(qint16 InTime, qint16 Rtime)
     // out (and close the window) while this one waits.
     CommandPending = false;
     UPSShuntDown = Preparing;
+    // The time left, as it will count, while the start waits.
+    TimeEnd = qint64(InTime) * 60 * 1000;
+    TimeStart = korva::Clock::tickCount();
     Form11 &window = korva::form<Form11>();
     window.Timer1->setEnabled(false);
     window.Show();

@@ -13,6 +13,9 @@ namespace {
 
 const QString SelectRows = QStringLiteral("Select *  From [schedule] Where ");
 
+// The table that keeps the largest row number schedule ever held.
+const QString NumberMark = QStringLiteral("schedulenumber");
+
 const QString RepeatingCodes = QStringLiteral(
     " Or [rept] In ('Day','W0','W1','W2','W3','W4','W5','W6','M1','M2','M3','M4','M5','M6','M7','M8','M9','M10',"
     "'M11','M12','M13','M14','M15','M16','M17','M18','M19','M20','M21','M22','M23','M24','M25','M26','M27','M28',"
@@ -85,46 +88,100 @@ bool ScheduleStore::open(QString *error)
 
 std::optional<qint32> ScheduleStore::add(const ScheduleRow &row, QString *error)
 {
+    m_rowGone = false;
     if (refused(row, error) || !open(error))
         return std::nullopt;
-    // The last row alone, not the whole table: its first column is the
-    // number the new row counts on from.
+    // An exception of a row that is gone would cancel nothing.
+    if (actionIndex(row.event) == ExceptionIndex && !rowNumbered(QStringView(row.event).mid(1).toInt(), error))
+        return std::nullopt;
+    if (!m_db.execute(QStringLiteral("BEGIN IMMEDIATE"), {}, error))
+        return std::nullopt;
+    const std::optional<qint32> munber = append(row, error);
+    if (munber && m_db.execute(QStringLiteral("COMMIT"), {}, error))
+        return munber;
+    m_db.execute(QStringLiteral("ROLLBACK"));
+    return std::nullopt;
+}
+
+// Inside a change's transaction: the mark, made where the file lacks it,
+// raised to the largest number the table holds now (a file made before the
+// mark was kept, rows written by another program), and that number.
+std::optional<qint64> ScheduleStore::raiseMark(QString *error)
+{
+    if (!m_db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS [") + NumberMark + QStringLiteral("] ([last] INTEGER)"),
+                      {}, error))
+        return std::nullopt;
+    std::unique_ptr<korva::Recordset> largest =
+        m_db.openRecordset(QStringLiteral("SELECT max(ifnull((SELECT max([last]) FROM [") + NumberMark
+                               + QStringLiteral("]), 0), ifnull((SELECT max([munber]) FROM [schedule]), 0))"),
+                           error);
+    if (!largest)
+        return std::nullopt;
+    const qint64 last = largest->value(0).toLongLong();
+    if (!setMark(last, error))
+        return std::nullopt;
+    return last;
+}
+
+bool ScheduleStore::setMark(qint64 last, QString *error)
+{
+    return m_db.execute(QStringLiteral("DELETE FROM [") + NumberMark + u']', {}, error)
+           && m_db.execute(QStringLiteral("INSERT INTO [") + NumberMark + QStringLiteral("] ([last]) VALUES (?1)"), {last},
+                           error);
+}
+
+// Inside the add's transaction: the row under the next number, and that
+// number kept as the largest ever held.
+std::optional<qint32> ScheduleStore::append(const ScheduleRow &row, QString *error)
+{
+    const std::optional<qint64> last = raiseMark(error);
+    if (!last)
+        return std::nullopt;
+    if (*last >= std::numeric_limits<qint32>::max()) {
+        fail(error, QStringLiteral("no row number is left after %1").arg(*last));
+        return std::nullopt;
+    }
+    const qint32 munber = qint32(*last + 1);
     std::unique_ptr<korva::Recordset> rs =
         m_db.openRecordset(QStringLiteral("Select * From [schedule] Order By rowid Desc Limit 1"), error);
     if (!rs)
         return std::nullopt;
-    const qint64 last = rs->recordCount() > 0 ? rs->value(0).toLongLong() : 0;
-    if (last >= std::numeric_limits<qint32>::max()) {
-        fail(error, QStringLiteral("no row number is left after %1").arg(last));
-        return std::nullopt;
-    }
-    const qint32 munber = qint32(last + 1);
     if (!rs->addNew(error) || !rs->setValue(0, munber, error) || !writeFields(*rs, row, error) || !rs->update(error)) {
         rs->cancelUpdate();
         return std::nullopt;
     }
+    if (!setMark(munber, error))
+        return std::nullopt;
     return munber;
 }
 
 std::unique_ptr<korva::Recordset> ScheduleStore::rowNumbered(qint32 munber, QString *error)
 {
+    m_rowGone = false;
     if (!open(error))
         return nullptr;
     std::unique_ptr<korva::Recordset> rs = m_db.openRecordset(SelectRows + QStringLiteral("[munber] = ") + number(munber), error);
     if (rs && rs->recordCount() == 0) {
-        fail(error, QStringLiteral("no row numbered %1").arg(munber));
+        goneRow(munber, error);
         return nullptr;
     }
     return rs;
 }
 
+void ScheduleStore::goneRow(qint32 munber, QString *error)
+{
+    m_rowGone = true;
+    fail(error, QStringLiteral("no row numbered %1: it was deleted, or never made").arg(munber));
+}
+
 std::optional<ScheduleRow> ScheduleStore::find(qint32 munber, QString *error)
 {
+    m_rowGone = false;
     QList<ScheduleRow> rows;
     if (!readRows(SelectRows + QStringLiteral("[munber] = ") + number(munber), rows, error))
         return std::nullopt;
     if (rows.isEmpty()) {
-        fail(error, QStringLiteral("no row numbered %1").arg(munber));
+        goneRow(munber, error);
         return std::nullopt;
     }
     return rows.first();
@@ -132,6 +189,7 @@ std::optional<ScheduleRow> ScheduleStore::find(qint32 munber, QString *error)
 
 bool ScheduleStore::change(qint32 munber, const ScheduleRow &row, QString *error)
 {
+    m_rowGone = false;
     if (refused(row, error))
         return false;
     std::unique_ptr<korva::Recordset> rs = rowNumbered(munber, error);
@@ -146,18 +204,25 @@ bool ScheduleStore::change(qint32 munber, const ScheduleRow &row, QString *error
 
 bool ScheduleStore::remove(qint32 munber, QString *error)
 {
-    std::unique_ptr<korva::Recordset> rs = rowNumbered(munber, error);
-    return rs && rs->remove(error);
+    return removeRows(munber, false, error);
 }
 
 bool ScheduleStore::removeWithExceptions(qint32 munber, QString *error)
 {
+    return removeRows(munber, true, error);
+}
+
+// The first row numbered `munber`, and its exception rows when asked, in
+// one transaction that also keeps the number in the mark.
+bool ScheduleStore::removeRows(qint32 munber, bool exceptions, QString *error)
+{
     std::unique_ptr<korva::Recordset> rs = rowNumbered(munber, error);
-    if (!rs || !m_db.execute(QStringLiteral("BEGIN"), {}, error))
+    if (!rs || !m_db.execute(QStringLiteral("BEGIN IMMEDIATE"), {}, error))
         return false;
-    if (rs->remove(error)
-        && m_db.execute(QStringLiteral("DELETE FROM schedule WHERE event = ?1"), {QStringLiteral("D") + number(munber)},
-                        error)
+    if (raiseMark(error) && rs->remove(error)
+        && (!exceptions
+            || m_db.execute(QStringLiteral("DELETE FROM schedule WHERE event = ?1"), {QStringLiteral("D") + number(munber)},
+                            error))
         && m_db.execute(QStringLiteral("COMMIT"), {}, error))
         return true;
     m_db.execute(QStringLiteral("ROLLBACK"));

@@ -5,6 +5,7 @@
 #include "web/WebFiles.h"
 
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QImageWriter>
 #include <QLine>
 #include <cmath>
@@ -23,6 +24,13 @@ const double MaxCoordinate = std::numeric_limits<qint32>::max() / korva::TwipsPe
 constexpr int ErrOverflow = 6;
 
 } // namespace
+
+QFont labelFont()
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(7);
+    return font;
+}
 
 int valueStep(int top)
 {
@@ -96,8 +104,9 @@ void valueLabels(korva::PictureBox &box, int top, double base)
     }
 }
 
-void timeLabels(korva::PictureBox &box, int hour, int minute, int count, int stepMinutes, double top)
+void timeLabels(korva::PictureBox &box, int hour, int minute, int count, int stepMinutes, double valueBase)
 {
+    const double top = valueBase + QFontMetrics(box.font()).ascent();
     for (int i = 0; i < count; ++i) {
         int h = hour;
         int m = minute + stepMinutes * i;

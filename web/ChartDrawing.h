@@ -6,6 +6,7 @@
 #include "web/HourSeconds.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QString>
 #include <stdexcept>
@@ -18,6 +19,11 @@ namespace ChartDrawing {
 
 // Grid, frame and axis lines.
 inline const QColor GridColour(30, 30, 80);
+
+// The labels' font: DejaVu Sans at 7 points (9 pixels a line). At 8 points
+// a time label ("12:55", about 31 pixels) is wider than the 30 pixels
+// between two, and the labels ran together.
+QFont labelFont();
 
 // A series that could not be drawn, with the error number of its line.
 struct PlotError : std::runtime_error {
@@ -54,10 +60,11 @@ void plotSeries(korva::PictureBox &box, const HourSeconds::Series &values, int t
 // The value labels at x 0, y = base - base * v / top (the text's top), as
 // numbers print: " 0 ", " 12 ".
 void valueLabels(korva::PictureBox &box, int top, double base);
-// `count` labels "h:mm" 30 pixels apart from x 7 at y `top`, the first at
-// hour:minute and each `stepMinutes` later (the minute wrapping once into
-// the next hour).
-void timeLabels(korva::PictureBox &box, int hour, int minute, int count, int stepMinutes, double top);
+// `count` labels "h:mm" 30 pixels apart from x 7, the first at hour:minute
+// and each `stepMinutes` later (the minute wrapping once into the next
+// hour). They stand under the value labels: their tops on the baseline of
+// the label of the value 0, which stands at y `valueBase`.
+void timeLabels(korva::PictureBox &box, int hour, int minute, int count, int stepMinutes, double valueBase);
 
 // The box's drawing as a 24-bit BMP file `name` of the web folder, replaced
 // whole. Throws std::runtime_error when it cannot be written.

@@ -243,6 +243,7 @@ QByteArray Form8::reply(Connection &c, const HttpRequest::Request &received)
         return HttpAnswer::badRequest();
     c.RequestPath = *request.path;
 
+    CommandAnswer command = CommandAnswer::None;
     for (const PageRoute &route : pageRoutes()) {
         if (route.method != request.method || route.path != c.RequestPath)
             continue;
@@ -257,7 +258,7 @@ QByteArray Form8::reply(Connection &c, const HttpRequest::Request &received)
             }
             args.A = *a;
         }
-        route.build(args);
+        command = route.build(args);
         break;
     }
 
@@ -269,7 +270,7 @@ QByteArray Form8::reply(Connection &c, const HttpRequest::Request &received)
     QString page;
     if (HttpAnswer::isPage(c.RequestPath)) {
         page = QString::fromUtf8(bytes);
-        WebSever::ApplyTemplateTags(page);
+        WebSever::ApplyTemplateTags(page, answerCode(command));
     }
     return HttpAnswer::compose(headers, c.RequestPath, bytes, page);
 }

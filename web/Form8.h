@@ -18,6 +18,7 @@
 #include "platform/forms/Timer.h"
 #include "scheduler/ScheduleDay.h"
 #include "scheduler/ScheduleStore.h"
+#include "web/CommandAnswer.h"
 #include "web/HourSeconds.h"
 #include "web/HttpAnswer.h"
 #include "web/HttpRequest.h"
@@ -38,6 +39,8 @@ class Form8 : public korva::Form
 public:
     static constexpr int Number = 8;
     static constexpr int FiveEvents = 5;
+    // The language row of what a table without rows shows.
+    static constexpr int NoDataRow = 280;
 
     // A request must have arrived whole this long after its connection was
     // accepted; an answer must be written within AnswerMs; a peer that
@@ -60,7 +63,9 @@ public:
     // The slot carries a connection now.
     bool slotInUse(int slot) const;
 
-    // The five latest events (entry 0 the newest), refreshed by getFiveEvent.
+    // The five latest events (entry 0 the newest) of a known type, refreshed
+    // by getFiveEvent, which reads only those rows; with none the entries
+    // keep what they held. Throws when the event table cannot be read.
     std::array<QString, FiveEvents> FiveEventText;
     std::array<QString, FiveEvents> FiveEventTime;
     void getFiveEvent();
@@ -100,20 +105,20 @@ public:
     // and day; MakeeventPage("y%2Fm%2Fd") and MakeEventPage1 write
     // scheduleevent.htm, the day's actions with their delete buttons;
     // AddEventPage (ten fields, see SchedulePost.h) adds or deletes rows
-    // first; a change refused or failed leaves the table, adds an error line
-    // and writes the page anew. Every load of a month rebuilds today's run
-    // list; a day past 100 actions adds an error line and leaves the month
-    // without pictures.
+    // first and answers what it did; a change refused or failed leaves the
+    // table, adds an error line and writes the page anew. Every load of a
+    // month rebuilds today's run list; a day past 100 actions adds an error
+    // line and leaves the month without pictures.
     void ScheduleMonthPost(const QString &text);
     void MakeScheduleShowPage(qint16 year, qint16 month);
     void MakeeventPage(const QString &text);
-    void AddEventPage(const QString &text);
+    CommandAnswer AddEventPage(const QString &text);
     void MakeEventPage1(qint16 year, qint16 month, qint16 day);
     // GET /scheduleevent.htm: today's day page, its month loaded first.
     void MakeTodayEventPage();
 
-    // The remote control: the posted text after "T1=".
-    void AnyControl(const QString &OptionTxt);
+    // The remote control: the posted text after "T1="; what it did.
+    CommandAnswer AnyControl(const QString &OptionTxt);
 
     HttpAnswer::Headers headers;
     korva::TcpListener Winsock1;
@@ -134,6 +139,8 @@ private:
     void reloadmon(qint16 year, qint16 month);
     // Event pages.
     void reloadmon1(qint16 year, qint16 month);
+    // The cell a data or event table without rows shows.
+    static QString noDataCell();
 
     // The per-second arrays of the chart drawn last, the window's start and
     // the axis tops.

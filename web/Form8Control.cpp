@@ -7,7 +7,7 @@
 #include "core/Settings.h"
 #include "core/UserCommandSlot.h"
 #include "platform/Clock.h"
-#include "web/WebLogin.h"
+#include "web/ControlKeys.h"
 
 #include <QRegularExpression>
 #include <QTime>
@@ -15,13 +15,13 @@
 
 namespace {
 
-// "D" and one or two digits, ended by the text's end or "&": the minutes
-// of a self-test. Anything else would reach the UPS as it stands.
+// "D" and the minutes of a self-test, 1 to 99 (one or two digits), ended by
+// the text's end or "&". Anything else would reach the UPS as it stands.
 std::optional<QString> testMinutes(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral("\\AD([0-9]{1,2})(?:&|\\z)"));
     const QRegularExpressionMatch m = pattern.match(text);
-    if (!m.hasMatch())
+    if (!m.hasMatch() || m.captured(1).toInt() < 1)
         return std::nullopt;
     return m.captured(1);
 }
@@ -54,53 +54,60 @@ bool outputOn()
     return DataCenter::GetOutputVolt() > 0;
 }
 
+// The shutdowns S, R, M, A and B: each needs the control password's hash
+// of a page's key that holds. S and R also need output voltage; A and B
+// start the computer's countdown in any case and the UPS's only while it
+// has output.
+CommandAnswer shutdown(char16_t letter, const QString &text)
+{
+    switch (ControlKeys::take(text)) {
+    case ControlKeys::Proof::Valid: break;
+    case ControlKeys::Proof::Stale: return CommandAnswer::StalePage;
+    case ControlKeys::Proof::Wrong: return CommandAnswer::WrongPassword;
+    case ControlKeys::Proof::NoPassword: return CommandAnswer::NoControlPassword;
+    }
+    const DataCenter::Settings &s = DataCenter::settings();
+    const bool ups = outputOn();
+    if ((letter == u'S' || letter == u'R') && !ups)
+        return CommandAnswer::NoOutput;
+    qint16 restore = 1;
+    if (letter == u'R' || letter == u'B') {
+        const std::optional<int> n = restoreMinutes(text);
+        if (!n)
+            return CommandAnswer::BadRestart;
+        restore = qint16(*n);
+    }
+    if (letter != u'M')
+        DataCenter::StartUPSShuntDown(s.UPSShuntDownDelay, restore);
+    if (letter == u'S' || letter == u'R')
+        return CommandAnswer::UPSShutdown;
+    DataCenter::StartSysShuntDown(s.SysShuntDownDelay);
+    return letter != u'M' && ups ? CommandAnswer::BothShutdown : CommandAnswer::SysShutdown;
+}
+
 } // namespace
 
-void Form8::AnyControl(const QString &OptionTxt)
+CommandAnswer Form8::AnyControl(const QString &OptionTxt)
 {
-    const DataCenter::Settings &s = DataCenter::settings();
-    const QString hash = WebLogin::ControlHash();
-    const bool hashed = !hash.isEmpty() && OptionTxt.contains(hash);
     CommandSlot &command = DataCenter::UserCommand();
     const char16_t letter = OptionTxt.isEmpty() ? u'\0' : OptionTxt.front().unicode();
     switch (letter) {
-    case 'T': command = QStringLiteral("T"); break;
-    case 'L': command = QStringLiteral("TL"); break;
+    case 'T': command = QStringLiteral("T"); return CommandAnswer::Sent;
+    case 'L': command = QStringLiteral("TL"); return CommandAnswer::Sent;
     case 'D':
-        if (const std::optional<QString> minutes = testMinutes(OptionTxt))
+        if (const std::optional<QString> minutes = testMinutes(OptionTxt)) {
             command = QStringLiteral("T") + *minutes;
-        break;
-    case 'P': command = QStringLiteral("CT"); break;
-    case 'Q': command = QStringLiteral("Q"); break;
-    case 'C': DataCenter::CancelShuntDown(); break;
+            return CommandAnswer::Sent;
+        }
+        return CommandAnswer::BadTestMinutes;
+    case 'P': command = QStringLiteral("CT"); return CommandAnswer::Sent;
+    case 'Q': command = QStringLiteral("Q"); return CommandAnswer::Sent;
+    case 'C': DataCenter::CancelShuntDown(); return CommandAnswer::Cancelled;
     case 'S':
-        if (hashed && outputOn())
-            DataCenter::StartUPSShuntDown(s.UPSShuntDownDelay, 1);
-        break;
     case 'R':
-        if (hashed && outputOn()) {
-            if (const std::optional<int> n = restoreMinutes(OptionTxt))
-                DataCenter::StartUPSShuntDown(s.UPSShuntDownDelay, qint16(*n));
-        }
-        break;
     case 'M':
-        if (hashed)
-            DataCenter::StartSysShuntDown(s.SysShuntDownDelay);
-        break;
     case 'A':
-        if (hashed) {
-            DataCenter::StartUPSShuntDown(s.UPSShuntDownDelay, 1);
-            DataCenter::StartSysShuntDown(s.SysShuntDownDelay);
-        }
-        break;
-    case 'B':
-        if (hashed) {
-            if (const std::optional<int> n = restoreMinutes(OptionTxt)) {
-                DataCenter::StartUPSShuntDown(s.UPSShuntDownDelay, qint16(*n));
-                DataCenter::StartSysShuntDown(s.SysShuntDownDelay);
-            }
-        }
-        break;
-    default: break;
+    case 'B': return shutdown(letter, OptionTxt);
+    default: return CommandAnswer::UnknownCommand;
     }
 }

@@ -7,6 +7,7 @@
 #include "core/DataCenterReadings.h"
 #include "core/ErrorLine.h"
 #include "core/Settings.h"
+#include "mainwindow/Language.h"
 #include "platform/VbRuntime.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
@@ -117,6 +118,11 @@ bool drawn(int k)
 
 } // namespace
 
+QString Form8::noDataCell()
+{
+    return QStringLiteral("<td>") + language::LangText[NoDataRow].toHtmlEscaped() + QStringLiteral("</td>");
+}
+
 void Form8::QueryDataHour(const QString &text)
 {
     const std::optional<PostedText::Day> posted = PostedText::dayAnd(text);
@@ -129,7 +135,7 @@ void Form8::QueryDataHour(const QString &text)
     if (h.table && db.tableExists(*h.table))
         body = tableRows(*HourSeconds::rows(db, hourWindow(h)));
     if (body.isEmpty())
-        body = QStringLiteral("<td>NO DATA</td>\r\n");
+        body = noDataCell() + QStringLiteral("\r\n");
     page = WebSever::ReplaceTag(page, QStringLiteral("<%GETMUNDATA%>"), body);
     WebSever::WritePage(QStringLiteral("Mundata.htm"), page);
 }
@@ -191,6 +197,6 @@ void Form8::DrawDataChart()
     // The plot's row 250 is left out.
     Picture2->PaintPicture(Picture4->Image(), 20, 5, 360, 250, 0, 0, 360, 250);
     ChartDrawing::valueLabels(*Picture2, top, 250);
-    ChartDrawing::timeLabels(*Picture2, ChartStartHour, ChartStartMinute, 12, 5, 255);
+    ChartDrawing::timeLabels(*Picture2, ChartStartHour, ChartStartMinute, 12, 5, 250);
     ChartDrawing::saveBmp(Picture2->Image(), QStringLiteral("chart.bmp"));
 }

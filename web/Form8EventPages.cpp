@@ -1,6 +1,8 @@
 // Form8's event-log pages: the month with one picture per event type and
-// day (eventselect.htm), and one day's events of the asked types
-// (eventdata.htm). A day runs from its midnight up to the next one.
+// day (eventselect.htm), one day's events of the asked types
+// (eventdata.htm), and the five latest events of the status page (tags
+// Event1-5 and EventTime1-5). A day runs from its midnight up to the next
+// one. Rows without a date or of no known type are on no page.
 #include "web/Form8.h"
 
 #include "core/CoreTexts.h"
@@ -12,7 +14,9 @@
 #include "web/WebFiles.h"
 #include "web/WebPictureNames.h"
 
+#include <array>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -25,13 +29,26 @@ const QString AllFields = QStringLiteral("Select * From [allevent]");
 const QString DaysAndTypes =
     QStringLiteral("Select Distinct CAST(substr([DateANDTime], 9, 2) AS INTEGER) AS [day], [type] From [allevent]");
 
+// The newest events of a known type first, a few at a time, from the row
+// before rowid ?1 on: the status page reads only the rows it shows.
+const QString NewestEvents = QStringLiteral("Select rowid, [DateANDTime], [type] From [allevent]"
+                                            " Where [type] Between 1 And 12 And rowid < ?1 Order By rowid Desc Limit 8");
+
+std::unique_ptr<korva::Recordset> openEvents(const QString &source, const QVariantList &params)
+{
+    QString error;
+    const korva::Database db = korva::Database::open(korva::Database::programFile(QStringLiteral("\\database\\Event.mdb")), &error);
+    std::unique_ptr<korva::Recordset> rows = db.isOpen() ? db.openRecordset(source, params, &error) : nullptr;
+    if (!rows || rows->fieldCount() < 2)
+        throw std::runtime_error(("allevent: " + (rows ? QStringLiteral("fields missing") : error)).toStdString());
+    return rows;
+}
+
 // The events from `from` up to `to` (to the end when `to` lies past the
 // years a date can have), of the listed types when given, in table order.
 std::unique_ptr<korva::Recordset> events(const QDate &from, const QDate &to, const QString &types = QString(),
                                          const QString &select = AllFields)
 {
-    QString error;
-    const korva::Database db = korva::Database::open(korva::Database::programFile(QStringLiteral("\\database\\Event.mdb")), &error);
     QString source = select + QStringLiteral(" Where [DateANDTime] >= ?1");
     QVariantList params{from};
     if (to.year() <= 9999) {
@@ -40,10 +57,7 @@ std::unique_ptr<korva::Recordset> events(const QDate &from, const QDate &to, con
     }
     if (!types.isEmpty())
         source += QStringLiteral(" And [type] In (") + types + u')';
-    std::unique_ptr<korva::Recordset> rows = db.isOpen() ? db.openRecordset(source, params, &error) : nullptr;
-    if (!rows || rows->fieldCount() < 2)
-        throw std::runtime_error(("allevent: " + (rows ? QStringLiteral("fields missing") : error)).toStdString());
-    return rows;
+    return openEvents(source, params);
 }
 
 // A row's moment and type; false for a row without a date or of no known
@@ -60,6 +74,33 @@ bool readEvent(const korva::Recordset &rows, int row, korva::DbDate::Parts &when
 }
 
 } // namespace
+
+void Form8::getFiveEvent()
+{
+    std::array<QString, FiveEvents> text;
+    std::array<QString, FiveEvents> time;
+    int found = 0;
+    qint64 before = std::numeric_limits<qint64>::max();
+    while (found < FiveEvents) {
+        const std::unique_ptr<korva::Recordset> rows = openEvents(NewestEvents, {before});
+        if (rows->recordCount() == 0)
+            break;
+        for (int row = 0; row < rows->recordCount() && found < FiveEvents; ++row) {
+            before = rows->valueAt(row, 0).toLongLong();
+            korva::DbDate::Parts when{};
+            int type = 0;
+            if (!readEvent(*rows, row, when, type))
+                continue;
+            text[std::size_t(found)] = DataCenter::EventTypeName(type);
+            time[std::size_t(found)] = rows->textAt(row, rows->fieldIndex(QStringLiteral("DateANDTime")));
+            ++found;
+        }
+    }
+    if (found == 0)
+        return;   // no event to show: the entries keep what they held
+    FiveEventText = text;
+    FiveEventTime = time;
+}
 
 void Form8::EventMonthPost(const QString &text)
 {
@@ -130,7 +171,7 @@ void Form8::QueryEventDay(const QString &text)
         }
     }
     if (listed == 0)
-        lines += QStringLiteral("<td>NO DATA</td>") + crlf;
+        lines += noDataCell() + crlf;
     lines += QStringLiteral("</table></body></html>") + crlf + crlf;
     WebSever::WriteWebFile(QStringLiteral("eventdata.htm"), lines.toUtf8());
 }

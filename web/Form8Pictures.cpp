@@ -5,10 +5,11 @@
 #include "core/DataCenterReadings.h"
 #include "core/ErrorLine.h"
 #include "core/Settings.h"
+#include "mainwindow/Language.h"
 #include "platform/Clock.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
-#include "platform/forms/LoadPicture.h"
+#include "platform/forms/Application.h"
 #include "platform/forms/PictureBox.h"
 #include "web/ChartDrawing.h"
 #include "web/WebFiles.h"
@@ -28,9 +29,7 @@ korva::PictureBox *surface(korva::Container *window, const QString &name, QSize 
     box->resize(size);
     box->setBackColor(Qt::white);
     box->setForeColor(Qt::black);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSizeF(8);
-    box->setFont(font);
+    box->setFont(ChartDrawing::labelFont());
     box->hide();
     return box;
 }
@@ -44,12 +43,22 @@ void Form8::createChartSurfaces()
     Picture2 = surface(this, QStringLiteral("Picture2"), QSize(385, 270));
     Picture4 = surface(this, QStringLiteral("Picture4"), QSize(360, 251));
     Picture5 = surface(this, QStringLiteral("Picture5"), WebPictureNames::NoDataShown);
-    Picture5->setPicture(korva::LoadPicture(QString::fromLatin1(WebPictureNames::NoData)));
     HourSeconds::clear(SecondData);
 }
 
+// "No data" in the language of the pages, centred in black on white.
 void Form8::saveNoData(const QString &file)
 {
+    QFont font = korva::programFont();
+    font.setPixelSize(19);
+    font.setBold(true);
+    Picture5->setFont(font);
+    Picture5->Cls();
+    const QString text = language::LangText[NoDataRow];
+    const QSize area = WebPictureNames::NoDataShown;
+    Picture5->setCurrentX(float((area.width() - Picture5->TextWidth(text)) / 2));
+    Picture5->setCurrentY(float((area.height() - Picture5->TextHeight(text)) / 2));
+    Picture5->Print(text);
     ChartDrawing::saveBmp(Picture5->Image(), file);
 }
 
@@ -137,6 +146,6 @@ void Form8::DrawHourChart(int kind, int series, const QString &file)
     Picture1->Line(198, 5, 198, 125, ChartDrawing::GridColour);
     Picture1->Line(20, 5, 200, 5, ChartDrawing::GridColour);
     ChartDrawing::valueLabels(*Picture1, top, 120);
-    ChartDrawing::timeLabels(*Picture1, ChartStartHour, ChartStartMinute, 7, 10, 125);
+    ChartDrawing::timeLabels(*Picture1, ChartStartHour, ChartStartMinute, 7, 10, 120);
     ChartDrawing::saveBmp(Picture1->Image(), file);
 }

@@ -13,11 +13,11 @@
 #include "scheduler/Form4.h"
 #include "scheduler/ScheduleExpansion.h"
 #include "scheduler/ScheduleTexts.h"
+#include "web/ControlKeys.h"
 #include "web/MonthTable.h"
 #include "web/PostedText.h"
 #include "web/SchedulePost.h"
 #include "web/WebFiles.h"
-#include "web/WebLogin.h"
 #include "web/WebPictureNames.h"
 
 #include <stdexcept>
@@ -63,6 +63,41 @@ QString dayRows(const schedule::ScheduleDay &list)
         rows += QStringLiteral("</td></tr>");
     }
     return rows;
+}
+
+// Makes the change the day page posted (`text`, the post after "T2="):
+// the answer, and why when it is refused or fails.
+CommandAnswer makeChange(schedule::ScheduleStore &store, const SchedulePost::Change &change, const QString &text,
+                         QString &why)
+{
+    switch (change.refused) {
+    case SchedulePost::Change::Refused::No: break;
+    case SchedulePost::Change::Refused::Value: why = change.refusal; return CommandAnswer::BadValue;
+    case SchedulePost::Change::Refused::Restart: why = change.refusal; return CommandAnswer::BadRestart;
+    }
+    if (change.shutsDown) {
+        switch (ControlKeys::take(text)) {
+        case ControlKeys::Proof::Valid: break;
+        case ControlKeys::Proof::Stale:
+            why = QStringLiteral("the page's key was used before or ran out");
+            return CommandAnswer::StalePage;
+        case ControlKeys::Proof::Wrong:
+            why = QStringLiteral("a shutdown needs the control password");
+            return CommandAnswer::WrongPassword;
+        case ControlKeys::Proof::NoPassword:
+            why = QStringLiteral("no usable control password is set");
+            return CommandAnswer::NoControlPassword;
+        }
+    }
+    if (change.deleteRow ? store.removeWithExceptions(*change.deleteRow, &why) : store.add(change.add, &why).has_value()) {
+        why.clear();
+        if (change.deleteRow)
+            return CommandAnswer::Deleted;
+        return change.add.event.startsWith(u'D') ? CommandAnswer::Excepted : CommandAnswer::Added;
+    }
+    if (why.isEmpty())
+        why = QStringLiteral("the schedule table was not changed");
+    return store.rowGone() ? CommandAnswer::RowGone : CommandAnswer::NotWritten;
 }
 
 } // namespace
@@ -119,33 +154,25 @@ void Form8::MakeTodayEventPage()
     MakeEventPage1(qint16(today.year()), qint16(today.month()), qint16(today.day()));
 }
 
-void Form8::AddEventPage(const QString &text)
+CommandAnswer Form8::AddEventPage(const QString &text)
 {
     const std::optional<QStringList> fields = PostedText::tenFields(text);
     if (!fields)
-        return;
+        return CommandAnswer::None;
     const PostedText::Day d = PostedText::date((*fields)[0], (*fields)[1], (*fields)[2]);
-    const QString hash = WebLogin::ControlHash();
-    const SchedulePost::Change change = SchedulePost::read(*fields, d.year, d.month, d.day,
-                                                           DataCenter::settings().UPSShuntDownDelay,
-                                                           !hash.isEmpty() && text.contains(hash));
-    QString error = change.refusal;
-    if (error.isEmpty()) {
-        const bool done = change.deleteRow ? Data3.removeWithExceptions(*change.deleteRow, &error)
-                                           : Data3.add(change.add, &error).has_value();
-        if (done)
-            error.clear();
-        else if (error.isEmpty())
-            error = QStringLiteral("the schedule table was not changed");
-    }
-    if (!error.isEmpty())
+    const SchedulePost::Change change =
+        SchedulePost::read(*fields, d.year, d.month, d.day, DataCenter::settings().UPSShuntDownDelay);
+    QString why;
+    const CommandAnswer answer = makeChange(Data3, change, text, why);
+    if (!why.isEmpty())
         ErrorLine::addText(QStringLiteral("web schedule: %1/%2/%3 %4 not done: %5")
                                .arg(d.year)
                                .arg(d.month)
                                .arg(d.day)
-                               .arg((*fields)[5], error));
+                               .arg((*fields)[5], why));
     reloadmon(qint16(d.year), qint16(d.month));
     MakeEventPage1(qint16(d.year), qint16(d.month), qint16(d.day));
+    return answer;
 }
 
 void Form8::MakeEventPage1(qint16 year, qint16 month, qint16 day)

@@ -4,6 +4,8 @@
 // (or acts, as the remote control does). New pages plug in by a row of
 // pageRoutes() in PageRoutes.cpp.
 
+#include "web/CommandAnswer.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -28,8 +30,9 @@ struct PageRoute {
     // row is tried, and with none left only the file is sent.
     bool required = false;
     // Throws on failure: the request is then refused (400) and the error
-    // list names the connection and the path.
-    std::function<void(const PageArgs &)> build;
+    // list names the connection and the path. A command answers what it
+    // did (the page served shows it); a page builder answers None.
+    std::function<CommandAnswer(const PageArgs &)> build;
 };
 
 const QList<PageRoute> &pageRoutes();

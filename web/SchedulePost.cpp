@@ -47,10 +47,11 @@ QString quoted(const QString &what, const QString &text)
 
 } // namespace
 
-Change read(const QStringList &fields, int year, int month, int day, int shutdownDelay, bool hashed)
+Change read(const QStringList &fields, int year, int month, int day, int shutdownDelay)
 {
     Change c;
-    const auto refused = [&c](const QString &why) {
+    const auto refused = [&c](const QString &why, Change::Refused kind = Change::Refused::Value) {
+        c.refused = kind;
         c.refusal = why;
         return c;
     };
@@ -84,8 +85,7 @@ Change read(const QStringList &fields, int year, int month, int day, int shutdow
 
     if (code.size() != 1 || !Actions.contains(code))
         return refused(quoted(QStringLiteral("action code"), code) + QStringLiteral(" is unknown"));
-    if (Shutdowns.contains(code) && !hashed)
-        return refused(QStringLiteral("action %1 shuts down and needs the control password").arg(code));
+    c.shutsDown = Shutdowns.contains(code);
     const QString &letter = fields[6];
     QString rept;
     if (letter == QLatin1String("N"))
@@ -107,12 +107,14 @@ Change read(const QStringList &fields, int year, int month, int day, int shutdow
         const std::optional<int> restartMinute = inRange(fields[9], 0, 59);
         if (!offset || !restartHour || !restartMinute)
             return refused(QStringLiteral("restart \"%1 %2:%3\" is not a day offset 0-6 at a time of day")
-                               .arg(fields[7], fields[8], fields[9]));
+                               .arg(fields[7], fields[8], fields[9]),
+                           Change::Refused::Restart);
         const int minutes = (*restartMinute - *minute) + 60 * (*restartHour - *hour) + 1440 * *offset - shutdownDelay;
         if (minutes < 1 || minutes > MaxRestoreMinutes)
             return refused(QStringLiteral("the UPS would restart %1 minutes after it is off; 1 to %2 are possible")
                                .arg(minutes)
-                               .arg(MaxRestoreMinutes));
+                               .arg(MaxRestoreMinutes),
+                           Change::Refused::Restart);
         event += korva::vb::Format(minutes, QStringLiteral("0000"));
         note = QString::number(*offset) + twoDigits(*restartHour) + u':' + twoDigits(*restartMinute);
     }

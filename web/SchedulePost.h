@@ -13,7 +13,8 @@
 // the repetition letter, and for R and B a restart 1 to 9999 minutes after
 // the action less the UPS's shutdown delay, on a day offset 0-6 at a time
 // of day. Actions that shut something down (S, R, A, B, M) also need the
-// control password's hash, as the remote control does.
+// control password's hash, as the remote control does: the caller asks
+// for it (Change::shutsDown).
 
 #include "scheduler/ScheduleDay.h"
 
@@ -24,8 +25,16 @@
 namespace SchedulePost {
 
 struct Change {
-    // Not empty: why the post is refused (nothing is changed).
+    enum class Refused {
+        No,
+        Value,     // a field outside its range or list
+        Restart,   // an R or B restart that is no time 1 to 9999 minutes after the UPS is off
+    };
+    Refused refused = Refused::No;
+    // Why the post is refused (nothing is changed).
     QString refusal;
+    // The row to add shuts something down.
+    bool shutsDown = false;
     // A row to delete with its exception rows.
     std::optional<qint32> deleteRow;
     // Otherwise the row to add (its munber is given by the table).
@@ -33,8 +42,7 @@ struct Change {
 };
 
 // fields: the ten fields as posted; year, month, day: fields 1-3 read;
-// shutdownDelay: UPSShuntDownDelay in minutes; hashed: the post carries
-// the control password's hash.
-Change read(const QStringList &fields, int year, int month, int day, int shutdownDelay, bool hashed);
+// shutdownDelay: UPSShuntDownDelay in minutes.
+Change read(const QStringList &fields, int year, int month, int day, int shutdownDelay);
 
 } // namespace SchedulePost

@@ -1,11 +1,14 @@
 #include "web/TemplateTags.h"
 
+#include "core/DataCenterCountdowns.h"
 #include "core/DataCenterReadings.h"
+#include "core/ErrorLine.h"
 #include "core/Settings.h"
 #include "mainwindow/Language.h"
 #include "platform/Clock.h"
 #include "platform/VbRuntime.h"
 #include "platform/forms/FormRegistry.h"
+#include "web/ControlKeys.h"
 #include "web/Form8.h"
 #include "web/WebLogin.h"
 #include "web/WebSever.h"
@@ -21,9 +24,11 @@ namespace {
 using namespace DataCenter;
 using korva::vb::NumText;
 
-// What one page's tags share: the gauge scale M set by GETMAXVOL.
+// What one page's tags share: the gauge scale M set by GETMAXVOL, and the
+// answer of the command the page answers.
 struct PageState {
     int M = 0;
+    QString answer;
 };
 
 using TagValue = std::function<QString(PageState &)>;
@@ -65,11 +70,24 @@ QString batteryPicture()
     return QStringLiteral("BatteryOK.gif");
 }
 
+// The main window's texts of the same four modes: on-line, bypass,
+// line (standby) and line with AVR.
 QString upsMode()
 {
     if (!GetStandbyType())
-        return GetBypassActive() ? QStringLiteral("BYPASS") : QStringLiteral("On Line ");
-    return GetBypassActive() ? QStringLiteral("OFF-Line Buck mode") : QStringLiteral("OFF-Line Boost mode");
+        return language::LangText[GetBypassActive() ? 17 : 18];
+    return language::LangText[GetBypassActive() ? 20 : 19];
+}
+
+// Tags that turn a part of a page into an HTML comment unless it applies.
+QString commentStart(bool shown)
+{
+    return shown ? QString() : QStringLiteral("<!--");
+}
+
+QString commentEnd(bool shown)
+{
+    return shown ? QString() : QStringLiteral("-->");
 }
 
 // A value shown only while the UPS has the capability.
@@ -159,14 +177,19 @@ const QHash<QString, TagValue> &tagTable()
         t.insert(QStringLiteral("GETKEY"), fixed([] {
                      return WebLogin::isUsablePassword(settings().LoginPassword) ? SessionKey : QString();
                  }));
-        t.insert(QStringLiteral("GETCONTROLKEY"), fixed([] {
-                     ControlKey = MakeRandomKey();
-                     return ControlKey;
-                 }));
-        t.insert(QStringLiteral("GetLoadOutL"), fixed([] { return GetHasLoad() ? QString() : QStringLiteral("<!--"); }));
-        t.insert(QStringLiteral("GetLoadOutR"), fixed([] { return GetHasLoad() ? QString() : QStringLiteral("-->"); }));
-        t.insert(QStringLiteral("GetTempOutL"), fixed([] { return GetHasTemperature() ? QString() : QStringLiteral("<!--"); }));
-        t.insert(QStringLiteral("GetTempOutR"), fixed([] { return GetHasTemperature() ? QString() : QStringLiteral("-->"); }));
+        t.insert(QStringLiteral("GETCONTROLKEY"), fixed(ControlKeys::issue));
+        t.insert(QStringLiteral("GETANSWER"), [](PageState &page) { return page.answer; });
+        t.insert(QStringLiteral("GetLoadOutL"), fixed([] { return commentStart(GetHasLoad()); }));
+        t.insert(QStringLiteral("GetLoadOutR"), fixed([] { return commentEnd(GetHasLoad()); }));
+        t.insert(QStringLiteral("GetTempOutL"), fixed([] { return commentStart(GetHasTemperature()); }));
+        t.insert(QStringLiteral("GetTempOutR"), fixed([] { return commentEnd(GetHasTemperature()); }));
+        // A computer or UPS shutdown counting down, and its time left.
+        t.insert(QStringLiteral("GetSysDownOutL"), fixed([] { return commentStart(SysShutdownLeft().has_value()); }));
+        t.insert(QStringLiteral("GetSysDownOutR"), fixed([] { return commentEnd(SysShutdownLeft().has_value()); }));
+        t.insert(QStringLiteral("GETSYSDOWNTIME"), fixed([] { return SysShutdownLeft().value_or(QString()); }));
+        t.insert(QStringLiteral("GetUPSDownOutL"), fixed([] { return commentStart(UPSShutdownLeft().has_value()); }));
+        t.insert(QStringLiteral("GetUPSDownOutR"), fixed([] { return commentEnd(UPSShutdownLeft().has_value()); }));
+        t.insert(QStringLiteral("GETUPSDOWNTIME"), fixed([] { return UPSShutdownLeft().value_or(QString()); }));
         t.insert(QStringLiteral("DelayShuntDownTime"), fixed([] { return QString::number(settings().UPSShuntDownDelay); }));
         return t;
     }();
@@ -181,25 +204,29 @@ const QStringList &TemplateTagNames()
     return names;
 }
 
-bool ApplyTemplateTags(QString &page)
+bool ApplyTemplateTags(QString &page, const QString &answer)
 {
     PageState state;
+    state.answer = answer;
+    bool whole = true;
     qsizetype from = 0;
     for (;;) {
         const qsizetype p = page.indexOf(QLatin1String("<%"), from);
         if (p < 0)
-            return true;
+            return whole;
         const qsizetype q = page.indexOf(QLatin1String("%>"), p + 2);
         if (q < 0)
-            return false;
+            return whole;
         const QString name = page.mid(p + 2, q - p - 2);
         QString value;
         const auto tag = tagTable().constFind(name);
         if (tag != tagTable().constEnd()) {
             try {
                 value = (*tag)(state);
-            } catch (const std::exception &) {
-                return false;
+            } catch (const std::exception &e) {
+                whole = false;
+                ErrorLine::addText(QStringLiteral("web page: the tag %1 has no value: %2")
+                                       .arg(name, QString::fromLocal8Bit(e.what())));
             }
         }
         page = page.left(p) + value + page.mid(q + 2);

@@ -54,13 +54,6 @@ QString LoginHash(const QString &key)
     return keyedHash(DataCenter::settings().LoginPassword, key);
 }
 
-QString ControlHash()
-{
-    if (WebSever::ControlKey.isEmpty())
-        return {};
-    return keyedHash(DataCenter::settings().ControlPassword, WebSever::ControlKey);
-}
-
 bool loginCheck(const QString &T, const QString &peerIP)
 {
     const QString hash = LoginHash(WebSever::SessionKey);

@@ -3,7 +3,7 @@
 // of the password and a random key the login page carries; the browser that
 // logged in last (its address and the key it logged in with) owns the one
 // session until another login. Shutdown commands also need a hash of the
-// control password and the key of the control page served last.
+// control password and a page's key (ControlKeys.h).
 
 #include <QString>
 
@@ -16,9 +16,6 @@ bool isUsablePassword(const QString &password);
 
 // MD5Hex(MD5Hex(LoginPassword) & key); empty while the password is unusable.
 QString LoginHash(const QString &key);
-// MD5Hex(MD5Hex(ControlPassword) & ControlKey); empty while the password is
-// unusable or no control page has been served since the start.
-QString ControlHash();
 
 // The login check, on the whole request text T from the peer's address: a
 // T holding the hash of SessionKey logs the peer in (address, keys, message

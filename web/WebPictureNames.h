@@ -1,18 +1,15 @@
 #pragma once
-// Pictures of the web server that tools/makeart paints: the no-data picture
-// of the charts (a design picture of the server window, in the program
-// folder's Image/ directory) and the calendar pages' pictures in the web
-// folders, with their names and sizes.
+// Pictures of the web server: the size of the charts' no-data picture (the
+// server draws it in the language of the pages), and the calendar pages'
+// pictures that tools/makeart paints into the web folders, with their names
+// and sizes.
 
 #include <QSize>
 #include <array>
 
 namespace WebPictureNames {
 
-// "NO DATA" in black serif capitals on white; shown through a drawing area
-// of 117 x 37, its top-left part.
-inline constexpr const char *NoData = "\\Image\\webnodata.bmp";
-inline constexpr QSize NoDataSize{121, 43};
+// The no-data picture of the charts.
 inline constexpr QSize NoDataShown{117, 37};
 
 // The schedule month page: one picture per action kind T, L, C, S, R, A,

@@ -8,6 +8,7 @@
 #include "platform/LocalAddress.h"
 #include "platform/VbRuntime.h"
 #include "platform/forms/FormRegistry.h"
+#include "web/ControlKeys.h"
 #include "web/Form8.h"
 #include "web/WebLogin.h"
 
@@ -42,7 +43,7 @@ void StartWebServer()
     PrevSessionKey = MakeRandomKey();
     SessionKey = MakeRandomKey();
     LastLoginIP.clear();
-    ControlKey.clear();
+    ControlKeys::clear();
     const int port = DataCenter::settings().WebPort;
     const QString now = korva::generalDateText(korva::Clock::now());
     QString error = QStringLiteral("port %1 is outside %2-%3").arg(port).arg(FirstPort).arg(LastPort);

@@ -13,7 +13,6 @@ inline QString ServerURL;            // empty until a start has succeeded
 inline QString SessionKey;           // offered to the next login (tag GETKEY)
 inline QString PrevSessionKey;       // the key the current session was opened with
 inline QString LastLoginIP;          // dotted IPv4 of the last login
-inline QString ControlKey;           // key of the control page served last
 
 // Connections the server carries at once, and the limits of one request.
 inline constexpr int MaxSockets = 100;

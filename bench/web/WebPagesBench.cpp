@@ -6,7 +6,10 @@
 //  - the schedule month page over 1,000 rows: at most 20 ms; its day page:
 //    at most 10 ms (the day post, which loads the month again, is shown
 //    beside it);
-//  - the event-log month page over 20,000 events: at most 30 ms.
+//  - the event-log month page over 20,000 events: at most 30 ms;
+//  - the status page within one second (its charts drawn already) over
+//    3,000 and 200,000 events: at most 5 ms either way (it reads only the
+//    five newest events).
 #include "core/DataCenterReadings.h"
 #include "core/Settings.h"
 #include "platform/Clock.h"
@@ -40,6 +43,14 @@ CASE WHEN n % 8 IN (4, 6) THEN '107:00' ELSE '' END FROM s)";
 // 20,000 events in May 2024, one every 2 minutes 13 seconds, types 1-12 in turn.
 const char *const Events = R"(WITH RECURSIVE s(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM s WHERE n < 19999)
 INSERT INTO allevent SELECT datetime('2024-05-01 00:00:00', '+' || (n * 133) || ' seconds'), n % 12 + 1 FROM s)";
+
+// `count` events, one a minute up to 7 May 2024 23:30, types 1-12 in turn.
+QString eventRows(int count)
+{
+    return QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) INSERT INTO allevent"
+                          " SELECT datetime('2024-05-07 23:30:00', '-' || (%1 - n) || ' minutes'), n % 12 + 1 FROM s")
+        .arg(count);
+}
 
 korva::Database db(const QString &name)
 {
@@ -89,6 +100,20 @@ void BM_StatusPageWithBothCharts(benchmark::State &state)
     korva::Clock::setNow(QDateTime(QDate(2024, 5, 7), QTime(23, 30, 0)));
 }
 BENCHMARK(BM_StatusPageWithBothCharts)->Unit(benchmark::kMillisecond);
+
+void BM_StatusPageOverEvents(benchmark::State &state)
+{
+    server();
+    korva::Database events = db(QStringLiteral("Event.mdb"));
+    events.execute(eventRows(int(state.range(0))));
+    const QString page = WebSever::ReadTextFile(WebSever::WebFilePath(QStringLiteral("index.htm")));
+    for (auto _ : state) {
+        QString filled = page;
+        benchmark::DoNotOptimize(WebSever::ApplyTemplateTags(filled));
+    }
+    events.execute(QStringLiteral("DELETE FROM allevent"));
+}
+BENCHMARK(BM_StatusPageOverEvents)->Arg(3000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 void BM_HourTablePage(benchmark::State &state)
 {

@@ -7,8 +7,7 @@ CREATE TABLE "allevent" (
   "type" INTEGER
 );
 
--- One row per scheduled action. "munber" must stay the first column: new
--- rows are numbered from the last row's first column.
+-- One row per scheduled action. "munber" must stay the first column.
 CREATE TABLE "schedule" (
   "munber" INTEGER,
   "date" DATETEXT,
@@ -16,6 +15,13 @@ CREATE TABLE "schedule" (
   "event" TEXT,
   "rept" TEXT,
   "note" TEXT
+);
+
+-- The largest "munber" schedule ever held: a new row takes the next one, so
+-- the number of a deleted row is never handed out again. One row. The
+-- program adds the table to a file that lacks it.
+CREATE TABLE "schedulenumber" (
+  "last" INTEGER
 );
 
 -- One row per web login.

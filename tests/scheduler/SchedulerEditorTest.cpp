@@ -266,19 +266,20 @@ TEST_F(SchedulerEditorTest, DeleteChoicesOfADailyRow)
         QStringList rows;
     } cases[] = {
         {0, {"6|2024-03-01 00:00:00|10:00|L|Day|", "7|2024-03-10 00:00:00||D6|Null|",
-             "8|2024-03-15 00:00:00|07:45|D6|Null|"}},
+             "9|2024-03-15 00:00:00|07:45|D6|Null|"}},
         {1, {}},
         {2, {"6|2024-03-01 00:00:00|10:00|L|Day|", "7|2024-03-10 00:00:00||D6|Null|",
-             "8|2024-03-15 00:00:00|07:45|D6|W5|"}},
+             "9|2024-03-15 00:00:00|07:45|D6|W5|"}},
         {3, {"6|2024-03-01 00:00:00|10:00|L|Day|", "7|2024-03-10 00:00:00||D6|Null|",
-             "8|2024-03-15 00:00:00|07:45|D6|M15|"}},
+             "9|2024-03-15 00:00:00|07:45|D6|M15|"}},
     };
     for (const auto &c : cases) {
-        folder.exec(folder.eventDb(), "DELETE FROM schedule");
+        folder.exec(folder.eventDb(), "DELETE FROM schedule; DROP TABLE IF EXISTS schedulenumber");
         addRow(6, "2024-03-01", "10:00", "L", "Day");
         addRow(7, "2024-03-10", "", "D6", "Null");
         Form4 &window = openOn(15);
-        // The time of the last OK goes with the exception.
+        // The time of the last OK goes with the exception; the number of
+        // the row that OK added (8) is not handed out again.
         window.Command3_Click();
         enter(window, "07:45", 0, 0);
         folder.exec(folder.eventDb(), "DELETE FROM schedule WHERE event = 'T'");
@@ -294,7 +295,7 @@ TEST_F(SchedulerEditorTest, DeleteChoicesOfADailyRow)
         EXPECT_FALSE(choices->isVisible());
         EXPECT_EQ(tableRows(), c.rows) << c.choice;
         // The day panel and today's run list follow at once.
-        EXPECT_EQ(entries(schedule::RunTodayEvent), c.choice == 1 ? QStringList() : QStringList({"-1", "8 07:45 D6"}))
+        EXPECT_EQ(entries(schedule::RunTodayEvent), c.choice == 1 ? QStringList() : QStringList({"-1", "9 07:45 D6"}))
             << c.choice;
         korva::forms().reset();
         QApplication::processEvents();

@@ -73,8 +73,6 @@ BrowserRun runBrowserTests(int language, const QStringList &files, const UpsSimP
     for (const QString &folder : folders)
         copyFolder(QStringLiteral(KORVA_PROGRAM_DIR "/") + folder, program.path(folder));
     QFile::copy(QStringLiteral(KORVA_PROGRAM_DIR "/database/LangData.db"), program.path(QStringLiteral("database/LangData.db")));
-    QDir().mkpath(program.path(QStringLiteral("Image")));
-    QFile::copy(QStringLiteral(KORVA_PROGRAM_DIR "/Image/webnodata.bmp"), program.path(QStringLiteral("Image/webnodata.bmp")));
     program.mapPort(1, ups.devicePath());
 
     // A port that was free a moment ago may have been taken meanwhile by a

@@ -14,6 +14,9 @@ using namespace webtest;
 namespace {
 
 const QString BrowserTests = QStringLiteral(KORVA_SOURCE_DIR "/tests/web/browser");
+// Every file in one run takes minutes on a loaded machine; the limit only
+// guards against a hang.
+constexpr int AllFilesMs = 400000;
 
 } // namespace
 
@@ -24,7 +27,7 @@ TEST(WebBrowser, PagesInChromiumAgainstTheMonitor)
     UpsSimProcess ups;
     ASSERT_TRUE(ups.start()) << ups.errorText().toStdString();
     TestProgram program;
-    const BrowserRun run = runBrowserTests(0, browserTestFiles(BrowserTests), ups, program);
+    const BrowserRun run = runBrowserTests(0, browserTestFiles(BrowserTests), ups, program, AllFilesMs);
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
 
     // One login per test file, and one from a second address (the failed
@@ -45,7 +48,9 @@ TEST(WebBrowser, PagesOfTheOtherLanguages)
         UpsSimProcess ups;
         ASSERT_TRUE(ups.start()) << ups.errorText().toStdString();
         TestProgram program;
-        const BrowserRun run = runBrowserTests(language, {BrowserTests + QStringLiteral("/30-screenshots.test.mjs")}, ups, program);
+        const BrowserRun run = runBrowserTests(
+            language, {BrowserTests + QStringLiteral("/30-screenshots.test.mjs"), BrowserTests + QStringLiteral("/35-language.test.mjs")},
+            ups, program);
         EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     }
 }

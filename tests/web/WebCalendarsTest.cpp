@@ -8,7 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/ErrorList.h"
 #include "scheduler/ScheduleDay.h"
-#include "web/WebLogin.h"
+#include "web/ControlKeys.h"
 #include "web/WebSever.h"
 
 #include <QFile>
@@ -60,7 +60,7 @@ protected:
     Reply postT2(const QString &fields, bool hashed = false)
     {
         return post(QStringLiteral("/scheduleevent.htm"),
-                    ("T2=" + fields + "&K=" + (hashed ? WebLogin::ControlHash() : QString())).toUtf8(), cookie);
+                    ("T2=" + fields + "&K=" + (hashed ? ControlKeys::hash(ControlKeys::last()) : QString())).toUtf8(), cookie);
     }
 
     QString cookie;
@@ -126,9 +126,9 @@ TEST_F(WebCalendarsTest, EventDayPage)
         {"2024%2F05%2F07+4095", "2024|5|7<table>\r\n\r\n<tr><td>2024/05/07 00:00:00</td><td>UPS connected</td></tr>\r\n"
                                 "<tr><td>2024/05/07 23:59:59</td><td>Connection lost</td></tr>\r\n"},
         {"2024%2F5%2F7+8", "2024|5|7<table>\r\n\r\n<tr><td>2024/05/07 23:59:59</td><td>Connection lost</td></tr>\r\n"},
-        {"2024%2F05%2F07+0", "2024|5|7<table>\r\n\r\n<td>NO DATA</td>\r\n"},
+        {"2024%2F05%2F07+0", "2024|5|7<table>\r\n\r\n<td>No data</td>\r\n"},
         {"2024%2F04%2F30+4095", "2024|4|30<table>\r\n\r\n<tr><td>2024/04/30 23:59:59</td><td>Battery low</td></tr>\r\n"},
-        {"2024%2F02%2F30+4095", "2024|2|30<table>\r\n\r\n<td>NO DATA</td>\r\n"},
+        {"2024%2F02%2F30+4095", "2024|2|30<table>\r\n\r\n<td>No data</td>\r\n"},
         {"2024%2F05+4095", nullptr},
         {"2024%2F05%2F07", nullptr},
     };
@@ -198,7 +198,8 @@ TEST_F(WebCalendarsTest, ScheduleMonthAndDayPages)
 
 TEST_F(WebCalendarsTest, AddsAndDeletesOfTheDayPage)
 {
-    const QString base = QStringLiteral("DELETE FROM schedule; INSERT INTO schedule VALUES"
+    // The table as a browser found it: the largest number it ever held is 8.
+    const QString base = QStringLiteral("DELETE FROM schedule; DROP TABLE IF EXISTS schedulenumber; INSERT INTO schedule VALUES"
                                         " (7, '2024-05-01 00:00:00', '08:00', 'T', 'Day', ''),"
                                         " (8, '2024-05-02 00:00:00', '08:00', 'D7', 'Null', '')");
     const QStringList baseRows{"7|2024-05-01 00:00:00|08:00|T|Day|", "8|2024-05-02 00:00:00|08:00|D7|Null|"};
@@ -206,36 +207,38 @@ TEST_F(WebCalendarsTest, AddsAndDeletesOfTheDayPage)
         const char *fields;
         int delay;          // UPSShuntDownDelay
         bool hashed;
+        const char *answer;
         QStringList rows;   // the table afterwards; empty: as it was, with an error line
     };
     const QStringList added = baseRows;
     const auto plus = [&](const char *row) { return added + QStringList{QString::fromLatin1(row)}; };
     const Case cases[] = {
         // 22:30 with a restart the next day at 06:15: 465 minutes, less the delay.
-        {"2024+5+7+22+30+R+N+1+6+15", 0, true, plus("9|2024-05-07 00:00:00|22:30|R0465|Null|106:15")},
-        {"2024+5+7+22+30+R+N+1+6+15", 1, true, plus("9|2024-05-07 00:00:00|22:30|R0464|Null|106:15")},
-        {"2024+5+7+23+59+B+D+6+23+59", 1, true, plus("9|2024-05-07 00:00:00|23:59|B8639|Day|623:59")},
-        {"2024+5+7+8+5+T+W+0+0+0", 1, false, plus("9|2024-05-07 00:00:00|08:05|T|W2|")},
-        {"2024+5+31+8+5+L+M+0+0+0", 1, false, plus("9|2024-05-31 00:00:00|08:05|L|M31|")},
-        {"2024+5+7+13+27+S+N+0+0+0", 1, true, plus("9|2024-05-07 00:00:00|13:27|S|Null|")},
-        {"2024+5+7+0+0+DN7+N+0+0+0", 1, false, plus("9|2024-05-07 00:00:00|00:00|D7|Null|")},
-        {"2024+5+7+0+0+DW7+N+0+0+0", 1, false, plus("9|2024-05-07 00:00:00|00:00|D7|W2|")},
-        {"2024+5+7+0+0+DM7+N+0+0+0", 1, false, plus("9|2024-05-07 00:00:00|00:00|D7|M7|")},
-        {"2024+5+7+0+0+DA7+N+0+0+0", 1, false, {QStringLiteral("DELETED")}},
+        {"2024+5+7+22+30+R+N+1+6+15", 0, true, "added", plus("9|2024-05-07 00:00:00|22:30|R0465|Null|106:15")},
+        {"2024+5+7+22+30+R+N+1+6+15", 1, true, "added", plus("9|2024-05-07 00:00:00|22:30|R0464|Null|106:15")},
+        {"2024+5+7+23+59+B+D+6+23+59", 1, true, "added", plus("9|2024-05-07 00:00:00|23:59|B8639|Day|623:59")},
+        {"2024+5+7+8+5+T+W+0+0+0", 1, false, "added", plus("9|2024-05-07 00:00:00|08:05|T|W2|")},
+        {"2024+5+31+8+5+L+M+0+0+0", 1, false, "added", plus("9|2024-05-31 00:00:00|08:05|L|M31|")},
+        {"2024+5+7+13+27+S+N+0+0+0", 1, true, "added", plus("9|2024-05-07 00:00:00|13:27|S|Null|")},
+        {"2024+5+7+0+0+DN7+N+0+0+0", 1, false, "excepted", plus("9|2024-05-07 00:00:00|00:00|D7|Null|")},
+        {"2024+5+7+0+0+DW7+N+0+0+0", 1, false, "excepted", plus("9|2024-05-07 00:00:00|00:00|D7|W2|")},
+        {"2024+5+7+0+0+DM7+N+0+0+0", 1, false, "excepted", plus("9|2024-05-07 00:00:00|00:00|D7|M7|")},
+        {"2024+5+7+0+0+DA7+N+0+0+0", 1, false, "deleted", {QStringLiteral("DELETED")}},
         // Refused: the table stays, an error line says why.
-        {"2024+5+7+0+0+DA99+N+0+0+0", 1, false, {}},
-        {"2024+5+7+22+30+R+N+7+6+15", 1, true, {}},
-        {"2024+5+7+22+30+R+N+0+22+31", 1, true, {}},   // restart 0 minutes after the UPS is off
-        {"2024+5+7+25+0+T+N+0+0+0", 1, false, {}},
-        {"2024+5+7+8+60+T+N+0+0+0", 1, false, {}},
-        {"2024+5+7+0+0+DN7%3Cb%3E+N+0+0+0", 1, false, {}},
-        {"2024+5+7+0+0+DN7<b>+N+0+0+0", 1, false, {}},
-        {"2024+5+7+0+0+DA4294967303+N+0+0+0", 1, false, {}},
-        {"2024+5+7+13+27+S+N+0+0+0", 1, false, {}},    // a shutdown without the control password
-        {"2024+5+7+13+27+M+N+0+0+0", 1, false, {}},
-        {"2024+5+7+13+27+X+N+0+0+0", 1, false, {}},
-        {"2024+5+7+13+27+T+Q+0+0+0", 1, false, {}},
-        {"2024+2+30+8+0+T+N+0+0+0", 1, false, {}},
+        {"2024+5+7+0+0+DA99+N+0+0+0", 1, false, "row-gone", {}},
+        {"2024+5+7+0+0+DN99+N+0+0+0", 1, false, "row-gone", {}},
+        {"2024+5+7+22+30+R+N+7+6+15", 1, true, "bad-restart", {}},
+        {"2024+5+7+22+30+R+N+0+22+31", 1, true, "bad-restart", {}},   // restart 0 minutes after the UPS is off
+        {"2024+5+7+25+0+T+N+0+0+0", 1, false, "bad-value", {}},
+        {"2024+5+7+8+60+T+N+0+0+0", 1, false, "bad-value", {}},
+        {"2024+5+7+0+0+DN7%3Cb%3E+N+0+0+0", 1, false, "bad-value", {}},
+        {"2024+5+7+0+0+DN7<b>+N+0+0+0", 1, false, "bad-value", {}},
+        {"2024+5+7+0+0+DA4294967303+N+0+0+0", 1, false, "bad-value", {}},
+        {"2024+5+7+13+27+S+N+0+0+0", 1, false, "wrong-password", {}},    // a shutdown without the control password
+        {"2024+5+7+13+27+M+N+0+0+0", 1, false, "wrong-password", {}},
+        {"2024+5+7+13+27+X+N+0+0+0", 1, false, "bad-value", {}},
+        {"2024+5+7+13+27+T+Q+0+0+0", 1, false, "bad-value", {}},
+        {"2024+2+30+8+0+T+N+0+0+0", 1, false, "bad-value", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fields);
@@ -246,6 +249,7 @@ TEST_F(WebCalendarsTest, AddsAndDeletesOfTheDayPage)
         const Reply reply = postT2(QLatin1String(c.fields), c.hashed);
         ASSERT_TRUE(isOk(reply));
         EXPECT_TRUE(reply.bytes.contains("id=\"actions\"")) << "the day page answers";
+        EXPECT_TRUE(reply.bytes.contains(QByteArray("data-answer=\"") + c.answer + '"')) << reply.bytes.toStdString();
         if (c.rows == QStringList{QStringLiteral("DELETED")}) {
             EXPECT_EQ(scheduleRows(), QStringList());
         } else if (c.rows.isEmpty()) {
@@ -259,11 +263,32 @@ TEST_F(WebCalendarsTest, AddsAndDeletesOfTheDayPage)
     }
 
     // A month outside the calendar is no post; a text that ends before the
-    // tenth field's "&" changes nothing.
+    // tenth field's "&" changes nothing and answers nothing.
     sql(base);
     EXPECT_TRUE(isBadRequest(postT2(QStringLiteral("2024+13+7+8+0+T+N+0+0+0"))));
-    EXPECT_TRUE(isOk(postField(QStringLiteral("/scheduleevent.htm"), QStringLiteral("T2"), QStringLiteral("2024+5+7+8+0+T+N+0+0+0"))));
+    const Reply cut = postField(QStringLiteral("/scheduleevent.htm"), QStringLiteral("T2"), QStringLiteral("2024+5+7+8+0+T+N+0+0+0"));
+    EXPECT_TRUE(isOk(cut));
+    EXPECT_TRUE(cut.bytes.contains("data-answer=\"\"")) << cut.bytes.toStdString();
     EXPECT_EQ(scheduleRows(), baseRows);
+}
+
+TEST_F(WebCalendarsTest, ADeleteFromAStalePageNeverHitsAnotherRow)
+{
+    sql(QStringLiteral("INSERT INTO schedule VALUES (5, '2024-05-01 00:00:00', '08:00', 'T', 'Day', ''),"
+                       " (6, '2024-05-07 00:00:00', '09:00', 'L', 'Null', '')"));
+    // Two pages of the 7th: the second deletes row 6 and adds a weekly row,
+    // which may not take the number 6; the first's buttons name row 6.
+    ASSERT_TRUE(isOk(postT2(QStringLiteral("2024+5+7+0+0+DA6+N+0+0+0"))));
+    ASSERT_TRUE(isOk(postT2(QStringLiteral("2024+5+7+10+0+T+W+0+0+0"))));
+    const QStringList rows{"5|2024-05-01 00:00:00|08:00|T|Day|", "7|2024-05-07 00:00:00|10:00|T|W2|"};
+    ASSERT_EQ(scheduleRows(), rows);
+    for (const char *button : {"DA6", "DN6", "DW6", "DM6"}) {
+        const Reply stale = postT2(QStringLiteral("2024+5+7+0+0+%1+N+0+0+0").arg(QLatin1String(button)));
+        EXPECT_TRUE(stale.bytes.contains("data-answer=\"row-gone\"")) << button;
+        EXPECT_EQ(scheduleRows(), rows) << button;
+    }
+    // The page that answers lists what is there now.
+    EXPECT_TRUE(page(QStringLiteral("scheduleevent.htm")).contains(QLatin1String("delEvent(\"DA7\")")));
 }
 
 TEST_F(WebCalendarsTest, AnAddFromTheBrowserRunsToday)

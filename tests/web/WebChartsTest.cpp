@@ -6,6 +6,7 @@
 
 #include "core/DataCenterReadings.h"
 #include "core/Settings.h"
+#include "mainwindow/Language.h"
 #include "platform/Clock.h"
 #include "platform/ErrorList.h"
 #include "platform/db/Database.h"
@@ -173,15 +174,33 @@ TEST_F(WebChartsTest, TenMissingSecondsAreBridgedElevenBreakTheLine)
     }
 }
 
-TEST_F(WebChartsTest, WithoutTemperatureTheTemperaturePictureSaysNoData)
+TEST_F(WebChartsTest, WithoutTemperatureTheTemperaturePictureSaysNoDataInThePagesLanguage)
 {
     fillFullDay();
     DataCenter::SetHasTemperature(0);
     korva::Clock::setNow(QDateTime(QDate(2024, 5, 7), QTime(13, 25, 36)));
     statusPage();
-    const QImage shown = QImage(QStringLiteral(KORVA_PROGRAM_DIR "/Image/webnodata.bmp")).copy(0, 0, 117, 37);
-    EXPECT_EQ(picture(QStringLiteral("temperature.bmp")).convertToFormat(QImage::Format_RGB32),
-              shown.convertToFormat(QImage::Format_RGB32));
+    const QImage english = picture(QStringLiteral("temperature.bmp"));
+    ASSERT_EQ(english.size(), QSize(117, 37));
+    // Black words on white, clear of the edges.
+    int dark = 0;
+    for (int y = 0; y < english.height(); ++y)
+        for (int x = 0; x < english.width(); ++x) {
+            const int grey = qGray(english.pixel(x, y));
+            dark += grey < 60 ? 1 : 0;
+            if (x < 2 || y < 2 || x >= english.width() - 2 || y >= english.height() - 2) {
+                EXPECT_GT(grey, 250) << x << "," << y;
+            }
+        }
+    EXPECT_GT(dark, 100);
+    // The words are the language's: a day without data on the data chart
+    // shows the same picture, another language's words another.
+    postT1(QStringLiteral("/showpic.htm"), QStringLiteral("2024%2F05%2F08+13+7"));
+    EXPECT_EQ(picture(QStringLiteral("chart.bmp")), english);
+    language::LangText[280] = QStringLiteral("沒有資料");
+    korva::Clock::advance(1000);
+    statusPage();
+    EXPECT_NE(picture(QStringLiteral("temperature.bmp")), english);
 }
 
 TEST_F(WebChartsTest, ASeriesThatCannotBeDrawnIsReportedAndThePictureSaved)
@@ -204,7 +223,7 @@ TEST_F(WebChartsTest, DataHourPage)
                                          "<td>35.5</td></tr>\r\n");
     struct Case {
         const char *posted;
-        int rows;          // -1: NO DATA; -2: the page as it was
+        int rows;          // -1: no data; -2: the page as it was
         const char *first;
         const char *last;
     };
@@ -231,7 +250,7 @@ TEST_F(WebChartsTest, DataHourPage)
             continue;
         }
         if (c.rows == -1) {
-            EXPECT_TRUE(page.contains(QStringLiteral("</tr>\n<td>NO DATA</td>\r\n\n</table>"))) << page.toStdString();
+            EXPECT_TRUE(page.contains(QStringLiteral("</tr>\n<td>No data</td>\r\n\n</table>"))) << page.toStdString();
             EXPECT_FALSE(page.contains(QLatin1String("<tr><td>")));
         } else {
             EXPECT_EQ(page.count(QLatin1String("<tr><td>")), c.rows);
@@ -339,4 +358,60 @@ TEST_F(WebChartsTest, PostedTextsThatAreNoDateAreRefused)
     EXPECT_TRUE(isBadRequest(postT1(QStringLiteral("/showpic.htm"), QStringLiteral("2024%2F05%2F07+13+all"))));
     // The refusal names the connection and the path in the error list.
     EXPECT_TRUE(korva::ErrorList::instance().lines().first().contains(QLatin1String("/showpic.htm")));
+}
+
+TEST_F(WebChartsTest, TimeLabelsFitTheirSpacingUnderTheValueLabels)
+{
+    fillFullDay();
+    korva::Clock::setNow(QDateTime(QDate(2024, 5, 7), QTime(23, 47, 36)));
+    statusPage();
+    const QImage battery = picture(QStringLiteral("bettery.bmp"));
+    const QImage temperature = picture(QStringLiteral("temperature.bmp"));
+    postT1(QStringLiteral("/showpic.htm"), QStringLiteral("2024%2F05%2F07+22+63"));
+    const QImage chart = picture(QStringLiteral("chart.bmp"));
+    struct Case {
+        const char *name;
+        const QImage &image;
+        int labels;
+        int plotBottom;   // the lowest row of the plot and its frame
+    };
+    const Case cases[] = {{"bettery.bmp", battery, 7, 123}, {"temperature.bmp", temperature, 7, 123}, {"chart.bmp", chart, 12, 254}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage &image = c.image;
+        // Text is black on white, its edges grey; the lines are coloured.
+        const auto ink = [&](int x, int y) {
+            const QColor p = image.pixelColor(x, y);
+            return p.red() == p.green() && p.green() == p.blue() && p.red() < 160;
+        };
+        // The time labels' rows, seen right of the first label, where no
+        // value label stands; the value labels' lowest row, left of it.
+        int top = image.height(), bottom = -1, valueBottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                if (ink(x, y) && x >= 37 && y > c.plotBottom) {
+                    top = qMin(top, y);
+                    bottom = qMax(bottom, y);
+                }
+                if (ink(x, y) && x < 7)
+                    valueBottom = y;
+            }
+        ASSERT_GT(bottom, top);
+        EXPECT_LT(valueBottom, top) << "the value 0 stands above the time labels";
+        EXPECT_LT(bottom, image.height() - 1) << "nothing cut at the bottom";
+        // Label i inks only the first 28 of its 30 columns from x 7 + 30 i,
+        // and the picture's last column stays blank.
+        QList<int> inked(c.labels, 0);
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = top; y <= bottom; ++y) {
+                if (!ink(x, y))
+                    continue;
+                const int slot = (x - 7) / 30;
+                EXPECT_TRUE(x >= 7 && slot < c.labels && (x - 7) % 30 < 28) << "ink at " << x << "," << y;
+                EXPECT_LT(x, image.width() - 1);
+                if (x >= 7 && slot < c.labels)
+                    ++inked[slot];
+            }
+        EXPECT_FALSE(inked.contains(0)) << "every label is there";
+    }
 }

@@ -1,26 +1,30 @@
 // The remote control: posted text, output voltage, clock and hash against
-// the command slot and the countdowns.
+// the command slot, the countdowns and the answer; the keys of the pages.
 
 #include "WebFixture.h"
 
 #include "core/DataCenterReadings.h"
 #include "core/Form10.h"
 #include "core/Form11.h"
+#include "core/Settings.h"
 #include "core/UserCommandSlot.h"
 #include "platform/Clock.h"
 #include "platform/ErrorList.h"
 #include "platform/forms/FormRegistry.h"
+#include "web/ControlKeys.h"
 #include "web/Form8.h"
 #include "web/MD5BAS.h"
 #include "web/TemplateTags.h"
-#include "web/WebLogin.h"
 #include "web/WebSever.h"
+
+#include <QRegularExpression>
 
 using namespace webtest;
 
 namespace {
 
 struct Outcome {
+    CommandAnswer answer = CommandAnswer::None;
     QStringList commands;   // what reached the command slot, in order
     int upsRestore = -2;    // restore minutes of the UPS countdown; -2: none started
     bool computer = false;  // the computer countdown started
@@ -41,7 +45,7 @@ protected:
         {
             eventtest::CommandRecorder recorder;
             ClockDriver driver;
-            server().AnyControl(withHash ? text + QLatin1Char('+') + WebLogin::ControlHash() : text);
+            out.answer = server().AnyControl(withHash ? text + QLatin1Char('+') + ControlKeys::hash(page) : text);
             recorder.take();
             out.commands = recorder.sent;
         }
@@ -63,6 +67,7 @@ protected:
 TEST_F(WebControlTest, CommandTable)
 {
     const QTime noon(12, 0);
+    using A = CommandAnswer;
     struct Case {
         const char *text;
         float volts;
@@ -72,37 +77,41 @@ TEST_F(WebControlTest, CommandTable)
         int upsRestore;
         bool computer;
         int errorLines;
+        CommandAnswer answer;
     };
     const Case cases[] = {
-        {"T", 0, noon, false, {"T"}, -2, false, 0},
-        {"L", 230, noon, false, {"TL"}, -2, false, 0},
-        {"D10", 230, noon, false, {"T10"}, -2, false, 0},
-        {"D10&x=1", 230, noon, false, {"T10"}, -2, false, 0},
-        {"D5\rS01R0001", 230, noon, false, {}, -2, false, 0},
-        {"D123", 230, noon, false, {}, -2, false, 0},
-        {"D", 230, noon, false, {}, -2, false, 0},
-        {"P", 230, noon, false, {"CT"}, -2, false, 0},
-        {"Q", 230, noon, false, {"Q"}, -2, false, 0},
-        {"C", 0, noon, false, {}, -2, false, 0},            // cancels, no "C" without output
-        {"C", 230, noon, false, {"C"}, -2, false, 0},
-        {"S", 230, noon, true, {"C"}, 1, false, 0},
-        {"S", 230, noon, false, {}, -2, false, 0},           // no hash
-        {"S", 0, noon, true, {}, -2, false, 0},              // no output voltage
-        {"s", 230, noon, true, {}, -2, false, 0},            // lower case
-        {"M", 0, noon, true, {}, -2, true, 0},
-        {"A", 230, noon, true, {"C"}, 1, true, 0},
-        {"R0+13+30", 230, noon, true, {"C"}, 89, false, 0},
-        {"B1+08+00", 0, QTime(22, 30), true, {}, -2, true, 0},      // the UPS part needs output
-        {"B1+08+00", 230, QTime(22, 30), true, {"C"}, 569, true, 0},
-        {"R0+13+30", 230, QTime(14, 0), true, {}, -2, false, 1},     // the past
-        {"R0+12+01", 230, QTime(12, 0), true, {}, -2, false, 1},     // N = 0
-        {"R0+12+00", 230, QTime(12, 0, 30), true, {}, -2, false, 1}, // the current minute: N = -1
-        {"R0+24+00", 230, noon, true, {}, -2, false, 1},
-        {"R0+13+60", 230, noon, true, {}, -2, false, 1},
-        {"R0+999+00", 230, noon, true, {}, -2, false, 1},
-        {"R9+23+59", 230, noon, true, {}, -2, false, 1},             // beyond 9999 minutes
-        {"R0+13", 230, noon, true, {}, -2, false, 1},
-        {"X", 230, noon, true, {}, -2, false, 0},
+        {"T", 0, noon, false, {"T"}, -2, false, 0, A::Sent},
+        {"L", 230, noon, false, {"TL"}, -2, false, 0, A::Sent},
+        {"D10", 230, noon, false, {"T10"}, -2, false, 0, A::Sent},
+        {"D10&x=1", 230, noon, false, {"T10"}, -2, false, 0, A::Sent},
+        {"D5\rS01R0001", 230, noon, false, {}, -2, false, 0, A::BadTestMinutes},
+        {"D99", 230, noon, false, {"T99"}, -2, false, 0, A::Sent},
+        {"D0", 230, noon, false, {}, -2, false, 0, A::BadTestMinutes},
+        {"D00", 230, noon, false, {}, -2, false, 0, A::BadTestMinutes},
+        {"D123", 230, noon, false, {}, -2, false, 0, A::BadTestMinutes},
+        {"D", 230, noon, false, {}, -2, false, 0, A::BadTestMinutes},
+        {"P", 230, noon, false, {"CT"}, -2, false, 0, A::Sent},
+        {"Q", 230, noon, false, {"Q"}, -2, false, 0, A::Sent},
+        {"C", 0, noon, false, {}, -2, false, 0, A::Cancelled},            // cancels, no "C" without output
+        {"C", 230, noon, false, {"C"}, -2, false, 0, A::Cancelled},
+        {"S", 230, noon, true, {"C"}, 1, false, 0, A::UPSShutdown},
+        {"S", 230, noon, false, {}, -2, false, 0, A::WrongPassword},           // no hash
+        {"S", 0, noon, true, {}, -2, false, 0, A::NoOutput},              // no output voltage
+        {"s", 230, noon, true, {}, -2, false, 0, A::UnknownCommand},            // lower case
+        {"M", 0, noon, true, {}, -2, true, 0, A::SysShutdown},
+        {"A", 230, noon, true, {"C"}, 1, true, 0, A::BothShutdown},
+        {"R0+13+30", 230, noon, true, {"C"}, 89, false, 0, A::UPSShutdown},
+        {"B1+08+00", 0, QTime(22, 30), true, {}, -2, true, 0, A::SysShutdown},      // the UPS part needs output
+        {"B1+08+00", 230, QTime(22, 30), true, {"C"}, 569, true, 0, A::BothShutdown},
+        {"R0+13+30", 230, QTime(14, 0), true, {}, -2, false, 1, A::BadRestart},     // the past
+        {"R0+12+01", 230, QTime(12, 0), true, {}, -2, false, 1, A::BadRestart},     // N = 0
+        {"R0+12+00", 230, QTime(12, 0, 30), true, {}, -2, false, 1, A::BadRestart}, // the current minute: N = -1
+        {"R0+24+00", 230, noon, true, {}, -2, false, 1, A::BadRestart},
+        {"R0+13+60", 230, noon, true, {}, -2, false, 1, A::BadRestart},
+        {"R0+999+00", 230, noon, true, {}, -2, false, 1, A::BadRestart},
+        {"R9+23+59", 230, noon, true, {}, -2, false, 1, A::BadRestart},             // beyond 9999 minutes
+        {"R0+13", 230, noon, true, {}, -2, false, 1, A::BadRestart},
+        {"X", 230, noon, true, {}, -2, false, 0, A::UnknownCommand},
     };
     for (const Case &c : cases) {
         const Outcome o = run(QString::fromLatin1(c.text), c.volts, c.time, c.hash);
@@ -111,25 +120,91 @@ TEST_F(WebControlTest, CommandTable)
         EXPECT_EQ(o.upsRestore, c.upsRestore) << at;
         EXPECT_EQ(o.computer, c.computer) << at;
         EXPECT_EQ(o.errorLines, c.errorLines) << at;
+        EXPECT_EQ(answerCode(o.answer), answerCode(c.answer)) << at;
     }
 }
 
-TEST_F(WebControlTest, TheHashHoldsOnlyUntilTheNextControlPage)
+TEST_F(WebControlTest, PagesOpenSideBySideKeepTheirKeysForOneCommandAndTenMinutes)
 {
     DataCenter::UPSReadings.OutputVolt = 0;
-    // Before any control page there is no key, and no hash is taken.
-    EXPECT_TRUE(WebSever::ControlKey.isEmpty());
-    EXPECT_TRUE(WebLogin::ControlHash().isEmpty());
-    server().AnyControl(QStringLiteral("M+") + MD5BAS::MD5Hex(MD5BAS::MD5Hex(ControlPassword)));
-    EXPECT_FALSE(korva::forms().isLoaded(Form10::Number));
+    const auto computerShutdown = [&](const QString &key, const QString &password = ControlPassword) {
+        const CommandAnswer answer = server().AnyControl(QStringLiteral("M+") + MD5BAS::MD5Hex(MD5BAS::MD5Hex(password) + key));
+        korva::forms().unload(Form10::Number);
+        return answerCode(answer);
+    };
+    const auto served = [] {
+        QString page = QStringLiteral("<%GETCONTROLKEY%>");
+        WebSever::ApplyTemplateTags(page);
+        return page;
+    };
+    // Before any page was served no key holds.
+    EXPECT_TRUE(ControlKeys::last().isEmpty());
+    EXPECT_EQ(computerShutdown(QString()), QStringLiteral("wrong-password"));
 
-    QString page = QStringLiteral("<%GETCONTROLKEY%>");
-    WebSever::ApplyTemplateTags(page);
-    const QString old = WebLogin::ControlHash();
-    page = QStringLiteral("<%GETCONTROLKEY%>");
-    WebSever::ApplyTemplateTags(page);
-    server().AnyControl(QStringLiteral("M+") + old);
+    // A control page, then a schedule day page: both keys hold, once each.
+    const QString control = served();
+    const QString schedule = served();
+    EXPECT_NE(control, schedule);
+    EXPECT_EQ(ControlKeys::last(), schedule);
+    EXPECT_EQ(computerShutdown(control, QStringLiteral("not it")), QStringLiteral("wrong-password"));
+    EXPECT_EQ(computerShutdown(control), QStringLiteral("pc-shutdown"));
+    EXPECT_EQ(computerShutdown(control), QStringLiteral("stale-page"));
+    EXPECT_EQ(computerShutdown(schedule), QStringLiteral("pc-shutdown"));
+
+    // A page served more than ten minutes ago is stale; of the pages
+    // served, the sixteen newest hold.
+    const QString old = served();
+    korva::Clock::advance(ControlKeys::LifeMs);
+    const QString tenMinutesLater = served();
+    korva::Clock::advance(1);
+    EXPECT_EQ(computerShutdown(old), QStringLiteral("stale-page"));
+    EXPECT_EQ(computerShutdown(tenMinutesLater), QStringLiteral("pc-shutdown"));
+    const QString sixteenth = served();
+    for (int i = 1; i < ControlKeys::ValidKeys; ++i)
+        served();
+    EXPECT_EQ(computerShutdown(sixteenth), QStringLiteral("pc-shutdown"));
+    const QString seventeenth = served();
+    for (int i = 0; i < ControlKeys::ValidKeys; ++i)
+        served();
+    EXPECT_EQ(computerShutdown(seventeenth), QStringLiteral("stale-page"));
+
+    // Without a usable control password no key helps.
+    DataCenter::settings().ControlPassword.clear();
+    EXPECT_EQ(computerShutdown(served()), QStringLiteral("no-control-password"));
     EXPECT_FALSE(korva::forms().isLoaded(Form10::Number));
-    server().AnyControl(QStringLiteral("M+") + WebLogin::ControlHash());
-    EXPECT_TRUE(korva::forms().isLoaded(Form10::Number));
+}
+
+TEST_F(WebControlTest, AShutdownSentShowsAsPendingUntilItIsCancelled)
+{
+    const QString cookie = logIn();
+    DataCenter::UPSReadings.OutputVolt = 230;
+    // The line of a pending shutdown on the status page: its time left, or
+    // nothing while it is only in a comment.
+    const auto pending = [&](const char *id) -> QString {
+        const QString page = QString::fromUtf8(get(QStringLiteral("/index.htm"), cookie).bytes);
+        const QRegularExpression line(QStringLiteral("(<!--)?<p class=\"warn\" id=\"%1-shutdown-pending\">.*?<span[^>]*>([^<]*)</span>")
+                                          .arg(QLatin1String(id)));
+        const QRegularExpressionMatch m = line.match(page);
+        EXPECT_TRUE(m.hasMatch()) << page.toStdString();
+        return m.captured(1).isEmpty() ? m.captured(2) : QString();
+    };
+    const auto command = [&](const char *letter) {
+        eventtest::CommandRecorder recorder;
+        ClockDriver driver;
+        QString key = QStringLiteral("<%GETCONTROLKEY%>");
+        WebSever::ApplyTemplateTags(key);
+        return answerCode(server().AnyControl(QLatin1String(letter) + QStringLiteral("+") + ControlKeys::hash(key)));
+    };
+    EXPECT_EQ(pending("pc"), QString());
+    EXPECT_EQ(pending("ups"), QString());
+
+    ASSERT_EQ(command("M"), QStringLiteral("pc-shutdown"));
+    EXPECT_EQ(pending("pc"), QStringLiteral("02:00"));
+    EXPECT_EQ(pending("ups"), QString());
+    ASSERT_EQ(command("S"), QStringLiteral("ups-shutdown"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\A0[01]:[0-5][0-9]\\z")).match(pending("ups")).hasMatch());
+
+    ASSERT_EQ(command("C"), QStringLiteral("cancelled"));
+    EXPECT_EQ(pending("pc"), QString());
+    EXPECT_EQ(pending("ups"), QString());
 }

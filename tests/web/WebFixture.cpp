@@ -65,8 +65,6 @@ void WebFixture::SetUp()
     const QDir built(QStringLiteral(KORVA_PROGRAM_DIR "/httpEnglish"));
     for (const QString &name : built.entryList(QDir::Files))
         QFile::copy(built.filePath(name), folder.path() + QStringLiteral("/httpEnglish/") + name);
-    QDir().mkpath(folder.path() + QStringLiteral("/Image"));
-    QFile::copy(QStringLiteral(KORVA_PROGRAM_DIR "/Image/webnodata.bmp"), folder.path() + QStringLiteral("/Image/webnodata.bmp"));
     DataCenter::Settings &s = DataCenter::settings();
     s.NetworkOn = true;
     s.LoginPassword = LoginPassword;

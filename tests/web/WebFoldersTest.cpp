@@ -174,19 +174,6 @@ TEST(WebFolders, DataAndCalendarPagesAndTheirPictures)
         for (const char *action : WebPictureNames::ActionPictures)
             EXPECT_EQ(QImage(dir.filePath(QLatin1String(action))).size(), QSize(32, 32)) << action;
     }
-    const QImage noData(QStringLiteral(KORVA_PROGRAM_DIR "/Image/webnodata.bmp"));
-    EXPECT_EQ(noData.size(), WebPictureNames::NoDataSize);
-    // Black words on white, all within the part the charts show.
-    int dark = 0;
-    for (int y = 0; y < noData.height(); ++y) {
-        for (int x = 0; x < noData.width(); ++x) {
-            const bool inside = x < WebPictureNames::NoDataShown.width() && y < WebPictureNames::NoDataShown.height();
-            const int grey = qGray(noData.pixel(x, y));
-            EXPECT_TRUE(inside || grey > 250) << x << "," << y;
-            dark += grey < 60 ? 1 : 0;
-        }
-    }
-    EXPECT_GT(dark, 200);
 }
 
 // Language texts the pages put into attributes: the delete buttons' value='…'

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/ErrorList.h"
 #include "platform/Wait.h"
+#include "web/ControlKeys.h"
 #include "web/Form8.h"
 #include "web/HttpAnswer.h"
 #include "web/WebSever.h"
@@ -138,7 +139,7 @@ TEST_F(WebRequestTest, SplitPostIsAnsweredWhenItsBodyArrives)
     const QByteArray head = "POST /controlmain.htm HTTP/1.1\r\nCookie: " + cookie.toUtf8() + "\r\nContent-Length: 4\r\n\r\n";
     const Reply r = exchange(port, {head, "T1=", "T"});
     EXPECT_TRUE(r.bytes.startsWith(HtmlHead));
-    EXPECT_TRUE(r.bytes.contains("id=\"control-key\" value=\"" + WebSever::ControlKey.toUtf8() + "\""));
+    EXPECT_TRUE(r.bytes.contains("id=\"control-key\" value=\"" + ControlKeys::last().toUtf8() + "\""));
     EXPECT_EQ(DataCenter::UserCommand(), QStringLiteral("T"));
 }
 

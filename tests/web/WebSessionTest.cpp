@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "platform/ErrorList.h"
 #include "platform/forms/FormRegistry.h"
+#include "web/ControlKeys.h"
 #include "web/Form15.h"
 #include "web/Form8.h"
 #include "web/MD5BAS.h"
@@ -99,7 +100,8 @@ TEST_F(WebSessionTest, UnusablePasswordsRefuseLoginsAndShutdowns)
         EXPECT_TRUE(WebSever::LastLoginIP.isEmpty());
         EXPECT_TRUE(logins().isEmpty());
         // No control hash exists, so no shutdown can be commanded.
-        server().AnyControl(QStringLiteral("M ") + WebLogin::ControlHash());
+        EXPECT_EQ(server().AnyControl(QStringLiteral("M ") + ControlKeys::hash(ControlKeys::issue())),
+                  CommandAnswer::NoControlPassword);
         EXPECT_FALSE(korva::forms().isLoaded(10));
     }
 }

@@ -4,6 +4,8 @@
 
 #include "core/DataCenterReadings.h"
 #include "core/Settings.h"
+#include "platform/ErrorList.h"
+#include "web/ControlKeys.h"
 #include "web/Form8.h"
 #include "web/TemplateTags.h"
 #include "web/WebFiles.h"
@@ -48,12 +50,12 @@ TEST_F(WebTagsTest, ValuesAndTheirEdges)
     };
     const Case cases[] = {
         {"<%GETMAXVOL%> <%INVOLP%>", QStringLiteral("250 91")},
-        {"<%INVOLP%><%GETTIME%>", QStringLiteral("<%INVOLP%><%GETTIME%>")},    // no M yet: both stay
-        {"<%GETTIME%> <%OUTVOLP%>", QStringLiteral("12:00:00 <%OUTVOLP%>")},
+        {"<%INVOLP%><%GETTIME%>", QStringLiteral("12:00:00")},    // no M yet: no value, and on
+        {"<%GETTIME%> <%OUTVOLP%>", QStringLiteral("12:00:00 ")},
         {"<%GETTIME%><%NoSuchTag%>|<%getkey%>|", QStringLiteral("12:00:00||")},
         {"<%GETTIME%> <%GETTIME", QStringLiteral("12:00:00 <%GETTIME")},       // unclosed: the rest stays
         {"<%GETUPSMODE%>|<%GetTypeName%>|<%GETBatteryOKFileName%>",
-         QStringLiteral("OFF-Line Boost mode|\"OffNormal.gif\"|\"BatteryOK.gif\"")},
+         QStringLiteral("Line mode, normal|\"OffNormal.gif\"|\"BatteryOK.gif\"")},
         {"<%GETCompanyName%>|<%GETUPSModel%>", QStringLiteral("x&lt;%GETKEY%&gt;|&lt;b&gt;M&amp;1&lt;/b&gt;")},
         {"<%GETVarLoad%>|<%LOADP%>|<%TEMPP%>|<%GETTEMPLATER%>|<%GetLoadOutL%>x<%GetLoadOutR%>|<%GetTempOutL%>",
          QStringLiteral("||||<!--x-->|<!--")},
@@ -64,9 +66,20 @@ TEST_F(WebTagsTest, ValuesAndTheirEdges)
     };
     for (const Case &c : cases)
         EXPECT_EQ(apply(QString::fromUtf8(c.page)), c.expected) << c.page;
+    // The two gauges without a scale were said.
+    const QStringList lines = korva::ErrorList::instance().lines();
+    EXPECT_EQ(lines.filter(QStringLiteral("the tag INVOLP has no value")).size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("the tag OUTVOLP has no value")).size(), 1);
+
+    // The mode in the page's language: the main window's texts of the modes.
+    r.StatusBypassActive = DataCenter::True;
+    EXPECT_EQ(apply(QStringLiteral("<%GETUPSMODE%>")), QStringLiteral("AVR boost/buck active"));
+    r.StatusStandbyType = DataCenter::False;
+    EXPECT_EQ(apply(QStringLiteral("<%GETUPSMODE%>")), QStringLiteral("Bypass active"));
+    r.StatusBypassActive = DataCenter::False;
+    EXPECT_EQ(apply(QStringLiteral("<%GETUPSMODE%>")), QStringLiteral("On-line mode, normal"));
 
     r.StatusUtilityFail = DataCenter::True;
-    r.StatusStandbyType = DataCenter::False;
     r.HasLoad = DataCenter::True;
     r.HasTemperature = DataCenter::True;
     r.LoadPercent = 45;
@@ -82,17 +95,29 @@ TEST_F(WebTagsTest, KeysAndTheFiveLatestEvents)
 {
     EXPECT_EQ(apply(QStringLiteral("<%GETKEY%>")), WebSever::SessionKey);
     const QString first = apply(QStringLiteral("<%GETCONTROLKEY%>"));
-    EXPECT_EQ(first, WebSever::ControlKey);
+    EXPECT_EQ(first, ControlKeys::last());
     EXPECT_NE(apply(QStringLiteral("<%GETCONTROLKEY%>")), first) << "every page serves a new control key";
 
     EXPECT_EQ(apply(QStringLiteral("<%Do5EVENT%>[<%Event1%>]")), QStringLiteral("[]")) << "no rows: nothing";
     for (int type : {1, 3, 4, 3, 6, 12})
         folder.exec(folder.eventDb(), QStringLiteral("INSERT INTO allevent VALUES ('2024-05-07 11:0%1:00', %2)").arg(type % 10).arg(type));
-    EXPECT_EQ(apply(QStringLiteral("<%Do5EVENT%><%Event1%>|<%EventTime1%>|<%Event2%>|<%Event5%>")),
-              QStringLiteral("UPS self-test|2024/5/7 11:02:00|Power failure|UPS connected"));
-    // A row of no known type ends the replacement; the entries read before stay.
-    folder.exec(folder.eventDb(), QStringLiteral("INSERT INTO allevent VALUES ('2024-05-07 11:59:00', 13)"));
-    EXPECT_EQ(apply(QStringLiteral("<%GETTIME%><%Do5EVENT%><%Event1%>")), QStringLiteral("12:00:00<%Do5EVENT%><%Event1%>"));
+    const QString fiveEvents = QStringLiteral("<%Do5EVENT%><%Event1%>|<%EventTime1%>|<%Event2%>|<%Event5%>");
+    const QString latest = QStringLiteral("UPS self-test|2024/5/7 11:02:00|Power failure|UPS connected");
+    EXPECT_EQ(apply(fiveEvents), latest);
+    // A row of no known type, or without a date, is passed over as the event
+    // pages pass it over, however many there are.
+    for (const char *row : {"('2024-05-07 11:59:00', 13)", "('2024-05-07 11:59:00', 0)", "('2024-05-07 11:59:00', -6)",
+                            "('2024-05-07 11:59:00', NULL)", "('2024-05-07 11:59:00', '6x')", "(NULL, 6)"}) {
+        for (int i = 0; i < 10; ++i)
+            folder.exec(folder.eventDb(), QStringLiteral("INSERT INTO allevent VALUES ") + QLatin1String(row));
+        EXPECT_EQ(apply(fiveEvents), latest) << row;
+    }
+    EXPECT_TRUE(korva::ErrorList::instance().lines().isEmpty()) << korva::ErrorList::instance().lines().join(u'\n').toStdString();
+    // An event table that cannot be read: no value, an error line, and the
+    // rest of the page all the same.
+    folder.exec(folder.eventDb(), QStringLiteral("DROP TABLE allevent"));
+    EXPECT_EQ(apply(QStringLiteral("<%Do5EVENT%>[<%Event1%>]<%GETTIME%>")), QStringLiteral("[UPS self-test]12:00:00"));
+    EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("the tag Do5EVENT has no value")).size(), 1);
     EXPECT_EQ(WebSever::ReplaceTag(QStringLiteral("a<%X%>b"), QStringLiteral("<%X%>"), QStringLiteral("1")), QStringLiteral("a1b"));
     EXPECT_EQ(WebSever::ReplaceTag(QStringLiteral("ab"), QStringLiteral("<%X%>"), QStringLiteral("1")), QString());
 }

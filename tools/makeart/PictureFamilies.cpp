@@ -12,6 +12,5 @@ QList<PictureFamilyEntry> pictureFamilies()
         {"event calendar pictures", &eventCalendarPictures},
         {"settings and alert window pictures", &settingsPictures},
         {"chart window pictures", &chartWindowPictures},
-        {"web no-data picture", &webNoDataPicture},
     };
 }

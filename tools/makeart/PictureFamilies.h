@@ -14,7 +14,6 @@ QList<Picture> historyWindowPictures();
 QList<Picture> eventCalendarPictures();
 QList<Picture> settingsPictures();
 QList<Picture> chartWindowPictures();
-QList<Picture> webNoDataPicture();
 
 // The picture of event type 1-12 in the event pictures' look, at any size.
 Picture eventLookPicture(int type, const QString &fileName, QSize size);

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { test } from 'node:test';
-import { loggedInBrowser, skip, url } from './support.mjs';
+import { languageRow, loggedInBrowser, pageText, shownAnswer, skip, url } from './support.mjs';
 
 const browser = loggedInBrowser();
 
@@ -20,6 +20,11 @@ const later = `${two((new Date().getHours() + 12) % 24)}:17`;
 
 async function navigate(page, action) {
   await Promise.all([page.waitForNavigation(), action()]);
+}
+
+// The first row of the schedule table: its number.
+function firstNumber() {
+  return String(execFileSync('sqlite3', [process.env.KORVA_WEB_EVENT_DB, 'SELECT munber FROM schedule ORDER BY rowid LIMIT 1'])).trim();
 }
 
 async function openToday(page) {
@@ -61,7 +66,7 @@ test("a day's events of the ticked types", { skip }, async () => {
   await page.goto(url + '/eventselect.htm');
   await page.click('#no-types');
   await navigate(page, () => page.click('#calendar td[bgcolor]'));
-  assert.match(await page.textContent('#events'), /NO DATA/);
+  assert.equal(await page.textContent('#events td'), languageRow(280));
 });
 
 test('a daily self-test added, excepted for today, and deleted', { skip }, async () => {
@@ -110,5 +115,33 @@ test('a scheduled shutdown needs the control password', { skip }, async () => {
   await add(page, 'S', 'N', process.env.KORVA_WEB_CONTROL_PASSWORD);
   assert.deepEqual(scheduleRows(), [`${later}|S|Null`]);
   await navigate(page, () => page.click('input[onclick*=\'"DA\']'));
+  assert.deepEqual(scheduleRows(), []);
+});
+
+test('a delete from a page left open never hits another row, and says so', { skip }, async () => {
+  const { page, context } = browser;
+  await openToday(page);
+  await add(page, 'T', 'D');
+  const first = firstNumber();
+  assert.deepEqual(await shownAnswer(page), { code: 'added', text: pageText('ans_added') });
+
+  // A second window deletes that row and adds a weekly one.
+  const second = await context.newPage();
+  await openToday(second);
+  await navigate(second, () => second.click(`input[onclick*='"DA${first}"']`));
+  assert.equal((await shownAnswer(second)).code, 'deleted');
+  await add(second, 'L', 'W');
+  assert.deepEqual(scheduleRows(), [`${later}|L|W${new Date().getDay()}`]);
+  assert.notEqual(firstNumber(), first, 'a deleted number is not handed out again');
+  await second.close();
+
+  // The first window still shows the deleted row; its delete changes
+  // nothing, says why, and the page lists what is there now.
+  await navigate(page, () => page.click(`input[onclick*='"DA${first}"']`));
+  assert.deepEqual(await shownAnswer(page), { code: 'row-gone', text: pageText('ans_row_gone') });
+  assert.deepEqual(scheduleRows(), [`${later}|L|W${new Date().getDay()}`]);
+  assert.equal(await page.locator(`input[onclick*='"DA${first}"']`).count(), 0);
+  assert.equal(await page.locator(`input[onclick*='"DA${firstNumber()}"']`).count(), 1);
+  await navigate(page, () => page.click(`input[onclick*='"DA${firstNumber()}"']`));
   assert.deepEqual(scheduleRows(), []);
 });

@@ -90,6 +90,25 @@ export async function upsCommands() {
   return log.split('\n').map((l) => l.split('\t')[1]).filter((c) => c && !['Q1', 'F', 'I'].includes(c));
 }
 
+// The texts of the language the monitor runs in: a text of the pages'
+// own (data/web/strings.tsv) and a row of the language table.
+const languageColumn = 1 + ['httpEnglish', 'httpBig5', 'httpGB232'].indexOf(process.env.KORVA_WEB_LANGUAGE || 'httpEnglish');
+function columnOf(file, key) {
+  const text = readFileSync(new URL(file, import.meta.url), 'utf8');
+  const line = text.split('\n').find((l) => l.split('\t')[0] === String(key));
+  return line?.split('\t')[languageColumn];
+}
+export const pageText = (key) => columnOf('../../../data/web/strings.tsv', key);
+export const languageRow = (row) => columnOf('../../../data/lang/LangData.tsv', row);
+
+// The answer line a page shows after a command: its code and text.
+export async function shownAnswer(page) {
+  const line = page.locator('#answer p:not([hidden])');
+  if (await line.count() !== 1)
+    return null;
+  return { code: await line.getAttribute('data-code'), text: await line.innerText() };
+}
+
 export async function waitFor(condition, what, ms = 20000) {
   const end = Date.now() + ms;
   for (;;) {

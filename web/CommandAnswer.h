@@ -1,0 +1,32 @@
+#pragma once
+// The answer of a command sent from the control page or the schedule day
+// page: what it did, or why it was refused. The page that answers the
+// command shows it in its own language: the tag GETANSWER gives the
+// answer's code, and the page holds a text for every code.
+
+#include <QString>
+
+enum class CommandAnswer {
+    None,               // the request carried no command
+    Sent,               // a test, its cancel or the beeper went to the UPS
+    Cancelled,          // the shutdown countdowns were cancelled
+    UPSShutdown,        // the UPS shutdown countdown started
+    SysShutdown,        // the computer shutdown countdown started
+    BothShutdown,       // both countdowns started
+    BadTestMinutes,     // a timed test without 1-99 minutes
+    BadRestart,         // a restart that is no time of day 1-9999 minutes ahead
+    NoOutput,           // a UPS shutdown while the UPS reports no output voltage
+    WrongPassword,      // no hash of the control password with a page's key
+    StalePage,          // the hash of a key that was used or ran out
+    NoControlPassword,  // the settings hold no usable control password
+    UnknownCommand,
+    Added,              // a schedule row was added
+    Deleted,            // a schedule row was deleted with its exception rows
+    Excepted,           // an exception row was added
+    RowGone,            // the schedule row named is in the table no more
+    BadValue,           // a posted field outside its range
+    NotWritten,         // the schedule table refused the change
+};
+
+// The code the pages know the answer by; "" for None.
+QString answerCode(CommandAnswer answer);

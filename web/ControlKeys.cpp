@@ -1,0 +1,80 @@
+#include "web/ControlKeys.h"
+
+#include "core/Settings.h"
+#include "platform/Clock.h"
+#include "web/MD5BAS.h"
+#include "web/WebLogin.h"
+#include "web/WebSever.h"
+
+#include <deque>
+
+namespace ControlKeys {
+
+namespace {
+
+struct Key {
+    QString key;
+    qint64 issuedAt = 0;   // Clock::tickCount()
+    bool used = false;
+};
+
+// Oldest first.
+std::deque<Key> &keys()
+{
+    static std::deque<Key> remembered;
+    return remembered;
+}
+
+QString innerHash()
+{
+    const QString &password = DataCenter::settings().ControlPassword;
+    return WebLogin::isUsablePassword(password) ? MD5BAS::MD5Hex(password) : QString();
+}
+
+} // namespace
+
+QString issue()
+{
+    std::deque<Key> &all = keys();
+    all.push_back({WebSever::MakeRandomKey(), korva::Clock::tickCount(), false});
+    while (all.size() > std::size_t(RememberedKeys))
+        all.pop_front();
+    return all.back().key;
+}
+
+QString last()
+{
+    return keys().empty() ? QString() : keys().back().key;
+}
+
+QString hash(const QString &key)
+{
+    const QString inner = innerHash();
+    return inner.isEmpty() ? QString() : MD5BAS::MD5Hex(inner + key);
+}
+
+Proof take(const QString &text)
+{
+    const QString inner = innerHash();
+    if (inner.isEmpty())
+        return Proof::NoPassword;
+    std::deque<Key> &all = keys();
+    const qint64 now = korva::Clock::tickCount();
+    for (std::size_t age = 0; age < all.size(); ++age) {
+        Key &k = all[all.size() - 1 - age];
+        if (!text.contains(MD5BAS::MD5Hex(inner + k.key)))
+            continue;
+        if (k.used || age >= std::size_t(ValidKeys) || now - k.issuedAt > LifeMs)
+            return Proof::Stale;
+        k.used = true;
+        return Proof::Valid;
+    }
+    return Proof::Wrong;
+}
+
+void clear()
+{
+    keys().clear();
+}
+
+} // namespace ControlKeys

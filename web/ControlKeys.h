@@ -1,0 +1,43 @@
+#pragma once
+// The keys of the pages that can send a shutdown: the control page and the
+// schedule day page. Each page served carries a fresh key (tag
+// GETCONTROLKEY); a shutdown proves the control password by the hash
+// MD5Hex(MD5Hex(ControlPassword) & key) of its page's key.
+//
+// A key holds for one command, for LifeMs after its page was served, and
+// while it is one of the ValidKeys newest: pages open side by side (a
+// control page, schedule day pages) all keep working, and a hash seen on
+// the wire cannot be sent again. Older keys are remembered a while longer
+// so that a command from a page left open too long is told apart from a
+// wrong password.
+
+#include <QString>
+#include <QtGlobal>
+
+namespace ControlKeys {
+
+inline constexpr qint64 LifeMs = 10 * 60 * 1000;
+inline constexpr int ValidKeys = 16;
+inline constexpr int RememberedKeys = 64;
+
+// A fresh key, remembered.
+QString issue();
+// The key issued last; empty before the first.
+QString last();
+// MD5Hex(MD5Hex(ControlPassword) & key); empty while the control password
+// is not usable (WebLogin::isUsablePassword).
+QString hash(const QString &key);
+
+enum class Proof {
+    Valid,       // the hash of a key that holds; the key is used up
+    Stale,       // the hash of a key used before, run out or pushed out
+    Wrong,       // no hash of a key served lately: a wrong password, or none
+    NoPassword,  // the settings hold no usable control password
+};
+// Looks for the hash of a remembered key anywhere in `text`.
+Proof take(const QString &text);
+
+// Forgets every key (the server's start).
+void clear();
+
+} // namespace ControlKeys
