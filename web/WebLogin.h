@@ -6,6 +6,7 @@
 // control password and the key of the control page served last.
 
 #include <QString>
+#include <QStringList>
 
 namespace WebLogin {
 
@@ -20,13 +21,29 @@ QString LoginHash(const QString &key);
 // unusable or no control page has been served since the start.
 QString ControlHash();
 
-// The login check, on the whole request text T from the peer's address: a
-// T holding the hash of SessionKey logs the peer in (address, keys, message
-// line, HTTPLOG row). True when it did.
-bool loginCheck(const QString &T, const QString &peerIP);
-// The session gate for an examined request: the peer is the one that logged
-// in last and T holds the hash of the key it logged in with.
-bool passesGate(const QString &T, const QString &peerIP);
+// A hash in a request is a word of exactly 32 hex digits 0-9 a-f (the
+// characters around it are none of these), as the pages send it in their
+// cookie. A request holding more than this many different ones is looked
+// at for no login and no session: one request tries a few hashes at most.
+inline constexpr int MaxHashesPerRequest = 4;
+
+// The different hashes in a request text, in order of appearance; empty
+// when there are more than MaxHashesPerRequest.
+QStringList hashesIn(const QString &T);
+
+struct Check {
+    bool loggedIn = false;      // T held the hash of SessionKey
+    bool passesGate = false;    // the peer owns the session and T holds its hash
+    // The hashes T tried that are neither of these: failed guesses.
+    QStringList wrongHashes;
+};
+
+// The login check, then the session gate, on the whole request text T from
+// the peer's address. A T holding the hash of SessionKey logs the peer in
+// (address, keys, message line, HTTPLOG row). The gate lets a request pass
+// when the peer is the one that logged in last and T holds the hash of the
+// key it logged in with.
+Check check(const QString &T, const QString &peerIP);
 
 // The start's error line when the server refuses logins or commands for
 // want of a usable password; nothing when both are usable.
