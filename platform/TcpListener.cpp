@@ -7,9 +7,11 @@ namespace korva {
 TcpListener::TcpListener(QObject *parent) : QObject(parent)
 {
     // The server accepts no further connection while one it accepted waits
-    // to be taken; the system's backlog holds the rest.
+    // to be taken; the system's backlog holds the rest. The owner hears of
+    // it from the event loop, after the bytes that have come meanwhile on
+    // the connections it took before: one accept per turn of the loop.
     m_server.setMaxPendingConnections(1);
-    connect(&m_server, &QTcpServer::newConnection, this, &TcpListener::connectionRequest);
+    connect(&m_server, &QTcpServer::newConnection, this, &TcpListener::connectionRequest, Qt::QueuedConnection);
     connect(&m_server, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError e) {
         // The server stops accepting after such an error.
         if (e == QAbstractSocket::NetworkError) {

@@ -11,8 +11,9 @@ class TcpConnection;
 // The listening socket of the old socket control (element 0 of its array):
 // listens on every IPv4 address of the machine, on the UI thread, and
 // hands out each connection the system accepted as a TcpConnection. It
-// accepts one connection at a time: the next only once the owner has taken
-// the last, so that no accepted connection waits unseen by the owner.
+// accepts one connection at a time, the next only once the owner has taken
+// the last: no accepted connection waits unseen by the owner, and the
+// connections the owner has already taken are read between two accepts.
 class TcpListener : public QObject
 {
     Q_OBJECT
@@ -39,7 +40,8 @@ public:
     bool hasPendingConnections() const { return m_server.hasPendingConnections(); }
 
 signals:
-    // A connection has been accepted and can be taken.
+    // A connection has been accepted and can be taken (queued: it comes
+    // from the event loop).
     void connectionRequest();
     // Accepting failed with this error number (old socket numbering); the
     // listener is halted. A peer that left before its accept is no error.
