@@ -219,13 +219,21 @@ int Form8::yieldedSlot()
     for (int slot = 1; slot <= m_slotCount; ++slot) {
         const Connection &c = *m_slots[std::size_t(slot)];
         const bool answered = c.phase == Connection::Phase::Sending && c.sentAt >= 0;
-        const bool waitsOnPeer = c.phase == Connection::Phase::Receiving || answered;
-        holders.append({slot, c.address, answered ? c.sentAt : c.lastReceived, waitsOnPeer && !c.socket->hasUnreadBytes()});
+        holders.append({slot, c.address, answered ? c.sentAt : c.lastReceived,
+                        c.phase == Connection::Phase::Receiving || answered});
     }
-    const int slot = SlotChoice::slotToFree(holders);
-    if (slot != 0)
-        release(m_slots[std::size_t(slot)]);
-    return slot;
+    // Bytes the chosen one has not had read yet may complete its request:
+    // it keeps its slot, and the next choice is looked at.
+    for (;;) {
+        const int slot = SlotChoice::slotToFree(holders);
+        if (slot == 0)
+            return 0;
+        if (!m_slots[std::size_t(slot)]->socket->hasUnreadBytes()) {
+            release(m_slots[std::size_t(slot)]);
+            return slot;
+        }
+        holders[slot - 1].canYield = false;
+    }
 }
 
 void Form8::Winsock1_DataArrival(const ConnectionPtr &c)

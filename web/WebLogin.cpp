@@ -107,8 +107,12 @@ Check check(const QString &T, const QString &peerIP)
     }
     result.passesGate = !WebSever::LastLoginIP.isEmpty() && peerIP == WebSever::LastLoginIP && !session.isEmpty()
                         && hashes.contains(session);
-    hashes.removeAll(session);
-    result.wrongHashes = hashes;
+    // The session's own requests guess nothing: their other hashes are the
+    // control password's.
+    if (!result.passesGate) {
+        hashes.removeAll(session);
+        result.wrongHashes = hashes;
+    }
     return result;
 }
 

@@ -34,7 +34,8 @@ QStringList hashesIn(const QString &T);
 struct Check {
     bool loggedIn = false;      // T held the hash of SessionKey
     bool passesGate = false;    // the peer owns the session and T holds its hash
-    // The hashes T tried that are neither of these: failed guesses.
+    // The hashes T tried that are neither of these: failed guesses. None
+    // for a request of the session (its other hashes are control hashes).
     QStringList wrongHashes;
 };
 

@@ -180,3 +180,15 @@ TEST_F(WebLoginLimitTest, ALoginIsAWholeHashAmongAFew)
         EXPECT_EQ(WebLogin::LoginHash(WebSever::PrevSessionKey) == hash, c.logsIn) << c.what;
     }
 }
+
+TEST_F(WebLoginLimitTest, TheSessionsOwnRequestsGuessNothing)
+{
+    // Its posts carry control hashes beside the session's: none is a failure.
+    const QString cookie = logIn();
+    for (int n = 1; n <= 2 * LoginThrottle::FreeFailures; ++n) {
+        const Reply r = post(QStringLiteral("/controlmain.htm"), "T1=T " + wrongHash(n).toUtf8(), cookie);
+        EXPECT_TRUE(r.bytes.contains("id=\"control-key\"")) << "post " << n;
+    }
+    EXPECT_EQ(server().answersWaiting(), 0);
+    EXPECT_FALSE(errorLines().join(u'\n').contains(QStringLiteral("web logins"))) << errorLines().join(u'\n').toStdString();
+}
