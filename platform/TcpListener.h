@@ -37,7 +37,6 @@ public:
     // The connection accepted and not yet taken, or null; the connection
     // belongs to `owner`.
     TcpConnection *nextPendingConnection(QObject *owner);
-    bool hasPendingConnections() const { return m_server.hasPendingConnections(); }
 
 signals:
     // A connection has been accepted and can be taken (queued: it comes
