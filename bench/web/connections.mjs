@@ -157,9 +157,10 @@ async function guessPhase() {
   const serialCounted = await failuresCounted('127.0.0.3');
   const parallelCounted = await failuresCounted('127.0.0.4');
   const seconds = PhaseMs / 1000;
-  // The first failures of a run are answered at once, and a few answers
-  // wait at a time: the monitor looks at that many more than one a second.
-  const ahead = FreeFailures + WaitingPerAddress + 1;
+  // The first failures of a run are answered at once, a few answers wait
+  // at a time, and the first delays are shorter than a second: the monitor
+  // looks at that many more than one a second.
+  const ahead = FreeFailures + WaitingPerAddress + 2;
   return [
     ['wrong logins one after the other from one address: answers a second', (serialAnswers / seconds).toFixed(2), serialAnswers / seconds <= 1.25, '<= 1.25'],
     ['  failures the monitor counted', serialCounted, serialCounted === serialAnswers, `${serialAnswers}, one an answer`],
