@@ -196,8 +196,14 @@ TEST(WebSlotChoice, WhichConnectionYieldsItsSlot)
 
 TEST_F(WebRequestTest, ANewConnectionTakesTheSlotOfTheOneIdleLongest)
 {
-    const auto idle = openIdle(WebSever::MaxSockets, QStringLiteral("127.0.0.1"));
+    auto idle = openIdle(WebSever::MaxSockets, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(WebSever::SocketCount, WebSever::MaxSockets);
+    idle[41]->abort();   // slot 42: a peer that leaves without a word
+    ASSERT_TRUE(waitFor([&] { return !server().slotInUse(42); }));
+    EXPECT_TRUE(korva::ErrorList::instance().lines().isEmpty()) << "a peer that leaves early is no error";
+    idle[41] = std::move(openIdle(1, QStringLiteral("127.0.0.1")).front());
+    EXPECT_TRUE(server().slotInUse(42)) << "the free slot, no other dropped";
+    EXPECT_EQ(server().connectionCount(), WebSever::MaxSockets);
 
     // The oldest sends its request, which the server has not read yet: it
     // is answered. The next oldest, idle longest, makes room for a newcomer.
@@ -211,10 +217,7 @@ TEST_F(WebRequestTest, ANewConnectionTakesTheSlotOfTheOneIdleLongest)
     EXPECT_LE(server().connectionCount(), WebSever::MaxSockets);
     for (std::size_t i = 2; i < idle.size(); ++i)
         EXPECT_EQ(idle[i]->state(), QAbstractSocket::ConnectedState) << "connection " << i + 1;
-
-    idle[41]->abort();   // slot 42: a peer that leaves without a word
-    ASSERT_TRUE(waitFor([&] { return !server().slotInUse(42); }));
-    EXPECT_TRUE(korva::ErrorList::instance().lines().isEmpty()) << "a peer that leaves early is no error";
+    EXPECT_TRUE(korva::ErrorList::instance().lines().isEmpty());
 }
 
 TEST_F(WebRequestTest, TheAddressHoldingTheMostSlotsYieldsFirst)
