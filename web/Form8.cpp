@@ -293,10 +293,11 @@ void Form8::holdAnswer(const ConnectionPtr &c, const QByteArray &reply)
 
 bool Form8::mayTryLogin(const QString &address) const
 {
-    if (int(m_waiting.size()) >= m_waitingCount)
-        return false;
-    return std::count_if(m_waiting.cbegin(), m_waiting.cend(), [&](const ConnectionPtr &w) { return w->address == address; })
-           < MaxWaitingPerAddress;
+    const auto waiting = std::count_if(m_waiting.cbegin(), m_waiting.cend(),
+                                       [&](const ConnectionPtr &w) { return w->address == address; });
+    // All the room for waiting answers taken (by other addresses) keeps out
+    // only those whose answer would wait too.
+    return waiting < MaxWaitingPerAddress && (int(m_waiting.size()) < m_waitingCount || !m_logins.isSlowing(address));
 }
 
 bool Form8::isExamined(const HttpRequest::Request &request) const

@@ -57,8 +57,9 @@ public:
     static constexpr int HandleReserve = 64;
     // Answers to failed logins that wait for their time (LoginThrottle.h)
     // hold no slot; at most this many wait at once, from one address and in
-    // all. While an address has its share waiting, its requests are looked
-    // at for no login and no session.
+    // all. While an address has its share waiting, or all are taken and its
+    // answer would wait too, its requests are looked at for no login and no
+    // session.
     static constexpr int MaxWaitingPerAddress = 4;
     static constexpr int MaxWaiting = 32;
 

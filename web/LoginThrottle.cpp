@@ -64,6 +64,12 @@ void LoginThrottle::succeeded(const QString &address)
         end(address, QStringLiteral("a login from it held"));
 }
 
+bool LoginThrottle::isSlowing(const QString &address) const
+{
+    const auto it = m_runs.constFind(address);
+    return it != m_runs.cend() && it->failures >= FreeFailures;
+}
+
 void LoginThrottle::sweep(qint64 now)
 {
     QStringList quiet;

@@ -33,6 +33,8 @@ public:
     qint64 failed(const QString &address, const QStringList &hashes, const QString &key, qint64 now);
     // A login from the address ends its run.
     void succeeded(const QString &address);
+    // The address's next failure would be slowed.
+    bool isSlowing(const QString &address) const;
     // Ends the runs that had no failure for QuietMs.
     void sweep(qint64 now);
 

@@ -192,3 +192,22 @@ TEST_F(WebLoginLimitTest, TheSessionsOwnRequestsGuessNothing)
     EXPECT_EQ(server().answersWaiting(), 0);
     EXPECT_FALSE(errorLines().join(u'\n').contains(QStringLiteral("web logins"))) << errorLines().join(u'\n').toStdString();
 }
+
+TEST_F(WebLoginLimitTest, AnAddressOutsideAnyRunLogsInWhileAllWaitingRoomIsTaken)
+{
+    // Eight guessing addresses fill the room for waiting answers.
+    int n = 0;
+    std::vector<std::unique_ptr<Attempt>> waiting;
+    for (int a = 2; a < 2 + Form8::MaxWaiting / Form8::MaxWaitingPerAddress; ++a) {
+        const QString from = QStringLiteral("127.0.0.%1").arg(a);
+        for (int i = 0; i < LoginThrottle::FreeFailures; ++i)
+            get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + wrongHash(++n), from);
+        for (int i = 0; i < Form8::MaxWaitingPerAddress; ++i)
+            waiting.push_back(attempt(wrongHash(++n), from));
+    }
+    ASSERT_TRUE(waitFor([&] { return server().answersWaiting() == Form8::MaxWaiting; }));
+    EXPECT_TRUE(get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + WebLogin::LoginHash(WebSever::SessionKey),
+                    QStringLiteral("127.0.0.20"))
+                    .bytes.contains("id=\"readings\""));
+    EXPECT_EQ(WebSever::LastLoginIP, QStringLiteral("127.0.0.20"));
+}
