@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace korva {
@@ -66,6 +67,15 @@ int TcpConnection::errorNumber(QAbstractSocket::SocketError error)
 QByteArray TcpConnection::readAll()
 {
     return m_socket->readAll();
+}
+
+bool TcpConnection::hasUnreadBytes() const
+{
+    if (m_socket->bytesAvailable() > 0)
+        return true;
+    int waiting = 0;
+    return m_socket->state() == QAbstractSocket::ConnectedState
+           && ::ioctl(int(m_socket->socketDescriptor()), FIONREAD, &waiting) == 0 && waiting > 0;
 }
 
 void TcpConnection::send(const QByteArray &bytes)

@@ -29,6 +29,8 @@ public:
     QString remoteHostIP() const { return m_peer; }
 
     QByteArray readAll();
+    // Bytes from the peer wait to be read (here or still in the system).
+    bool hasUnreadBytes() const;
     // Queues bytes for sending; sendComplete follows once all are written.
     void send(const QByteArray &bytes);
     qint64 bytesToWrite() const;

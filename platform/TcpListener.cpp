@@ -6,14 +6,19 @@ namespace korva {
 
 TcpListener::TcpListener(QObject *parent) : QObject(parent)
 {
-    // Taken connections are wrapped at once; the server's own queue only
-    // holds those the owner has not taken yet.
-    m_server.setMaxPendingConnections(1000);
-    connect(&m_server, &QTcpServer::newConnection, this, &TcpListener::connectionRequest);
+    // The server accepts no further connection while one it accepted waits
+    // to be taken; the system's backlog holds the rest. The owner hears of
+    // it from the event loop, after the bytes that have come meanwhile on
+    // the connections it took before: one accept per turn of the loop.
+    m_server.setMaxPendingConnections(1);
+    connect(&m_server, &QTcpServer::newConnection, this, &TcpListener::connectionRequest, Qt::QueuedConnection);
     connect(&m_server, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError e) {
-        // The server stops accepting after such an error; it stays paused
-        // until the owner resumes it.
-        m_paused = true;
+        // The server stops accepting after such an error.
+        if (e == QAbstractSocket::NetworkError) {
+            m_server.resumeAccepting();   // the peer reset before its accept
+            return;
+        }
+        m_halted = true;
         emit error(TcpConnection::errorNumber(e));
     });
 }
@@ -32,30 +37,21 @@ bool TcpListener::listen(int port, int backlog, QString *error)
             *error = m_server.errorString();
         return false;
     }
-    m_paused = false;
     return true;
 }
 
 void TcpListener::close()
 {
     m_server.close();
-    m_paused = false;
+    m_halted = false;
 }
 
-void TcpListener::pauseAccepting()
+void TcpListener::retryAccepting()
 {
-    if (!m_server.isListening() || m_paused)
+    if (!m_server.isListening() || !m_halted)
         return;
-    m_server.pauseAccepting();
-    m_paused = true;
-}
-
-void TcpListener::resumeAccepting()
-{
-    if (!m_server.isListening() || !m_paused)
-        return;
+    m_halted = false;
     m_server.resumeAccepting();
-    m_paused = false;
 }
 
 TcpConnection *TcpListener::nextPendingConnection(QObject *owner)

@@ -10,7 +10,10 @@ class TcpConnection;
 
 // The listening socket of the old socket control (element 0 of its array):
 // listens on every IPv4 address of the machine, on the UI thread, and
-// hands out each connection the system accepted as a TcpConnection.
+// hands out each connection the system accepted as a TcpConnection. It
+// accepts one connection at a time, the next only once the owner has taken
+// the last: no accepted connection waits unseen by the owner, and the
+// connections the owner has already taken are read between two accepts.
 class TcpListener : public QObject
 {
     Q_OBJECT
@@ -25,26 +28,27 @@ public:
     bool isListening() const { return m_server.isListening(); }
     quint16 port() const { return m_server.serverPort(); }
 
-    // While paused, the system keeps new connections in the backlog.
-    void pauseAccepting();
-    void resumeAccepting();
-    bool isPaused() const { return m_paused; }
+    // After an accept that failed (error), the listener waits until
+    // retryAccepting: accepting again at once would fail again while, for
+    // example, no handle is free.
+    bool isHalted() const { return m_halted; }
+    void retryAccepting();
 
-    // The next connection accepted and not yet taken, or null; the
-    // connection belongs to `owner`.
+    // The connection accepted and not yet taken, or null; the connection
+    // belongs to `owner`.
     TcpConnection *nextPendingConnection(QObject *owner);
-    bool hasPendingConnections() const { return m_server.hasPendingConnections(); }
 
 signals:
-    // A connection has been accepted and can be taken.
+    // A connection has been accepted and can be taken (queued: it comes
+    // from the event loop).
     void connectionRequest();
-    // Accepting failed with this error number (old socket numbering). The
-    // listener goes on listening once resumeAccepting is called.
+    // Accepting failed with this error number (old socket numbering); the
+    // listener is halted. A peer that left before its accept is no error.
     void error(int number);
 
 private:
     QTcpServer m_server;
-    bool m_paused = false;
+    bool m_halted = false;
 };
 
 } // namespace korva

@@ -2,12 +2,15 @@
 
 #include "core/ErrorLine.h"
 #include "core/ProgramState.h"
+#include "core/UserNotice.h"
 #include "mainwindow/Language.h"
 #include "platform/Clock.h"
 #include "platform/ErrorList.h"
+#include "platform/OpenHandles.h"
 #include "platform/TcpConnection.h"
 #include "platform/forms/FormRegistry.h"
 #include "web/PageRoutes.h"
+#include "web/SlotChoice.h"
 #include "web/TemplateTags.h"
 #include "web/WebFiles.h"
 #include "web/WebLogin.h"
@@ -15,21 +18,28 @@
 #include "web/WebSever.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 // One client connection, from its accept to its close.
 struct Form8::Connection {
     enum class Phase {
         Receiving,   // the request is not complete yet
         Answering,   // a builder or the tags run (may wait with events running)
+        Waiting,     // the answer to a failed login waits for its time, out of the slots
         Sending,     // the answer is being written, then the peer's close awaited
     };
 
     int slot = 0;
     QPointer<korva::TcpConnection> socket;
+    QString address;
     QByteArray received;
     Phase phase = Phase::Receiving;
     qint64 acceptedAt = 0;
+    qint64 lastReceived = 0;
+    qint64 dueAt = 0;          // the time a waiting answer goes out
+    QByteArray heldAnswer;
     qint64 sendingSince = 0;
     qint64 sentAt = -1;        // all bytes written
     bool peerGone = false;     // closed while being answered
@@ -61,7 +71,7 @@ Form8::Form8() : korva::Form(Number, korva::ScaleMode::Pixels)
 {
     createChartSurfaces();
     connect(&Winsock1, &korva::TcpListener::connectionRequest, this, [this] { Winsock1_ConnectionRequest(); });
-    connect(&Winsock1, &korva::TcpListener::error, this, [this](int number) { Winsock1_Error(0, number); });
+    connect(&Winsock1, &korva::TcpListener::error, this, [this](int number) { Winsock1_Error(number); });
     Timer1 = new korva::Timer(this, QStringLiteral("Timer1"), SweepMs);
     Timer1->onTimer = [this] { Timer1_Timer(); };
 
@@ -96,6 +106,17 @@ void Form8::onUnload(bool &cancel)
 
 bool Form8::listen(int port, QString *error)
 {
+    // The handles the server may take: those free now, less the reserve the
+    // rest of the monitor needs (its databases, the alert programs).
+    const int budget = std::clamp(korva::spareHandles() - HandleReserve, 0, WebSever::MaxSockets + MaxWaiting);
+    m_slotCount = std::max(1, budget * WebSever::MaxSockets / (WebSever::MaxSockets + MaxWaiting));
+    m_waitingCount = std::clamp(budget - m_slotCount, 0, MaxWaiting);
+    if (m_slotCount < WebSever::MaxSockets)
+        UserNotice::toStandardError(QStringLiteral("web server: %1 connections at a time, not %2: the limit of open "
+                                                   "files leaves too few free")
+                                        .arg(m_slotCount)
+                                        .arg(WebSever::MaxSockets));
+    m_listenerFailing = false;
     return Winsock1.listen(port, WebSever::ListenBacklog, error);
 }
 
@@ -106,24 +127,32 @@ void Form8::closeAll()
         if (c)
             release(ConnectionPtr(c));
     }
+    for (const ConnectionPtr &c : std::vector<ConnectionPtr>(m_waiting))
+        release(c);
 }
 
 int Form8::connectionCount() const
 {
-    int n = 0;
+    int n = int(m_waiting.size());
     for (const ConnectionPtr &c : m_slots)
         n += c ? 1 : 0;
     return n;
 }
 
+int Form8::answersWaiting() const
+{
+    return int(std::count_if(m_waiting.cbegin(), m_waiting.cend(),
+                             [](const ConnectionPtr &c) { return c->phase == Connection::Phase::Waiting; }));
+}
+
 bool Form8::slotInUse(int slot) const
 {
-    return slot >= 1 && slot <= WebSever::MaxSockets && m_slots[std::size_t(slot)];
+    return slot >= 1 && slot <= m_slotCount && m_slots[std::size_t(slot)];
 }
 
 int Form8::freeSlot() const
 {
-    for (int slot = 1; slot <= WebSever::MaxSockets; ++slot) {
+    for (int slot = 1; slot <= m_slotCount; ++slot) {
         if (!m_slots[std::size_t(slot)])
             return slot;
     }
@@ -132,46 +161,79 @@ int Form8::freeSlot() const
 
 void Form8::Winsock1_ConnectionRequest()
 {
-    while (Winsock1.hasPendingConnections()) {
-        const int slot = freeSlot();
-        if (slot == 0) {
-            // Every slot is in use: the system holds new connections in the
-            // backlog until one closes.
-            Winsock1.pauseAccepting();
-            return;
+    m_listenerFailing = false;
+    while (korva::TcpConnection *socket = Winsock1.nextPendingConnection(this))
+        takeConnection(socket);
+}
+
+void Form8::takeConnection(korva::TcpConnection *socket)
+{
+    int slot = freeSlot();
+    if (slot == 0)
+        slot = yieldedSlot();
+    if (slot == 0) {
+        // Every connection is being answered: this one gets no slot.
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    auto c = std::make_shared<Connection>();
+    c->slot = slot;
+    c->socket = socket;
+    c->address = socket->remoteHostIP();
+    c->acceptedAt = c->lastReceived = korva::Clock::tickCount();
+    m_slots[std::size_t(slot)] = c;
+    WebSever::SocketCount = qMax(WebSever::SocketCount, slot);
+    const std::weak_ptr<Connection> weak = c;
+    connect(socket, &korva::TcpConnection::dataArrival, this, [this, weak] {
+        if (ConnectionPtr live = weak.lock())
+            Winsock1_DataArrival(live);
+    });
+    connect(socket, &korva::TcpConnection::error, this, [weak](int number) {
+        if (ConnectionPtr live = weak.lock()) {
+            addSocketErrorLine(live->slot, number);
+            live->socket->abort();
         }
-        auto c = std::make_shared<Connection>();
-        c->slot = slot;
-        c->socket = Winsock1.nextPendingConnection(this);
-        c->acceptedAt = korva::Clock::tickCount();
-        m_slots[std::size_t(slot)] = c;
-        WebSever::SocketCount = qMax(WebSever::SocketCount, slot);
-        const std::weak_ptr<Connection> weak = c;
-        connect(c->socket, &korva::TcpConnection::dataArrival, this, [this, weak] {
-            if (ConnectionPtr live = weak.lock())
-                Winsock1_DataArrival(live);
-        });
-        connect(c->socket, &korva::TcpConnection::error, this, [this, weak](int number) {
-            if (ConnectionPtr live = weak.lock())
-                Winsock1_Error(live->slot, number);
-        });
-        connect(c->socket, &korva::TcpConnection::sendComplete, this, [weak] {
-            if (ConnectionPtr live = weak.lock()) {
-                live->RequestPath.clear();
-                live->sentAt = korva::Clock::tickCount();
-            }
-        });
-        connect(c->socket, &korva::TcpConnection::closed, this, [this, weak] {
-            ConnectionPtr live = weak.lock();
-            if (!live)
-                return;
-            if (live->phase == Connection::Phase::Answering)
-                live->peerGone = true;   // released once its answer is skipped
-            else
-                release(live);
-        });
-        // Bytes that came before the connection was taken wait in its buffer.
-        Winsock1_DataArrival(c);
+    });
+    connect(socket, &korva::TcpConnection::sendComplete, this, [weak] {
+        if (ConnectionPtr live = weak.lock()) {
+            live->RequestPath.clear();
+            live->sentAt = korva::Clock::tickCount();
+        }
+    });
+    connect(socket, &korva::TcpConnection::closed, this, [this, weak] {
+        ConnectionPtr live = weak.lock();
+        if (!live)
+            return;
+        if (live->phase == Connection::Phase::Answering)
+            live->peerGone = true;   // released once its answer is skipped
+        else
+            release(live);
+    });
+    // Bytes that came before the connection was taken wait in its buffer.
+    Winsock1_DataArrival(c);
+}
+
+int Form8::yieldedSlot()
+{
+    QList<SlotChoice::Holder> holders;
+    for (int slot = 1; slot <= m_slotCount; ++slot) {
+        const Connection &c = *m_slots[std::size_t(slot)];
+        const bool answered = c.phase == Connection::Phase::Sending && c.sentAt >= 0;
+        holders.append({slot, c.address, answered ? c.sentAt : c.lastReceived,
+                        c.phase == Connection::Phase::Receiving || answered});
+    }
+    // Bytes the chosen one has not had read yet may complete its request:
+    // it keeps its slot, and the next choice is looked at.
+    for (;;) {
+        const int slot = SlotChoice::slotToFree(holders);
+        if (slot == 0)
+            return 0;
+        if (!m_slots[std::size_t(slot)]->socket->hasUnreadBytes()) {
+            release(m_slots[std::size_t(slot)]);
+            return slot;
+        }
+        holders[slot - 1].canYield = false;
     }
 }
 
@@ -181,6 +243,7 @@ void Form8::Winsock1_DataArrival(const ConnectionPtr &c)
     if (c->phase != Connection::Phase::Receiving)
         return;   // one request per connection: anything after it is dropped
     c->received += bytes;
+    c->lastReceived = korva::Clock::tickCount();
     const HttpRequest::Framing framing = HttpRequest::frame(c->received);
     switch (framing.frame) {
     case HttpRequest::Frame::Incomplete:
@@ -215,7 +278,27 @@ void Form8::respondTo(const ConnectionPtr &c, qsizetype length)
             release(c);
         return;
     }
-    answer(c, bytes);
+    if (c->dueAt > korva::Clock::tickCount())
+        holdAnswer(c, bytes);
+    else
+        answer(c, bytes);
+}
+
+void Form8::holdAnswer(const ConnectionPtr &c, const QByteArray &reply)
+{
+    m_slots[std::size_t(c->slot)].reset();
+    c->phase = Connection::Phase::Waiting;
+    c->heldAnswer = reply;
+    m_waiting.push_back(c);
+}
+
+bool Form8::mayTryLogin(const QString &address) const
+{
+    const auto waiting = std::count_if(m_waiting.cbegin(), m_waiting.cend(),
+                                       [&](const ConnectionPtr &w) { return w->address == address; });
+    // All the room for waiting answers taken (by other addresses) keeps out
+    // only those whose answer would wait too.
+    return waiting < MaxWaitingPerAddress && (int(m_waiting.size()) < m_waitingCount || !m_logins.isSlowing(address));
 }
 
 bool Form8::isExamined(const HttpRequest::Request &request) const
@@ -232,9 +315,14 @@ bool Form8::isExamined(const HttpRequest::Request &request) const
 QByteArray Form8::reply(Connection &c, const HttpRequest::Request &received)
 {
     HttpRequest::Request request = received;
-    const QString peer = c.socket->remoteHostIP();
-    WebLogin::loginCheck(request.text, peer);
-    if (isExamined(request) && !WebLogin::passesGate(request.text, peer)) {
+    WebLogin::Check login;
+    if (mayTryLogin(c.address))
+        login = WebLogin::check(request.text, c.address);
+    if (login.loggedIn)
+        m_logins.succeeded(c.address);
+    else if (!login.wrongHashes.isEmpty())
+        c.dueAt = m_logins.failed(c.address, login.wrongHashes, WebSever::SessionKey, korva::Clock::tickCount());
+    if (isExamined(request) && !login.passesGate) {
         request.method = Get;
         request.path = QStringLiteral("/login.htm");
         request.body.clear();
@@ -283,57 +371,65 @@ void Form8::answer(const ConnectionPtr &c, const QByteArray &reply)
     c->socket->closeWhenSent();
 }
 
-void Form8::Winsock1_Error(int index, int number)
+void Form8::Winsock1_Error(int number)
 {
-    addSocketErrorLine(index, number);
-    if (index == 0)
-        return;   // the listener is never closed by an error
-    if (ConnectionPtr c = m_slots[std::size_t(index)])
-        c->socket->abort();
+    // The listener is never closed by an error; a run of failed accepts
+    // (no handle free, say) is said once.
+    if (!m_listenerFailing)
+        addSocketErrorLine(0, number);
+    m_listenerFailing = true;
 }
 
 void Form8::Timer1_Timer()
 {
     const qint64 now = korva::Clock::tickCount();
     for (ConnectionPtr c : m_slots) {
-        if (!c)
-            continue;
-        switch (c->phase) {
-        case Connection::Phase::Receiving:
-            if (now - c->acceptedAt > RequestMs)
-                c->socket->abort();   // no answer to a request that never came whole
-            break;
-        case Connection::Phase::Answering:
-            break;   // a builder may wait; its connection is never timed out
-        case Connection::Phase::Sending:
-            if (c->sentAt >= 0) {
-                if (now - c->sentAt > LingerMs)
-                    c->socket->abort();
-            } else if (now - c->sendingSince > AnswerMs) {
-                addSocketErrorLine(c->slot, korva::TcpConnection::errorNumber(QAbstractSocket::SocketTimeoutError));
-                c->socket->abort();
-            }
-            break;
-        }
+        if (c)
+            sweep(c, now);
     }
-    // A listener that stopped accepting after an error listens on.
-    if (Winsock1.isPaused() && freeSlot() != 0)
-        Winsock1.resumeAccepting();
+    for (const ConnectionPtr &c : std::vector<ConnectionPtr>(m_waiting))
+        sweep(c, now);
+    m_logins.sweep(now);
+    // A listener halted by a failed accept tries again.
+    Winsock1.retryAccepting();
+}
+
+void Form8::sweep(const ConnectionPtr &c, qint64 now)
+{
+    switch (c->phase) {
+    case Connection::Phase::Receiving:
+        if (now - c->acceptedAt > RequestMs)
+            c->socket->abort();   // no answer to a request that never came whole
+        break;
+    case Connection::Phase::Answering:
+        break;   // a builder may wait; its connection is never timed out
+    case Connection::Phase::Waiting:
+        if (now >= c->dueAt)
+            answer(c, std::exchange(c->heldAnswer, QByteArray()));
+        break;
+    case Connection::Phase::Sending:
+        if (c->sentAt >= 0) {
+            if (now - c->sentAt > LingerMs)
+                c->socket->abort();
+        } else if (now - c->sendingSince > AnswerMs) {
+            addSocketErrorLine(c->slot, korva::TcpConnection::errorNumber(QAbstractSocket::SocketTimeoutError));
+            c->socket->abort();
+        }
+        break;
+    }
 }
 
 void Form8::release(ConnectionPtr c)
 {
-    if (m_slots[std::size_t(c->slot)] != c)
+    if (m_slots[std::size_t(c->slot)] == c)
+        m_slots[std::size_t(c->slot)].reset();
+    else if (const auto it = std::find(m_waiting.begin(), m_waiting.end(), c); it != m_waiting.end())
+        m_waiting.erase(it);
+    else
         return;
-    m_slots[std::size_t(c->slot)].reset();
     if (korva::TcpConnection *socket = c->socket) {
         socket->disconnect(this);
         socket->abort();
         socket->deleteLater();
     }
-    // A slot is free: take a connection the system has waiting.
-    if (Winsock1.hasPendingConnections())
-        Winsock1_ConnectionRequest();
-    if (Winsock1.isPaused() && freeSlot() != 0)
-        Winsock1.resumeAccepting();
 }

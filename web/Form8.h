@@ -22,11 +22,14 @@
 #include "web/HourSeconds.h"
 #include "web/HttpAnswer.h"
 #include "web/HttpRequest.h"
+#include "web/LoginThrottle.h"
+#include "web/WebSever.h"
 
 #include <QByteArray>
 #include <QString>
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace korva {
 class PictureBox;
@@ -42,13 +45,26 @@ public:
     // The language row of what a table without rows shows.
     static constexpr int NoDataRow = 280;
 
-    // A request must have arrived whole this long after its connection was
-    // accepted; an answer must be written within AnswerMs; a peer that
-    // does not close within LingerMs after the answer is dropped.
-    static constexpr qint64 RequestMs = 10'000;
+    // Connections: slots 1-100 (fewer where the handle limit leaves too few
+    // handles free at the start: the server leaves HandleReserve of them to
+    // the rest of the monitor). While every slot is in use, a new connection
+    // takes the slot of one that waits on its peer (SlotChoice.h), or is
+    // closed at once when none does. A request must have arrived whole
+    // RequestMs after its connection was accepted; an answer must be written
+    // within AnswerMs; a peer that does not close within LingerMs after the
+    // answer is dropped.
+    static constexpr qint64 RequestMs = 5'000;
     static constexpr qint64 AnswerMs = 30'000;
     static constexpr qint64 LingerMs = 2'000;
     static constexpr int SweepMs = 500;
+    static constexpr int HandleReserve = 64;
+    // Answers to failed logins that wait for their time (LoginThrottle.h)
+    // hold no slot; at most this many wait at once, from one address and in
+    // all. While an address has its share waiting, or all are taken and its
+    // answer would wait too, its requests are looked at for no login and no
+    // session.
+    static constexpr int MaxWaitingPerAddress = 4;
+    static constexpr int MaxWaiting = 32;
 
     Form8();
     ~Form8() override;
@@ -58,10 +74,15 @@ public:
     // Closes the listener and drops every connection.
     void closeAll();
     bool isListening() const { return Winsock1.isListening(); }
-    // Connections open now (being received, answered or closed).
+    // Connections open now (being received, answered, waiting or closed).
     int connectionCount() const;
     // The slot carries a connection now.
     bool slotInUse(int slot) const;
+    // Slots of this run, and answers that may wait at once.
+    int slotCount() const { return m_slotCount; }
+    int waitingCount() const { return m_waitingCount; }
+    // Answers to failed logins waiting for their time now.
+    int answersWaiting() const;
 
     // The five latest events (entry 0 the newest) of a known type, refreshed
     // by getFiveEvent, which reads only those rows; with none the entries
@@ -179,16 +200,26 @@ private:
 
     void Winsock1_ConnectionRequest();
     void Winsock1_DataArrival(const ConnectionPtr &c);
-    void Winsock1_Error(int index, int number);
+    void Winsock1_Error(int number);
     void Timer1_Timer();
+    void takeConnection(korva::TcpConnection *socket);
+    int yieldedSlot();
     void answer(const ConnectionPtr &c, const QByteArray &reply);
     void respondTo(const ConnectionPtr &c, qsizetype length);
     QByteArray reply(Connection &c, const HttpRequest::Request &request);
-    QByteArray servedFile(const QString &path);
     bool isExamined(const HttpRequest::Request &request) const;
+    bool mayTryLogin(const QString &address) const;
+    void holdAnswer(const ConnectionPtr &c, const QByteArray &reply);
+    void sweep(const ConnectionPtr &c, qint64 now);
     void release(ConnectionPtr c);
     int freeSlot() const;
 
-    // Slot 0 is the listener's; 1-100 carry connections.
+    // Slot 0 is the listener's; 1-m_slotCount carry connections. Answers
+    // that wait for their time leave their slot for m_waiting.
     std::array<ConnectionPtr, 101> m_slots;
+    std::vector<ConnectionPtr> m_waiting;
+    int m_slotCount = WebSever::MaxSockets;
+    int m_waitingCount = MaxWaiting;
+    bool m_listenerFailing = false;   // an accept failed; said once until one works
+    LoginThrottle m_logins;
 };

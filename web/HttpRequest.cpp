@@ -41,11 +41,28 @@ QByteArray methodOf(const QByteArray &head)
     return blank < 0 || (lineEnd >= 0 && blank > lineEnd) ? QByteArray() : head.left(blank);
 }
 
+// A line of the head ends in a CR or an LF alone (up to `end`, or all the
+// bytes while the head is not complete); a CR as the last byte received
+// may yet be followed by its LF.
+bool hasBareLineEnd(const QByteArray &received, qsizetype end)
+{
+    const qsizetype last = end < 0 ? received.size() : end;
+    for (qsizetype i = 0; i < last; ++i) {
+        if (received[i] == '\n' && (i == 0 || received[i - 1] != '\r'))
+            return true;
+        if (received[i] == '\r' && i + 1 < received.size() && received[i + 1] != '\n')
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 Framing frame(const QByteArray &received)
 {
     const qsizetype end = received.indexOf(HeadEnd);
+    if (hasBareLineEnd(received, end))
+        return {Frame::Refused, 0};
     if (end < 0)
         return {received.size() > MaxHeadBytes ? Frame::Refused : Frame::Incomplete, 0};
     const qsizetype headLength = end + HeadEnd.size();

@@ -15,8 +15,9 @@ inline constexpr int MaxBodyBytes = 8192;
 enum class Frame {
     Incomplete,   // more bytes are needed
     Complete,     // the first `length` bytes are the request
-    Refused,      // answered with 400: too long, a method other than GET or
-                  // POST, Transfer-Encoding, a POST without Content-Length
+    Refused,      // answered with 400: too long, a line of the head not
+                  // ended by CR LF, a method other than GET or POST,
+                  // Transfer-Encoding, a POST without Content-Length
 };
 
 struct Framing {

@@ -54,25 +54,59 @@ QString LoginHash(const QString &key)
     return keyedHash(DataCenter::settings().LoginPassword, key);
 }
 
-bool loginCheck(const QString &T, const QString &peerIP)
+QStringList hashesIn(const QString &T)
 {
-    const QString hash = LoginHash(WebSever::SessionKey);
-    if (hash.isEmpty() || !T.contains(hash))
-        return false;
-    WebSever::LastLoginIP = peerIP;
-    WebSever::PrevSessionKey = WebSever::SessionKey;
-    WebSever::SessionKey = WebSever::MakeRandomKey();
-    DataCenter::AddRecentEvent(peerIP + language::WebLoginStr);
-    recordLogin(peerIP);
-    return true;
+    constexpr qsizetype HashLength = 32;
+    auto isHexDigit = [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+    };
+    QStringList hashes;
+    for (qsizetype i = 0; i < T.size();) {
+        if (!isHexDigit(T[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < T.size() && isHexDigit(T[end]))
+            ++end;
+        if (end - i == HashLength) {
+            const QString hash = T.mid(i, HashLength);
+            if (!hashes.contains(hash)) {
+                if (hashes.size() == MaxHashesPerRequest)
+                    return {};
+                hashes << hash;
+            }
+        }
+        i = end;
+    }
+    return hashes;
 }
 
-bool passesGate(const QString &T, const QString &peerIP)
+Check check(const QString &T, const QString &peerIP)
 {
-    if (WebSever::LastLoginIP.isEmpty() || peerIP != WebSever::LastLoginIP)
-        return false;
-    const QString hash = LoginHash(WebSever::PrevSessionKey);
-    return !hash.isEmpty() && T.contains(hash);
+    Check result;
+    QStringList hashes = hashesIn(T);
+    const QString login = LoginHash(WebSever::SessionKey);
+    const QString session = LoginHash(WebSever::PrevSessionKey);
+    if (!login.isEmpty() && hashes.contains(login)) {
+        WebSever::LastLoginIP = peerIP;
+        WebSever::PrevSessionKey = WebSever::SessionKey;
+        WebSever::SessionKey = WebSever::MakeRandomKey();
+        DataCenter::AddRecentEvent(peerIP + language::WebLoginStr);
+        recordLogin(peerIP);
+        result.loggedIn = true;
+        result.passesGate = true;
+        return result;
+    }
+    result.passesGate = !WebSever::LastLoginIP.isEmpty() && peerIP == WebSever::LastLoginIP && !session.isEmpty()
+                        && hashes.contains(session);
+    // The session's own requests guess nothing: their other hashes are the
+    // control password's.
+    if (!result.passesGate) {
+        hashes.removeAll(session);
+        result.wrongHashes = hashes;
+    }
+    return result;
 }
 
 void reportUnusablePasswords()

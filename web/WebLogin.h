@@ -6,6 +6,7 @@
 // control password and a page's key (ControlKeys.h).
 
 #include <QString>
+#include <QStringList>
 
 namespace WebLogin {
 
@@ -17,13 +18,30 @@ bool isUsablePassword(const QString &password);
 // MD5Hex(MD5Hex(LoginPassword) & key); empty while the password is unusable.
 QString LoginHash(const QString &key);
 
-// The login check, on the whole request text T from the peer's address: a
-// T holding the hash of SessionKey logs the peer in (address, keys, message
-// line, HTTPLOG row). True when it did.
-bool loginCheck(const QString &T, const QString &peerIP);
-// The session gate for an examined request: the peer is the one that logged
-// in last and T holds the hash of the key it logged in with.
-bool passesGate(const QString &T, const QString &peerIP);
+// A hash in a request is a word of exactly 32 hex digits 0-9 a-f (the
+// characters around it are none of these), as the pages send it in their
+// cookie. A request holding more than this many different ones is looked
+// at for no login and no session: one request tries a few hashes at most.
+inline constexpr int MaxHashesPerRequest = 4;
+
+// The different hashes in a request text, in order of appearance; empty
+// when there are more than MaxHashesPerRequest.
+QStringList hashesIn(const QString &T);
+
+struct Check {
+    bool loggedIn = false;      // T held the hash of SessionKey
+    bool passesGate = false;    // the peer owns the session and T holds its hash
+    // The hashes T tried that are neither of these: failed guesses. None
+    // for a request of the session (its other hashes are control hashes).
+    QStringList wrongHashes;
+};
+
+// The login check, then the session gate, on the whole request text T from
+// the peer's address. A T holding the hash of SessionKey logs the peer in
+// (address, keys, message line, HTTPLOG row). The gate lets a request pass
+// when the peer is the one that logged in last and T holds the hash of the
+// key it logged in with.
+Check check(const QString &T, const QString &peerIP);
 
 // The start's error line when the server refuses logins or commands for
 // want of a usable password; nothing when both are usable.

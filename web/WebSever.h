@@ -14,9 +14,11 @@ inline QString SessionKey;           // offered to the next login (tag GETKEY)
 inline QString PrevSessionKey;       // the key the current session was opened with
 inline QString LastLoginIP;          // dotted IPv4 of the last login
 
-// Connections the server carries at once, and the limits of one request.
+// Connections the server carries at once, and connections the system holds
+// for it until it takes them (a flood of that many waits there, so that a
+// browser's connection is held in turn rather than refused and retried).
 inline constexpr int MaxSockets = 100;
-inline constexpr int ListenBacklog = 128;
+inline constexpr int ListenBacklog = 1024;
 
 // Starts listening on WebPort of every IPv4 address with fresh keys, and
 // says so in the message line; a failed start says that instead, leaves

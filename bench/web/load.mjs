@@ -10,57 +10,17 @@
 // second written meanwhile, no link loss (event 4), and the status page's
 // charts (bettery.bmp, temperature.bmp) drawn during the run.
 import { execFileSync } from 'node:child_process';
-import { readFileSync, readdirSync, statSync } from 'node:fs';
-import net from 'node:net';
+import { readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import vm from 'node:vm';
+import { args, logInWhenUp, openFiles, percentile, pid, port, readingsBetween, report, request, sleep, sql } from './client.mjs';
 
-const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, a, i, all) =>
-  (a.startsWith('--') ? [...pairs, [a.slice(2), all[i + 1]]] : pairs), []));
-const port = Number(args.port);
-const pid = Number(args.pid);
 const seconds = Number(args.seconds ?? 60);
 const clients = Number(args.clients ?? 100);
-const md5 = {};
-vm.runInNewContext(readFileSync(args.md5, 'utf8'), md5);
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-function request(text) {
-  return new Promise((resolve) => {
-    const started = process.hrtime.bigint();
-    const chunks = [];
-    const socket = net.connect({ host: '127.0.0.1', port, localAddress: '127.0.0.1' }, () => socket.write(text));
-    socket.on('data', (c) => chunks.push(c));
-    socket.on('end', () => resolve({ body: Buffer.concat(chunks).toString('utf8'), ms: Number(process.hrtime.bigint() - started) / 1e6 }));
-    socket.on('error', (e) => resolve({ body: '', error: e.code || String(e), ms: Number(process.hrtime.bigint() - started) / 1e6 }));
-    socket.setTimeout(30000, () => socket.destroy(new Error('timeout')));
-  });
-}
-
-const openFiles = () => readdirSync(`/proc/${pid}/fd`).length;
 const rssKiB = () => Number(readFileSync(`/proc/${pid}/status`, 'utf8').match(/VmRSS:\s+(\d+)/)[1]);
-const sql = (db, query) => String(execFileSync('sqlite3', [join(args.program, 'database', db), query])).trim();
-const two = (n) => String(n).padStart(2, '0');
-const dayTable = (d) => `${d.getFullYear()}${two(d.getMonth() + 1)}${two(d.getDate())}`;
-const timeText = (d) => `1899-12-30 ${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}`;
-const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))];
 
 // Up: the server answers and the UPS's readings are in.
-let cookie = '';
-for (let tries = 0; ; ++tries) {
-  const login = await request('GET / HTTP/1.1\r\n\r\n');
-  const key = login.body.match(/id="key" value="([A-Za-z0-9]{31})"/)?.[1];
-  if (key) {
-    cookie = 'kv=' + md5.MD5Hex(md5.MD5Hex(args.password) + key);
-    const page = await request(`GET /index.htm HTTP/1.1\r\nCookie: ${cookie}\r\n\r\n`);
-    if (/id="input-voltage">[1-9]/.test(page.body))
-      break;
-  }
-  if (tries > 300)
-    throw new Error('the monitor did not come up with its readings');
-  await sleep(100);
-}
+const cookie = await logInWhenUp();
 
 // 1. login.htm, one client.
 let answers = 0;
@@ -108,7 +68,7 @@ while (openFiles() > idleFiles && settleMs < 5000) {
 const closeWait = String(execFileSync('ss', ['-Htn', 'state', 'close-wait', `( sport = :${port} )`])).trim();
 const rssGrowthMB = (rssKiB() - rssBefore) / 1024;
 const windowEnd = new Date(started.getTime() + 60000 < finished.getTime() ? started.getTime() + 60000 : finished.getTime());
-const rows = Number(sql('data.db', `SELECT count(*) FROM [${dayTable(started)}] WHERE date >= '${timeText(started)}' AND date < '${timeText(windowEnd)}'`));
+const rows = readingsBetween(started, windowEnd);
 const windowSeconds = Math.round((windowEnd - started) / 1000);
 const linkLosses = Number(sql('Event.db', 'SELECT count(*) FROM allevent WHERE type = 4'));
 const chartsDrawn = ['bettery.bmp', 'temperature.bmp'].every((name) => {
@@ -135,9 +95,4 @@ const checks = [
   ['link losses (event 4)', linkLosses, linkLosses === 0, '0'],
   ['status charts drawn during the run', chartsDrawn ? 'yes' : 'no', chartsDrawn, 'yes'],
 ];
-let ok = true;
-for (const [what, value, pass, target] of checks) {
-  console.log(`${pass ? 'ok  ' : 'FAIL'} ${what}: ${value} (target ${target})`);
-  ok &&= pass;
-}
-process.exit(ok ? 0 : 1);
+report(checks);

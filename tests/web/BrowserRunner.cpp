@@ -1,13 +1,9 @@
 #include "BrowserRunner.h"
 
-#include "FreePort.h"
-#include "WaitFor.h"
-
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTcpSocket>
 
 #include <sqlite3.h>
 
@@ -15,27 +11,6 @@ using korva::testing::TestProgram;
 using korva::testing::UpsSimProcess;
 
 namespace webtest {
-
-namespace {
-
-void copyFolder(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    for (const QString &name : QDir(from).entryList(QDir::Files))
-        QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name);
-}
-
-// Listening on the port, and linked to the UPS (its readings are in).
-bool serving(int port, const UpsSimProcess &ups)
-{
-    return waitFor([&] {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, quint16(port));
-        return probe.waitForConnected(1000) && ups.loggedCommands().contains(QStringLiteral("I"));
-    }, 30000);
-}
-
-} // namespace
 
 QStringList browserTestFiles(const QString &folder)
 {
@@ -69,34 +44,11 @@ QStringList queryColumn(const QString &file, const char *sql)
 BrowserRun runBrowserTests(int language, const QStringList &files, const UpsSimProcess &ups, TestProgram &program,
                            int timeoutMs)
 {
-    const QString folders[] = {QStringLiteral("httpEnglish"), QStringLiteral("httpBig5"), QStringLiteral("httpGB232")};
-    for (const QString &folder : folders)
-        copyFolder(QStringLiteral(KORVA_PROGRAM_DIR "/") + folder, program.path(folder));
-    QFile::copy(QStringLiteral(KORVA_PROGRAM_DIR "/database/LangData.db"), program.path(QStringLiteral("database/LangData.db")));
-    program.mapPort(1, ups.devicePath());
-
-    // A port that was free a moment ago may have been taken meanwhile by a
-    // test running in parallel: then the monitor starts again on another.
     BrowserRun run;
     QProcess monitor;
     int port = 0;
-    for (int attempt = 1;; ++attempt) {
-        port = freePort();
-        program.writeConfig(false, 1);
-        QStringList lines = program.configLines();
-        lines[5] = QString::number(port);
-        lines[6] = QStringLiteral("T");
-        lines[7] = BrowserLoginPassword;
-        lines[8] = BrowserControlPassword;
-        lines[10] = QString::number(language);
-        program.writeFile(QStringLiteral("config.kvx"), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-        if (program.start(monitor, QStringLiteral("Korva")) && serving(port, ups))
-            break;
-        run.output = "the monitor did not come up: " + monitor.readAllStandardError();
-        TestProgram::terminate(monitor);
-        if (attempt == 3)
-            return run;
-    }
+    if (!startWebMonitor(language, ups, program, monitor, &port, &run.output))
+        return run;
     run.output.clear();
     QProcess node;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -106,7 +58,7 @@ BrowserRun runBrowserTests(int language, const QStringList &files, const UpsSimP
     env.insert(QStringLiteral("KORVA_WEB_EVENT_DB"), program.path(QStringLiteral("database/Event.db")));
     env.insert(QStringLiteral("KORVA_UPSSIM_LOG"), ups.logPath());
     env.insert(QStringLiteral("KORVA_SCREENSHOTS"), QStringLiteral(KORVA_BINARY_DIR "/screenshots"));
-    env.insert(QStringLiteral("KORVA_WEB_LANGUAGE"), folders[language]);
+    env.insert(QStringLiteral("KORVA_WEB_LANGUAGE"), WebFolders[language]);
     QDir().mkpath(QStringLiteral(KORVA_BINARY_DIR "/screenshots"));
     node.setProcessEnvironment(env);
     node.setProcessChannelMode(QProcess::MergedChannels);

@@ -4,17 +4,13 @@
 // the tests read (support.mjs): the server's address, both passwords, the
 // event database, the simulator's log and the screenshot folder.
 
-#include "TestProgram.h"
-#include "UpsSimProcess.h"
+#include "WebMonitor.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 namespace webtest {
-
-inline const QString BrowserLoginPassword = QStringLiteral("secret123");
-inline const QString BrowserControlPassword = QStringLiteral("ctl456");
 
 struct BrowserRun {
     int exitCode = -1;

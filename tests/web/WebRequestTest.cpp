@@ -11,11 +11,13 @@
 #include "web/ControlKeys.h"
 #include "web/Form8.h"
 #include "web/HttpAnswer.h"
+#include "web/SlotChoice.h"
 #include "web/WebSever.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTcpSocket>
+#include <algorithm>
 #include <memory>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -46,7 +48,27 @@ bool isStatusPage(const QByteArray &reply)
     return reply.startsWith(HtmlHead) && reply.contains("id=\"readings\"") && !reply.contains("<%");
 }
 
-class WebRequestTest : public WebFixture {};
+class WebRequestTest : public WebFixture
+{
+protected:
+    // Connections from `from` that send nothing, each taken into a free
+    // slot by the server a millisecond after the one before, oldest first.
+    std::vector<std::unique_ptr<QTcpSocket>> openIdle(int count, const QString &from)
+    {
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        for (int i = 0; i < count; ++i) {
+            const int before = server().connectionCount();
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->bind(QHostAddress(from));
+            socket->connectToHost(QHostAddress::LocalHost, quint16(port));
+            EXPECT_TRUE(socket->waitForConnected(GenerousWaitMs));
+            EXPECT_TRUE(waitFor([&] { return server().connectionCount() > before; }));
+            korva::Clock::advance(1);
+            idle.push_back(std::move(socket));
+        }
+        return idle;
+    }
+};
 
 } // namespace
 
@@ -124,6 +146,10 @@ TEST_F(WebRequestTest, RequestsRefusedBeforeTheyAreRead)
         "GET /index.htm HTTP/1.1\r\n" + c + "X: " + QByteArray(8192, 'a') + "\r\n\r\n",    // head over 8 KiB
         "GET /index.htm\r\n" + c + "\r\n",                                                      // no blank after the path
         "POST /controlmain.htm HTTP/1.1\r\n" + c + "Content-Length: 4\r\n\r\nT2=T",           // no T1=
+        "GET /login.htm HTTP/1.1\nHost: x\n\n",                                                // bare LF line ends
+        "GET /login.htm HTTP/1.1\r\nHost: x\n\r\n",                                          // one bare LF
+        "GET /login.htm HTTP/1.1\rHost: x\r\n\r\n",                                          // a bare CR
+        "GET /login.htm HTTP/1.1\nHost: x",                                                    // refused before its end
     };
     for (const QByteArray &request : refused) {
         const Reply r = exchange(port, {request});
@@ -141,35 +167,105 @@ TEST_F(WebRequestTest, SplitPostIsAnsweredWhenItsBodyArrives)
     EXPECT_TRUE(r.bytes.startsWith(HtmlHead));
     EXPECT_TRUE(r.bytes.contains("id=\"control-key\" value=\"" + ControlKeys::last().toUtf8() + "\""));
     EXPECT_EQ(DataCenter::UserCommand(), QStringLiteral("T"));
+    // A head split between the CR and the LF of a line end is whole once both came.
+    EXPECT_TRUE(exchange(port, {"GET / HTTP/1.1\r", "\n\r\n"}).bytes.startsWith(HtmlHead));
 }
 
-TEST_F(WebRequestTest, ConnectionsTakeTheLowestFreeSlotUpToAHundred)
+TEST(WebSlotChoice, WhichConnectionYieldsItsSlot)
 {
-    std::vector<std::unique_ptr<QTcpSocket>> idle;
-    for (int i = 0; i < WebSever::MaxSockets; ++i) {
-        idle.push_back(std::make_unique<QTcpSocket>());
-        idle.back()->connectToHost(QHostAddress::LocalHost, quint16(port));
-        ASSERT_TRUE(idle.back()->waitForConnected(GenerousWaitMs));
-    }
-    ASSERT_TRUE(waitFor([&] { return server().connectionCount() == WebSever::MaxSockets; }));
-    EXPECT_EQ(WebSever::SocketCount, WebSever::MaxSockets);
-
-    // The 101st waits in the backlog and is answered once a slot frees.
-    QTcpSocket extra;
-    QByteArray answer;
-    QObject::connect(&extra, &QTcpSocket::readyRead, [&] { answer += extra.readAll(); });
-    extra.connectToHost(QHostAddress::LocalHost, quint16(port));
-    ASSERT_TRUE(extra.waitForConnected(GenerousWaitMs));
-    extra.write("GET / HTTP/1.1\r\n\r\n");
-    letEventsRun(300);
-    EXPECT_TRUE(answer.isEmpty()) << "no slot is free";
-    idle[41]->abort();   // slot 42: a peer that leaves without a word
-    ASSERT_TRUE(waitFor([&] { return answer.contains("</html>"); }));
-    EXPECT_EQ(WebSever::SocketCount, WebSever::MaxSockets) << "the waiting connection took the freed slot";
-    EXPECT_TRUE(korva::ErrorList::instance().lines().isEmpty()) << "a peer that leaves early is no error";
+    using SlotChoice::Holder;
+    struct Case {
+        const char *what;
+        QList<Holder> holders;
+        int expected;
+    };
+    const Case cases[] = {
+        {"the idle longest", {{1, "a", 30, true}, {2, "a", 10, true}, {3, "a", 20, true}}, 2},
+        {"only those waiting on their peer", {{1, "a", 10, false}, {2, "a", 30, true}, {3, "a", 20, false}}, 2},
+        {"none can yield", {{1, "a", 10, false}, {2, "b", 20, false}}, 0},
+        {"the address holding the most, though another's is idle longer",
+         {{1, "a", 5, true}, {2, "b", 10, true}, {3, "b", 20, true}}, 2},
+        {"the most holding, even where only some of its connections can yield",
+         {{1, "a", 5, true}, {2, "b", 10, false}, {3, "b", 20, true}}, 3},
+        {"the next address when the most holding has none that can yield",
+         {{1, "a", 5, true}, {2, "b", 1, false}, {3, "b", 2, false}, {4, "c", 9, true}}, 1},
+        {"equal holdings: the idle longest of them", {{1, "a", 20, true}, {2, "b", 10, true}}, 2},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SlotChoice::slotToFree(c.holders), c.expected) << c.what;
 }
 
-TEST_F(WebRequestTest, RequestNotCompleteWithinTenSecondsIsDroppedUnanswered)
+TEST_F(WebRequestTest, ANewConnectionTakesTheSlotOfTheOneIdleLongest)
+{
+    auto idle = openIdle(WebSever::MaxSockets, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(WebSever::SocketCount, WebSever::MaxSockets);
+    idle[41]->abort();   // slot 42: a peer that leaves without a word
+    ASSERT_TRUE(waitFor([&] { return !server().slotInUse(42); }));
+    EXPECT_TRUE(korva::ErrorList::instance().lines().isEmpty()) << "a peer that leaves early is no error";
+    idle[41] = std::move(openIdle(1, QStringLiteral("127.0.0.1")).front());
+    EXPECT_TRUE(server().slotInUse(42)) << "the free slot, no other dropped";
+    EXPECT_EQ(server().connectionCount(), WebSever::MaxSockets);
+
+    // The oldest sends its request, which the server has not read yet: it
+    // is answered. The next oldest, idle longest, makes room for a newcomer.
+    QByteArray first;
+    QObject::connect(idle[0].get(), &QTcpSocket::readyRead, [&] { first += idle[0]->readAll(); });
+    idle[0]->write("GET / HTTP/1.1\r\n\r\n");
+    idle[0]->flush();
+    EXPECT_TRUE(isLoginPage(get(QStringLiteral("/")).bytes));
+    EXPECT_TRUE(waitFor([&] { return first.contains("</html>"); }));
+    EXPECT_TRUE(waitFor([&] { return idle[1]->state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_LE(server().connectionCount(), WebSever::MaxSockets);
+    for (std::size_t i = 2; i < idle.size(); ++i)
+        EXPECT_EQ(idle[i]->state(), QAbstractSocket::ConnectedState) << "connection " << i + 1;
+    EXPECT_TRUE(korva::ErrorList::instance().lines().isEmpty());
+}
+
+TEST_F(WebRequestTest, TheAddressHoldingTheMostSlotsYieldsFirst)
+{
+    // 127.0.0.1's five connections are idle longest, yet 127.0.0.2, which
+    // holds the other 95, gives up its own for a newcomer from either.
+    const auto few = openIdle(5, QStringLiteral("127.0.0.1"));
+    const auto many = openIdle(WebSever::MaxSockets - 5, QStringLiteral("127.0.0.2"));
+    std::vector<std::unique_ptr<QTcpSocket>> newcomers;
+    for (const QString &from : {QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1")}) {
+        SCOPED_TRACE(from.toStdString());
+        newcomers.push_back(std::make_unique<QTcpSocket>());
+        newcomers.back()->bind(QHostAddress(from));
+        newcomers.back()->connectToHost(QHostAddress::LocalHost, quint16(port));
+        const QTcpSocket &yielding = *many[newcomers.size() - 1];
+        EXPECT_TRUE(waitFor([&] { return yielding.state() == QAbstractSocket::UnconnectedState; }));
+        EXPECT_TRUE(std::all_of(few.begin(), few.end(), [](const auto &s) { return s->state() == QAbstractSocket::ConnectedState; }));
+    }
+}
+
+TEST_F(WebRequestTest, TheSlotsLeaveHandlesToTheRestOfTheMonitor)
+{
+    // A handle limit that leaves few free at the start: the server takes
+    // fewer slots and never reaches the limit (no failed accept).
+    WebSever::StopWebServer();
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const auto open = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(open + Form8::HandleReserve + 40);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    WebSever::StartWebServer();
+    const int slotCount = server().slotCount();
+    if (server().isListening()) {
+        const auto idle = openIdle(slotCount, QStringLiteral("127.0.0.1"));
+        const Reply r = get(QStringLiteral("/"));
+        EXPECT_TRUE(isLoginPage(r.bytes));
+        EXPECT_LE(server().connectionCount(), slotCount);
+    }
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_TRUE(server().isListening());
+    EXPECT_LT(slotCount, WebSever::MaxSockets);
+    EXPECT_GT(slotCount, 0);
+    EXPECT_TRUE(korva::ErrorList::instance().lines().isEmpty()) << korva::ErrorList::instance().lines().join('\n').toStdString();
+}
+
+TEST_F(WebRequestTest, RequestNotCompleteInTimeIsDroppedUnanswered)
 {
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, quint16(port));
@@ -178,7 +274,7 @@ TEST_F(WebRequestTest, RequestNotCompleteWithinTenSecondsIsDroppedUnanswered)
     ASSERT_TRUE(waitFor([&] { return server().slotInUse(1); }));
     korva::Clock::advance(Form8::RequestMs);
     server().Timer1->fire();
-    EXPECT_TRUE(server().slotInUse(1)) << "10 s are allowed";
+    EXPECT_TRUE(server().slotInUse(1)) << Form8::RequestMs << " ms are allowed";
     korva::Clock::advance(1);
     server().Timer1->fire();
     EXPECT_FALSE(server().slotInUse(1));
@@ -237,11 +333,16 @@ TEST_F(WebRequestTest, AListenerErrorIsLoggedAndTheListenerListensOn)
     for (int fd : clients)
         ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
     const bool logged = waitFor([] { return !korva::ErrorList::instance().lines().isEmpty(); });
+    // A sweep tries again while still no handle is free: that failure of
+    // the same run is not said again.
+    server().Timer1->fire();
+    const bool haltedAgain = waitFor([&] { return server().Winsock1.isHalted(); });
     ::setrlimit(RLIMIT_NOFILE, &saved);
     for (int fd : fillers)
         ::close(fd);
     ASSERT_TRUE(logged);
-    EXPECT_EQ(korva::ErrorList::instance().lines().first(), QStringLiteral("12:00:00form8 WINSOCKET0出現10055錯誤"));
+    EXPECT_TRUE(haltedAgain);
+    EXPECT_EQ(korva::ErrorList::instance().lines(), QStringList{QStringLiteral("12:00:00form8 WINSOCKET0出現10055錯誤")});
     EXPECT_TRUE(server().isListening());
 
     // The next sweep takes the listener up again: the waiting clients are answered.

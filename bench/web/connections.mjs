@@ -1,0 +1,215 @@
+// Connections that hold or flood Korva's web server, and password guessing,
+// over loopback on node:net alone; the monitor runs under the limit of open
+// files a service gets (1024).
+//   node connections.mjs --port P --pid KORVA_PID --password PW --program FOLDER --md5 md5.js --output KORVA_OUTPUT
+// 1. 100 connections from the clients' own address (127.0.0.1) that send
+//    nothing, each opened again when dropped, beside 10 logged-in clients
+//    asking for the status page one after the other: the clients' latencies.
+// 2. The same beside 150 such connections from another address (127.0.0.2).
+// 3. Password guessing: wrong logins from 127.0.0.3 one after the other, and
+//    from 127.0.0.4 twenty at once: the answers a second, the failures the
+//    monitor looked at (it says them on standard error when their run ends),
+//    and meanwhile the answer time of a wrong login from 127.0.0.5.
+// 4. A flood: 1,100 connections from 127.0.0.6, each sending a byte every
+//    0.5 s and opened again when dropped: the monitor's open files at most, a
+//    logged-in client's latencies and the readings rows during the flood,
+//    and the time from its end until login.htm is answered.
+import { readFileSync } from 'node:fs';
+import net from 'node:net';
+import { args, logInWhenUp, loginHash, loginKey, openFiles, percentile, port, readingsBetween, report, request, sleep } from './client.mjs';
+
+const PhaseMs = 20000;
+const FloodMs = 15000;
+const ServerSlots = 100;
+const ServerWaitingAnswers = 32;
+const FreeFailures = 3;
+const WaitingPerAddress = 4;
+
+const statusRequest = (cookie) => `GET /index.htm HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: ${cookie}\r\n\r\n`;
+const isStatusPage = (r) => r.body.startsWith('HTTP/1.1 200 OK\r\n') && r.body.includes('id="readings"');
+const isLoginPage = (r) => r.body.startsWith('HTTP/1.1 200 OK\r\n') && r.body.includes('id="key"');
+const wrongHash = (n) => n.toString(16).padStart(32, '0');
+const ms = (x) => x.toFixed(1);
+
+// `count` connections from `localAddress`, each opened again when dropped;
+// with `byteEveryMs` each sends a byte that often, else nothing.
+function holders(count, localAddress, byteEveryMs = 0) {
+  let stopped = false;
+  let drops = 0;
+  const open = new Set();
+  function connect() {
+    if (stopped)
+      return;
+    const socket = net.connect({ host: '127.0.0.1', port, localAddress });
+    open.add(socket);
+    let ticker;
+    socket.on('connect', () => {
+      if (byteEveryMs)
+        ticker = setInterval(() => socket.write('G'), byteEveryMs);
+    });
+    socket.on('error', () => {});
+    socket.on('close', () => {
+      clearInterval(ticker);
+      open.delete(socket);
+      if (!stopped) {
+        ++drops;
+        setImmediate(connect);
+      }
+    });
+  }
+  for (let i = 0; i < count; ++i)
+    connect();
+  return {
+    get drops() { return drops; },
+    stop() {
+      stopped = true;
+      for (const socket of open)
+        socket.destroy();
+    },
+  };
+}
+
+// `clients` clients from 127.0.0.1 asking for the status page one after the
+// other until `until`: their latencies and what went wrong.
+async function statusClients(cookie, clients, until) {
+  const latencies = [];
+  let failures = 0;
+  async function client() {
+    while (Date.now() < until()) {
+      const r = await request(statusRequest(cookie));
+      latencies.push(r.ms);
+      if (!isStatusPage(r))
+        ++failures;
+    }
+  }
+  await Promise.all(Array.from({ length: clients }, client));
+  latencies.sort((a, b) => a - b);
+  return { latencies, failures };
+}
+
+async function heldBeside(cookie, count, localAddress) {
+  const held = holders(count, localAddress);
+  await sleep(2000);
+  const end = Date.now() + PhaseMs;
+  const result = await statusClients(cookie, 10, () => end);
+  held.stop();
+  return { ...result, drops: held.drops };
+}
+
+function latencyChecks(what, r) {
+  return [
+    [`${what}: requests (failed)`, `${r.latencies.length} (${r.failures})`, r.failures === 0, '0 failed'],
+    [`${what}: latency p50 / p99 / max (ms)`, `${ms(percentile(r.latencies, 0.5))} / ${ms(percentile(r.latencies, 0.99))} / ${ms(r.latencies.at(-1))}`,
+      percentile(r.latencies, 0.99) <= 1000, 'p99 <= 1000'],
+  ];
+}
+
+// The number of failures the monitor counted in the run of `address`, from
+// its standard error: a login from there ends the run and says it.
+async function failuresCounted(address) {
+  for (let tries = 0; tries < 100; ++tries) {
+    const key = loginKey((await request('GET / HTTP/1.1\r\n\r\n', address)).body);
+    const r = await request(`GET /index.htm HTTP/1.1\r\nCookie: kv=${loginHash(key)}\r\n\r\n`, address);
+    if (isStatusPage(r))
+      break;
+    await sleep(500);   // answers of the run still wait: the login is not looked at yet
+  }
+  const said = readFileSync(args.output, 'utf8').match(new RegExp(`web logins from ${address.replaceAll('.', '\\.')}: the run of (\\d+) failed`));
+  return said ? Number(said[1]) : NaN;
+}
+
+// 1 and 2.
+async function heldPhase(cookie) {
+  return [
+    ...latencyChecks('10 clients beside 100 held connections of their own address', await heldBeside(cookie, 100, '127.0.0.1')),
+    ...latencyChecks('10 clients beside 150 idle connections of another address', await heldBeside(cookie, 150, '127.0.0.2')),
+  ];
+}
+
+// 3. Guessing, one after the other and twenty at once.
+async function guessPhase() {
+  let guess = 0;
+  const tryWrong = (address) => request(`GET /index.htm HTTP/1.1\r\nCookie: kv=${wrongHash(++guess)}\r\n\r\n`, address);
+  let serialAnswers = 0;
+  const serialEnd = Date.now() + PhaseMs;
+  while (Date.now() < serialEnd) {
+    if (isLoginPage(await tryWrong('127.0.0.3')))
+      ++serialAnswers;
+  }
+  let parallelAnswers = 0;
+  const parallelEnd = Date.now() + PhaseMs;
+  async function guesser() {
+    while (Date.now() < parallelEnd) {
+      if (isLoginPage(await tryWrong('127.0.0.4')))
+        ++parallelAnswers;
+    }
+  }
+  // Meanwhile one wrong login a second, each from an address of its own.
+  const others = [];
+  async function otherAddresses() {
+    for (let n = 10; Date.now() < parallelEnd; ++n) {
+      others.push((await tryWrong(`127.0.0.${n}`)).ms);
+      await sleep(1000);
+    }
+  }
+  await Promise.all([...Array.from({ length: 20 }, guesser), otherAddresses()]);
+  others.sort((a, b) => a - b);
+  const serialCounted = await failuresCounted('127.0.0.3');
+  const parallelCounted = await failuresCounted('127.0.0.4');
+  const seconds = PhaseMs / 1000;
+  // The first failures of a run are answered at once, a few answers wait
+  // at a time, and the first delays are shorter than a second: the monitor
+  // looks at that many more than one a second.
+  const ahead = FreeFailures + WaitingPerAddress + 2;
+  return [
+    ['wrong logins one after the other from one address: answers a second', (serialAnswers / seconds).toFixed(2), serialAnswers / seconds <= 1.25, '<= 1.25'],
+    ['  failures the monitor counted', serialCounted, serialCounted === serialAnswers, `${serialAnswers}, one an answer`],
+    ['wrong logins 20 at once from one address: answers a second', (parallelAnswers / seconds).toFixed(1), true, 'recorded'],
+    [`  failures the monitor looked at in ${seconds} s`, parallelCounted, parallelCounted <= seconds + ahead, `<= ${seconds + ahead}`],
+    ['wrong logins of other addresses meanwhile: answer time max (ms)', ms(others.at(-1)), others.at(-1) <= 250, '<= 250'],
+  ];
+}
+
+// 4. The flood.
+async function floodPhase(cookie, idleFiles) {
+  const floodStart = new Date();
+  const flood = holders(1100, '127.0.0.6', 500);
+  let peakFiles = openFiles();
+  const sampler = setInterval(() => { peakFiles = Math.max(peakFiles, openFiles()); }, 50);
+  const floodEnd = Date.now() + FloodMs;
+  const during = await statusClients(cookie, 1, () => floodEnd);
+  const floodStop = new Date();
+  flood.stop();
+  const stopped = process.hrtime.bigint();
+  let answeredAfterMs = NaN;
+  for (let tries = 0; tries < 600; ++tries) {
+    if (isLoginPage(await request('GET /login.htm HTTP/1.1\r\n\r\n', '127.0.0.1', 2000))) {
+      answeredAfterMs = Number(process.hrtime.bigint() - stopped) / 1e6;
+      break;
+    }
+    await sleep(50);
+  }
+  clearInterval(sampler);
+  const rows = readingsBetween(floodStart, floodStop);
+  const seconds = Math.round((floodStop - floodStart) / 1000);
+  const filesAllowed = idleFiles + ServerSlots + ServerWaitingAnswers + 16;
+  return [
+    [`flood of 1,100 connections for ${seconds} s: the monitor's open files at most (idle ${idleFiles})`, peakFiles, peakFiles <= filesAllowed, `<= ${filesAllowed}`],
+    ...latencyChecks('  a logged-in client meanwhile', during),
+    [`  readings rows in those ${seconds} s`, rows, rows >= seconds - 1, `>= ${seconds - 1}`],
+    ['  login.htm answered again after its end (ms)', ms(answeredAfterMs), answeredAfterMs <= 5000, '<= 5000'],
+  ];
+}
+
+// KORVA_WEB_PHASES picks some of them (held, guess, flood).
+const phases = (process.env.KORVA_WEB_PHASES ?? 'held,guess,flood').split(',');
+const cookie = await logInWhenUp();
+const idleFiles = openFiles();
+const checks = [];
+if (phases.includes('held'))
+  checks.push(...await heldPhase(cookie));
+if (phases.includes('guess'))
+  checks.push(...await guessPhase());
+if (phases.includes('flood'))
+  checks.push(...await floodPhase(await logInWhenUp(), idleFiles));
+report(checks);

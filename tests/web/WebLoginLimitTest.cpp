@@ -1,0 +1,213 @@
+// Password guessing: failed logins are slowed per address, their answers
+// wait outside the slots, and a request tries a few hashes at most.
+
+#include "WebFixture.h"
+
+#include "platform/Clock.h"
+#include "platform/ErrorList.h"
+#include "web/Form8.h"
+#include "web/LoginThrottle.h"
+#include "web/WebLogin.h"
+#include "web/WebSever.h"
+
+#include <QTcpSocket>
+#include <memory>
+#include <vector>
+
+using namespace webtest;
+
+namespace {
+
+// A hash that is no login: 32 hex digits made from n.
+QString wrongHash(int n)
+{
+    return QStringLiteral("%1").arg(n, 32, 16, QLatin1Char('0'));
+}
+
+QStringList errorLines()
+{
+    return korva::ErrorList::instance().lines();
+}
+
+class WebLoginLimitTest : public WebFixture
+{
+protected:
+    // A GET of index.htm carrying `hash` as the cookie, from `from`, sent
+    // and left to the server; the answer is collected as it comes.
+    struct Attempt {
+        std::unique_ptr<QTcpSocket> socket = std::make_unique<QTcpSocket>();
+        QByteArray answer;
+        bool answered() const { return answer.contains("</html>"); }
+    };
+    std::unique_ptr<Attempt> attempt(const QString &hash, const QString &from)
+    {
+        auto a = std::make_unique<Attempt>();
+        QObject::connect(a->socket.get(), &QTcpSocket::readyRead, [a = a.get()] { a->answer += a->socket->readAll(); });
+        a->socket->bind(QHostAddress(from));
+        a->socket->connectToHost(QHostAddress::LocalHost, quint16(port));
+        EXPECT_TRUE(a->socket->waitForConnected(GenerousWaitMs));
+        a->socket->write("GET /index.htm HTTP/1.1\r\nCookie: kv=" + hash.toUtf8() + "\r\n\r\n");
+        a->socket->flush();
+        return a;
+    }
+    bool isLoginPage(const Reply &r) const { return r.bytes.contains("id=\"key\""); }
+    // The sweep after the clock moved on by ms.
+    void sweepAfter(qint64 ms)
+    {
+        korva::Clock::advance(ms);
+        server().Timer1->fire();
+    }
+};
+
+} // namespace
+
+TEST(LoginThrottle, AnswersOfFailuresComeNoFasterThanTheDelaysAllow)
+{
+    korva::ErrorList::instance().clear();
+    LoginThrottle t;
+    const QString key = QStringLiteral("K1");
+    struct Step {
+        qint64 at;          // arrival of the failed attempt
+        qint64 answerAt;    // when its answer may go
+    };
+    // One after the other, each sent once the answer before it came: the
+    // first three at once, then 250, 500 and 1000 ms, and 1000 ms on.
+    const Step serial[] = {{0, 0}, {1, 1}, {2, 2}, {3, 253}, {253, 753}, {753, 1753}, {1753, 2753}, {2753, 3753}};
+    int n = 0;
+    for (const Step &s : serial)
+        EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(++n)}, key, s.at), s.answerAt) << "failure " << n;
+    // All at once from many connections: still one answer a second.
+    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(++n)}, key, 3000), 4753);
+    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(++n)}, key, 3000), 5753);
+    // Two hashes in one request are two failures.
+    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(++n), wrongHash(++n)}, key, 3000), 7753);
+    // A hash tried before under this key is no new failure: answered at once.
+    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(1)}, key, 3000), 3000);
+    // Another address is not slowed.
+    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.2"), {wrongHash(1)}, key, 3000), 3000);
+    EXPECT_EQ(errorLines().size(), 1);
+    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web logins from 10.0.0.1: 4 failed in a row"))) << errorLines().first().toStdString();
+
+    // A login from the address ends its run: its next failures are free again.
+    t.succeeded(QStringLiteral("10.0.0.1"));
+    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web logins from 10.0.0.1: the run of 12 failed attempts has ended (a login from it held)")))
+        << errorLines().first().toStdString();
+    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(100)}, key, 9000), 9000);
+
+    // A run also ends after a quiet time; one that never was slowed is not said.
+    for (int i = 0; i < LoginThrottle::FreeFailures + 1; ++i)
+        t.failed(QStringLiteral("10.0.0.3"), {wrongHash(200 + i)}, key, 10'000);
+    t.sweep(10'000 + LoginThrottle::QuietMs - 1);
+    EXPECT_EQ(errorLines().size(), 3) << "the quiet runs of 10.0.0.1 and 10.0.0.2 were never slowed";
+    t.sweep(10'000 + LoginThrottle::QuietMs);
+    EXPECT_EQ(errorLines().size(), 4);
+    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web logins from 10.0.0.3: the run of 4 failed attempts has ended (none failed for 60 s)")))
+        << errorLines().first().toStdString();
+    // A new login key makes a hash tried before a new guess.
+    for (int i = 0; i < LoginThrottle::FreeFailures; ++i)
+        t.failed(QStringLiteral("10.0.0.4"), {wrongHash(300 + i)}, key, 20'000);
+    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.4"), {wrongHash(300)}, QStringLiteral("K2"), 20'000), 20'250);
+}
+
+TEST_F(WebLoginLimitTest, SlowedAnswersWaitOutsideTheSlotsAndOnlyForTheirAddress)
+{
+    // The clock stands still: what is answered is answered at once.
+    for (int n = 1; n <= LoginThrottle::FreeFailures; ++n)
+        EXPECT_TRUE(isLoginPage(get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + wrongHash(n), QStringLiteral("127.0.0.2"))));
+    const auto fourth = attempt(wrongHash(4), QStringLiteral("127.0.0.2"));
+    ASSERT_TRUE(waitFor([&] { return server().answersWaiting() == 1 && server().connectionCount() == 1; }));
+    for (int slot = 1; slot <= server().slotCount(); ++slot)
+        EXPECT_FALSE(server().slotInUse(slot)) << "the waiting answer holds slot " << slot;
+    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web logins from 127.0.0.2: 4 failed in a row")))
+        << errorLines().first().toStdString();
+
+    // Another address's failure, and a request of the same address that
+    // tries no hash, are answered while the fourth still waits.
+    EXPECT_TRUE(isLoginPage(get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + wrongHash(4), QStringLiteral("127.0.0.1"))));
+    EXPECT_TRUE(isLoginPage(get(QStringLiteral("/"), QString(), QStringLiteral("127.0.0.2"))));
+    EXPECT_FALSE(fourth->answered());
+
+    sweepAfter(LoginThrottle::FirstDelayMs - 1);
+    EXPECT_EQ(server().answersWaiting(), 1);
+    sweepAfter(1);
+    EXPECT_EQ(server().answersWaiting(), 0);
+    EXPECT_TRUE(waitFor([&] { return fourth->answered(); }));
+    EXPECT_TRUE(fourth->answer.contains("id=\"key\""));
+}
+
+TEST_F(WebLoginLimitTest, AnAddressWithItsShareOfAnswersWaitingIsNotLookedAt)
+{
+    const QString right = WebLogin::LoginHash(WebSever::SessionKey);
+    for (int n = 1; n <= LoginThrottle::FreeFailures; ++n)
+        get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + wrongHash(n), QStringLiteral("127.0.0.2"));
+    std::vector<std::unique_ptr<Attempt>> waiting;
+    for (int n = 0; n < Form8::MaxWaitingPerAddress; ++n)
+        waiting.push_back(attempt(wrongHash(10 + n), QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(waitFor([&] { return server().answersWaiting() == Form8::MaxWaitingPerAddress; }));
+
+    // The right hash is not even looked at now: the login page at once.
+    EXPECT_TRUE(isLoginPage(get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + right, QStringLiteral("127.0.0.2"))));
+    EXPECT_TRUE(WebSever::LastLoginIP.isEmpty());
+
+    // Once the waiting answers have gone, it logs in and ends the run.
+    sweepAfter(10'000);
+    EXPECT_TRUE(waitFor([&] { return std::all_of(waiting.begin(), waiting.end(), [](const auto &a) { return a->answered(); }); }));
+    EXPECT_TRUE(get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + right, QStringLiteral("127.0.0.2")).bytes.contains("id=\"readings\""));
+    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web logins from 127.0.0.2: the run of 7 failed attempts has ended (a login from it held)")))
+        << errorLines().first().toStdString();
+}
+
+TEST_F(WebLoginLimitTest, ALoginIsAWholeHashAmongAFew)
+{
+    struct Case {
+        const char *what;
+        QString cookie;   // "%1" stands for the login hash
+        bool logsIn;
+    };
+    const QString w1 = wrongHash(1), w2 = wrongHash(2), w3 = wrongHash(3), w4 = wrongHash(4);
+    const Case cases[] = {
+        {"the page's own cookie", QStringLiteral("kv=%1"), true},
+        {"beside three other hashes", QStringLiteral("a=") + w1 + QStringLiteral("; kv=%1; b=") + w2 + QStringLiteral("; c=") + w3, true},
+        {"beside four other hashes", QStringLiteral("a=") + w1 + QStringLiteral("; kv=%1; b=") + w2 + QStringLiteral("; c=") + w3
+                                         + QStringLiteral("; d=") + w4, false},
+        {"inside a longer run of hex digits", QStringLiteral("kv=0%1"), false},
+        {"as the start of a longer run", QStringLiteral("kv=%1") + w1, false},
+    };
+    for (const Case &c : cases) {
+        const QString hash = WebLogin::LoginHash(WebSever::SessionKey);
+        const Reply r = get(QStringLiteral("/index.htm"), c.cookie.arg(hash));
+        EXPECT_EQ(r.bytes.contains("id=\"readings\""), c.logsIn) << c.what;
+        EXPECT_EQ(WebLogin::LoginHash(WebSever::PrevSessionKey) == hash, c.logsIn) << c.what;
+    }
+}
+
+TEST_F(WebLoginLimitTest, TheSessionsOwnRequestsGuessNothing)
+{
+    // Its posts carry control hashes beside the session's: none is a failure.
+    const QString cookie = logIn();
+    for (int n = 1; n <= 2 * LoginThrottle::FreeFailures; ++n) {
+        const Reply r = post(QStringLiteral("/controlmain.htm"), "T1=T " + wrongHash(n).toUtf8(), cookie);
+        EXPECT_TRUE(r.bytes.contains("id=\"control-key\"")) << "post " << n;
+    }
+    EXPECT_EQ(server().answersWaiting(), 0);
+    EXPECT_FALSE(errorLines().join(u'\n').contains(QStringLiteral("web logins"))) << errorLines().join(u'\n').toStdString();
+}
+
+TEST_F(WebLoginLimitTest, AnAddressOutsideAnyRunLogsInWhileAllWaitingRoomIsTaken)
+{
+    // Eight guessing addresses fill the room for waiting answers.
+    int n = 0;
+    std::vector<std::unique_ptr<Attempt>> waiting;
+    for (int a = 2; a < 2 + Form8::MaxWaiting / Form8::MaxWaitingPerAddress; ++a) {
+        const QString from = QStringLiteral("127.0.0.%1").arg(a);
+        for (int i = 0; i < LoginThrottle::FreeFailures; ++i)
+            get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + wrongHash(++n), from);
+        for (int i = 0; i < Form8::MaxWaitingPerAddress; ++i)
+            waiting.push_back(attempt(wrongHash(++n), from));
+    }
+    ASSERT_TRUE(waitFor([&] { return server().answersWaiting() == Form8::MaxWaiting; }));
+    EXPECT_TRUE(get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + WebLogin::LoginHash(WebSever::SessionKey),
+                    QStringLiteral("127.0.0.20"))
+                    .bytes.contains("id=\"readings\""));
+    EXPECT_EQ(WebSever::LastLoginIP, QStringLiteral("127.0.0.20"));
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Failed web logins, slowed per address. A failure is a hash a request
+// tried that neither logged in nor is the session's own (WebLogin::check);
+// the same hash tried again under the same login key is no new failure. The
+// first FreeFailures of a run are answered at once. After them each failure
+// puts its answer a delay after the address's answer before it, the delay
+// doubling from FirstDelayMs up to MaxDelayMs: one address gets at most
+// about one such answer a second however many connections it opens, and no
+// other address waits for it. A run ends with a login from the address or
+// after QuietMs without a failure. The start of the slowing and the end of
+// a slowed run are said on standard error and in the error list, with the
+// address.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+class LoginThrottle
+{
+public:
+    static constexpr int FreeFailures = 3;
+    static constexpr qint64 FirstDelayMs = 250;
+    static constexpr qint64 MaxDelayMs = 1000;
+    static constexpr qint64 QuietMs = 60'000;
+    // Addresses whose runs are followed at once, and hashes remembered per
+    // address; beyond them the oldest are forgotten.
+    static constexpr int MaxAddresses = 1024;
+    static constexpr int MaxRememberedHashes = 16;
+
+    // A request from `address` tried `hashes` under the login key `key`
+    // and none held. The tick its answer may go out at: `now` while the
+    // run's failures are few.
+    qint64 failed(const QString &address, const QStringList &hashes, const QString &key, qint64 now);
+    // A login from the address ends its run.
+    void succeeded(const QString &address);
+    // The address's next failure would be slowed.
+    bool isSlowing(const QString &address) const;
+    // Ends the runs that had no failure for QuietMs.
+    void sweep(qint64 now);
+
+private:
+    struct Run {
+        int failures = 0;
+        qint64 lastFailure = 0;
+        qint64 lastAnswer = 0;   // the tick the run's latest slowed answer goes out
+        QString key;
+        QStringList tried;       // hashes counted under `key`, oldest first
+    };
+    static qint64 delayOf(int failure);
+    void end(const QString &address, const QString &why);
+    void makeRoom(qint64 now);
+
+    QHash<QString, Run> m_runs;
+};
