@@ -349,6 +349,11 @@ QByteArray Form8::reply(Connection &c, const HttpRequest::Request &received)
         command = route.build(args);
         break;
     }
+    // A wrong control password is a guess like a wrong login: it is slowed
+    // the same way, per address.
+    if (command == CommandAnswer::WrongPassword)
+        c.dueAt = std::max(c.dueAt, m_logins.failed(c.address, {request.body}, WebSever::SessionKey,
+                                                    korva::Clock::tickCount()));
 
     const std::optional<QString> file = WebPath::servedFile(c.RequestPath, WebSever::DefaultPage);
     if (!file)

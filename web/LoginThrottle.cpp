@@ -43,7 +43,7 @@ qint64 LoginThrottle::failed(const QString &address, const QStringList &hashes, 
         ++run.failures;
         run.lastFailure = now;
         if (run.failures == FreeFailures + 1)
-            say(QStringLiteral("web logins from %1: %2 failed in a row; its further attempts are answered at most "
+            say(QStringLiteral("web passwords (login or control) from %1: %2 failed in a row; its further attempts are answered at most "
                                "one a second until a login from it holds or none fails for %3 s")
                     .arg(address)
                     .arg(run.failures)
@@ -85,7 +85,7 @@ void LoginThrottle::end(const QString &address, const QString &why)
 {
     const Run run = m_runs.take(address);
     if (run.failures > FreeFailures)
-        say(QStringLiteral("web logins from %1: the run of %2 failed attempts has ended (%3)")
+        say(QStringLiteral("web passwords (login or control) from %1: the run of %2 failed attempts has ended (%3)")
                 .arg(address)
                 .arg(run.failures)
                 .arg(why));

@@ -1,7 +1,8 @@
 #pragma once
-// Failed web logins, slowed per address. A failure is a hash a request
-// tried that neither logged in nor is the session's own (WebLogin::check);
-// the same hash tried again under the same login key is no new failure. The
+// Failed web logins and control passwords, slowed per address. A failure
+// is a hash a request tried that neither logged in nor is the session's own
+// (WebLogin::check), or a command whose control password was wrong; the
+// same hash tried again under the same login key is no new failure. The
 // first FreeFailures of a run are answered at once. After them each failure
 // puts its answer a delay after the address's answer before it, the delay
 // doubling from FirstDelayMs up to MaxDelayMs: one address gets at most

@@ -114,7 +114,7 @@ async function failuresCounted(address) {
       break;
     await sleep(500);   // answers of the run still wait: the login is not looked at yet
   }
-  const said = readFileSync(args.output, 'utf8').match(new RegExp(`web logins from ${address.replaceAll('.', '\\.')}: the run of (\\d+) failed`));
+  const said = readFileSync(args.output, 'utf8').match(new RegExp(`web passwords (login or control) from ${address.replaceAll('.', '\\.')}: the run of (\\d+) failed`));
   return said ? Number(said[1]) : NaN;
 }
 

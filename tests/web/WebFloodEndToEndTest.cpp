@@ -191,6 +191,6 @@ TEST(WebFlood, ARunOfFailedLoginsIsSaidOnStandardErrorWithTheAddress)
     QByteArray errors;
     EXPECT_TRUE(waitFor([&] {
         errors += m.monitor.readAllStandardError();
-        return errors.contains("web logins from 127.0.0.3: 4 failed in a row");
+        return errors.contains("web passwords (login or control) from 127.0.0.3: 4 failed in a row");
     })) << errors.toStdString();
 }

@@ -3,6 +3,7 @@
 
 #include "WebFixture.h"
 
+#include "core/DataCenterCountdowns.h"
 #include "platform/Clock.h"
 #include "platform/ErrorList.h"
 #include "web/Form8.h"
@@ -86,11 +87,11 @@ TEST(LoginThrottle, AnswersOfFailuresComeNoFasterThanTheDelaysAllow)
     // Another address is not slowed.
     EXPECT_EQ(t.failed(QStringLiteral("10.0.0.2"), {wrongHash(1)}, key, 3000), 3000);
     EXPECT_EQ(errorLines().size(), 1);
-    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web logins from 10.0.0.1: 4 failed in a row"))) << errorLines().first().toStdString();
+    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web passwords (login or control) from 10.0.0.1: 4 failed in a row"))) << errorLines().first().toStdString();
 
     // A login from the address ends its run: its next failures are free again.
     t.succeeded(QStringLiteral("10.0.0.1"));
-    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web logins from 10.0.0.1: the run of 12 failed attempts has ended (a login from it held)")))
+    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web passwords (login or control) from 10.0.0.1: the run of 12 failed attempts has ended (a login from it held)")))
         << errorLines().first().toStdString();
     EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(100)}, key, 9000), 9000);
 
@@ -101,7 +102,7 @@ TEST(LoginThrottle, AnswersOfFailuresComeNoFasterThanTheDelaysAllow)
     EXPECT_EQ(errorLines().size(), 3) << "the quiet runs of 10.0.0.1 and 10.0.0.2 were never slowed";
     t.sweep(10'000 + LoginThrottle::QuietMs);
     EXPECT_EQ(errorLines().size(), 4);
-    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web logins from 10.0.0.3: the run of 4 failed attempts has ended (none failed for 60 s)")))
+    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web passwords (login or control) from 10.0.0.3: the run of 4 failed attempts has ended (none failed for 60 s)")))
         << errorLines().first().toStdString();
     // A new login key makes a hash tried before a new guess.
     for (int i = 0; i < LoginThrottle::FreeFailures; ++i)
@@ -118,7 +119,7 @@ TEST_F(WebLoginLimitTest, SlowedAnswersWaitOutsideTheSlotsAndOnlyForTheirAddress
     ASSERT_TRUE(waitFor([&] { return server().answersWaiting() == 1 && server().connectionCount() == 1; }));
     for (int slot = 1; slot <= server().slotCount(); ++slot)
         EXPECT_FALSE(server().slotInUse(slot)) << "the waiting answer holds slot " << slot;
-    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web logins from 127.0.0.2: 4 failed in a row")))
+    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web passwords (login or control) from 127.0.0.2: 4 failed in a row")))
         << errorLines().first().toStdString();
 
     // Another address's failure, and a request of the same address that
@@ -153,7 +154,7 @@ TEST_F(WebLoginLimitTest, AnAddressWithItsShareOfAnswersWaitingIsNotLookedAt)
     sweepAfter(10'000);
     EXPECT_TRUE(waitFor([&] { return std::all_of(waiting.begin(), waiting.end(), [](const auto &a) { return a->answered(); }); }));
     EXPECT_TRUE(get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + right, QStringLiteral("127.0.0.2")).bytes.contains("id=\"readings\""));
-    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web logins from 127.0.0.2: the run of 7 failed attempts has ended (a login from it held)")))
+    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web passwords (login or control) from 127.0.0.2: the run of 7 failed attempts has ended (a login from it held)")))
         << errorLines().first().toStdString();
 }
 
@@ -190,7 +191,34 @@ TEST_F(WebLoginLimitTest, TheSessionsOwnRequestsGuessNothing)
         EXPECT_TRUE(r.bytes.contains("id=\"control-key\"")) << "post " << n;
     }
     EXPECT_EQ(server().answersWaiting(), 0);
-    EXPECT_FALSE(errorLines().join(u'\n').contains(QStringLiteral("web logins"))) << errorLines().join(u'\n').toStdString();
+    EXPECT_FALSE(errorLines().join(u'\n').contains(QStringLiteral("web passwords"))) << errorLines().join(u'\n').toStdString();
+}
+
+TEST_F(WebLoginLimitTest, WrongControlPasswordsAreSlowedAsWrongLogins)
+{
+    // A logged-in session guessing the control password: each post a
+    // computer shutdown with another wrong hash.
+    const QString cookie = logIn();
+    const auto guess = [](int n) { return "T1=M+" + wrongHash(n).toUtf8(); };
+    for (int n = 1; n <= LoginThrottle::FreeFailures; ++n)
+        EXPECT_TRUE(post(QStringLiteral("/controlmain.htm"), guess(n), cookie).bytes.contains("data-answer=\"wrong-password\""))
+            << "guess " << n;
+    EXPECT_EQ(server().answersWaiting(), 0);
+
+    auto next = std::make_unique<Attempt>();
+    QObject::connect(next->socket.get(), &QTcpSocket::readyRead, [a = next.get()] { a->answer += a->socket->readAll(); });
+    next->socket->connectToHost(QHostAddress::LocalHost, quint16(port));
+    ASSERT_TRUE(next->socket->waitForConnected(GenerousWaitMs));
+    const QByteArray body = guess(LoginThrottle::FreeFailures + 1);
+    next->socket->write("POST /controlmain.htm HTTP/1.1\r\nCookie: " + cookie.toUtf8() + "\r\nContent-Length: "
+                        + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    ASSERT_TRUE(waitFor([&] { return server().answersWaiting() == 1; }));
+    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web passwords (login or control) from 127.0.0.1: 4 failed in a row")))
+        << errorLines().first().toStdString();
+    sweepAfter(LoginThrottle::FirstDelayMs);
+    EXPECT_TRUE(waitFor([&] { return next->answered(); }));
+    EXPECT_TRUE(next->answer.contains("data-answer=\"wrong-password\""));
+    EXPECT_FALSE(DataCenter::SysShutdownLeft().has_value());
 }
 
 TEST_F(WebLoginLimitTest, AnAddressOutsideAnyRunLogsInWhileAllWaitingRoomIsTaken)
