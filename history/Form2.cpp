@@ -4,6 +4,7 @@
 #include "core/DataCenterDatabase.h"
 #include "core/ErrorLine.h"
 #include "core/PortSearch.h"
+#include "core/UserNotice.h"
 #include "history/FilterText.h"
 #include "history/HistoryPictures.h"
 #include "history/LogCsvExport.h"
@@ -106,6 +107,8 @@ constexpr int LineLeft = 240;
 constexpr int LineRight = 6720;
 constexpr int LineBelow = 360;
 constexpr int FilterButtonTop = 3840;
+// The message of a refused bound.
+constexpr int BoundRefusedRow = 307;
 
 qint16 whole(double twips)
 {
@@ -611,6 +614,14 @@ void Form2::toolbarAction(int k)
 QString Form2::fieldName(int index) const
 {
     const korva::Recordset *records = Data1->recordset();
+    // With no rows open (a refresh failed), the day table itself names its
+    // fields, so that the next filter can still be built.
+    std::unique_ptr<korva::Recordset> columns;
+    if (!records) {
+        columns = Data1->database().openRecordset(QStringLiteral("Select * From [") + QueryDay
+                                                  + QStringLiteral("] Where 1 = 0"));
+        records = columns.get();
+    }
     if (!records || index < 0 || index >= records->fieldCount())
         throw std::runtime_error("no open recordset with that field");
     return records->fieldName(index);
@@ -619,16 +630,44 @@ QString Form2::fieldName(int index) const
 QString Form2::Addstr(qint16 c, const QString &leftTXT, const QString &rightTXT, qint16 FieldIndex)
 {
     korva::ComboBox *andOr = Combo2(c);
-    const std::optional<QString> text
-        = FilterText::clause(andOr->List(andOr->ListIndex()), fieldName(FieldIndex), leftTXT, rightTXT);
+    const std::optional<QString> text = FilterText::clause(andOr->List(andOr->ListIndex()), fieldName(FieldIndex),
+                                                           leftTXT, rightTXT, FilterText::columnRange(FieldIndex));
     if (!text)
         throw std::invalid_argument("Type mismatch");
     return *text;
 }
 
+bool Form2::boundsReadable()
+{
+    for (const FilterRow &row : FilterRows) {
+        if (row.andOr < 0)
+            continue;
+        const FilterText::Range range = FilterText::columnRange(row.field);
+        for (korva::TextBox *box : {Text1(row.lower), Text1(row.upper)}) {
+            if (box->Text() == FilterText::DontCare || FilterText::readBound(box->Text(), range))
+                continue;
+            korva::MsgBox(language::LangText[BoundRefusedRow] + QStringLiteral("\r\n") + Label1(row.caption)->Caption()
+                              + QStringLiteral(": ") + box->Text() + QStringLiteral(" (")
+                              + QString::number(range.lowest, 'g', 3) + QStringLiteral(" ~ ")
+                              + QString::number(range.highest, 'g', 3) + QLatin1Char(')'),
+                          korva::vbOKOnly | korva::vbExclamation);
+            if (box->isVisible()) {
+                box->setFocus();
+                box->selectAll();
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
 void Form2::Command4_Click()
 {
     if (isExporting())
+        return;
+    // A bound the readings cannot hold is refused before any SQL is made,
+    // and the rows shown stay as they were.
+    if (!boundsReadable())
         return;
     QString s = QStringLiteral("Select * From [") + QueryDay + QStringLiteral("] Where ");
     korva::resumeNext([&] {
@@ -651,8 +690,18 @@ void Form2::Command4_Click()
             s += Addstr(qint16(row.andOr), Text1(row.lower)->Text(), Text1(row.upper)->Text(), qint16(field));
         });
     }
+    // A text the database refuses brings back the rows shown before it.
+    const QString previous = Data1->recordSource();
+    const bool hadRows = Data1->recordset() != nullptr;
     Data1->setRecordSource(s);
-    Data1->refresh();
+    QString error;
+    if (!Data1->refresh(&error) && hadRows) {
+        const QString line = QStringLiteral("Form2 filter %1: %2").arg(s, error);
+        ErrorLine::addText(line);
+        UserNotice::toStandardError(line);
+        Data1->setRecordSource(previous);
+        Data1->refresh();
+    }
     SetGridHeader();
 }
 

@@ -127,6 +127,9 @@ private:
     void toolbarAction(int k);
     void DBgrid1_MouseDown();
     void Command4_Click();
+    // False, after a message naming the box, when a bound box holds neither
+    // "Dont Care" nor a number its reading can hold.
+    bool boundsReadable();
     void Command8_Click();
     void hideFilterRow(int row);
     QString fieldName(int index) const;
