@@ -19,6 +19,7 @@
 #include "platform/Wait.h"
 #include "platform/db/Database.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/ColumnWidths.h"
 #include "platform/forms/EventGuard.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/KeyCodes.h"
@@ -59,7 +60,6 @@ constexpr int ProgressBarAt = 27;   // pixels inside the progress box
 
 // Grid columns, in pixels.
 constexpr int FixedColumnPixels = 10;
-constexpr int GridMarginPixels = 20;
 constexpr int LoadColumn = 4;
 
 // Panels.
@@ -206,6 +206,7 @@ void Form2::buildGridAndBoxes()
     DBgrid1 = new korva::DBGrid(this, QStringLiteral("DBgrid1"));
     DBgrid1->Move(0, GridTop, DesignWidth, GridHeight);
     DBgrid1->setDataSource(Data1);
+    DBgrid1->setLastColumnFills(true);
     DBgrid1->onMouseDown = [this](int, int, float, float) { DBgrid1_MouseDown(); };
 
     auto *position = Text1.add(new korva::TextBox(this, QStringLiteral("Text1"), 0));
@@ -493,6 +494,7 @@ void Form2::SetGridHeader()
         DBgrid1->setTextMatrix(0, c, *titles[c - 1]);
     DBgrid1->setTextMatrix(0, 7, language::TemperatureStr + QStringLiteral("(C)"));
     DBgrid1->setCols(hasTemperature() ? 8 : 7);
+    sizeColumns();
 }
 
 void Form2::hideFilterRow(int index)
@@ -802,13 +804,29 @@ void Form2::onResize()
     DBgrid1->setWidth(scale * DesignGrid.width);
     if (H - DesignGrid.top - GridHeightMargin > 0)
         DBgrid1->setHeight(H - DesignGrid.top - GridHeightMargin);
-    DBgrid1->setColWidth(0, pixels(FixedColumnPixels));
-    const int cols = DBgrid1->Cols();
-    for (int i = 1; i < cols; ++i)
-        DBgrid1->setColWidth(i, CInt((DBgrid1->Width() - pixels(GridMarginPixels)) / cols));
-    if (!hasLoad() && cols > LoadColumn)
-        DBgrid1->setColWidth(LoadColumn, 0);
+    sizeColumns();
     ReWindow();
+}
+
+void Form2::sizeColumns()
+{
+    DBgrid1->setColWidth(0, pixels(FixedColumnPixels));
+    QList<int> shown;
+    for (int c = 1; c < DBgrid1->Cols(); ++c) {
+        if (c == LoadColumn && !hasLoad())
+            DBgrid1->setColWidth(c, 0);
+        else
+            shown << c;
+    }
+    // An even share of the grid's width each, and to a column whose texts
+    // need more, what they need; the last column reaches the border.
+    QList<int> needs;
+    for (int c : shown)
+        needs << korva::twipsToPixels(DBgrid1->TextWidth(c));
+    const QList<int> widths
+        = korva::columnWidths(needs, QList<int>(needs.size(), 1), korva::twipsToPixels(DBgrid1->InnerWidth()));
+    for (int i = 0; i < shown.size(); ++i)
+        DBgrid1->setColWidth(shown[i], pixels(widths[i]));
 }
 
 void Form2::ReWindow()

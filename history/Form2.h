@@ -61,6 +61,10 @@ public:
 
     void Resizeinit();
     void ReWindow();
+    // Column 0 10 pixels wide, the load column hidden when the UPS reports
+    // no load, and the others showing their headings whole and filling the
+    // grid.
+    void sizeColumns();
 
     bool isExporting() const { return m_export != nullptr; }
 
