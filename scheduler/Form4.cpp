@@ -137,8 +137,11 @@ void Form4::onLoad()
 
 void Form4::onActivate()
 {
-    Picture1_Click(MiddleCell);
-    Picture1_Click(TodayCell);
+    // An open delete question keeps its day in the panel.
+    if (!DelDay.isValid()) {
+        Picture1_Click(MiddleCell);
+        Picture1_Click(TodayCell);
+    }
     const QDate today = korva::Clock::today();
     Month.Label10->setCaption(QStringLiteral("Today is  ") + QLocale::system().toString(today, QLocale::ShortFormat));
     Month.Combo2->setListIndex(ShowMonth - 1);

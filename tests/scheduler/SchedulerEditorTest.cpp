@@ -2,11 +2,14 @@
 // layout on a real Event.db: the rows they write, what they refuse and
 // report, and where the panels go.
 #include "SchedulerWindowFixture.h"
+#include "WaitFor.h"
 
 #include "mainwindow/Language.h"
+#include "platform/forms/ActivationTracker.h"
 #include "platform/forms/MouseEvents.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QClipboard>
 #include <QTest>
 
@@ -294,8 +297,15 @@ TEST_F(SchedulerEditorTest, TheDeleteQuestionActsOnItsRowAndDayAndHoldsTheWindow
     EXPECT_EQ(window.Day.Label8->Caption(), "2024/3/14");
     EXPECT_FALSE(window.Month.Combo2->isEnabled());
     EXPECT_FALSE(window.Day.Frame1->isEnabled());
-    // A day the window selects itself meanwhile (as its activation does)
-    // does not move the question.
+    // Coming back from another window does not select other days...
+    korva::Form other(0);
+    other.Show();
+    ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == other.windowHandle(); }));
+    window.Show();
+    ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }));
+    ASSERT_EQ(korva::ActivationTracker::instance().activeForm(), &window);
+    EXPECT_EQ(window.Day.Label8->Caption(), "2024/3/14");
+    // ... and a day selected meanwhile does not move the question.
     window.Picture1_Click(cellOf(window, 17));
     clickOn(window.Choices.Command6(0));
     EXPECT_EQ(tableRows().last(), "6|2024-03-14 00:00:00|06:30|D5|Null|");
