@@ -19,7 +19,10 @@ constexpr int CellPitchY = 240;
 constexpr int CaptionLeft = 120;
 constexpr int CaptionTop = 360;
 constexpr int CaptionWidth = 3372;
-constexpr int ButtonSide = 372;
+// The caption strip ends where the weekday row begins (the design's 372
+// would cover the weekday names' top pixel row).
+constexpr int CaptionHeight = CellTop - CaptionTop;
+constexpr int ButtonWidth = 372;
 constexpr int NextLeft = 3120;
 
 constexpr double CellPoints = 6;
@@ -49,15 +52,15 @@ DayPicker::DayPicker(korva::Container *panel)
         };
     }
     Label4 = new korva::Label(panel, QStringLiteral("Label4"));
-    Label4->Move(at(CaptionLeft), at(CaptionTop), at(CaptionWidth), at(ButtonSide));
+    Label4->Move(at(CaptionLeft), at(CaptionTop), at(CaptionWidth), at(CaptionHeight));
     Label4->setAlignment(korva::Label::Center);
     Label4->setBackColor(Qt::white);
     Lastmonth = new korva::CommandButton(panel, QStringLiteral("Lastmonth"));
-    Lastmonth->Move(at(CaptionLeft), at(CaptionTop), at(ButtonSide), at(ButtonSide));
+    Lastmonth->Move(at(CaptionLeft), at(CaptionTop), at(ButtonWidth), at(CaptionHeight));
     Lastmonth->setCaption(QStringLiteral("<<"));
     Lastmonth->onClick = [this] { Lastmonth_Click(); };
     Nextmonth = new korva::CommandButton(panel, QStringLiteral("Nextmonth"));
-    Nextmonth->Move(at(NextLeft), at(CaptionTop), at(ButtonSide), at(ButtonSide));
+    Nextmonth->Move(at(NextLeft), at(CaptionTop), at(ButtonWidth), at(CaptionHeight));
     Nextmonth->setCaption(QStringLiteral(">>"));
     Nextmonth->onClick = [this] { Nextmonth_Click(); };
 }

@@ -6,7 +6,21 @@
 
 namespace FilterText {
 
-std::optional<double> readBound(const QString &text)
+namespace {
+
+constexpr int LoadField = 3;
+constexpr int BatteryField = 5;
+
+} // namespace
+
+Range columnRange(int field)
+{
+    if (field == LoadField || field == BatteryField)
+        return {0, 255};
+    return {};
+}
+
+std::optional<double> readBound(const QString &text, const Range &range)
 {
     QString t = korva::vb::Trim(text);
     if (t.contains(QLatin1Char('.')))
@@ -15,7 +29,7 @@ std::optional<double> readBound(const QString &text)
         t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double value = t.toDouble(&ok);   // the C locale: "." only
-    if (!ok || !std::isfinite(value))
+    if (!ok || !(value >= range.lowest && value <= range.highest))   // NaN fails too
         return std::nullopt;
     return value;
 }
@@ -30,7 +44,8 @@ QString sqlNumber(double value)
     return sign + digits.rightJustified(5, QLatin1Char('0'));
 }
 
-std::optional<QString> clause(const QString &andOr, const QString &name, const QString &lower, const QString &upper)
+std::optional<QString> clause(const QString &andOr, const QString &name, const QString &lower, const QString &upper,
+                              const Range &range)
 {
     const bool hasLower = lower != DontCare;
     const bool hasUpper = upper != DontCare;
@@ -39,7 +54,7 @@ std::optional<QString> clause(const QString &andOr, const QString &name, const Q
     const QString field = QLatin1Char('[') + name + QLatin1Char(']');
     QString text = QLatin1Char(' ') + andOr + QLatin1Char(' ');
     if (hasLower) {
-        const std::optional<double> value = readBound(lower);
+        const std::optional<double> value = readBound(lower, range);
         if (!value)
             return std::nullopt;
         text += field + QStringLiteral(" > ") + sqlNumber(*value);
@@ -47,7 +62,7 @@ std::optional<QString> clause(const QString &andOr, const QString &name, const Q
     if (hasLower && hasUpper)
         text += QStringLiteral(" And ");
     if (hasUpper) {
-        const std::optional<double> value = readBound(upper);
+        const std::optional<double> value = readBound(upper, range);
         if (!value)
             return std::nullopt;
         text += field + QStringLiteral(" < ") + sqlNumber(*value);

@@ -4,6 +4,7 @@
 #include "core/DataCenterDatabase.h"
 #include "core/ErrorLine.h"
 #include "core/PortSearch.h"
+#include "core/UserNotice.h"
 #include "history/FilterText.h"
 #include "history/HistoryPictures.h"
 #include "history/LogCsvExport.h"
@@ -18,6 +19,7 @@
 #include "platform/Wait.h"
 #include "platform/db/Database.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/ColumnWidths.h"
 #include "platform/forms/EventGuard.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/KeyCodes.h"
@@ -58,7 +60,6 @@ constexpr int ProgressBarAt = 27;   // pixels inside the progress box
 
 // Grid columns, in pixels.
 constexpr int FixedColumnPixels = 10;
-constexpr int GridMarginPixels = 20;
 constexpr int LoadColumn = 4;
 
 // Panels.
@@ -106,6 +107,8 @@ constexpr int LineLeft = 240;
 constexpr int LineRight = 6720;
 constexpr int LineBelow = 360;
 constexpr int FilterButtonTop = 3840;
+// The message of a refused bound.
+constexpr int BoundRefusedRow = 307;
 
 qint16 whole(double twips)
 {
@@ -203,6 +206,7 @@ void Form2::buildGridAndBoxes()
     DBgrid1 = new korva::DBGrid(this, QStringLiteral("DBgrid1"));
     DBgrid1->Move(0, GridTop, DesignWidth, GridHeight);
     DBgrid1->setDataSource(Data1);
+    DBgrid1->setLastColumnFills(true);
     DBgrid1->onMouseDown = [this](int, int, float, float) { DBgrid1_MouseDown(); };
 
     auto *position = Text1.add(new korva::TextBox(this, QStringLiteral("Text1"), 0));
@@ -490,6 +494,7 @@ void Form2::SetGridHeader()
         DBgrid1->setTextMatrix(0, c, *titles[c - 1]);
     DBgrid1->setTextMatrix(0, 7, language::TemperatureStr + QStringLiteral("(C)"));
     DBgrid1->setCols(hasTemperature() ? 8 : 7);
+    sizeColumns();
 }
 
 void Form2::hideFilterRow(int index)
@@ -611,6 +616,14 @@ void Form2::toolbarAction(int k)
 QString Form2::fieldName(int index) const
 {
     const korva::Recordset *records = Data1->recordset();
+    // With no rows open (a refresh failed), the day table itself names its
+    // fields, so that the next filter can still be built.
+    std::unique_ptr<korva::Recordset> columns;
+    if (!records) {
+        columns = Data1->database().openRecordset(QStringLiteral("Select * From [") + QueryDay
+                                                  + QStringLiteral("] Where 1 = 0"));
+        records = columns.get();
+    }
     if (!records || index < 0 || index >= records->fieldCount())
         throw std::runtime_error("no open recordset with that field");
     return records->fieldName(index);
@@ -619,16 +632,44 @@ QString Form2::fieldName(int index) const
 QString Form2::Addstr(qint16 c, const QString &leftTXT, const QString &rightTXT, qint16 FieldIndex)
 {
     korva::ComboBox *andOr = Combo2(c);
-    const std::optional<QString> text
-        = FilterText::clause(andOr->List(andOr->ListIndex()), fieldName(FieldIndex), leftTXT, rightTXT);
+    const std::optional<QString> text = FilterText::clause(andOr->List(andOr->ListIndex()), fieldName(FieldIndex),
+                                                           leftTXT, rightTXT, FilterText::columnRange(FieldIndex));
     if (!text)
         throw std::invalid_argument("Type mismatch");
     return *text;
 }
 
+bool Form2::boundsReadable()
+{
+    for (const FilterRow &row : FilterRows) {
+        if (row.andOr < 0)
+            continue;
+        const FilterText::Range range = FilterText::columnRange(row.field);
+        for (korva::TextBox *box : {Text1(row.lower), Text1(row.upper)}) {
+            if (box->Text() == FilterText::DontCare || FilterText::readBound(box->Text(), range))
+                continue;
+            korva::MsgBox(language::LangText[BoundRefusedRow] + QStringLiteral("\r\n") + Label1(row.caption)->Caption()
+                              + QStringLiteral(": ") + box->Text() + QStringLiteral(" (")
+                              + QString::number(range.lowest, 'g', 3) + QStringLiteral(" ~ ")
+                              + QString::number(range.highest, 'g', 3) + QLatin1Char(')'),
+                          korva::vbOKOnly | korva::vbExclamation);
+            if (box->isVisible()) {
+                box->setFocus();
+                box->selectAll();
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
 void Form2::Command4_Click()
 {
     if (isExporting())
+        return;
+    // A bound the readings cannot hold is refused before any SQL is made,
+    // and the rows shown stay as they were.
+    if (!boundsReadable())
         return;
     QString s = QStringLiteral("Select * From [") + QueryDay + QStringLiteral("] Where ");
     korva::resumeNext([&] {
@@ -651,8 +692,18 @@ void Form2::Command4_Click()
             s += Addstr(qint16(row.andOr), Text1(row.lower)->Text(), Text1(row.upper)->Text(), qint16(field));
         });
     }
+    // A text the database refuses brings back the rows shown before it.
+    const QString previous = Data1->recordSource();
+    const bool hadRows = Data1->recordset() != nullptr;
     Data1->setRecordSource(s);
-    Data1->refresh();
+    QString error;
+    if (!Data1->refresh(&error) && hadRows) {
+        const QString line = QStringLiteral("Form2 filter %1: %2").arg(s, error);
+        ErrorLine::addText(line);
+        UserNotice::toStandardError(line);
+        Data1->setRecordSource(previous);
+        Data1->refresh();
+    }
     SetGridHeader();
 }
 
@@ -753,13 +804,29 @@ void Form2::onResize()
     DBgrid1->setWidth(scale * DesignGrid.width);
     if (H - DesignGrid.top - GridHeightMargin > 0)
         DBgrid1->setHeight(H - DesignGrid.top - GridHeightMargin);
-    DBgrid1->setColWidth(0, pixels(FixedColumnPixels));
-    const int cols = DBgrid1->Cols();
-    for (int i = 1; i < cols; ++i)
-        DBgrid1->setColWidth(i, CInt((DBgrid1->Width() - pixels(GridMarginPixels)) / cols));
-    if (!hasLoad() && cols > LoadColumn)
-        DBgrid1->setColWidth(LoadColumn, 0);
+    sizeColumns();
     ReWindow();
+}
+
+void Form2::sizeColumns()
+{
+    DBgrid1->setColWidth(0, pixels(FixedColumnPixels));
+    QList<int> shown;
+    for (int c = 1; c < DBgrid1->Cols(); ++c) {
+        if (c == LoadColumn && !hasLoad())
+            DBgrid1->setColWidth(c, 0);
+        else
+            shown << c;
+    }
+    // An even share of the grid's width each, and to a column whose texts
+    // need more, what they need; the last column reaches the border.
+    QList<int> needs;
+    for (int c : shown)
+        needs << korva::twipsToPixels(DBgrid1->TextWidth(c));
+    const QList<int> widths
+        = korva::columnWidths(needs, QList<int>(needs.size(), 1), korva::twipsToPixels(DBgrid1->InnerWidth()));
+    for (int i = 0; i < shown.size(); ++i)
+        DBgrid1->setColWidth(shown[i], pixels(widths[i]));
 }
 
 void Form2::ReWindow()

@@ -61,6 +61,10 @@ public:
 
     void Resizeinit();
     void ReWindow();
+    // Column 0 10 pixels wide, the load column hidden when the UPS reports
+    // no load, and the others showing their headings whole and filling the
+    // grid.
+    void sizeColumns();
 
     bool isExporting() const { return m_export != nullptr; }
 
@@ -127,6 +131,9 @@ private:
     void toolbarAction(int k);
     void DBgrid1_MouseDown();
     void Command4_Click();
+    // False, after a message naming the box, when a bound box holds neither
+    // "Dont Care" nor a number its reading can hold.
+    bool boundsReadable();
     void Command8_Click();
     void hideFilterRow(int row);
     QString fieldName(int index) const;

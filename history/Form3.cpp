@@ -505,6 +505,9 @@ void Form3::redrawAll()
 
 void Form3::RedrawChart()
 {
+    // The readout named what lay under the pointer on the chart drawn
+    // before; it comes back when the pointer next moves.
+    Label1->setVisible(false);
     Picture3->Cls();
     chart::ChartPainter painter(State, *Picture3, chartSize());
     painter.drawGrids();

@@ -3,7 +3,9 @@
 #include "scheduler/SchedulePanel.h"
 #include "scheduler/ScheduleTexts.h"
 #include "mainwindow/Language.h"
+#include "platform/Twips.h"
 #include "platform/VbRuntime.h"
+#include "platform/forms/ColumnWidths.h"
 
 namespace {
 
@@ -18,9 +20,34 @@ constexpr int ButtonLefts[3] = {120, 1455, 2790};
 constexpr int ButtonWidth = 1215;
 constexpr int ButtonHeight = 420;
 
-// Column widths in percent of the grid's width: number, time, action,
-// repetition, next start.
+// The columns' shares of the grid's width, in percent: number, time,
+// action, repetition, next start.
 constexpr int ColumnPercent[5] = {10, 10, 35, 20, 25};
+
+constexpr int ActionColumn = 2;
+
+// Sets the columns' widths: their shares of the room inside the grid's
+// border, so that no horizontal scroll bar is needed (the last column
+// reaches the border); a column whose texts need more than its share (the
+// action column at least its longest action, listed or not) gets what they
+// need, the others giving up that room.
+void sizeColumns(korva::FlexGrid &grid)
+{
+    QList<int> needs;
+    QList<int> shares;
+    for (int c = 0; c < grid.Cols(); ++c) {
+        double need = grid.TextWidth(c);
+        if (c == ActionColumn) {
+            for (const QString &text : language::ActionText)
+                need = qMax(need, grid.CellTextWidth(text));
+        }
+        needs << korva::twipsToPixels(need);
+        shares << ColumnPercent[c];
+    }
+    const QList<int> widths = korva::columnWidths(needs, shares, korva::twipsToPixels(grid.InnerWidth()));
+    for (int c = 0; c < grid.Cols(); ++c)
+        grid.setColWidth(c, korva::pixelsToTwips(widths[c]));
+}
 
 } // namespace
 
@@ -39,6 +66,7 @@ DayPanel::DayPanel(korva::Container *window, korva::ControlArray<korva::PictureB
     MSFlexGrid1 = new korva::FlexGrid(Frame1, QStringLiteral("MSFlexGrid1"));
     MSFlexGrid1->setFixedCols(0);
     MSFlexGrid1->Move(GridPlace.x(), GridPlace.y(), GridPlace.width(), GridPlace.height());
+    MSFlexGrid1->setLastColumnFills(true);
     MSFlexGrid1->onClick = [this] { MSFlexGrid1_Click(); };
 
     const auto button = [this](const char *name, int k) {
@@ -60,9 +88,6 @@ void DayPanel::list(const schedule::ScheduleDay &day, const QString &title)
     grid->setTextMatrix(0, 0, QString());
     for (int c = 1; c < 5; ++c)
         grid->setTextMatrix(0, c, language::EventGridTitle[size_t(c - 1)]);
-    const double width = grid->Width();
-    for (int c = 0; c < 5; ++c)
-        grid->setColWidth(c, korva::vb::CLng(width * ColumnPercent[c] / 100));
     for (int j = 0; j < day.count; ++j) {
         const schedule::ScheduleRow &e = day.entry[size_t(j)];
         if (e.munber == -1)
@@ -75,6 +100,7 @@ void DayPanel::list(const schedule::ScheduleDay &day, const QString &title)
         grid->setTextMatrix(r, 3, DataCenter::GetReptText(e.rept));
         grid->setTextMatrix(r, 4, DataCenter::GetNoteText(e.note));
     }
+    sizeColumns(*grid);
     grid->setRow(0);
     Frame1->setCaption(title);
     Label8->setCaption(title);

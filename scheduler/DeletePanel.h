@@ -2,8 +2,9 @@
 // The delete-choice panel of the scheduler window (Frame4), opened for a
 // repeating action: a question and four choices, from left to right all
 // (Command6(1)), this date once (0), this weekday from now on (2) and this
-// day of the month from now on (3), which the window handles. No close box
-// and no cancel: a choice closes it. Places in twips.
+// day of the month from now on (3), then Cancel, which the window handles.
+// Escape while the focus is on the panel clicks Cancel. No close box: a
+// choice or Cancel closes it. Places in twips.
 
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/ControlArray.h"
@@ -21,4 +22,5 @@ public:
     korva::PictureBox *TitleBar;   // Picture5(1)
     korva::Label *Label11;         // the question
     korva::ControlArray<korva::CommandButton> Command6;
+    korva::CommandButton *Cancel;
 };

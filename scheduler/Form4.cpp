@@ -64,6 +64,7 @@ Form4::Form4()
         const int i = choice->Index();
         choice->onClick = [this, i] { Command6_Click(i); };
     }
+    Choices.Cancel->onClick = [this] { CancelChoice_Click(); };
     wirePanels();
     // The pop-up floats over the panels too.
     Tip.Picture8->ZOrder(0);
@@ -86,6 +87,7 @@ void Form4::applyTexts()
     Choices.Command6(0)->setCaption(language::ReptText[0]);
     Choices.Command6(2)->setCaption(language::ReptText[2]);
     Choices.Command6(3)->setCaption(language::ReptText[3]);
+    Choices.Cancel->setCaption(row[83]);
     Choices.Label11->setCaption(row[102]);
     Day.Command3->setCaption(row[103]);
     Day.Command4->setCaption(row[104]);
@@ -135,8 +137,11 @@ void Form4::onLoad()
 
 void Form4::onActivate()
 {
-    Picture1_Click(MiddleCell);
-    Picture1_Click(TodayCell);
+    // An open delete question keeps its day in the panel.
+    if (!DelDay.isValid()) {
+        Picture1_Click(MiddleCell);
+        Picture1_Click(TodayCell);
+    }
     const QDate today = korva::Clock::today();
     Month.Label10->setCaption(QStringLiteral("Today is  ") + QLocale::system().toString(today, QLocale::ShortFormat));
     Month.Combo2->setListIndex(ShowMonth - 1);
@@ -145,6 +150,7 @@ void Form4::onActivate()
 
 void Form4::onUnload(bool &)
 {
+    closeChoices();
     Month.releaseIcons();
     korva::forms().setFormOpen(Number, false);
 }

@@ -33,8 +33,10 @@
 #include "platform/forms/FloatingPanels.h"
 #include "platform/forms/Form.h"
 
+#include <QDate>
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 class Form4 : public korva::Form
@@ -82,8 +84,13 @@ public:
     QString EditNote;
     QString OldNote;
     qint32 EditMunber = 0;
-    // The repeating row the delete choices are open for.
+    // The question of the delete choices: the repeating row it was asked
+    // for, that row's time and the day it was asked on (invalid while no
+    // question is open). A choice acts on them whatever happens in the
+    // window meanwhile.
     qint32 DelMunber = 0;
+    QString DelTime;
+    QDate DelDay;
 
     // Expands the shown month into MonthSchedule (a month of 0 or less
     // expands the rows read last), then fills TodayEvent for today. A list
@@ -127,6 +134,8 @@ public:
     void Command2_Click();   // Cancel
     void Command5_Click();   // Delete
     void Command6_Click(int Index);
+    // Closes the delete choices without a change.
+    void CancelChoice_Click();
 
     // Keeps the panels inside the window and on their docked edges.
     void ReWindow();
@@ -156,14 +165,21 @@ private:
     void wirePanels();
     void Combo1_Click();
     void Combo2_Click();
-    // The selected day as a row's date, "2024/3/15".
+    // The selected day, and as a row's date, "2024/3/15".
+    QDate selectedDay() const;
     QString selectedDate() const;
     // The row of the day panel's current grid row, as the table holds it
-    // now; nothing on the title row or for a row gone from the table.
+    // now; nothing on the title row or for a row gone from the table, whose
+    // day is then read again.
     std::optional<schedule::ScheduleRow> currentRow();
-    // After a change: the month read again, the day clicked again, today's
-    // run list rebuilt.
-    void afterChange();
+    // After a change made on `day`: the month shown read again and its
+    // cells repainted, `day` selected and listed afresh in the day panel
+    // (clicked when its month is shown), today's run list rebuilt.
+    void afterChange(const QDate &day);
+    // The delete choices shown, the rest of the window held until they
+    // close; and closed, the window let go.
+    void openChoices();
+    void closeChoices();
     // A failed change: the message, the reason to the error list.
     void reportFailure(const QString &error);
     bool writeEdit(QString *error);
@@ -171,5 +187,7 @@ private:
 
     // The rows of the last month query.
     QList<schedule::ScheduleRow> m_monthRows;
+    // The controls held while the delete choices are open.
+    QList<QPointer<QWidget>> m_held;
     korva::DesignLayout m_layout;
 };

@@ -11,11 +11,19 @@
 #include "platform/VbRuntime.h"
 #include "platform/forms/EventGuard.h"
 
+#include <utility>
+
 namespace {
 
 int upsDelay()
 {
     return DataCenter::settings().UPSShuntDownDelay;
+}
+
+// A day as a row's date, "2024/3/15".
+QString rowDate(const QDate &day)
+{
+    return QStringLiteral("%1/%2/%3").arg(day.year()).arg(day.month()).arg(day.day());
 }
 
 bool isRestartAction(const QString &event)
@@ -26,21 +34,45 @@ bool isRestartAction(const QString &event)
 
 } // namespace
 
+QDate Form4::selectedDay() const
+{
+    return QDate(SelYear, SelMonth, SelDay);
+}
+
 QString Form4::selectedDate() const
 {
-    return QStringLiteral("%1/%2/%3").arg(SelYear).arg(SelMonth).arg(SelDay);
+    return rowDate(selectedDay());
 }
 
 std::optional<schedule::ScheduleRow> Form4::currentRow()
 {
     const std::optional<qint32> munber = Day.currentMunber();
-    return munber ? Store.find(*munber) : std::nullopt;
+    if (!munber)
+        return std::nullopt;
+    std::optional<schedule::ScheduleRow> row = Store.find(*munber);
+    // Gone from the table since the day was listed: the list is read again.
+    if (!row)
+        afterChange(selectedDay());
+    return row;
 }
 
-void Form4::afterChange()
+void Form4::afterChange(const QDate &day)
 {
     reloadmon();
-    Picture1_Click(SelCell);
+    if (day.year() == ShowYear && day.month() == ShowMonth) {
+        Picture1_Click(Month.cellOf(day.day()));
+    } else {
+        // Another month is shown: its cells keep their colours, and the day
+        // is listed from its own rows.
+        reNewTable();
+        SelYear = qint16(day.year());
+        SelMonth = qint16(day.month());
+        SelDay = qint16(day.day());
+        SelWeekday = qint16(day.dayOfWeek() % 7);
+        ReNewTodayEvent(SelYear, SelMonth, SelDay);
+        Day.list(schedule::TodayEvent, selectedDate());
+        ReWindow();
+    }
     const QDate today = korva::Clock::today();
     ReNewRunTodayEvent(qint16(today.year()), qint16(today.month()), qint16(today.day()));
 }
@@ -122,7 +154,7 @@ void Form4::Command1_Click()
         return;
     }
     Edit.Frame2->hide();
-    afterChange();
+    afterChange(selectedDay());
 }
 
 void Form4::Command2_Click()
@@ -142,18 +174,22 @@ void Form4::Command5_Click()
             reportFailure(error);
             return;
         }
-        afterChange();
+        afterChange(selectedDay());
     } else if (repetition == u'D' || repetition == u'W' || repetition == u'M') {
         DelMunber = row->munber;
-        korva::Frame *choices = Choices.Frame4;
-        choices->setLeft((Width() - choices->Width()) / 2);
-        choices->show();
+        DelTime = row->time;
+        DelDay = selectedDay();
+        openChoices();
     }
 }
 
 void Form4::Command6_Click(int Index)
 {
-    EditDate = selectedDate();
+    const QDate day = DelDay;
+    if (!day.isValid())
+        return;   // no question open
+    closeChoices();
+    EditDate = rowDate(day);
     const QString exception = QStringLiteral("D") + QString::number(DelMunber);
     QString error;
     bool written = false;
@@ -161,15 +197,47 @@ void Form4::Command6_Click(int Index)
         written = Store.removeWithExceptions(DelMunber, &error);
     } else {
         // Choices 2 and 3 are the weekly and monthly items of the
-        // repetition list.
+        // repetition list. The exception carries the time of the
+        // occurrence it cancels.
         EditEvent = exception;
-        EditRept = Index == 0 ? QStringLiteral("Null") : schedule::reptCodeOf(Index, SelWeekday, SelDay);
-        written = addschdeule(EditDate, EditTime, EditEvent, EditRept, QString(), &error);
+        EditRept = Index == 0 ? QStringLiteral("Null")
+                              : schedule::reptCodeOf(Index, qint16(day.dayOfWeek() % 7), qint16(day.day()));
+        written = addschdeule(EditDate, DelTime, EditEvent, EditRept, QString(), &error);
     }
-    if (!written) {
+    // Written or not, the day asked on is shown as the table now has it.
+    if (!written)
         reportFailure(error);
-        return;
+    afterChange(day);
+}
+
+void Form4::CancelChoice_Click()
+{
+    closeChoices();
+}
+
+void Form4::openChoices()
+{
+    korva::Frame *choices = Choices.Frame4;
+    choices->setLeft((Width() - choices->Width()) / 2);
+    choices->show();
+    choices->raise();
+    if (m_held.isEmpty()) {
+        for (QWidget *control : childHost()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (control != choices && control->isEnabled()) {
+                control->setEnabled(false);
+                m_held.append(control);
+            }
+        }
     }
-    afterChange();
+    Choices.Cancel->setFocus();
+}
+
+void Form4::closeChoices()
+{
     Choices.Frame4->hide();
+    DelDay = QDate();
+    for (const QPointer<QWidget> &control : std::exchange(m_held, {})) {
+        if (control)
+            control->setEnabled(true);
+    }
 }

@@ -4,6 +4,8 @@
 #include "mainwindow/Language.h"
 #include "platform/forms/LoadPicture.h"
 
+#include <algorithm>
+
 MonthGrid::MonthGrid(korva::Container *window)
 {
     MonthCells::build(window, Picture1, Label1);
@@ -29,6 +31,12 @@ void MonthGrid::clearCells()
         cell->setBackColor(Qt::white);
     }
     CellDay.fill(0);
+}
+
+int MonthGrid::cellOf(int d) const
+{
+    const auto found = std::find(CellDay.begin(), CellDay.end(), d);
+    return found == CellDay.end() || d == 0 ? -1 : int(found - CellDay.begin());
 }
 
 void MonthGrid::paintCell(int c, const std::array<bool, schedule::ActionKinds> &flags, bool atLeastOne)

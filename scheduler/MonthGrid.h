@@ -30,6 +30,8 @@ public:
 
     // Day of the month each cell shows, 0 for none.
     std::array<quint8, Cells> CellDay{};
+    // The cell that shows day d, -1 for none.
+    int cellOf(int d) const;
     // Edge of an action icon in pixels, as the last cell painted had it.
     qint16 IconSize = 0;
     // The icons of the action kinds T, L, C, S, R, A, B, M.

@@ -5,7 +5,8 @@
 //    redraws the month): at most 30 ms each;
 //  - a day click listing 2000 events: at most 50 ms;
 //  - the one-second writer of the monitor loses no tick while the window
-//    opens, loads months and redraws (counter lost_ticks, must stay 0).
+//    opens, loads months and redraws (counter lost_ticks, must stay 0;
+//    counted at a tick of the writer's own).
 #include "history/Form6.h"
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <cmath>
 
 namespace {
 
@@ -131,9 +133,13 @@ void BM_WriterTicksWhileBrowsing(benchmark::State &state)
         QElapsedTimer wall;
         wall.start();
         int ticks = 0;
+        qint64 lastTickAt = 0;
         qint64 longest = 0;
         QTimer writer;
-        QObject::connect(&writer, &QTimer::timeout, [&ticks] { ++ticks; });
+        QObject::connect(&writer, &QTimer::timeout, [&] {
+            ++ticks;
+            lastTickAt = wall.elapsed();
+        });
         writer.start(1000);
         int action = 0;
         QTimer browse;
@@ -162,8 +168,18 @@ void BM_WriterTicksWhileBrowsing(benchmark::State &state)
         while (wall.elapsed() < 5000)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         browse.stop();
+        // The ticks are counted at one of the writer's own ticks, the first
+        // after the browsing: counted at any other moment, a tick due just
+        // then would count as lost whether it comes or not. A writer that
+        // stays silent for three seconds is counted where it stopped.
+        const int seen = ticks;
+        QElapsedTimer tail;
+        tail.start();
+        while (ticks == seen && tail.elapsed() < 3000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         writer.stop();
-        state.counters["lost_ticks"] = double(wall.elapsed() / 1000 - ticks);
+        const qint64 countedAt = ticks > seen ? lastTickAt : wall.elapsed();
+        state.counters["lost_ticks"] = double(std::llround(countedAt / 1000.0) - ticks);
         state.counters["longest_action_ms"] = double(longest);
         closeCalendar();
     }

@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <stdexcept>
 
 namespace korva {
@@ -190,6 +192,38 @@ void GridView::setColWidth(int col, double twips)
     } else {
         horizontalHeader()->resizeSection(col - FixedCols(), px);
     }
+}
+
+double GridView::InnerWidth() const
+{
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    return pixelsToTwips(qMax(0, width() - 2 * frameWidth() - fixedColumnWidth() - scrollBar));
+}
+
+double GridView::TextWidth(int col) const
+{
+    if (col < 0 || col >= Cols())
+        throw std::out_of_range("Subscript out of range");
+    if (col < FixedCols())
+        return pixelsToTwips(verticalHeader()->sizeHint().width());
+    const int section = col - FixedCols();
+    return pixelsToTwips(qMax(horizontalHeader()->sectionSizeHint(section), sizeHintForColumn(section)));
+}
+
+double GridView::CellTextWidth(const QString &text) const
+{
+    // As the item delegate measures a cell, and the grid line.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.text = text;
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    const QSize size = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
+    return pixelsToTwips(size.width() + GridLineWidth());
+}
+
+void GridView::setLastColumnFills(bool fills)
+{
+    horizontalHeader()->setStretchLastSection(fills);
 }
 
 double GridView::RowHeight(int row) const

@@ -46,6 +46,18 @@ public:
 
     double ColWidth(int col) const;
     void setColWidth(int col, double twips);
+    // The width the columns beside the fixed column have inside the border
+    // without a horizontal scroll bar, the room of a vertical one kept.
+    double InnerWidth() const;
+    // The width column col needs to show its fixed-row text and the texts
+    // of the rows in view whole.
+    double TextWidth(int col) const;
+    // The width a column needs to show `text` whole in a cell.
+    double CellTextWidth(const QString &text) const;
+    // True: the last column reaches the grid's right border, so no empty
+    // strip stays beyond the columns (also when no vertical scroll bar
+    // takes the room kept for it).
+    void setLastColumnFills(bool fills);
     double RowHeight(int row) const;
     void setRowHeight(int row, double twips);
     double RowHeightMin() const;

@@ -94,6 +94,10 @@ bool MouseEvents::dispatch(QWidget *receiver, QEvent *event)
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease
         && type != QEvent::MouseMove && type != QEvent::MouseButtonDblClick)
         return false;
+    // A disabled control hears no mouse: Qt passes the event on to its
+    // container.
+    if (!m_self->isEnabled())
+        return false;
     // While a native control handles an event first, Qt passes what it
     // ignores on to the containers; no other object may take it from there.
     if (s_forwardingOwner)

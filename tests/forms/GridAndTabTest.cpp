@@ -1,5 +1,6 @@
 #include "FormsTestSupport.h"
 
+#include "platform/forms/ColumnWidths.h"
 #include "platform/forms/FlexGrid.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/SSTab.h"
@@ -88,6 +89,24 @@ TEST_F(GridTest, SizesAndPositionsAreInTwips)
     grid->setRowHeightMin(300);
     EXPECT_DOUBLE_EQ(grid->RowHeight(1), 300);
     EXPECT_DOUBLE_EQ(grid->RowHeight(2), 0);   // a hidden row stays hidden
+}
+
+TEST(ColumnWidthsTest, SharesTheRoomAndGivesAColumnThatNeedsMoreItsNeed)
+{
+    const struct {
+        QList<int> needs, weights;
+        int room;
+        QList<int> widths;
+    } cases[] = {
+        {{10, 10, 10}, {1, 1, 1}, 90, {30, 30, 30}},
+        {{10, 50, 10}, {1, 1, 1}, 90, {20, 50, 20}},
+        {{10, 45, 25}, {1, 1, 1}, 90, {20, 45, 25}},   // the second taken out puts the third above its share
+        {{40, 40, 40}, {1, 1, 1}, 90, {40, 40, 40}},   // more than the room: each its need
+        {{23, 42, 231, 104, 104}, {10, 10, 35, 20, 25}, 566, {51, 51, 231, 104, 128}},
+        {{}, {}, 100, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(columnWidths(c.needs, c.weights, c.room), c.widths) << c.room << " " << c.needs.size();
 }
 
 TEST_F(GridTest, AClickMakesTheCellCurrentBeforeMouseDownAndClickRun)

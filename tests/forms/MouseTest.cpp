@@ -92,6 +92,18 @@ TEST_F(MouseTest, EventsGoToTheControlUnderThePointerAndNeverToItsContainer)
                           }));
 }
 
+TEST_F(MouseTest, ADisabledControlAndWhatItHoldsHearNoMouseTheirContainerDoes)
+{
+    box->setEnabled(false);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(55, 55));   // on Inner, in the box
+    EXPECT_EQ(rec.events, QStringList({
+                              "Form Move 0 0 55,55",
+                              "Form Down 1 0 55,55",
+                              "Form Up 1 0 55,55",
+                              "Form Click",
+                          }));
+}
+
 TEST_F(MouseTest, DoubleClickReplacesTheSecondMouseDown)
 {
     QTest::mouseMove(window, QPoint(160, 20));

@@ -157,5 +157,11 @@ TEST(DayPickerPixelsTest, PanelInPixelsGetsTheSameCells)
     }
     EXPECT_EQ(inPixels.Picture11(48)->geometry(), QRect(8 + 32 * 6, 48 + 16 * 6, 33, 17));
     EXPECT_EQ(inPixels.Nextmonth->geometry(), inTwips.Nextmonth->geometry());
-    EXPECT_EQ(inPixels.Label4->geometry(), QRect(8, 24, 225, 25));
+    EXPECT_EQ(inPixels.Label4->geometry(), QRect(8, 24, 225, 24));
+    // The caption strip ends where the weekday row begins.
+    for (const DayPicker *picker : {&inTwips, &inPixels}) {
+        for (const QWidget *strip : {static_cast<QWidget *>(picker->Label4), static_cast<QWidget *>(picker->Lastmonth),
+                                     static_cast<QWidget *>(picker->Nextmonth)})
+            EXPECT_EQ(strip->geometry().bottom() + 1, picker->Picture11(0)->y()) << strip->objectName().toStdString();
+    }
 }

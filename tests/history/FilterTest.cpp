@@ -5,6 +5,7 @@
 #include "ViewerFixture.h"
 
 #include "history/FilterText.h"
+#include "mainwindow/Language.h"
 
 #include "platform/Clock.h"
 
@@ -66,6 +67,10 @@ TEST(FilterTextTest, ClauseShapes)
               QStringLiteral(" And [Load] < 050.0"));
     EXPECT_FALSE(FilterText::clause(QStringLiteral("And"), load, QStringLiteral("10"), QStringLiteral("x")));
     EXPECT_FALSE(FilterText::clause(QStringLiteral("And"), load, QStringLiteral("dont care"), DontCare));
+    // A bound outside what the field holds: Load is a byte.
+    const FilterText::Range byte = FilterText::columnRange(3);
+    EXPECT_TRUE(FilterText::clause(QStringLiteral("And"), load, QStringLiteral("255"), DontCare, byte));
+    EXPECT_FALSE(FilterText::clause(QStringLiteral("And"), load, DontCare, QStringLiteral("255.1"), byte));
 }
 
 TEST_F(ViewerFixture, FilterExamplesGiveTheirTextsAndTheRowsAnIndependentQueryCounts)
@@ -112,9 +117,67 @@ TEST_F(ViewerFixture, FilterBoundsAreStrict)
     EXPECT_TRUE(viewer.Data1->recordSource().endsWith(QStringLiteral("[Input voltage] > 239.5 And [Input voltage] < 240.0")));
     EXPECT_EQ(rowsShown(viewer), 0);   // 240.0 fails "< 240.0"
 
-    viewer.Text1(2)->setText(QStringLiteral("x"));   // not a number: the clause is left out
+}
+
+TEST_F(ViewerFixture, ABoundNoReadingCanTakeIsRefusedAndTheDayStaysReadable)
+{
+    Form2 &viewer = openViewer();
+    viewer.Text1(1)->setText(QStringLiteral("230"));
+    viewer.Command4->click();
+    const QString filtered = viewer.Data1->recordSource();
+    const int rows = rowsShown(viewer);
+    ASSERT_GT(rows, 0);
+    const struct {
+        int box;
+        QString typed;
+    } refused[] = {
+        {2, QStringLiteral("18") + QString(306, QLatin1Char('0'))},   // about 1.8e307: no single-precision number
+        {6, QStringLiteral("256")},                                   // Load holds 0 to 255
+        {9, QStringLiteral("1.2.3")},
+        {12, QStringLiteral(",")},
+    };
+    for (const auto &c : refused) {
+        boxes.clear();
+        viewer.Text1(c.box)->setText(c.typed);
+        viewer.Command4->click();
+        ASSERT_EQ(boxes.entries().size(), 1) << c.box;
+        EXPECT_TRUE(boxes.entries()[0].prompt.startsWith(language::LangText[307])) << c.box;
+        EXPECT_TRUE(boxes.entries()[0].prompt.contains(c.typed)) << c.box;
+        EXPECT_EQ(viewer.Data1->recordSource(), filtered) << c.box;
+        EXPECT_EQ(rowsShown(viewer), rows) << c.box;
+        viewer.Text1(c.box)->setText(DontCare);
+    }
+    ASSERT_FALSE(language::LangText[307].isEmpty());
+
+    // The largest a reading can take is written whole.
+    boxes.clear();
+    viewer.Text1(2)->setText(QStringLiteral("340282346638528859811704183484516925440"));
+    viewer.Command4->click();
+    EXPECT_TRUE(boxes.entries().isEmpty());
+    EXPECT_TRUE(viewer.Data1->recordSource().endsWith(QStringLiteral(
+        "[Input voltage] > 230.0 And [Input voltage] < 340282346638528859811704183484516925440.0")));
+    EXPECT_EQ(rowsShown(viewer), rows);
+
+    // A filter the database refuses (here a field renamed under the window)
+    // brings back the rows shown before it.
+    folder.exec(dataDb(), "ALTER TABLE \"20240507\" RENAME COLUMN \"Load\" TO \"Load percent\"");
+    viewer.Text1(5)->setText(QStringLiteral("50"));
+    viewer.Command4->click();
+    EXPECT_EQ(rowsShown(viewer), rows);
+    viewer.RefreshData();
+    EXPECT_EQ(rowsShown(viewer), rows);
+
+    // Rows that could not be opened at all, as a bound once written "00inf"
+    // left them: Default and OK read the day again, and so does Reload then.
+    viewer.Data1->setRecordSource(Example1 + QStringLiteral(" And [Input voltage] < 00inf"));
+    ASSERT_FALSE(viewer.Data1->refresh());
+    EXPECT_EQ(position(viewer), QStringLiteral("[20240507] 0/0"));
+    viewer.Command8->click();
     viewer.Command4->click();
     EXPECT_EQ(viewer.Data1->recordSource(), Example1);
+    EXPECT_EQ(rowsShown(viewer), FullDayRows - 1);
+    viewer.RefreshData();
+    EXPECT_EQ(rowsShown(viewer), FullDayRows - 1);
 }
 
 TEST_F(ViewerFixture, ATypedTimeIsNoChoice)

@@ -224,6 +224,14 @@ TEST_F(ChartFixture, ReadoutNamesWhatIsUnderThePointer)
     // Nothing under the pointer: hidden.
     move(chart, chart.Picture1, {xOf(chart, 7100), 200});
     EXPECT_FALSE(chart.Label1->isVisible());
+
+    // Another hour selection draws another chart: the label goes with the
+    // one it read, until the pointer moves again.
+    showWindow(chart, 1100, 1300, 200, 260);
+    move(chart, chart.Picture1, sample);
+    ASSERT_TRUE(chart.Label1->isVisible());
+    selectHours(chart, {5});
+    EXPECT_FALSE(chart.Label1->isVisible());
 }
 
 TEST_F(ChartFixture, ReadoutOutsideTheSpanAndAtThePicturesEdge)

@@ -6,7 +6,10 @@
 #include "history/HistoryForms.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/Language.h"
+#include "platform/Twips.h"
 #include "platform/forms/FormRegistry.h"
+
+#include <QApplication>
 
 TEST_F(ViewerFixture, ResizeScalesOrCentresTheToolbarAndKeepsTheGridInside)
 {
@@ -34,9 +37,23 @@ TEST_F(ViewerFixture, ResizeScalesOrCentresTheToolbarAndKeepsTheGridInside)
         EXPECT_EQ(viewer.DBgrid1->Height(), c.gridHeight) << c.width << "x" << c.height;
     }
     viewer.setWidth(9375);
-    EXPECT_EQ(viewer.DBgrid1->ColWidth(0), 150);    // 10 pixels
-    for (int i = 1; i < 8; ++i)
-        EXPECT_EQ(viewer.DBgrid1->ColWidth(i), 1140) << i;   // (9375 - 300) / 8, to the pixel
+    QApplication::processEvents();
+    korva::DBGrid *grid = viewer.DBgrid1;
+    EXPECT_EQ(grid->ColWidth(0), 150);    // 10 pixels
+    // Every column shows its texts whole, those that need less than an even
+    // share are as wide as each other, and together they reach the grid's
+    // right side.
+    double total = 0;
+    QList<double> evenShares;
+    for (int i = 1; i < 8; ++i) {
+        EXPECT_GE(grid->ColWidth(i), grid->TextWidth(i)) << i;
+        total += grid->ColWidth(i);
+        if (i < 7 && grid->ColWidth(i) > grid->TextWidth(i) + 15)
+            evenShares << grid->ColWidth(i);
+    }
+    EXPECT_GE(evenShares.size(), 4);
+    EXPECT_EQ(evenShares.count(evenShares.first()), evenShares.size());
+    EXPECT_EQ(total, korva::pixelsToTwips(grid->viewport()->width()));
 }
 
 TEST_F(ViewerFixture, TheFilterPanelDocksToTheRightEdgeAndFollowsIt)

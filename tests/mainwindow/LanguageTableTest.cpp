@@ -126,7 +126,7 @@ std::vector<int> join(std::initializer_list<std::vector<int>> parts)
 // Rows that the row map marks as not used by the monitor nor by the SMS sender.
 std::set<int> unusedRows()
 {
-    std::set<int> rows = {9, 10, 16, 73, 178, 216, 307};
+    std::set<int> rows = {9, 10, 16, 73, 178, 216};
     for (const auto &r : {range(23, 26), range(146, 164), range(271, 288)})
         rows.insert(r.begin(), r.end());
     return rows;

@@ -2,11 +2,14 @@
 // layout on a real Event.db: the rows they write, what they refuse and
 // report, and where the panels go.
 #include "SchedulerWindowFixture.h"
+#include "WaitFor.h"
 
 #include "mainwindow/Language.h"
+#include "platform/forms/ActivationTracker.h"
 #include "platform/forms/MouseEvents.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QClipboard>
 #include <QTest>
 
@@ -198,11 +201,11 @@ TEST_F(SchedulerEditorTest, TheDayClickedIsTheDayWrittenAfterTheMonthChanged)
     window.Command5_Click();
     ASSERT_TRUE(window.Choices.Frame4->isVisible());
     window.Command6_Click(2);
-    // 10 April 2024 is a Wednesday.
-    EXPECT_EQ(tableRows().last(), "10|2024-04-10 00:00:00|07:00|D8|W3|");
+    // 10 April 2024 is a Wednesday; the exception has the row's time.
+    EXPECT_EQ(tableRows().last(), "10|2024-04-10 00:00:00|08:00|D8|W3|");
 }
 
-TEST_F(SchedulerEditorTest, FailedWritesAreReportedAndKeepTheirPanelOpen)
+TEST_F(SchedulerEditorTest, FailedWritesAreReportedWithTheEditorKeptOpenAndTheQuestionClosed)
 {
     addRow(5, "2024-03-15", "09:00", "T", "Null");
     addRow(6, "2024-03-01", "10:00", "L", "Day");
@@ -227,15 +230,112 @@ TEST_F(SchedulerEditorTest, FailedWritesAreReportedAndKeepTheirPanelOpen)
     ASSERT_EQ(boxes.entries().size(), 1);
     EXPECT_TRUE(boxes.entries()[0].prompt.startsWith(failed));
 
+    // A choice that fails is said, closes the question and lists the day
+    // again.
     for (int choice : {0, 1, 2, 3}) {
         boxes.clear();
         pickRow(window, 6);
         window.Command5_Click();
         window.Command6_Click(choice);
         EXPECT_EQ(boxes.entries().size(), 1) << choice;
-        EXPECT_TRUE(window.Choices.Frame4->isVisible()) << choice;
+        EXPECT_FALSE(window.Choices.Frame4->isVisible()) << choice;
+        EXPECT_TRUE(window.Month.Combo2->isEnabled()) << choice;
     }
     EXPECT_EQ(tableRows().size(), 2);
+
+    // The row deleted meanwhile (from the web pages, say): "All" fails, and
+    // the day shows the row gone.
+    folder.exec(folder.eventDb(), "DROP TRIGGER refuse_add; DROP TRIGGER refuse_delete;");
+    boxes.clear();
+    pickRow(window, 6);
+    window.Command5_Click();
+    folder.exec(folder.eventDb(), "DELETE FROM schedule WHERE munber = 6");
+    window.Command6_Click(1);
+    EXPECT_EQ(boxes.entries().size(), 1);
+    EXPECT_FALSE(window.Choices.Frame4->isVisible());
+    EXPECT_EQ(listedRows(window), QStringList{"5|09:00|UPS self-test|Once|"});
+}
+
+TEST_F(SchedulerEditorTest, AfterAChangeTheDayPanelShowsTheDayOfTheChangeReadAfresh)
+{
+    addRow(5, "2024-03-31", "09:00", "T", "Null");
+    addRow(6, "2024-03-31", "10:00", "L", "Null");
+    Form4 &window = openOn(15);
+    choose(window.Month.Combo2, 4);   // May: its 15th is in another cell than March's
+    window.Command3_Click();
+    enter(window, "07:00", 0, 0);
+    EXPECT_EQ(tableRows().last(), "7|2024-03-15 00:00:00|07:00|T|Null|");
+    EXPECT_EQ(window.Day.Label8->Caption(), "2024/3/15");
+    EXPECT_EQ(listedRows(window), QStringList{"7|07:00|UPS self-test|Once|"});
+
+    choose(window.Month.Combo2, 2);
+    window.Picture1_Click(cellOf(window, 31));
+    choose(window.Month.Combo2, 1);   // February: no cell where March's 31st is
+    pickRow(window, 5);
+    window.Command5_Click();
+    EXPECT_EQ(window.Day.Label8->Caption(), "2024/3/31");
+    EXPECT_EQ(listedRows(window), QStringList{"6|10:00|Test to battery low|Once|"});
+
+    // A row gone from the table since the day was listed: Delete lists the
+    // day as it is now.
+    folder.exec(folder.eventDb(), "DELETE FROM schedule WHERE munber = 6");
+    pickRow(window, 6);
+    window.Command5_Click();
+    EXPECT_TRUE(listedRows(window).isEmpty());
+    EXPECT_TRUE(boxes.entries().isEmpty());
+}
+
+TEST_F(SchedulerEditorTest, TheDeleteQuestionActsOnItsRowAndDayAndHoldsTheWindow)
+{
+    addRow(5, "2024-03-01", "06:30", "T", "Day");
+    Form4 &window = openOn(14);
+    pickRow(window, 5);
+    clickOn(window.Day.Command5);
+    ASSERT_TRUE(window.Choices.Frame4->isVisible());
+    // The rest of the window is held: a click on the 17th selects nothing.
+    click(window, cellOf(window, 17));
+    EXPECT_EQ(window.Day.Label8->Caption(), "2024/3/14");
+    EXPECT_FALSE(window.Month.Combo2->isEnabled());
+    EXPECT_FALSE(window.Day.Frame1->isEnabled());
+    // Coming back from another window does not select other days...
+    korva::Form other(0);
+    other.Show();
+    ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == other.windowHandle(); }));
+    window.Show();
+    ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }));
+    ASSERT_EQ(korva::ActivationTracker::instance().activeForm(), &window);
+    EXPECT_EQ(window.Day.Label8->Caption(), "2024/3/14");
+    // ... and a day selected meanwhile does not move the question.
+    window.Picture1_Click(cellOf(window, 17));
+    clickOn(window.Choices.Command6(0));
+    EXPECT_EQ(tableRows().last(), "6|2024-03-14 00:00:00|06:30|D5|Null|");
+    EXPECT_FALSE(window.Choices.Frame4->isVisible());
+    EXPECT_TRUE(window.Month.Combo2->isEnabled());
+    EXPECT_EQ(window.Day.Label8->Caption(), "2024/3/14");
+    EXPECT_EQ(listedRows(window).size(), 1);   // the exception; the 14th's 06:30 is cancelled
+    EXPECT_TRUE(listedRows(window).first().startsWith("6|06:30|"));
+}
+
+TEST_F(SchedulerEditorTest, TheDeleteQuestionIsCancelledByItsButtonOrEscape)
+{
+    addRow(5, "2024-03-01", "06:30", "T", "Day");
+    Form4 &window = openOn(14);
+    const std::function<void()> cancels[] = {
+        [&] { clickOn(window.Choices.Cancel); },
+        [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); },
+    };
+    for (const auto &cancel : cancels) {
+        pickRow(window, 5);
+        clickOn(window.Day.Command5);
+        ASSERT_TRUE(window.Choices.Frame4->isVisible());
+        ASSERT_EQ(QApplication::focusWidget(), window.Choices.Cancel);
+        cancel();
+        EXPECT_FALSE(window.Choices.Frame4->isVisible());
+        EXPECT_TRUE(window.Month.Combo2->isEnabled());
+        window.Command6_Click(0);   // no question open: nothing
+    }
+    EXPECT_EQ(tableRows(), QStringList{"5|2024-03-01 00:00:00|06:30|T|Day|"});
+    EXPECT_TRUE(boxes.entries().isEmpty());
 }
 
 TEST_F(SchedulerEditorTest, OnceOnlyAndExceptionRowsAreDeletedAtOnce)
@@ -266,20 +366,21 @@ TEST_F(SchedulerEditorTest, DeleteChoicesOfADailyRow)
         QStringList rows;
     } cases[] = {
         {0, {"6|2024-03-01 00:00:00|10:00|L|Day|", "7|2024-03-10 00:00:00||D6|Null|",
-             "9|2024-03-15 00:00:00|07:45|D6|Null|"}},
+             "9|2024-03-15 00:00:00|10:00|D6|Null|"}},
         {1, {}},
         {2, {"6|2024-03-01 00:00:00|10:00|L|Day|", "7|2024-03-10 00:00:00||D6|Null|",
-             "9|2024-03-15 00:00:00|07:45|D6|W5|"}},
+             "9|2024-03-15 00:00:00|10:00|D6|W5|"}},
         {3, {"6|2024-03-01 00:00:00|10:00|L|Day|", "7|2024-03-10 00:00:00||D6|Null|",
-             "9|2024-03-15 00:00:00|07:45|D6|M15|"}},
+             "9|2024-03-15 00:00:00|10:00|D6|M15|"}},
     };
     for (const auto &c : cases) {
         folder.exec(folder.eventDb(), "DELETE FROM schedule; DROP TABLE IF EXISTS schedulenumber");
         addRow(6, "2024-03-01", "10:00", "L", "Day");
         addRow(7, "2024-03-10", "", "D6", "Null");
         Form4 &window = openOn(15);
-        // The time of the last OK goes with the exception; the number of
-        // the row that OK added (8) is not handed out again.
+        // The exception carries the row's time, not that of the editor's
+        // last OK; the number of the row that OK added (8) is not handed
+        // out again.
         window.Command3_Click();
         enter(window, "07:45", 0, 0);
         folder.exec(folder.eventDb(), "DELETE FROM schedule WHERE event = 'T'");
@@ -295,7 +396,7 @@ TEST_F(SchedulerEditorTest, DeleteChoicesOfADailyRow)
         EXPECT_FALSE(choices->isVisible());
         EXPECT_EQ(tableRows(), c.rows) << c.choice;
         // The day panel and today's run list follow at once.
-        EXPECT_EQ(entries(schedule::RunTodayEvent), c.choice == 1 ? QStringList() : QStringList({"-1", "9 07:45 D6"}))
+        EXPECT_EQ(entries(schedule::RunTodayEvent), c.choice == 1 ? QStringList() : QStringList({"-1", "9 10:00 D6"}))
             << c.choice;
         korva::forms().reset();
         QApplication::processEvents();

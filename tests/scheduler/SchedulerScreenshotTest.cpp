@@ -8,6 +8,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 
 namespace {
 
@@ -65,4 +69,44 @@ TEST_F(SchedulerScreenshotTest, EnglishAndTraditionalChinese)
     window.resize(1280, 860);
     QApplication::processEvents();
     shoot(window, QStringLiteral("form4-zh_TW-large.png"));
+}
+
+TEST_F(SchedulerScreenshotTest, DayGridAndDeleteQuestionShowTheirTextsWholeInEveryLanguage)
+{
+    fillMonth();
+    // The 7th (a Thursday) also with a weekly and a monthly row.
+    addRow(20, "2024-03-07", "07:00", "T", "W4");
+    addRow(21, "2024-03-07", "07:30", "T", "M7");
+    Form4 &window = openScheduler();
+    const char *const languages[] = {"en", "zh_TW", "zh_CN"};
+    for (qint16 l = 0; l < 3; ++l) {
+        const std::string language = languages[l];
+        loadLanguage(l);
+        for (int n : {0, 4})
+            language::SetLanguageText(n);
+        // Every kind of action listed, and each repetition.
+        window.Picture1_Click(cellOf(window, 7));
+        QApplication::processEvents();
+        const korva::FlexGrid *grid = window.Day.MSFlexGrid1;
+        EXPECT_FALSE(grid->horizontalScrollBar()->isVisible()) << language;
+        for (int c = 0; c < grid->Cols(); ++c)
+            EXPECT_LE(grid->TextWidth(c), grid->ColWidth(c)) << language << ", column " << c;
+
+        window.Picture1_Click(cellOf(window, 20));
+        window.Day.MSFlexGrid1->setRow(1);
+        window.Command5_Click();
+        QApplication::processEvents();
+        const QFontMetrics question(window.Choices.Label11->font());
+        EXPECT_LE(question.horizontalAdvance(window.Choices.Label11->Caption()), window.Choices.Label11->width())
+            << language;
+        for (const QPushButton *choice : window.Choices.Frame4->findChildren<QPushButton *>()) {
+            const QStyle *style = choice->style();
+            const int margins = 2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, choice)
+                                     + style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, choice));
+            EXPECT_LE(choice->fontMetrics().horizontalAdvance(choice->text()) + margins, choice->width())
+                << language << ": " << choice->text().toStdString();
+        }
+        shoot(window, QStringLiteral("form4-texts-%1.png").arg(QString::fromLatin1(languages[l])));
+        window.CancelChoice_Click();
+    }
 }

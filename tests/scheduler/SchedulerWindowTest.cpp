@@ -6,6 +6,7 @@
 #include "mainwindow/Language.h"
 #include "scheduler/ScheduleTexts.h"
 #include "platform/Clock.h"
+#include "platform/Twips.h"
 #include "platform/VbRuntime.h"
 #include "platform/forms/FormRegistry.h"
 
@@ -104,9 +105,18 @@ TEST_F(SchedulerWindowTest, DayClickColoursTheCellsAndListsTheDay)
     EXPECT_EQ(grid->Row(), 0);
     EXPECT_EQ(grid->TextMatrix(0, 1), language::EventGridTitle[0]);
     EXPECT_EQ(grid->TextMatrix(0, 4), language::EventGridTitle[3]);
-    const int percent[5] = {10, 10, 35, 20, 25};
+    // The columns share the room inside the border 10/10/35/20/25 and reach
+    // its right side, but the action column is as wide as its longest text,
+    // listed or not, the others giving up that room.
+    double longestAction = 0;
+    for (const QString &text : language::ActionText)
+        longestAction = std::max(longestAction, grid->CellTextWidth(text));
+    EXPECT_GE(grid->ColWidth(2), longestAction);
+    EXPECT_EQ(grid->ColWidth(0), grid->ColWidth(1));
+    double total = 0;
     for (int c = 0; c < 5; ++c)
-        EXPECT_NEAR(grid->ColWidth(c), korva::vb::CLng(grid->Width() * percent[c] / 100), 15) << c;
+        total += grid->ColWidth(c);
+    EXPECT_EQ(total, korva::pixelsToTwips(grid->viewport()->width()));
 
     // A grid click on a data row marks columns 0 to 3.
     window.Day.MSFlexGrid1->setRow(2);
