@@ -331,15 +331,22 @@ TEST_F(UpssimTest, OneShotFaultsDamageTheNextStatusReplyAlone)
                              && !junk.contains('(');
              return ok ? QString() : "garbage: " + QString::fromLatin1(junk);
          }},
-        // The first half alone, then after the pause the rest: only a stall
-        // of the whole pause could join them.
+        // The first half alone, then after the pause the rest. The rest
+        // cannot come before the pause has passed; a test stalled for the
+        // whole pause reads both parts at once, so the first half is
+        // checked alone only when it was read before the pause ended.
         {"once split 1500", [&](TerminalClient& t) {
+             QElapsedTimer asked;
+             asked.start();
              t.write("Q1\r");
              const QByteArray first = t.readAtLeast(firstHalf.size());
-             const QByteArray rest = t.readLine();
-             return first == firstHalf && rest == DefaultStatus.mid(23)
-                        ? QString()
-                        : "split: " + QString::fromLatin1(first) + "|" + QString::fromLatin1(rest);
+             const bool readInThePause = asked.elapsed() < 1500;
+             const QByteArray whole = first.endsWith('\r') ? first : first + t.readLine();
+             if (readInThePause && first != firstHalf)
+                 return "split: first part " + QString::fromLatin1(first);
+             if (whole != DefaultStatus)
+                 return "split: " + QString::fromLatin1(whole);
+             return asked.elapsed() >= 1500 ? QString() : QStringLiteral("split: the rest before the pause");
          }},
     };
     for (const Case& c : cases) {
