@@ -1,3 +1,14 @@
+# korva_precompile_qt(<target>)
+# Qt's headers are most of what one of our sources costs to compile (about
+# two thirds); a library of the program compiles the common ones once, into
+# a precompiled header that each of its sources then loads.
+function(korva_precompile_qt target)
+  target_precompile_headers(${target} PRIVATE
+    <QString> <QStringList> <QList> <QByteArray> <QObject> <QHash> <QDateTime>
+    <QFile> <QDir> <QFileInfo> <QVariant> <QTimer> <QImage> <QPainter> <QWidget>
+    <QApplication> <functional> <optional> <vector> <memory> <algorithm>)
+endfunction()
+
 # korva_subsystem_library(<target> [LIBS ...])
 # A static library of every .cpp directly in the calling folder (main.cpp
 # excepted: that is an executable's). Subsystems may call each other the way
@@ -14,4 +25,5 @@ function(korva_subsystem_library target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC korva_platform ${L_LIBS})
+  korva_precompile_qt(${target})
 endfunction()
