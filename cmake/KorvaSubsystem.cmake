@@ -1,12 +1,14 @@
-# korva_precompile_qt(<target>)
 # Qt's headers are most of what one of our sources costs to compile (about
-# two thirds); a library of the program compiles the common ones once, into
-# a precompiled header that each of its sources then loads.
+# two thirds). The common ones, and the standard headers most sources use,
+# are compiled once per library into a precompiled header that each of its
+# sources loads (korva_precompile_qt), and once for all tests.
+set(KORVA_COMMON_HEADERS
+  <QString> <QStringList> <QList> <QByteArray> <QObject> <QHash> <QDateTime>
+  <QFile> <QDir> <QFileInfo> <QVariant> <QTimer> <QImage> <QPainter> <QWidget>
+  <QApplication> <functional> <optional> <vector> <memory> <algorithm>)
+
 function(korva_precompile_qt target)
-  target_precompile_headers(${target} PRIVATE
-    <QString> <QStringList> <QList> <QByteArray> <QObject> <QHash> <QDateTime>
-    <QFile> <QDir> <QFileInfo> <QVariant> <QTimer> <QImage> <QPainter> <QWidget>
-    <QApplication> <functional> <optional> <vector> <memory> <algorithm>)
+  target_precompile_headers(${target} PRIVATE ${KORVA_COMMON_HEADERS})
 endfunction()
 
 # korva_subsystem_library(<target> [LIBS ...])

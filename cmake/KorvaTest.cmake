@@ -1,5 +1,31 @@
 include(GoogleTest)
 
+# The compiler settings of every test source: no optimisation (what the tests
+# test, the program's own libraries, keeps its flags), and the folders a test
+# finds the sources, the build and the program folder in. (A batch includes
+# the sources, so GCC would take their file-local test fixtures for types of
+# a header.)
+function(korva_test_compile_settings target)
+  target_compile_options(${target} PRIVATE -O0 -Wno-subobject-linkage)
+  target_compile_definitions(${target} PRIVATE
+    KORVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    KORVA_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    KORVA_PROGRAM_DIR="${KORVA_PROGRAM_DIR}")
+endfunction()
+
+# korva_test_headers: the headers nearly every test source includes
+# (GoogleTest and GoogleMock above all, and Qt's common ones), compiled once
+# by this otherwise empty library with the tests' settings; every test
+# loads its precompiled header.
+function(korva_add_test_headers)
+  file(WRITE ${CMAKE_BINARY_DIR}/korva_test_headers.cpp "")
+  add_library(korva_test_headers STATIC ${CMAKE_BINARY_DIR}/korva_test_headers.cpp)
+  set_target_properties(korva_test_headers PROPERTIES AUTOMOC OFF)
+  korva_test_compile_settings(korva_test_headers)
+  target_link_libraries(korva_test_headers PRIVATE korva_platform GTest::gtest GTest::gmock)
+  target_precompile_headers(korva_test_headers PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${KORVA_COMMON_HEADERS})
+endfunction()
+
 # korva_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [TIMEOUT s] [LABEL label])
 # One GoogleTest executable; every test case becomes a CTest test that runs
 # offscreen, with the power-off command pointed at a recorder. LABEL gives
@@ -21,17 +47,11 @@ function(korva_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   # Test sources build in batches of eight (they share most of their
-  # headers) and without optimisation: they are most of the build's time,
-  # and what they test, the program's own libraries, keeps its flags.
+  # headers): they are most of the build's time.
   set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  # (A batch includes the sources, so GCC would take their file-local test
-  # fixtures for types of a header.)
-  target_compile_options(${T_NAME} PRIVATE -O0 -Wno-subobject-linkage)
+  korva_test_compile_settings(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} korva_testsupport GTest::gtest GTest::gmock)
-  target_compile_definitions(${T_NAME} PRIVATE
-    KORVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    KORVA_BINARY_DIR="${CMAKE_BINARY_DIR}"
-    KORVA_PROGRAM_DIR="${KORVA_PROGRAM_DIR}")
+  target_precompile_headers(${T_NAME} REUSE_FROM korva_test_headers)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     PROPERTIES
