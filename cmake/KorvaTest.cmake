@@ -18,7 +18,10 @@ endfunction()
 # by this otherwise empty library with the tests' settings; every test
 # loads its precompiled header.
 function(korva_add_test_headers)
-  file(WRITE ${CMAKE_BINARY_DIR}/korva_test_headers.cpp "")
+  # Written once: rewriting it at every configure would rebuild it.
+  if(NOT EXISTS ${CMAKE_BINARY_DIR}/korva_test_headers.cpp)
+    file(WRITE ${CMAKE_BINARY_DIR}/korva_test_headers.cpp "")
+  endif()
   add_library(korva_test_headers STATIC ${CMAKE_BINARY_DIR}/korva_test_headers.cpp)
   set_target_properties(korva_test_headers PROPERTIES AUTOMOC OFF)
   korva_test_compile_settings(korva_test_headers)
