@@ -4,7 +4,6 @@
 #include "core/DataCenterDatabase.h"
 #include "core/ErrorLine.h"
 #include "core/PortSearch.h"
-#include "core/UserNotice.h"
 #include "history/FilterText.h"
 #include "history/HistoryPictures.h"
 #include "history/LogCsvExport.h"
@@ -698,9 +697,7 @@ void Form2::Command4_Click()
     Data1->setRecordSource(s);
     QString error;
     if (!Data1->refresh(&error) && hadRows) {
-        const QString line = QStringLiteral("Form2 filter %1: %2").arg(s, error);
-        ErrorLine::addText(line);
-        UserNotice::toStandardError(line);
+        ErrorLine::addText(QStringLiteral("Form2 filter %1: %2").arg(s, error));
         Data1->setRecordSource(previous);
         Data1->refresh();
     }

@@ -1,19 +1,8 @@
 #include "web/LoginThrottle.h"
 
 #include "core/ErrorLine.h"
-#include "core/UserNotice.h"
 
 #include <algorithm>
-
-namespace {
-
-void say(const QString &text)
-{
-    ErrorLine::addText(text);
-    UserNotice::toStandardError(text);
-}
-
-} // namespace
 
 qint64 LoginThrottle::delayOf(int failure)
 {
@@ -43,7 +32,7 @@ qint64 LoginThrottle::failed(const QString &address, const QStringList &hashes, 
         ++run.failures;
         run.lastFailure = now;
         if (run.failures == FreeFailures + 1)
-            say(QStringLiteral("web passwords (login or control) from %1: %2 failed in a row; its further attempts are answered at most "
+            ErrorLine::addText(QStringLiteral("web passwords (login or control) from %1: %2 failed in a row; its further attempts are answered at most "
                                "one a second until a login from it holds or none fails for %3 s")
                     .arg(address)
                     .arg(run.failures)
@@ -85,7 +74,7 @@ void LoginThrottle::end(const QString &address, const QString &why)
 {
     const Run run = m_runs.take(address);
     if (run.failures > FreeFailures)
-        say(QStringLiteral("web passwords (login or control) from %1: the run of %2 failed attempts has ended (%3)")
+        ErrorLine::addText(QStringLiteral("web passwords (login or control) from %1: the run of %2 failed attempts has ended (%3)")
                 .arg(address)
                 .arg(run.failures)
                 .arg(why));

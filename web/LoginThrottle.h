@@ -9,7 +9,7 @@
 // about one such answer a second however many connections it opens, and no
 // other address waits for it. A run ends with a login from the address or
 // after QuietMs without a failure. The start of the slowing and the end of
-// a slowed run are said on standard error and in the error list, with the
+// a slowed run are said in the error list (and so on standard error), with the
 // address.
 
 #include <QHash>
