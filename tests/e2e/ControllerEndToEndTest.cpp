@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -593,6 +594,79 @@ TEST(ControllerProcess, FirstStartFindsTheUpsAndSavesItsPort)
     EXPECT_EQ(events.first(), 1);
     EXPECT_EQ(events.last(), 2);
     EXPECT_TRUE(monitor.readAllStandardError().contains("LOAD CONFIG ERROR"));
+}
+
+// A config.kvx that root set up for a group: line 1 "T", so that the
+// first-run search saves the port found. A member of the group starts the
+// monitor in a program folder of root's that the group may write: the save
+// goes through. Only root can keep the file's owner, so the file becomes
+// that user's, with its group and mode kept, and standard error says so
+// once. A user outside the group, in a folder of their own, saves root's
+// file too: it becomes theirs in their own group, which may do no more than
+// all others (the file holds passwords).
+TEST(ControllerProcess, AUserWhoMayReplaceASharedConfigSavesIt)
+{
+    constexpr gid_t SharingGroup = 4242;
+    const passwd *nobody = ::getpwnam("nobody");
+    if (!nobody)
+        GTEST_SKIP() << "this system has no user nobody";
+    struct Case {
+        const char *name;
+        int nobodysGroup;     // beside nobody's own
+        bool sharedFolder;    // root's, writable by the group; else nobody's
+        gid_t savedGroup;
+        mode_t savedMode;
+        const char *said;
+    };
+    const Case cases[] = {
+        {"a member of the group", int(SharingGroup), true, SharingGroup, 0664,
+         "config.kvx: this user cannot keep the owner (uid 0) of "},
+        {"a user outside the group", OtherUser::NoGroup, false, nobody->pw_gid, 0644,
+         "config.kvx: this user cannot keep the owner (uid 0) and the group (gid 4242) of "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestProgram program;
+        if (!program.runAsNobody(true, c.nobodysGroup))
+            GTEST_SKIP() << "needs root, the user nobody and setpriv to start as a second user";
+        program.writeConfig(true, 0);
+        const QString config = program.path(QStringLiteral("config.kvx"));
+        if (c.sharedFolder) {
+            for (const QString &relative : {QString(), QStringLiteral("database")})
+                ASSERT_EQ(::chown(QFile::encodeName(program.path(relative)).constData(), 0, SharingGroup), 0);
+            for (const char *relative : {"", "database"})
+                ASSERT_EQ(::chmod(QFile::encodeName(program.path(QLatin1String(relative))).constData(), 0775), 0);
+            for (const char *relative : {"database/data.db", "database/Event.db"}) {
+                const QByteArray file = QFile::encodeName(program.path(QLatin1String(relative)));
+                ASSERT_EQ(::chown(file.constData(), 0, SharingGroup), 0);
+                ASSERT_EQ(::chmod(file.constData(), 0664), 0);
+            }
+        } else {
+            ASSERT_TRUE(OtherUser::give(program.folder(), {config}));
+        }
+        ASSERT_EQ(::chown(QFile::encodeName(config).constData(), 0, SharingGroup), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(config).constData(), 0664), 0);
+
+        QProcess monitor;
+        ASSERT_TRUE(program.start(monitor, "Korva"));
+        QByteArray errors;
+        waitFor(
+            [&] {
+                errors += monitor.readAllStandardError();
+                return program.configLines().value(0) == "F" || errors.contains("was not saved");
+            },
+            SearchEndsWithinMs);
+        EXPECT_EQ(TestProgram::terminate(monitor), 0);
+        errors += monitor.readAllStandardError();
+
+        EXPECT_EQ(program.configLines().mid(0, 2), (QStringList{"F", "800"})) << errors.toStdString();
+        struct stat saved {};
+        ASSERT_EQ(::stat(QFile::encodeName(config).constData(), &saved), 0);
+        EXPECT_EQ(saved.st_uid, nobody->pw_uid);
+        EXPECT_EQ(saved.st_gid, c.savedGroup);
+        EXPECT_EQ(saved.st_mode & 07777, c.savedMode);
+        EXPECT_EQ(errors.count(c.said), 1) << errors.toStdString();
+    }
 }
 
 // A first run whose file already names a serial port: the link holds that
