@@ -65,6 +65,34 @@ QStringList mails(const TestProgram &program)
     return log.split('\n', Qt::SkipEmptyParts);
 }
 
+// The "Initial Error!" box as a run without a display writes it on standard
+// error: its first line and the line under it (the line break as it stands
+// or escaped); empty when there was no such box.
+QByteArray initialErrorBox(const QByteArray &errors)
+{
+    const QByteArray title = "Korva: ";
+    const qsizetype at = errors.indexOf(title + "Initial Error!");
+    if (at < 0)
+        return QByteArray();
+    QByteArray box = errors.mid(at + title.size());
+    box.replace("\\n", "\n");
+    const qsizetype secondEnd = box.indexOf('\n', box.indexOf('\n') + 1);
+    return secondEnd < 0 ? box : box.left(secondEnd);
+}
+
+// True when the box says the start failed and, under that, the cause: it
+// names `file` and holds `reason`.
+::testing::AssertionResult boxSaysWhy(const QByteArray &errors, const QByteArray &file, const QByteArray &reason = {})
+{
+    const QByteArray box = initialErrorBox(errors);
+    const QByteArray cause = box.mid(box.indexOf('\n') + 1);
+    if (!box.startsWith("Initial Error!\n") || cause.startsWith("Korva:") || !cause.contains(file)
+        || !cause.contains(reason))
+        return ::testing::AssertionFailure() << "the box: " << box.toStdString() << "\nstandard error:\n"
+                                             << errors.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 // Mails are sent detached: waits until `count` have come.
 QStringList waitForMails(const TestProgram &program, int count)
 {
@@ -456,8 +484,8 @@ TEST(ControllerProcess, OneDamagedStatusReplyIsNoLinkLoss)
 // Killed, so that its write-ahead files stay, then started again from a
 // program folder that has become read-only (here in a private mount
 // namespace): SQLite would open the databases for reading only and every
-// row of the run would be lost. The start fails instead, naming the file
-// and the reason.
+// row of the run would be lost. The start fails instead, and its box names
+// the file and the reason.
 TEST(ControllerProcess, ADatabaseThatCannotBeWrittenFailsTheStart)
 {
     if (::geteuid() != 0)
@@ -481,8 +509,7 @@ TEST(ControllerProcess, ADatabaseThatCannotBeWrittenFailsTheStart)
     const QByteArray errors = monitor.readAllStandardError();
     EXPECT_EQ(monitor.exitCode(), 1) << errors.toStdString();
     EXPECT_TRUE(errors.contains("Initial Error!")) << errors.toStdString();
-    EXPECT_TRUE(errors.contains("data.db")) << errors.toStdString();
-    EXPECT_TRUE(errors.contains("Read-only file system")) << errors.toStdString();
+    EXPECT_TRUE(boxSaysWhy(errors, "database/data.db", "Read-only file system"));
 }
 
 TEST(ControllerProcess, LfConfigStartsTheMonitor)
@@ -495,8 +522,9 @@ TEST(ControllerProcess, LfConfigStartsTheMonitor)
 }
 
 // Without a display nobody answers "Initial Error!": it is logged and the
-// process ends with a failure code instead of waiting. The reason names the
-// real file, never an old name that is no path.
+// process ends with a failure code instead of waiting. The box gives the
+// cause under its first line; the reason names the real file, never an old
+// name that is no path.
 TEST(ControllerProcess, HeadlessStartUpFailureEndsNonZero)
 {
     struct Case {
@@ -530,9 +558,9 @@ TEST(ControllerProcess, HeadlessStartUpFailureEndsNonZero)
         // failed before the name was set.
         EXPECT_TRUE(errors.contains("Korva: Initial Error!")) << c.name << errors.toStdString();
         EXPECT_FALSE(errors.contains(".mdb")) << c.name << errors.toStdString();
+        // A desktop user reads the cause in the box, under its first line.
         if (c.names) {
-            EXPECT_TRUE(errors.contains(QFile::encodeName(program.path(QLatin1String(c.names)))))
-                << c.name << errors.toStdString();
+            EXPECT_TRUE(boxSaysWhy(errors, QFile::encodeName(program.path(QLatin1String(c.names))))) << c.name;
         }
     }
 }
