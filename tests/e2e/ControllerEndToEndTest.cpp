@@ -1,6 +1,7 @@
 // The monitor as a process: switches, a second start, the service's stop
 // request, start-up failures on a run without a display.
 
+#include "EnvVar.h"
 #include "OtherUser.h"
 #include "TestProgram.h"
 #include "UpsSimProcess.h"
@@ -622,6 +623,83 @@ TEST(ControllerProcess, FirstStartFindsTheUpsAndSavesItsPort)
     EXPECT_EQ(events.first(), 1);
     EXPECT_EQ(events.last(), 2);
     EXPECT_TRUE(monitor.readAllStandardError().contains("LOAD CONFIG ERROR"));
+}
+
+namespace {
+
+// The example mail program of the README: the indented block that starts
+// with "#!/bin/sh", without its indent.
+QByteArray readmesSendrel()
+{
+    const QStringList lines = readText(QStringLiteral(KORVA_SOURCE_DIR "/README.md")).split(u'\n');
+    const qsizetype first = lines.indexOf(QStringLiteral("    #!/bin/sh"));
+    if (first < 0)
+        return QByteArray();
+    QByteArray script;
+    for (qsizetype i = first; i < lines.size() && (lines[i].startsWith(QLatin1String("    ")) || lines[i].isEmpty()); ++i)
+        script += lines[i].mid(4).toUtf8() + '\n';
+    return script.trimmed() + '\n';
+}
+
+} // namespace
+
+// The README's mail program, as a user would save it, behind the real
+// monitor, which mails the program start: it hands the mail to sendmail
+// (here a stand-in that sends nothing), and a mail sendmail refuses is said
+// with sendmail's reason.
+TEST(ControllerProcess, TheReadmesMailProgramHandsTheMailToSendmail)
+{
+    const QByteArray sendrel = readmesSendrel();
+    ASSERT_FALSE(sendrel.isEmpty()) << "no mail program in the README";
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "sendmail refuses" : "sendmail takes it");
+        TestProgram program;
+        program.writeConfig(false, 0);
+        ASSERT_TRUE(program.chooseLanguage(0));
+        QStringList lines = program.configLines();
+        lines[11] = QStringLiteral("TFFFFFFFFFFF");
+        lines.replace(12, QStringLiteral("smtp.example.org"));
+        lines.replace(13, QStringLiteral("UPS room 電源"));
+        lines.replace(14, QStringLiteral("ups@example.org"));
+        lines.replace(15, QStringLiteral("Ops"));
+        lines.replace(16, QStringLiteral("ops@example.org"));
+        lines.replace(18, QStringLiteral("Korva is up"));
+        program.writeFile(QStringLiteral("config.kvx"), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+        program.writeFile(QStringLiteral("Sendrel"), sendrel);
+        QFile(program.path(QStringLiteral("Sendrel"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QString stored = program.path(QStringLiteral("sent"));
+        program.writeFile(QStringLiteral("sendmail"),
+                          refused ? QByteArray("#!/bin/sh\necho 'sendmail: relay refused' >&2\nexit 75\n")
+                                  : "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\ncat > \"$0.mail\"\nmv \"$0.mail\" \""
+                                        + QFile::encodeName(stored) + "\"\n");
+        QFile(program.path(QStringLiteral("sendmail"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const EnvVar sendmail("SENDMAIL", QFile::encodeName(program.path(QStringLiteral("sendmail"))));
+
+        QProcess monitor;
+        ASSERT_TRUE(program.start(monitor, "Korva"));
+        QByteArray errors;
+        if (refused) {
+            EXPECT_TRUE(waitFor([&] {
+                errors += monitor.readAllStandardError();
+                return errors.contains("event 1 mail: sendmail: relay refused");
+            })) << errors.toStdString();
+        } else {
+            ASSERT_TRUE(waitFor([&] { return QFile::exists(stored); }));
+            EXPECT_EQ(readText(program.path(QStringLiteral("sendmail.args"))),
+                      "-i\n-f\nups@example.org\n--\nops@example.org\n");
+            const QString mail = readText(stored);
+            const auto word = [](const QString &text) {
+                return QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(text.toUtf8().toBase64()) + QStringLiteral("?=");
+            };
+            EXPECT_TRUE(mail.startsWith(QStringLiteral("From: %1 <ups@example.org>\nTo: %2 <ops@example.org>\n"
+                                                       "Subject: %3\n")
+                                            .arg(word(QStringLiteral("UPS room 電源")), word(QStringLiteral("Ops")),
+                                                 word(QStringLiteral("Program started")))))
+                << mail.toStdString();
+            EXPECT_TRUE(mail.endsWith(QStringLiteral("\n\nKorva is up\n"))) << mail.toStdString();
+        }
+        EXPECT_EQ(TestProgram::terminate(monitor), 0);
+    }
 }
 
 // A config.kvx that root set up for a group: line 1 "T", so that the
