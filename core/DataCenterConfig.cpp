@@ -309,20 +309,49 @@ namespace {
 
 // The temporary file takes over the saved file's owner, group and mode
 // before it replaces it, so that a save (by root, say) leaves the file as
-// its owner set it up and readable to whoever read it before. An owner this
-// user cannot give a file (only root can give one away) fails the save
-// rather than taking the file from its owner.
-void keepOwnerAndMode(int fd, const struct stat &saved, const QString &path, const QString &tempName)
+// its owner set it up and readable to whoever read it before.
+//
+// Only root can give a file away. A user who may replace the file (in a
+// program folder shared through its group, say) but does not own it makes
+// it their own, with its group and mode kept, so the group goes on sharing
+// it; and says so. Where the group cannot be kept either (the user is not
+// in it), the file is the user's and in their group, and that group gets no
+// more than all others may: the file holds passwords. Returns what was not
+// kept, for the error list once the file is saved; empty when all was.
+QString keepOwnerAndMode(int fd, const struct stat &saved, const QString &path, const QString &tempName)
 {
     struct stat temp {};
     if (::fstat(fd, &temp) != 0)
         throwErrno(QStringLiteral("cannot look at"), tempName);
-    const uid_t owner = saved.st_uid == temp.st_uid ? uid_t(-1) : saved.st_uid;
-    const gid_t group = saved.st_gid == temp.st_gid ? gid_t(-1) : saved.st_gid;
-    if ((owner != uid_t(-1) || group != gid_t(-1)) && ::fchown(fd, owner, group) != 0)
-        throwErrno(QStringLiteral("cannot keep the owner (%1:%2) of").arg(saved.st_uid).arg(saved.st_gid), path);
-    if (::fchmod(fd, saved.st_mode & 07777) != 0)
+    const bool ownerSame = saved.st_uid == temp.st_uid;
+    const bool groupSame = saved.st_gid == temp.st_gid;
+    mode_t mode = saved.st_mode & 07777;
+    QString notKept;
+    if (!(ownerSame && groupSame)
+        && ::fchown(fd, ownerSame ? uid_t(-1) : saved.st_uid, groupSame ? gid_t(-1) : saved.st_gid) != 0) {
+        if (errno != EPERM)
+            throwErrno(QStringLiteral("cannot keep the owner (%1:%2) of").arg(saved.st_uid).arg(saved.st_gid), path);
+        // A member of the group may still give the file its group.
+        const bool groupKept = groupSame || (!ownerSame && ::fchown(fd, uid_t(-1), saved.st_gid) == 0);
+        QStringList lost;
+        if (!ownerSame)
+            lost << QStringLiteral("the owner (uid %1)").arg(saved.st_uid);
+        if (!groupKept) {
+            lost << QStringLiteral("the group (gid %1)").arg(saved.st_gid);
+            mode = (mode & ~mode_t(070)) | ((mode & 07) << 3);
+        }
+        notKept = QStringLiteral("config.kvx: this user cannot keep %1 of %2; the file is saved as uid %3, gid %4, "
+                                 "mode %5%6")
+                      .arg(lost.join(QStringLiteral(" and ")), path, QString::number(temp.st_uid),
+                           QString::number(groupKept ? saved.st_gid : temp.st_gid),
+                           QStringLiteral("%1").arg(mode, 4, 8, QLatin1Char('0')),
+                           groupKept ? QString()
+                                     : QStringLiteral(" (its group may do no more than all others: the file holds "
+                                                      "passwords)"));
+    }
+    if (::fchmod(fd, mode) != 0)
         throwErrno(QStringLiteral("cannot keep the mode of"), path);
+    return notKept;
 }
 
 } // namespace
@@ -341,9 +370,10 @@ void SaveConfigFile(const QString &path, const Settings &s, qint16 connectPort)
         throwErrno(QStringLiteral("cannot create a temporary file beside"), path);
     const QString tempName = QFile::decodeName(temp);
     bool open = true;
+    QString notKept;
     try {
         if (exists)
-            keepOwnerAndMode(fd, saved, path, tempName);
+            notKept = keepOwnerAndMode(fd, saved, path, tempName);
         else if (::fchmod(fd, 0600) != 0)
             throwErrno(QStringLiteral("cannot set the mode of"), tempName);
         writeAll(fd, bytes, tempName);
@@ -371,6 +401,8 @@ void SaveConfigFile(const QString &path, const Settings &s, qint16 connectPort)
         ::close(dirFd);
     }
     lastConnectPort = connectPort;
+    if (!notKept.isEmpty())
+        ErrorLine::addText(notKept);
 }
 
 void SetLinkPortSource(std::function<qint16()> source)

@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/DateText.h"
 #include "platform/Launch.h"
+#include "platform/WatchedRun.h"
 #include "platform/forms/FormRegistry.h"
 #include "settings/Form5.h"
 #include "settings/Form9.h"
@@ -78,26 +79,31 @@ void popup(int n)
     });
 }
 
+// The alert program of a channel: started with what it is told when the
+// run fails.
+using AlertStart = std::function<void(const korva::WatchedRun::Failed &)>;
+
 // Starts an alert of event n (its channel named by the row of its window's
 // caption). An alert program that cannot start (missing, or refused by the
-// system, as a command line over the argument limit is) means an alert that
-// did not go out: said on the message line, in the error list and on
-// standard error, whatever the failure and however the alert is passed on.
-void alert(int n, const char *channel, int channelRow, const std::function<void()> &start)
+// system, as a command line over the argument limit is), that ends with a
+// failure, or that has not ended after its patience means an alert that did
+// not go out: said on the message line, in the error list and on standard
+// error, whatever the failure and however the alert is passed on.
+void alert(int n, const char *channel, int channelRow, const AlertStart &start)
 {
-    QString reason;
+    const auto notSent = [n, channel, channelRow](const QString &reason) {
+        UserNotice::tell(QStringLiteral("event %1 %2: %3").arg(n).arg(QLatin1String(channel), reason),
+                         QStringLiteral("%1 %2 (%3): %4")
+                             .arg(LangRow(AlertNotSentRow), EventTypeName(n), LangRow(channelRow), reason)
+                             .trimmed());
+    };
     try {
-        start();
-        return;
+        start(notSent);
     } catch (const std::exception &e) {
-        reason = QString::fromLocal8Bit(e.what());
+        notSent(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        reason = QStringLiteral("failed");
+        notSent(QStringLiteral("failed"));
     }
-    UserNotice::tell(QStringLiteral("event %1 %2: %3").arg(n).arg(QLatin1String(channel), reason),
-                     QStringLiteral("%1 %2 (%3): %4")
-                         .arg(LangRow(AlertNotSentRow), EventTypeName(n), LangRow(channelRow), reason)
-                         .trimmed());
 }
 
 // The common sequence: the row, the message line, the event's own step
@@ -110,16 +116,16 @@ void logEvent(int n, const std::function<void()> &afterRow = {})
         step(n, "after the row", afterRow);
     const Settings &s = settings();
     if (s.MailOn[n - 1])
-        alert(n, "mail", EmailAlertsRow, [n] {
+        alert(n, "mail", EmailAlertsRow, [n](const korva::WatchedRun::Failed &failed) {
             const Settings &s = settings();
             Form5::mailto(s.MailHost, s.MailFromName, s.MailFromAddr, s.MailToName, s.MailToAddr,
-                          EventTypeName(n), s.MailText[n - 1]);
+                          EventTypeName(n), s.MailText[n - 1], failed);
         });
     if (s.SmsOn[n - 1])
-        alert(n, "SMS", SmsAlertsRow, [n] {
+        alert(n, "SMS", SmsAlertsRow, [n](const korva::WatchedRun::Failed &failed) {
             const Settings &s = settings();
             Form9::SendMsg(s.SmsProvider, s.SmsUser, s.SmsPass, s.SmsPhone, s.SmsText[n - 1], s.SmsApiId,
-                           QStringLiteral("F"));
+                           QStringLiteral("F"), failed);
         });
 }
 

@@ -170,11 +170,13 @@ void Form12::startUp()
             showMainWindow(true);
         AutoFindPort();
     } catch (const std::exception &e) {
-        const QString failure = QStringLiteral("start-up failed: ") + QString::fromLocal8Bit(e.what());
-        ErrorLine::addText(failure);
-        // The configuration can fail before AppName is set: the box still
-        // bears the program's name.
-        korva::MsgBox(QStringLiteral("Initial Error!"), korva::vbOKOnly, ProgramName);
+        const QString cause = QString::fromLocal8Bit(e.what());
+        ErrorLine::addText(QStringLiteral("start-up failed: ") + cause);
+        // The box says why under its first line (the file and the reason: a
+        // full disk, a read-only folder), so that a desktop user, who does
+        // not read standard error, can act. The configuration can fail
+        // before AppName is set: the box still bears the program's name.
+        korva::MsgBox(QStringLiteral("Initial Error!\n") + cause, korva::vbOKOnly, ProgramName);
         EndUPSEE();
         terminate(ExitInitialError);
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -14,11 +13,9 @@ public:
     // or cannot be started. Never throws. The program's standard input is
     // empty.
     static bool start(const QString &program, const QStringList &args, QString *error = nullptr);
-    // The same, with `input` on the program's standard input: what it
-    // carries never shows in the process list (arguments do), and it
-    // lies in no file on disk.
-    static bool startWithInput(const QString &program, const QStringList &args, const QByteArray &input,
-                               QString *error = nullptr);
+    // True when `program` names an executable file; else false with the
+    // error text start() would give.
+    static bool runnable(const QString &program, QString *error = nullptr);
     // "\Sendrel.exe" -> <program folder>/Sendrel (no .exe on Linux; letter
     // case of the folder's real entries).
     static QString programPath(const QString &partsName);

@@ -1,6 +1,7 @@
 #include "settings/AlertCommandLine.h"
 
 #include "platform/Launch.h"
+#include "platform/WatchedRun.h"
 
 namespace AlertCommandLine {
 
@@ -30,7 +31,7 @@ bool fitsOneArgument(const QString &line)
     return line.toUtf8().size() <= MaxArgumentBytes;
 }
 
-void start(const QString &program, const QString &line)
+void start(const QString &program, const QString &line, const Failed &failed, qint64 patienceMs)
 {
     const QString path = korva::Launch::programPath(program);
     if (!fitsOneArgument(line))
@@ -41,14 +42,15 @@ void start(const QString &program, const QString &line)
                              .arg(MaxArgumentBytes)
                              .toStdString());
     QString error;
-    if (!korva::Launch::start(path, {line}, &error))
+    if (!korva::WatchedRun::start(path, {line}, QByteArray(), patienceMs, failed, &error))
         throw StartError(error.toStdString());
 }
 
-void startWithLineOnInput(const QString &program, const QString &line)
+void startWithLineOnInput(const QString &program, const QString &line, const Failed &failed, qint64 patienceMs)
 {
     QString error;
-    if (!korva::Launch::startWithInput(korva::Launch::programPath(program), {LineOnInput}, line.toUtf8(), &error))
+    if (!korva::WatchedRun::start(korva::Launch::programPath(program), {LineOnInput}, line.toUtf8(), patienceMs,
+                                  failed, &error))
         throw StartError(error.toStdString());
 }
 

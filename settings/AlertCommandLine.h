@@ -4,6 +4,8 @@
 // escaping, no trimming). The line never goes through a shell: it is the
 // program's one argument, or, for TXTSEND, its standard input.
 
+#include "platform/WatchedRun.h"
+
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -31,13 +33,29 @@ bool breaksFields(const QString &value);
 // True when the line fits into one argument (MaxArgumentBytes).
 bool fitsOneArgument(const QString &line);
 
+// Hears why an alert program that started did not do its work: it ended
+// with an exit status other than 0 or by a signal (the reason is its last
+// line on standard error, else the status), or it had not ended after the
+// patience. Called at most once, later, from the event loop.
+using Failed = korva::WatchedRun::Failed;
+
+// How long an alert program may run before it is said as not ended (and no
+// longer watched; it is never killed). A mail server may take minutes to
+// answer; the SMS sender gives up on its gateway well within this.
+constexpr qint64 PatienceMs = 5 * 60 * 1000;
+// For a program whose window waits for the user (a test SMS): watched until
+// it ends.
+constexpr qint64 WatchedToTheEnd = 0;
+
 // Starts the program of the program folder named the old way ("\Sendrel.exe")
-// with the line as its one argument, without waiting. Throws StartError.
-void start(const QString &program, const QString &line);
+// with the line as its one argument, without waiting; `failed` hears how a
+// run that went wrong ended. Throws StartError when it cannot start.
+void start(const QString &program, const QString &line, const Failed &failed, qint64 patienceMs = PatienceMs);
 
 // The same with the line on the program's standard input and "-" as its one
 // argument: the line (a password among its fields) never shows in the
-// process list. Throws StartError.
-void startWithLineOnInput(const QString &program, const QString &line);
+// process list.
+void startWithLineOnInput(const QString &program, const QString &line, const Failed &failed,
+                          qint64 patienceMs = PatienceMs);
 
 } // namespace AlertCommandLine

@@ -30,6 +30,7 @@ constexpr double GridOkGap = 300;     // between the grid and the OK button
 constexpr int RowsPerGridHeight = 15; // the smallest row height is 1/15 of the grid
 constexpr int RefusedValueRow = 272;
 constexpr int StartFailedRow = 287;
+constexpr int NotSentRow = 276;
 const QColor LineColour(60, 76, 98);
 
 } // namespace
@@ -280,13 +281,15 @@ bool AlertWindow::fieldsHold(const QList<korva::TextBox *> &boxes, bool withText
     return true;
 }
 
-void AlertWindow::startTest(const std::function<void()> &start)
+void AlertWindow::startTest(const std::function<void(const AlertCommandLine::Failed &)> &start)
 {
+    const auto tell = [](int row, const QString &reason) {
+        korva::MsgBox(language::LangText[row] + QLatin1Char('\n') + reason, korva::vbOKOnly | korva::vbExclamation);
+    };
     try {
-        start();
+        start([tell](const QString &reason) { tell(NotSentRow, reason); });
     } catch (const AlertCommandLine::StartError &e) {
-        korva::MsgBox(language::LangText[StartFailedRow] + QLatin1Char('\n') + QString::fromLocal8Bit(e.what()),
-                      korva::vbOKOnly | korva::vbExclamation);
+        tell(StartFailedRow, QString::fromLocal8Bit(e.what()));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/forms/Line.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/TextBox.h"
+#include "settings/AlertCommandLine.h"
 
 #include <QImage>
 #include <QList>
@@ -113,9 +114,11 @@ protected:
     void onResize() override;
     void onUnload(bool &cancel) override;
 
-    // Runs the start of a test message; a program that cannot be started
-    // is told in a message box (row 287, then its path and the reason).
-    void startTest(const std::function<void()> &start);
+    // Runs the start of a test message. A program that cannot be started
+    // is told in a message box (row 287, then its path and the reason); one
+    // that started but failed, later, in a message box of its own (row 276,
+    // then the reason).
+    void startTest(const std::function<void(const AlertCommandLine::Failed &)> &start);
 
     // The test button's click, and the grid's scroll.
     virtual void sendTest() = 0;

@@ -68,12 +68,13 @@ QString Form5::AlertBody(const QString &SendMsg)
 
 void Form5::mailto(const QString &inHostName, const QString &inFromName, const QString &inFromMail,
                    const QString &inToName, const QString &inToMail, const QString &inMailSubject,
-                   const QString &SendMsg)
+                   const QString &SendMsg, const AlertCommandLine::Failed &failed)
 {
     korva::form<Form5>();
     AlertCommandLine::start(QStringLiteral("\\Sendrel.exe"),
                             MailCommandLine(inHostName, inFromName, inFromMail, inToName, inToMail, inMailSubject,
-                                            AlertBody(SendMsg), QStringLiteral("F")));
+                                            AlertBody(SendMsg), QStringLiteral("F")),
+                            failed);
 }
 
 void Form5::applyTexts()
@@ -173,11 +174,12 @@ void Form5::SendTestMail()
 {
     if (!fieldsHold(boxes(), false) || !mailsFit(false))
         return;
-    startTest([this] {
+    startTest([this](const AlertCommandLine::Failed &failed) {
         AlertCommandLine::start(QStringLiteral("\\Sendrel.exe"),
                                 MailCommandLine(Text1->Text(), Trim(Text3->Text()), Trim(Text2->Text()),
                                                 Trim(Text5->Text()), Trim(Text4->Text()), Trim(Text6->Text()),
-                                                TestBody, QStringLiteral("T")));
+                                                TestBody, QStringLiteral("T")),
+                                failed);
     });
 }
 

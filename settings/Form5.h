@@ -8,6 +8,7 @@
 // recipient name and address, subject, body, kind, language) and does not
 // wait for it. The first alert loads the window hidden.
 
+#include "settings/AlertCommandLine.h"
 #include "settings/AlertWindow.h"
 
 #include <QString>
@@ -35,10 +36,11 @@ public:
 
     // Sends an alert mail (kind "F") from the saved settings' values given.
     // Always starts the program (callers test MailOn); throws
-    // AlertCommandLine::StartError when it cannot.
+    // AlertCommandLine::StartError when it cannot, and `failed` hears of a
+    // mail program that started but failed.
     static void mailto(const QString &inHostName, const QString &inFromName, const QString &inFromMail,
                        const QString &inToName, const QString &inToMail, const QString &inMailSubject,
-                       const QString &SendMsg);
+                       const QString &SendMsg, const AlertCommandLine::Failed &failed);
 
     korva::TextBox *Text1;   // mail server
     korva::TextBox *Text3;   // sender name

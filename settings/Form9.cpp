@@ -15,6 +15,8 @@ namespace {
 
 const QString TooMuchWord = QStringLiteral("Too Much Word.");
 const QString TestText = QStringLiteral("Send Test OK");
+// The mode field of a test SMS: TXTSEND shows its window.
+const QString TestMode = QStringLiteral("T");
 constexpr qint16 ApiIdGateway = 1;
 // The gateways, in the order of their numbers.
 const QStringList GatewayEntries{QStringLiteral("Gateway 0 - form post"),
@@ -51,15 +53,19 @@ QString Form9::SmsCommandLine(qint16 severmun, const QString &Name, const QStrin
 }
 
 void Form9::SendMsg(qint16 severmun, const QString &Name, const QString &pass, const QString &phonemun,
-                    const QString &msg, const QString &apiid, const QString &ShowT)
+                    const QString &msg, const QString &apiid, const QString &ShowT,
+                    const AlertCommandLine::Failed &failed)
 {
     korva::form<Form9>();
     // The window mode (normal for a test, minimized otherwise) has no
-    // counterpart here: TXTSEND itself shows a window only in test mode.
+    // counterpart here: TXTSEND itself shows a window only in test mode,
+    // and that window stays until the user closes it, however long.
     // The line holds the gateway's password: it goes on TXTSEND's standard
     // input, never into the process list.
     AlertCommandLine::startWithLineOnInput(QStringLiteral("\\TXTSEND.exe"),
-                                           SmsCommandLine(severmun, Name, pass, phonemun, msg, apiid, ShowT));
+                                           SmsCommandLine(severmun, Name, pass, phonemun, msg, apiid, ShowT), failed,
+                                           ShowT == TestMode ? AlertCommandLine::WatchedToTheEnd
+                                                             : AlertCommandLine::PatienceMs);
 }
 
 void Form9::applyTexts()
@@ -138,9 +144,9 @@ void Form9::SendTestMsg()
         values.insert(1, Text1);
     if (!fieldsHold(values, false))
         return;
-    startTest([this] {
+    startTest([this](const AlertCommandLine::Failed &failed) {
         SendMsg(Gateway, Text3->Text(), Text5->Text(), Text6->Text(), TestText,
-                Gateway == ApiIdGateway ? Text1->Text() : QString(), QStringLiteral("T"));
+                Gateway == ApiIdGateway ? Text1->Text() : QString(), TestMode, failed);
     });
 }
 

@@ -10,6 +10,7 @@
 // the window hidden.
 
 #include "platform/forms/ComboBox.h"
+#include "settings/AlertCommandLine.h"
 #include "settings/AlertWindow.h"
 
 #include <QString>
@@ -35,9 +36,11 @@ public:
     // Sends an SMS ("F" alert, "T" test: TXTSEND shows its window only
     // then), the line on TXTSEND's standard input. Always starts the
     // program (callers test SmsOn); throws AlertCommandLine::StartError
-    // when it cannot.
+    // when it cannot, and `failed` hears of a TXTSEND that started but
+    // failed (a test's only when its window has closed).
     static void SendMsg(qint16 severmun, const QString &Name, const QString &pass, const QString &phonemun,
-                        const QString &msg, const QString &apiid, const QString &ShowT);
+                        const QString &msg, const QString &apiid, const QString &ShowT,
+                        const AlertCommandLine::Failed &failed);
 
     korva::ComboBox *Combo1;   // the gateway; its index is the gateway number
     korva::TextBox *Text3;     // account

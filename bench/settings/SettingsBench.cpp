@@ -6,7 +6,8 @@
 //  - loading the settings window with its port listing (16 mapped ports,
 //    8 of them present) until it is shown;
 //  - one change of the SMS editor at 160 characters (length rule, cell);
-//  - one alert mail started on the user-interface thread;
+//  - one alert mail started on the user-interface thread (the wait for its
+//    end, which the event loop sees later, is not timed);
 //  - one alert SMS started on the user-interface thread, its line handed
 //    over on standard input (a TXTSEND stub that exits at once).
 
@@ -14,6 +15,7 @@
 
 #include "core/Form12.h"
 #include "platform/MsgBox.h"
+#include "platform/WatchedRun.h"
 #include "platform/forms/FormRegistry.h"
 #include "settings/Form14.h"
 #include "settings/Form5.h"
@@ -53,6 +55,14 @@ TestProgram &program()
         return p;
     }();
     return *folder;
+}
+
+// Lets the event loop see the alert programs started end: each holds its
+// process and two handles until then. Not timed.
+void reapAlertPrograms()
+{
+    while (korva::WatchedRun::running() > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
 // Deletes unloaded windows, as the program's event loop does; without a
@@ -136,10 +146,14 @@ void BM_AlertMailStart(benchmark::State &state)
 {
     program();
     korva::form<Form5>();   // the first alert loads the window
-    for (auto _ : state)
+    for (auto _ : state) {
         Form5::mailto(QStringLiteral("smtp.example.org"), QStringLiteral("UPS"), QStringLiteral("ups@example.org"),
                       QStringLiteral("Ops"), QStringLiteral("ops@example.org"), QStringLiteral("Power failure"),
-                      QStringLiteral("Mains lost"));
+                      QStringLiteral("Mains lost"), {});
+        state.PauseTiming();
+        reapAlertPrograms();
+        state.ResumeTiming();
+    }
 }
 BENCHMARK(BM_AlertMailStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -147,9 +161,13 @@ void BM_AlertSmsStart(benchmark::State &state)
 {
     program();
     korva::form<Form9>();   // the first alert loads the window
-    for (auto _ : state)
+    for (auto _ : state) {
         Form9::SendMsg(0, QStringLiteral("office-acct"), QStringLiteral("pa+ss?x"), QStringLiteral("+886912345678"),
-                       QStringLiteral("Mains lost"), QString(), QStringLiteral("F"));
+                       QStringLiteral("Mains lost"), QString(), QStringLiteral("F"), {});
+        state.PauseTiming();
+        reapAlertPrograms();
+        state.ResumeTiming();
+    }
 }
 BENCHMARK(BM_AlertSmsStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 

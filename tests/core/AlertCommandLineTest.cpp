@@ -40,7 +40,7 @@ TEST_F(AlertCommandLineTest, MailLineWithAndWithoutTheServerLink)
               QStringLiteral("\r\n\r\n http://") + korva::localIPv4() + QStringLiteral(":1888/index.htm"));
 
     Form5::mailto(QStringLiteral("h"), QString(), QString(), QString(), QString(), QStringLiteral("S"),
-                  QStringLiteral("body]x"));
+                  QStringLiteral("body]x"), {});
     EXPECT_EQ(folder.launches(1),
               (QList<Launched>{{"Sendrel",
                                 {QStringLiteral("[h][][][][][S][body]x\r\n\r\n http://") + korva::localIPv4()
@@ -53,7 +53,7 @@ TEST_F(AlertCommandLineTest, SmsLineCarriesTheGatewayAsDigits)
                                     QStringLiteral("on battery"), QString(), QStringLiteral("F")),
               QStringLiteral("[0][user][pw][0912][on battery][][F][0]"));
     Form9::SendMsg(1, QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("1"), QStringLiteral("m"),
-                   QStringLiteral("api"), QStringLiteral("T"));
+                   QStringLiteral("api"), QStringLiteral("T"), {});
     EXPECT_EQ(folder.launches(1), (QList<Launched>{{"TXTSEND", {QStringLiteral("[1][u][p][1][m][api][T][0]")}}}));
 }
 
@@ -63,13 +63,13 @@ TEST_F(AlertCommandLineTest, ALineLongerThanOneArgumentCarriesIsRefusedBeforeThe
 {
     const QString longest(AlertCommandLine::MaxArgumentBytes, QLatin1Char('x'));
     ASSERT_TRUE(AlertCommandLine::fitsOneArgument(longest));
-    AlertCommandLine::start(QStringLiteral("\\Sendrel.exe"), longest);
+    AlertCommandLine::start(QStringLiteral("\\Sendrel.exe"), longest, {});
     EXPECT_EQ(folder.launches(1), (QList<Launched>{{"Sendrel", {longest}}}));
 
     const QString tooLong = longest + QLatin1Char('x');
     EXPECT_FALSE(AlertCommandLine::fitsOneArgument(tooLong));
     EXPECT_FALSE(korva::Launch::start(korva::Launch::programPath(QStringLiteral("\\Sendrel.exe")), {tooLong}));
-    EXPECT_THROW(AlertCommandLine::start(QStringLiteral("\\Sendrel.exe"), tooLong), AlertCommandLine::StartError);
+    EXPECT_THROW(AlertCommandLine::start(QStringLiteral("\\Sendrel.exe"), tooLong, {}), AlertCommandLine::StartError);
     EXPECT_FALSE(AlertCommandLine::fitsOneArgument(QString(AlertCommandLine::MaxArgumentBytes / 3 + 1, QChar(0x96FB))));
     EXPECT_EQ(folder.launches().size(), 1);
 }
@@ -77,9 +77,9 @@ TEST_F(AlertCommandLineTest, ALineLongerThanOneArgumentCarriesIsRefusedBeforeThe
 TEST_F(AlertCommandLineTest, MissingProgramRaisesToTheCaller)
 {
     folder.removeProgram(QStringLiteral("Sendrel"));
-    EXPECT_THROW(Form5::mailto({}, {}, {}, {}, {}, {}, {}), AlertCommandLine::StartError);
+    EXPECT_THROW(Form5::mailto({}, {}, {}, {}, {}, {}, {}, {}), AlertCommandLine::StartError);
     folder.removeProgram(QStringLiteral("TXTSEND"));
-    EXPECT_THROW(Form9::SendMsg(0, {}, {}, {}, {}, {}, QStringLiteral("F")), AlertCommandLine::StartError);
+    EXPECT_THROW(Form9::SendMsg(0, {}, {}, {}, {}, {}, QStringLiteral("F"), {}), AlertCommandLine::StartError);
 }
 
 } // namespace

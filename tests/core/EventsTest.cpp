@@ -1,6 +1,7 @@
 // The twelve events and the per-second status evaluation, against real
 // databases, stub outside programs and a stand-in for the poll cycle.
 
+#include "EnvVar.h"
 #include "EventsFixture.h"
 
 #include "core/CoreTexts.h"
@@ -16,8 +17,11 @@
 #include "platform/Clock.h"
 #include "platform/ErrorList.h"
 #include "platform/LocalAddress.h"
+#include "platform/WatchedRun.h"
 #include "platform/forms/FormRegistry.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
@@ -316,6 +320,104 @@ TEST_F(EventsTest, AnAlertThatDidNotGoOutIsSaidWhereItIsSeen)
         EXPECT_TRUE(standardError.first().contains(c.errorLine)) << standardError.first().toStdString();
     }
     korva::ErrorList::instance().echo().setSink({});
+}
+
+namespace {
+
+// Puts a program into the fixture's program folder in place of its stub:
+// a script, or with an empty body a link to the program the build made.
+void replaceProgram(ProgramFolderFixture &folder, const QString &name, const QByteArray &script)
+{
+    const QString path = QDir(folder.path()).filePath(name);
+    folder.removeProgram(name);
+    if (script.isEmpty()) {
+        ASSERT_TRUE(QFile::link(QStringLiteral(KORVA_PROGRAM_DIR "/") + name, path));
+        return;
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n" + script);
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+} // namespace
+
+// An alert whose program started but failed did not go out either: said,
+// once the program has ended, on the message line with the program's reason
+// (its last line on standard error, else its exit status), in the error list
+// and on standard error. TXTSEND is the real one, with no gateway in its
+// txtsend.ini; the mail program a script.
+TEST_F(EventsTest, AnAlertProgramThatFailsIsSaidWhereItIsSeen)
+{
+    coreTexts().langText = [](int row) { return QStringLiteral("[%1]").arg(row); };
+    QStringList standardError;
+    korva::ErrorList::instance().echo().setSink([&](const QString &line) { standardError << line; });
+    const EnvVar home("KORVA_HOME", folder.path().toUtf8());   // TXTSEND's folder, for its txtsend.ini
+    QFile(QDir(folder.path()).filePath(QStringLiteral("txtsend.ini"))).open(QIODevice::WriteOnly);
+    struct Case {
+        const char *name;
+        bool sms;
+        QByteArray program;   // empty: the real TXTSEND
+        QString said;
+    };
+    const Case cases[] = {
+        {"TXTSEND without a gateway", true, {},
+         "[276] UPS connected ([212]): TXTSEND: gateway 0: failed: no address or port set in txtsend.ini"},
+        {"a mail program that says why", false, "echo 'connecting to smtp.example' >&2\necho 'no route' >&2\nexit 1\n",
+         "[276] UPS connected ([208]): no route"},
+        {"a mail program that says nothing", false, "exit 1\n", "[276] UPS connected ([208]): Sendrel ended with exit status 1"},
+    };
+    Settings &s = settings();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        replaceProgram(folder, c.sms ? QStringLiteral("TXTSEND") : QStringLiteral("Sendrel"), c.program);
+        s.MailOn[ConnectOK - 1] = !c.sms;
+        s.SmsOn[ConnectOK - 1] = c.sms;
+        MessageHistory::instance().clear();
+        korva::ErrorList::instance().clear();
+        standardError.clear();
+
+        EventConnectOK();
+        ASSERT_TRUE(waitFor([] { return korva::WatchedRun::running() == 0; }));
+
+        MessageHistory &history = MessageHistory::instance();
+        EXPECT_TRUE(history.lines().at(history.visibleIndex()).endsWith(c.said))
+            << history.lines().join(u'\n').toStdString();
+        const QString errorLine = QStringLiteral("event 3 %1: ").arg(c.sms ? "SMS" : "mail");
+        ASSERT_EQ(errors().size(), 1) << errors().join(u'\n').toStdString();
+        EXPECT_TRUE(errors().first().contains(errorLine)) << errors().first().toStdString();
+        ASSERT_EQ(standardError.size(), 1);
+        EXPECT_TRUE(standardError.first().contains(errorLine)) << standardError.first().toStdString();
+    }
+    korva::ErrorList::instance().echo().setSink({});
+}
+
+// An alert program that has not ended five minutes on is said once as an
+// alert not sent, and left to run: the later end of a run no longer
+// watched is not said again.
+TEST_F(EventsTest, AnAlertProgramThatDoesNotEndIsSaidOnce)
+{
+    coreTexts().langText = [](int row) { return QStringLiteral("[%1]").arg(row); };
+    const QString release = QDir(folder.path()).filePath(QStringLiteral("release"));
+    replaceProgram(folder, QStringLiteral("Sendrel"),
+                   "while [ ! -e \"$(dirname \"$0\")/release\" ]; do sleep 0.05; done\nexit 1\n");
+    settings().MailOn[ConnectOK - 1] = true;
+    EventConnectOK();
+    const QString notSent = QStringLiteral("[276] UPS connected ([208]): Sendrel has not ended after 5 minutes");
+
+    korva::Clock::advance(5 * 60 * 1000 - 1);
+    korva::WatchedRun::checkPatience();
+    EXPECT_FALSE(MessageHistory::instance().lines().join(u'\n').contains(notSent));
+    korva::Clock::advance(1);
+    korva::WatchedRun::checkPatience();
+    korva::WatchedRun::checkPatience();
+    EXPECT_EQ(MessageHistory::instance().lines().filter(notSent).size(), 1)
+        << MessageHistory::instance().lines().join(u'\n').toStdString();
+
+    QFile(release).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(waitFor([] { return korva::WatchedRun::running() == 0; }));
+    EXPECT_EQ(MessageHistory::instance().lines().filter(QStringLiteral("[276]")).size(), 1);
 }
 
 TEST_F(EventsTest, LinkLossClearsTheReadingsEvenWhenTheRowFails)

@@ -1,6 +1,7 @@
 // The monitor as a process: switches, a second start, the service's stop
 // request, start-up failures on a run without a display.
 
+#include "EnvVar.h"
 #include "OtherUser.h"
 #include "TestProgram.h"
 #include "UpsSimProcess.h"
@@ -26,6 +27,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +64,34 @@ QStringList mails(const TestProgram &program)
     QString log = readText(program.path(QStringLiteral("mails.log")));
     log.truncate(log.lastIndexOf('\n') + 1);
     return log.split('\n', Qt::SkipEmptyParts);
+}
+
+// The "Initial Error!" box as a run without a display writes it on standard
+// error: its first line and the line under it (the line break as it stands
+// or escaped); empty when there was no such box.
+QByteArray initialErrorBox(const QByteArray &errors)
+{
+    const QByteArray title = "Korva: ";
+    const qsizetype at = errors.indexOf(title + "Initial Error!");
+    if (at < 0)
+        return QByteArray();
+    QByteArray box = errors.mid(at + title.size());
+    box.replace("\\n", "\n");
+    const qsizetype secondEnd = box.indexOf('\n', box.indexOf('\n') + 1);
+    return secondEnd < 0 ? box : box.left(secondEnd);
+}
+
+// True when the box says the start failed and, under that, the cause: it
+// names `file` and holds `reason`.
+::testing::AssertionResult boxSaysWhy(const QByteArray &errors, const QByteArray &file, const QByteArray &reason = {})
+{
+    const QByteArray box = initialErrorBox(errors);
+    const QByteArray cause = box.mid(box.indexOf('\n') + 1);
+    if (!box.startsWith("Initial Error!\n") || cause.startsWith("Korva:") || !cause.contains(file)
+        || !cause.contains(reason))
+        return ::testing::AssertionFailure() << "the box: " << box.toStdString() << "\nstandard error:\n"
+                                             << errors.toStdString();
+    return ::testing::AssertionSuccess();
 }
 
 // Mails are sent detached: waits until `count` have come.
@@ -455,8 +485,8 @@ TEST(ControllerProcess, OneDamagedStatusReplyIsNoLinkLoss)
 // Killed, so that its write-ahead files stay, then started again from a
 // program folder that has become read-only (here in a private mount
 // namespace): SQLite would open the databases for reading only and every
-// row of the run would be lost. The start fails instead, naming the file
-// and the reason.
+// row of the run would be lost. The start fails instead, and its box names
+// the file and the reason.
 TEST(ControllerProcess, ADatabaseThatCannotBeWrittenFailsTheStart)
 {
     if (::geteuid() != 0)
@@ -480,8 +510,7 @@ TEST(ControllerProcess, ADatabaseThatCannotBeWrittenFailsTheStart)
     const QByteArray errors = monitor.readAllStandardError();
     EXPECT_EQ(monitor.exitCode(), 1) << errors.toStdString();
     EXPECT_TRUE(errors.contains("Initial Error!")) << errors.toStdString();
-    EXPECT_TRUE(errors.contains("data.db")) << errors.toStdString();
-    EXPECT_TRUE(errors.contains("Read-only file system")) << errors.toStdString();
+    EXPECT_TRUE(boxSaysWhy(errors, "database/data.db", "Read-only file system"));
 }
 
 TEST(ControllerProcess, LfConfigStartsTheMonitor)
@@ -494,8 +523,9 @@ TEST(ControllerProcess, LfConfigStartsTheMonitor)
 }
 
 // Without a display nobody answers "Initial Error!": it is logged and the
-// process ends with a failure code instead of waiting. The reason names the
-// real file, never an old name that is no path.
+// process ends with a failure code instead of waiting. The box gives the
+// cause under its first line; the reason names the real file, never an old
+// name that is no path.
 TEST(ControllerProcess, HeadlessStartUpFailureEndsNonZero)
 {
     struct Case {
@@ -529,9 +559,9 @@ TEST(ControllerProcess, HeadlessStartUpFailureEndsNonZero)
         // failed before the name was set.
         EXPECT_TRUE(errors.contains("Korva: Initial Error!")) << c.name << errors.toStdString();
         EXPECT_FALSE(errors.contains(".mdb")) << c.name << errors.toStdString();
+        // A desktop user reads the cause in the box, under its first line.
         if (c.names) {
-            EXPECT_TRUE(errors.contains(QFile::encodeName(program.path(QLatin1String(c.names)))))
-                << c.name << errors.toStdString();
+            EXPECT_TRUE(boxSaysWhy(errors, QFile::encodeName(program.path(QLatin1String(c.names))))) << c.name;
         }
     }
 }
@@ -593,6 +623,156 @@ TEST(ControllerProcess, FirstStartFindsTheUpsAndSavesItsPort)
     EXPECT_EQ(events.first(), 1);
     EXPECT_EQ(events.last(), 2);
     EXPECT_TRUE(monitor.readAllStandardError().contains("LOAD CONFIG ERROR"));
+}
+
+namespace {
+
+// The example mail program of the README: the indented block that starts
+// with "#!/bin/sh", without its indent.
+QByteArray readmesSendrel()
+{
+    const QStringList lines = readText(QStringLiteral(KORVA_SOURCE_DIR "/README.md")).split(u'\n');
+    const qsizetype first = lines.indexOf(QStringLiteral("    #!/bin/sh"));
+    if (first < 0)
+        return QByteArray();
+    QByteArray script;
+    for (qsizetype i = first; i < lines.size() && (lines[i].startsWith(QLatin1String("    ")) || lines[i].isEmpty()); ++i)
+        script += lines[i].mid(4).toUtf8() + '\n';
+    return script.trimmed() + '\n';
+}
+
+} // namespace
+
+// The README's mail program, as a user would save it, behind the real
+// monitor, which mails the program start: it hands the mail to sendmail
+// (here a stand-in that sends nothing), and a mail sendmail refuses is said
+// with sendmail's reason.
+TEST(ControllerProcess, TheReadmesMailProgramHandsTheMailToSendmail)
+{
+    const QByteArray sendrel = readmesSendrel();
+    ASSERT_FALSE(sendrel.isEmpty()) << "no mail program in the README";
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "sendmail refuses" : "sendmail takes it");
+        TestProgram program;
+        program.writeConfig(false, 0);
+        ASSERT_TRUE(program.chooseLanguage(0));
+        QStringList lines = program.configLines();
+        lines[11] = QStringLiteral("TFFFFFFFFFFF");
+        lines.replace(12, QStringLiteral("smtp.example.org"));
+        lines.replace(13, QStringLiteral("UPS room 電源"));
+        lines.replace(14, QStringLiteral("ups@example.org"));
+        lines.replace(15, QStringLiteral("Ops"));
+        lines.replace(16, QStringLiteral("ops@example.org"));
+        lines.replace(18, QStringLiteral("Korva is up"));
+        program.writeFile(QStringLiteral("config.kvx"), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+        program.writeFile(QStringLiteral("Sendrel"), sendrel);
+        QFile(program.path(QStringLiteral("Sendrel"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QString stored = program.path(QStringLiteral("sent"));
+        program.writeFile(QStringLiteral("sendmail"),
+                          refused ? QByteArray("#!/bin/sh\necho 'sendmail: relay refused' >&2\nexit 75\n")
+                                  : "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\ncat > \"$0.mail\"\nmv \"$0.mail\" \""
+                                        + QFile::encodeName(stored) + "\"\n");
+        QFile(program.path(QStringLiteral("sendmail"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const EnvVar sendmail("SENDMAIL", QFile::encodeName(program.path(QStringLiteral("sendmail"))));
+
+        QProcess monitor;
+        ASSERT_TRUE(program.start(monitor, "Korva"));
+        QByteArray errors;
+        if (refused) {
+            EXPECT_TRUE(waitFor([&] {
+                errors += monitor.readAllStandardError();
+                return errors.contains("event 1 mail: sendmail: relay refused");
+            })) << errors.toStdString();
+        } else {
+            ASSERT_TRUE(waitFor([&] { return QFile::exists(stored); }));
+            EXPECT_EQ(readText(program.path(QStringLiteral("sendmail.args"))),
+                      "-i\n-f\nups@example.org\n--\nops@example.org\n");
+            const QString mail = readText(stored);
+            const auto word = [](const QString &text) {
+                return QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(text.toUtf8().toBase64()) + QStringLiteral("?=");
+            };
+            EXPECT_TRUE(mail.startsWith(QStringLiteral("From: %1 <ups@example.org>\nTo: %2 <ops@example.org>\n"
+                                                       "Subject: %3\n")
+                                            .arg(word(QStringLiteral("UPS room 電源")), word(QStringLiteral("Ops")),
+                                                 word(QStringLiteral("Program started")))))
+                << mail.toStdString();
+            EXPECT_TRUE(mail.endsWith(QStringLiteral("\n\nKorva is up\n"))) << mail.toStdString();
+        }
+        EXPECT_EQ(TestProgram::terminate(monitor), 0);
+    }
+}
+
+// A config.kvx that root set up for a group: line 1 "T", so that the
+// first-run search saves the port found. A member of the group starts the
+// monitor in a program folder of root's that the group may write: the save
+// goes through. Only root can keep the file's owner, so the file becomes
+// that user's, with its group and mode kept, and standard error says so
+// once. A user outside the group, in a folder of their own, saves root's
+// file too: it becomes theirs in their own group, which may do no more than
+// all others (the file holds passwords).
+TEST(ControllerProcess, AUserWhoMayReplaceASharedConfigSavesIt)
+{
+    constexpr gid_t SharingGroup = 4242;
+    const passwd *nobody = ::getpwnam("nobody");
+    if (!nobody)
+        GTEST_SKIP() << "this system has no user nobody";
+    struct Case {
+        const char *name;
+        int nobodysGroup;     // beside nobody's own
+        bool sharedFolder;    // root's, writable by the group; else nobody's
+        gid_t savedGroup;
+        mode_t savedMode;
+        const char *said;
+    };
+    const Case cases[] = {
+        {"a member of the group", int(SharingGroup), true, SharingGroup, 0664,
+         "config.kvx: this user cannot keep the owner (uid 0) of "},
+        {"a user outside the group", OtherUser::NoGroup, false, nobody->pw_gid, 0644,
+         "config.kvx: this user cannot keep the owner (uid 0) and the group (gid 4242) of "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestProgram program;
+        if (!program.runAsNobody(true, c.nobodysGroup))
+            GTEST_SKIP() << "needs root, the user nobody and setpriv to start as a second user";
+        program.writeConfig(true, 0);
+        const QString config = program.path(QStringLiteral("config.kvx"));
+        if (c.sharedFolder) {
+            for (const QString &relative : {QString(), QStringLiteral("database")})
+                ASSERT_EQ(::chown(QFile::encodeName(program.path(relative)).constData(), 0, SharingGroup), 0);
+            for (const char *relative : {"", "database"})
+                ASSERT_EQ(::chmod(QFile::encodeName(program.path(QLatin1String(relative))).constData(), 0775), 0);
+            for (const char *relative : {"database/data.db", "database/Event.db"}) {
+                const QByteArray file = QFile::encodeName(program.path(QLatin1String(relative)));
+                ASSERT_EQ(::chown(file.constData(), 0, SharingGroup), 0);
+                ASSERT_EQ(::chmod(file.constData(), 0664), 0);
+            }
+        } else {
+            ASSERT_TRUE(OtherUser::give(program.folder(), {config}));
+        }
+        ASSERT_EQ(::chown(QFile::encodeName(config).constData(), 0, SharingGroup), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(config).constData(), 0664), 0);
+
+        QProcess monitor;
+        ASSERT_TRUE(program.start(monitor, "Korva"));
+        QByteArray errors;
+        waitFor(
+            [&] {
+                errors += monitor.readAllStandardError();
+                return program.configLines().value(0) == "F" || errors.contains("was not saved");
+            },
+            SearchEndsWithinMs);
+        EXPECT_EQ(TestProgram::terminate(monitor), 0);
+        errors += monitor.readAllStandardError();
+
+        EXPECT_EQ(program.configLines().mid(0, 2), (QStringList{"F", "800"})) << errors.toStdString();
+        struct stat saved {};
+        ASSERT_EQ(::stat(QFile::encodeName(config).constData(), &saved), 0);
+        EXPECT_EQ(saved.st_uid, nobody->pw_uid);
+        EXPECT_EQ(saved.st_gid, c.savedGroup);
+        EXPECT_EQ(saved.st_mode & 07777, c.savedMode);
+        EXPECT_EQ(errors.count(c.said), 1) << errors.toStdString();
+    }
 }
 
 // A first run whose file already names a serial port: the link holds that

@@ -84,7 +84,7 @@ bool OtherUser::give(const QString &path, const QStringList &except)
     return true;
 }
 
-QStringList OtherUser::launcher()
+QStringList OtherUser::launcher(int supplementaryGroup)
 {
     uid_t uid = 0;
     gid_t gid = 0;
@@ -92,7 +92,8 @@ QStringList OtherUser::launcher()
     if (setpriv.isEmpty() || !nobodyIds(uid, gid))
         return {};
     return {setpriv, QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(gid),
-            QStringLiteral("--clear-groups")};
+            supplementaryGroup == NoGroup ? QStringLiteral("--clear-groups")
+                                          : QStringLiteral("--groups=%1").arg(supplementaryGroup)};
 }
 
 int connectError(const QByteArray &path)

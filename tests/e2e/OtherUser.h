@@ -24,8 +24,10 @@ public:
     // "nobody"; false when a change failed.
     static bool give(const QString &path, const QStringList &except = {});
     // The command that runs what follows it as "nobody" (setpriv, without
-    // the groups of this process); empty without setpriv.
-    static QStringList launcher();
+    // the groups of this process; in the group `supplementaryGroup` beside
+    // nobody's own when one is given); empty without setpriv.
+    static QStringList launcher(int supplementaryGroup = NoGroup);
+    static constexpr int NoGroup = -1;
 };
 
 // The errno of a connect() to the local socket at path (QFile::encodeName),

@@ -203,9 +203,10 @@ QString TestProgram::runtimeFolder() const
     return m_host + (m_asNobody ? QStringLiteral("/run-nobody") : QStringLiteral("/run"));
 }
 
-bool TestProgram::runAsNobody(bool nobody)
+bool TestProgram::runAsNobody(bool nobody, int supplementaryGroup)
 {
     m_asNobody = false;
+    m_nobodysGroup = supplementaryGroup;
     if (!nobody)
         return true;
     QString why;
@@ -227,7 +228,7 @@ void TestProgram::launch(QProcess &process, const QString &program, const QStrin
         process.start(programPath(program), arguments);
         return;
     }
-    const QStringList launcher = OtherUser::launcher();
+    const QStringList launcher = OtherUser::launcher(m_nobodysGroup);
     process.start(launcher.first(), launcher.mid(1) + QStringList{programPath(program)} + arguments);
 }
 

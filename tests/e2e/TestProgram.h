@@ -5,6 +5,8 @@
 // (its own folder for the single-instance lock and socket, temporary
 // folder, unit folder, autostart folder and a recording systemctl).
 
+#include "OtherUser.h"
+
 #include <QDate>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -56,9 +58,10 @@ public:
 
     // Later runs and starts as the user "nobody" (OtherUser), with a
     // single-instance folder of that user's own and every folder on the way
-    // open to that user; or, with false, again as this process. False when
-    // this process cannot act as nobody.
-    bool runAsNobody(bool nobody);
+    // open to that user, and in the group `supplementaryGroup` when one is
+    // given; or, with false, again as this process. False when this process
+    // cannot act as nobody.
+    bool runAsNobody(bool nobody, int supplementaryGroup = OtherUser::NoGroup);
     // Starts the program with `arguments`, without waiting for anything.
     void launch(QProcess &process, const QString &program, const QStringList &arguments = {}) const;
     // The folder holding the program folder and the host's stand-ins.
@@ -90,6 +93,7 @@ private:
     QString m_folder;
     QString m_host; // temporary folder, units, autostart, systemctl
     bool m_asNobody = false;
+    int m_nobodysGroup = OtherUser::NoGroup;
 };
 
 } // namespace korva::testing

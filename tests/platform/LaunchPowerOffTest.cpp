@@ -55,23 +55,6 @@ TEST(Launch, PassesEachArgumentByteForByteWithoutAShell)
     EXPECT_EQ(waitForFile(out), expected);
 }
 
-TEST(Launch, HandsTheInputOverOnStandardInput)
-{
-    TempProgramFolder home;
-    const QString script = home.write(QStringLiteral("Reader"), "#!/bin/sh\ncat > \"$1.tmp\"\nmv \"$1.tmp\" \"$1\"\n");
-    QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner);
-    const QString out = home.filePath(QStringLiteral("stdin.out"));
-    // More than a pipe holds, so nothing depends on a reader being there.
-    const QByteArray input = QByteArray(300000, 'x') + QStringLiteral("[0][acct][pa+ss][\u96fb]\n").toUtf8();
-    QString error = QStringLiteral("stale");
-    ASSERT_TRUE(Launch::startWithInput(script, {out}, input, &error)) << error.toStdString();
-    EXPECT_TRUE(error.isEmpty());
-    EXPECT_EQ(waitForFile(out), input);
-
-    EXPECT_FALSE(Launch::startWithInput(home.filePath(QStringLiteral("Missing")), {}, input, &error));
-    EXPECT_TRUE(error.contains(QLatin1String("Missing"))) << error.toStdString();
-}
-
 TEST(Launch, FailsCleanlyOnAMissingOrUnusableProgram)
 {
     TempProgramFolder home;

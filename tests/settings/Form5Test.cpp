@@ -3,6 +3,7 @@
 // save, and when the window refills from the settings.
 
 #include "AlertTestSupport.h"
+#include "WaitFor.h"
 
 #include "core/DataCenterConfig.h"
 #include "core/DataCenterReadings.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QTest>
 
@@ -125,6 +127,24 @@ TEST_F(Form5Test, TestMailTrimsAllButTheHostAndCarriesNoLink)
     EXPECT_TRUE(boxes.prompts()[0].contains(QDir(folder.path()).filePath(QStringLiteral("Sendrel"))));
 }
 
+// A test mail whose program started but failed is told as one that cannot
+// start is: in a box, row 276 and the program's last line on standard
+// error, once the program has ended.
+TEST_F(Form5Test, AFailedTestMailIsToldInABox)
+{
+    const QString sendrel = QDir(folder.path()).filePath(QStringLiteral("Sendrel"));
+    folder.removeProgram(QStringLiteral("Sendrel"));
+    QFile script(sendrel);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho 'no route to smtp.example.org' >&2\nexit 1\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    Form5 &w = open<Form5>();
+    QTest::mouseClick(w.Picture3, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !boxes.prompts().isEmpty(); }));
+    EXPECT_EQ(boxes.prompts(), QStringList{row(276) + "\nno route to smtp.example.org"});
+}
+
 // Linux hands one argument of at most 128 KiB to a program: a mail whose
 // line would be longer never starts, so the window refuses it, with room
 // kept for the server link. A text whose mail is off is not sent.
@@ -226,7 +246,7 @@ TEST_F(Form5Test, RefillsAfterAnotherWindowButNotAfterAMessageBox)
 TEST_F(Form5Test, AlertMailLoadsTheWindowHidden)
 {
     Form5::mailto(QStringLiteral("h"), QString(), QString(), QString(), QString(), QStringLiteral("S"),
-                  QStringLiteral("Mains lost"));
+                  QStringLiteral("Mains lost"), {});
     EXPECT_TRUE(korva::forms().FormOpen(Form5::Number));
     EXPECT_FALSE(korva::forms().form(Form5::Number).isVisible());
     EXPECT_EQ(folder.launches(1), (QList<Launched>{{"Sendrel", {"[h][][][][][S][Mains lost][F][0]"}}}));

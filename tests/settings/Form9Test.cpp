@@ -134,6 +134,23 @@ TEST_F(Form9Test, TestSmsReadsBackFieldForField)
     EXPECT_EQ(options.language, 0);
 }
 
+// The real TXTSEND with no gateway in its txtsend.ini: its test run, which
+// ends by itself where nobody watches, fails, and the box says so with
+// TXTSEND's own reason, as the mail window says a failed test mail.
+TEST_F(Form9Test, AFailedTestSmsIsToldInABox)
+{
+    folder.removeProgram(QStringLiteral("TXTSEND"));
+    ASSERT_TRUE(QFile::link(QStringLiteral(KORVA_PROGRAM_DIR "/TXTSEND"),
+                            QDir(folder.path()).filePath(QStringLiteral("TXTSEND"))));
+    const EnvVar home("KORVA_HOME", folder.path().toUtf8());   // TXTSEND's folder, for its txtsend.ini
+    QFile(QDir(folder.path()).filePath(QStringLiteral("txtsend.ini"))).open(QIODevice::WriteOnly);
+    Form9 &w = open<Form9>();
+    QTest::mouseClick(w.Picture3, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !boxes.prompts().isEmpty(); }));
+    EXPECT_EQ(boxes.prompts(),
+              QStringList{row(276) + "\nTXTSEND: gateway 1: failed: no address or port set in txtsend.ini"});
+}
+
 TEST_F(Form9Test, OnlyWhatTheLineCannotCarryIsRefused)
 {
     const struct {
@@ -193,7 +210,7 @@ TEST_F(Form9Test, EditorWritesOnlyTheTextCellItWasOpenedOn)
 TEST_F(Form9Test, AlertSmsLoadsTheWindowHidden)
 {
     Form9::SendMsg(0, QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("1"), QStringLiteral("m"), QString(),
-                   QStringLiteral("F"));
+                   QStringLiteral("F"), {});
     EXPECT_TRUE(korva::forms().FormOpen(Form9::Number));
     EXPECT_FALSE(korva::forms().form(Form9::Number).isVisible());
     EXPECT_EQ(folder.launches(1), (QList<Launched>{{"TXTSEND", {"[0][u][p][1][m][][F][0]"}}}));
@@ -247,7 +264,7 @@ TEST_F(Form9Test, RealTxtsendKeepsThePasswordOutOfTheProcessListAndSendsEveryFie
         FakeGateway fake;
         fake.script({}, FakeGateway::Ending::StayOpen);
         smstest::writeSettingsFile(folder.path(), fake.port());
-        Form9::SendMsg(gateway, account, password, phone, text, apiId, QStringLiteral("F"));
+        Form9::SendMsg(gateway, account, password, phone, text, apiId, QStringLiteral("F"), {});
         ASSERT_TRUE(waitFor([&] { return fake.requestComplete(); })) << gateway;
         EXPECT_EQ(runningArguments(txtsend), txtsend.toUtf8() + QByteArray("\0-\0", 3)) << gateway;
         fake.answerNow(gateway == 0 ? "0" : "ID: 1");
