@@ -7,8 +7,6 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -105,7 +103,7 @@ TEST(SerialLink, FailsCleanlyWhenClosedOrMissing)
     // The reason alone, the system's where it has one: the caller names the port.
     ASSERT_TRUE(link.setCommPort(3));
     EXPECT_FALSE(link.setPortOpen(true, &error));
-    EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_EQ(error, QStringLiteral("No such file or directory"));
     EXPECT_FALSE(link.portOpen());
 
     ASSERT_TRUE(link.setCommPort(0));
