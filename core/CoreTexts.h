@@ -30,5 +30,6 @@ QString LangRow(int n);
 constexpr int AlertNotSentRow = 276;
 constexpr int EmailAlertsRow = 208;
 constexpr int SmsAlertsRow = 212;
+constexpr int NoComputerShutdownRow = 282;
 
 } // namespace DataCenter

@@ -1,5 +1,6 @@
 #include "core/DataCenterCountdowns.h"
 
+#include "core/CoreTexts.h"
 #include "core/DataCenterReadings.h"
 #include "core/ErrorLine.h"
 #include "core/Settings.h"
@@ -61,6 +62,17 @@ void ReportRefusedDelays()
                                    .arg(d.minutes)
                                    .arg(d.ups ? MaxUPSShutdownMinutes : MaxSysShutdownMinutes));
     }
+}
+
+void ReportNoComputerShutdown()
+{
+    const Settings &s = settings();
+    if (s.PowerFailSysOn || s.BatLowSysOn)
+        return;
+    const QString line = QStringLiteral("no computer shutdown is set for a power failure or a low battery: on battery "
+                                        "the computer runs until the UPS is empty; set one in Settings");
+    const QString notice = LangRow(NoComputerShutdownRow);
+    UserNotice::tell(line, notice.isEmpty() ? line : notice);
 }
 
 void StartSysShuntDown(qint16 InTime)

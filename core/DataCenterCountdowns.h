@@ -29,6 +29,12 @@ bool IsRestoreMinutes(int minutes);
 // configuration is read.
 void ReportRefusedDelays();
 
+// Says once, at the start, when no computer shutdown is set for a power
+// failure or a low battery (the values of a missing configuration file): on
+// battery the computer would run until the UPS is empty. A notice on the
+// message line and a line on standard error.
+void ReportNoComputerShutdown();
+
 // Starts the computer countdown, or shortens it (the shortest pending one
 // wins). Minutes it cannot carry are refused with an error line.
 void StartSysShuntDown(qint16 InTime);

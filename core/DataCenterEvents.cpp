@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/DateText.h"
 #include "platform/Launch.h"
+#include "platform/StandardError.h"
 #include "platform/WatchedRun.h"
 #include "platform/forms/FormRegistry.h"
 #include "settings/Form5.h"
@@ -304,6 +305,10 @@ QString historyLine(const QString &text)
 void AddRecentEvent(const QString &text)
 {
     MessageHistory::instance().add(historyLine(text));
+    // The journal tells what the message line tells (the service has no
+    // window); it keeps its own time.
+    if (!text.isEmpty())
+        korva::StandardError::say(text);
 }
 
 void AddRecentNotice(const QString &text)

@@ -73,10 +73,13 @@ void ResetBatteryLow();
 // flags and the load. Never raises a failure.
 void CheckUPSState();
 
-// Pushes "<date and time>  <text>" into the message history.
+// Pushes "<date and time>  <text>" into the message history and says the
+// text once on standard error (the journal, for the service).
 void AddRecentEvent(const QString &text);
 // The same for a notice the user must act on: it stays the line the message
-// line shows until the next notice (MessageHistory::addNotice).
+// line shows until the next notice (MessageHistory::addNotice). It is not
+// said on standard error here: UserNotice::tell, its caller, says the
+// notice's error line there.
 void AddRecentNotice(const QString &text);
 
 // Does nothing: a place for diagnostic texts (the tray update passes one).

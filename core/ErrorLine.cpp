@@ -28,6 +28,17 @@ int openFailureNumber(int comNumber)
     return device.isEmpty() || !QFileInfo::exists(device) ? InvalidPort : PortUnavailable;
 }
 
+QString serialPortName(int comNumber)
+{
+    const QString device = korva::PortMap::device(comNumber);
+    return QStringLiteral("COM%1 (%2)").arg(QString::number(comNumber), device.isEmpty() ? QStringLiteral("no device") : device);
+}
+
+QString usbPortName(const QString &device)
+{
+    return QStringLiteral("USB port 800 (%1)").arg(device.isEmpty() ? QStringLiteral("no device found") : device);
+}
+
 void add(const QString &place, int number, const QString &tail)
 {
     addText(place + QString::number(number) + tail);
@@ -36,6 +47,11 @@ void add(const QString &place, int number, const QString &tail)
 void addText(const QString &text)
 {
     korva::ErrorList::instance().addTimedLine(timeText(), text);
+}
+
+void addPortFailure(const QString &port, const QString &failed, const QString &reason, int number)
+{
+    addText(QStringLiteral("%1: %2: %3 (error %4)").arg(port, failed, reason, QString::number(number)));
 }
 
 } // namespace ErrorLine

@@ -1,8 +1,8 @@
 #pragma once
-// Error lines of the UPS link and the web server: the time of day in the
-// system's time format, a fixed text naming the place, the error number and
-// sometimes a fixed tail, joined without blanks. They go to the program's
-// error list (newest first), which the error-list window Form13 shows.
+// Error lines of the UPS link, the web server and the rest: the time of day
+// in the system's time format and a text. They go to the program's error
+// list (newest first), which the error-list window Form13 shows, and to
+// standard error.
 
 #include <QString>
 
@@ -18,16 +18,18 @@ enum Number : int {
     PortNotOpen = 8018,      // the operation needs an open port
 };
 
-// Fixed texts of the places.
-inline const QString SendStep = QStringLiteral("form12傳送資料發生");
-inline const QString ReceiveStep = QStringLiteral("form12 Comm RECEive DATA ERROR");
-inline const QString UsbConnect = QStringLiteral("form12 USB連接");
-inline const QString ComOpen = QStringLiteral("form12 com開啟");
+// The fixed tail of the web server's own lines.
 inline const QString ErrorTail = QStringLiteral("錯誤");
 
 // The number for a serial port that could not be opened: no device under
 // that number, or a device that refused.
 int openFailureNumber(int comNumber);
+
+// A port of the link as the user chose it, with its device: "COM9
+// (/dev/ttyS8)", "COM17 (no device)"; "USB port 800 (/dev/hidraw0)", "USB
+// port 800 (no device found)".
+QString serialPortName(int comNumber);
+QString usbPortName(const QString &device);
 
 // The current time of day as the system's time format writes it.
 QString timeText();
@@ -37,5 +39,12 @@ void add(const QString &place, int number, const QString &tail = QString());
 
 // Adds the line time + text to the error list.
 void addText(const QString &text);
+
+// Adds the line of a port that failed: "<port>: <failed>: <reason> (error
+// <number>)", as in "COM9 (/dev/ttyS8): cannot open: No such file or
+// directory (error 8002)". The reason is the system's, in words; the same
+// failure again is the same line, so a port that fails every second is
+// said once per streak on standard error.
+void addPortFailure(const QString &port, const QString &failed, const QString &reason, int number);
 
 } // namespace ErrorLine

@@ -148,6 +148,7 @@ void Form12::startUp()
 
         korva::forms().setFormOpen(Number, true);
         DataCenter::ReportRefusedDelays();
+        DataCenter::ReportNoComputerShutdown();
         DataCenter::InitDatabase();
         m_poll.LinkFlag = 0;
         m_usb.HidOpen = 0;

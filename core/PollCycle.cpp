@@ -18,14 +18,9 @@ const QString StatusQuery = QStringLiteral("Q1");
 const QString RatingQuery = QStringLiteral("F");
 const QString InfoQuery = QStringLiteral("I");
 
-void sendError(int number)
+QString cannotSend(const QString &command)
 {
-    ErrorLine::add(ErrorLine::SendStep, number, ErrorLine::ErrorTail);
-}
-
-void receiveError(int number)
-{
-    ErrorLine::add(ErrorLine::ReceiveStep, number);
+    return QStringLiteral("cannot send ") + command;
 }
 
 } // namespace
@@ -57,8 +52,9 @@ void PollCycle::serialSend()
 {
     // A closed port is reopened whatever the link state, so that a port that
     // failed while linked comes back by itself.
-    if (!MSComm1.portOpen() && !MSComm1.setPortOpen(true)) {
-        sendError(ErrorLine::openFailureNumber(MSComm1.commPort()));
+    QString why;
+    if (!MSComm1.portOpen() && !MSComm1.setPortOpen(true, &why)) {
+        portError(QStringLiteral("cannot open"), why, ErrorLine::openFailureNumber(MSComm1.commPort()));
         return;
     }
     if (LinkFlag == 0) {
@@ -102,7 +98,7 @@ bool PollCycle::acceptCommand(const QString &command)
     // Only commands of the protocol reach the UPS; anything else (a CR
     // inside, an unknown text, minutes the command cannot carry) is dropped.
     UserCommand.clear();
-    sendError(ErrorLine::InvalidCall);
+    portError(cannotSend(command), QStringLiteral("not a command of the protocol"), ErrorLine::InvalidCall);
     return false;
 }
 
@@ -114,9 +110,10 @@ bool PollCycle::identityMissing() const
 
 bool PollCycle::writeLine(const QString &command)
 {
-    if (MSComm1.output(command + UpsProtocol::CR))
+    QString why;
+    if (MSComm1.output(command + UpsProtocol::CR, &why))
         return true;
-    sendError(MSComm1.portOpen() ? ErrorLine::PortUnavailable : ErrorLine::PortNotOpen);
+    portError(cannotSend(command), why, MSComm1.portOpen() ? ErrorLine::PortUnavailable : ErrorLine::PortNotOpen);
     return false;
 }
 
@@ -131,8 +128,8 @@ void PollCycle::ReceiveTimer_Timer()
         loseLinkBeyond(MissLimit);
         if (ConnectType == UsbLinkType && m_usb)
             usbReceive();
-    } catch (const std::exception &) {
-        receiveError(ErrorLine::InternalError);
+    } catch (const std::exception &e) {
+        portError(QStringLiteral("the receive step failed"), QString::fromLocal8Bit(e.what()), ErrorLine::InternalError);
     }
 }
 
@@ -151,7 +148,7 @@ void PollCycle::serialReceive()
     if (!MSComm1.portOpen()) {
         // A port that cannot be read counts as a silent UPS, so a link whose
         // port failed is declared lost like any other.
-        receiveError(ErrorLine::PortNotOpen);
+        portError(QStringLiteral("cannot receive"), QStringLiteral("the port is not open"), ErrorLine::PortNotOpen);
         countMiss();
         return;
     }
@@ -274,11 +271,23 @@ QString PollCycle::sendUsbCommand(const QString &command)
 void PollCycle::reportUsbCommand(const QString &command, const QString &result)
 {
     if (result == UsbTransport::NoResponse)
-        sendError(ErrorLine::InvalidCall);          // a command the device's reports cannot carry
+        portError(cannotSend(command), QStringLiteral("the device's reports cannot carry this command"), ErrorLine::InvalidCall);
     else if (result == UsbTransport::NotLink)
-        sendError(ErrorLine::PortNotOpen);
+        portError(cannotSend(command), QStringLiteral("the device is not open"), ErrorLine::PortNotOpen);
     else if (result == UsbTransport::WriteFailed)
-        sendError(ErrorLine::PortUnavailable);
+        portError(cannotSend(command), m_usb->errorString(), ErrorLine::PortUnavailable);
     else
         UserCommandSent(command);
+}
+
+QString PollCycle::portName() const
+{
+    if (ConnectType == UsbLinkType)
+        return ErrorLine::usbPortName(m_usb ? m_usb->deviceName() : QString());
+    return ErrorLine::serialPortName(MSComm1.commPort());
+}
+
+void PollCycle::portError(const QString &failed, const QString &reason, int number) const
+{
+    ErrorLine::addPortFailure(portName(), failed, reason, number);
 }

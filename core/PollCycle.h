@@ -92,6 +92,11 @@ private:
     void loseLinkBeyond(int limit);
     void countMiss();
     bool identityMissing() const;
+    // The link's port as the user chose it, with its device.
+    QString portName() const;
+    // The error line of a step whose port failed: the port, what failed and
+    // the reason in words, with the error number.
+    void portError(const QString &failed, const QString &reason, int number) const;
 
     UsbTransport *m_usb = nullptr;
 };

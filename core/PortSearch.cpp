@@ -26,8 +26,9 @@ void panelStep(Step &&step)
 {
     try {
         step();
-    } catch (const std::exception &) {
-        ErrorLine::add(ErrorLine::UsbConnect, ErrorLine::InternalError, ErrorLine::ErrorTail);
+    } catch (const std::exception &e) {
+        ErrorLine::addText(QStringLiteral("port search: the progress panel failed: %1 (error %2)")
+                               .arg(QString::fromLocal8Bit(e.what()), QString::number(ErrorLine::InternalError)));
     }
 }
 
@@ -135,10 +136,12 @@ bool PortSearch::probeSerial(int port)
         // The probe speaks at the link's own rate: a UPS found here is then
         // polled at the same settings.
         MSComm2.setSettings(PollCycle::LinkSettings);
-        if (MSComm2.setPortOpen(true)) {
+        QString why;
+        if (MSComm2.setPortOpen(true, &why)) {
             MSComm2.output(QStringLiteral("Q1") + CR);
         } else {
-            ErrorLine::add(ErrorLine::ComOpen, ErrorLine::openFailureNumber(port), ErrorLine::ErrorTail);
+            ErrorLine::addPortFailure(ErrorLine::serialPortName(port), QStringLiteral("the port search cannot open it"), why,
+                                      ErrorLine::openFailureNumber(port));
         }
     }
     const QString reply = DataCenter::WaitReply(MSComm2, CR, SerialReplyWaitMs);

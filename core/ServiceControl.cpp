@@ -1,6 +1,7 @@
 #include "core/ServiceControl.h"
 
 #include "platform/Launch.h"
+#include "platform/PrintableLine.h"
 
 #include <QDir>
 #include <QFile>
@@ -182,6 +183,7 @@ void ServiceControl::logEvent(int type, int id, const QString &text)
 {
     const int priority = type == 1 ? LOG_ERR : type == 2 ? LOG_WARNING : LOG_INFO;
     openlog("KorvaService", LOG_PID, LOG_DAEMON);
-    syslog(priority, "%s", QStringLiteral("[%1] %2").arg(id).arg(text).toUtf8().constData());
+    // One line in the journal, as every line the program writes there.
+    syslog(priority, "%s", korva::printableLine(QStringLiteral("[%1] %2").arg(id).arg(text)).toUtf8().constData());
     closelog();
 }

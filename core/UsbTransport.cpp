@@ -76,7 +76,7 @@ void UsbTransport::reportOpenFailures()
     for (const QString &failure : m_device.openFailures()) {
         if (!m_reportedOpenFailures.contains(failure)) {
             m_reportedOpenFailures.insert(failure);
-            ErrorLine::addText(QStringLiteral("USB: ") + failure);
+            ErrorLine::addText(QStringLiteral("USB port 800: ") + failure);
         }
     }
 }
@@ -92,6 +92,7 @@ void UsbTransport::Action()
     if (found) {
         HidOpen = 1;
         Text2 = 0;
+        m_lastDevice = m_device.devicePath();
     } else if (countFailure()) {
         HidOpen = 0;
     }
@@ -176,6 +177,11 @@ QString UsbTransport::SentCommand(const QString &SelStr)
         return QString();
     close();
     return NotLink;
+}
+
+QString UsbTransport::deviceName() const
+{
+    return m_lastDevice;
 }
 
 void UsbTransport::close()

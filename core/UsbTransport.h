@@ -46,6 +46,11 @@ public:
     bool GetReceive(QByteArray &InFeatureReportBuffer, int NumPorts);
     // Closes the device (the port switch).
     void close();
+    // The device opened last (the one open now while HidOpen is 1); empty
+    // while none was ever found.
+    QString deviceName() const;
+    // The device's reason of its last failure.
+    QString errorString() const { return m_device.errorString(); }
 
     // The report bytes (before zero filling) for a command text, or nothing
     // when the text is not one the transport knows.
@@ -71,5 +76,6 @@ private:
     void reportOpenFailures();
 
     korva::HidDevice &m_device;
+    QString m_lastDevice;
     QSet<QString> m_reportedOpenFailures;
 };

@@ -2,8 +2,7 @@
 
 #include "core/DataCenterEvents.h"
 #include "core/ErrorLine.h"
-
-#include <cstdio>
+#include "platform/StandardError.h"
 
 namespace UserNotice {
 
@@ -14,14 +13,15 @@ void tell(const QString &text)
 
 void tell(const QString &line, const QString &messageLine)
 {
+    // The error line is what standard error gets; the notice on the
+    // message line is not said there a second time.
     ErrorLine::addText(line);
     DataCenter::AddRecentNotice(messageLine);
 }
 
 void toStandardError(const QString &text)
 {
-    std::fprintf(stderr, "Korva: %s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
+    korva::StandardError::say(text);
 }
 
 } // namespace UserNotice

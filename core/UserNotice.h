@@ -12,14 +12,15 @@
 namespace UserNotice {
 
 // An error line (which the error list also says on standard error) and a
-// notice on the message line, which stays in sight until the next notice.
+// notice on the message line, which stays in sight until the next notice;
+// standard error gets the line once, the error line's.
 void tell(const QString &text);
 // The same with the error line for the administrator and, in the user's
 // language, the message line.
 void tell(const QString &line, const QString &messageLine);
 
-// One line "Korva: <text>" on standard error only, for what is no error
-// line (the program ends, or nothing shows the list yet).
+// One line "<program name>: <text>" on standard error only, for what is no
+// error line (the program ends, or nothing shows the list yet).
 void toStandardError(const QString &text);
 
 } // namespace UserNotice

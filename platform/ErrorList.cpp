@@ -1,6 +1,7 @@
 #include "platform/ErrorList.h"
 
-#include <QCoreApplication>
+#include "platform/PrintableLine.h"
+#include "platform/StandardError.h"
 
 namespace korva {
 
@@ -12,14 +13,16 @@ ErrorList &ErrorList::instance()
 
 void ErrorList::addLine(const QString &line)
 {
-    m_echo.say(line, line);
-    insert(line);
+    const QString printable = printableLine(line);
+    m_echo.say(printable, printable);
+    insert(printable);
 }
 
 void ErrorList::addTimedLine(const QString &time, const QString &text)
 {
-    m_echo.say(text, QCoreApplication::applicationName() + QLatin1String(": ") + text);
-    insert(time + text);
+    const QString printable = printableLine(text);
+    m_echo.say(printable, StandardError::named(printable));
+    insert(time + printable);
 }
 
 void ErrorList::insert(const QString &line)

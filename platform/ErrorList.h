@@ -10,7 +10,9 @@ namespace korva {
 // The program's error lines, newest first. The error-list window shows them,
 // but nothing shows that window: every line also goes to standard error (the
 // journal, for the service), a line that repeats every second once per
-// streak, with a line when the streak ends.
+// streak, with a line when the streak ends. A line enters as one printable
+// line (printableLine): text from outside inside it cannot break it in two
+// or carry terminal sequences, in the list or on standard error.
 class ErrorList : public QObject
 {
     Q_OBJECT
@@ -20,7 +22,7 @@ public:
     static ErrorList &instance();
 
     // Inserts at the top; only the newest MaxLines lines are kept. The line
-    // goes to standard error as it stands.
+    // goes to standard error as it stands (made printable).
     void addLine(const QString &line);
     // Inserts the line time + text; standard error gets the program's name
     // and the text (the journal has its own time), and repeats are known by

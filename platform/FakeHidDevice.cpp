@@ -26,6 +26,7 @@ bool FakeHidDevice::open(quint16 vendor, quint16 product)
     for (const Info &info : m_devices) {
         if (info.vendorId == vendor && info.productId == product) {
             m_open = true;
+            m_path = info.path;
             ++m_openCount;
             m_error.clear();
             return true;
@@ -39,6 +40,11 @@ bool FakeHidDevice::open(quint16 vendor, quint16 product)
 bool FakeHidDevice::isOpen() const
 {
     return m_open;
+}
+
+QString FakeHidDevice::devicePath() const
+{
+    return m_open ? m_path : QString();
 }
 
 bool FakeHidDevice::setFeature(const QByteArray &report)

@@ -17,6 +17,7 @@ public:
     QList<Info> enumerate() override;
     bool open(quint16 vendor, quint16 product) override;
     bool isOpen() const override;
+    QString devicePath() const override;
     bool setFeature(const QByteArray &report) override;
     bool getFeature(QByteArray &report) override;
     void close() override;
@@ -47,6 +48,7 @@ private:
 
     QList<Info> m_devices;
     bool m_open = false;
+    QString m_path;
     bool m_failOpen = false;
     bool m_failSet = false;
     bool m_failGet = false;

@@ -28,6 +28,8 @@ public:
     // and the reason.
     virtual QStringList openFailures() const { return {}; }
     virtual bool isOpen() const = 0;
+    // The path of the open device; empty while none is open.
+    virtual QString devicePath() const { return {}; }
     // Sends a feature report; byte 0 is the report id.
     virtual bool setFeature(const QByteArray &report) = 0;
     // Reads a feature report: on entry byte 0 holds the report id and the

@@ -78,8 +78,9 @@ bool HidrawDevice::openPath(const QString &path)
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
-        return fail(QStringLiteral("Cannot open %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        return fail(QStringLiteral("cannot open %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     m_fd = fd;
+    m_path = path;
     m_error.clear();
     return true;
 }
@@ -153,6 +154,7 @@ void HidrawDevice::close()
         ::close(m_fd);
         m_fd = -1;
     }
+    m_path.clear();
 }
 
 QString HidrawDevice::errorString() const

@@ -22,6 +22,7 @@ public:
     bool open(quint16 vendor, quint16 product) override;
     QStringList openFailures() const override { return m_openFailures; }
     bool isOpen() const override;
+    QString devicePath() const override { return m_path; }
     bool setFeature(const QByteArray &report) override;
     bool getFeature(QByteArray &report) override;
     void close() override;
@@ -40,6 +41,7 @@ private:
     QString m_sysClassDir;
     QString m_devDir;
     int m_fd = -1;
+    QString m_path;
     QString m_error;
     QStringList m_openFailures;
 };

@@ -67,7 +67,7 @@ void SerialLink::closePort()
 bool SerialLink::setCommPort(int comNumber, QString *error)
 {
     if (m_port.isOpen())
-        return failWith(error, QStringLiteral("Port already open"));
+        return failWith(error, QStringLiteral("the port is open"));
     m_comNumber = comNumber;
     return succeed(error);
 }
@@ -144,8 +144,7 @@ bool SerialLink::applySettings(QString *error)
         && m_port.setDataBits(m_settings.dataBits) && m_port.setStopBits(m_settings.stopBits)
         && m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (!ok)
-        return failWith(error, QStringLiteral("Cannot apply settings %1 to %2: %3")
-                                   .arg(m_settingsText, m_device, m_port.errorString()));
+        return failWith(error, QStringLiteral("cannot apply the settings %1: %2").arg(m_settingsText, m_port.errorString()));
     return succeed(error);
 }
 
@@ -157,18 +156,18 @@ bool SerialLink::setPortOpen(bool open, QString *error)
         return succeed(error);
     }
     if (m_port.isOpen())
-        return failWith(error, QStringLiteral("Port already open"));
+        return failWith(error, QStringLiteral("the port is open already"));
 
     const QString device = PortMap::device(m_comNumber);
     if (device.isEmpty())
-        return failWith(error, QStringLiteral("COM%1 has no device").arg(m_comNumber));
+        return failWith(error, QStringLiteral("no device is mapped to this port number"));
     const QString held = canonicalDevice(device);
     if (devicesInUse().contains(held))
-        return failWith(error, QStringLiteral("Cannot open COM%1 (%2): already in use").arg(m_comNumber).arg(device));
+        return failWith(error, QStringLiteral("the device is in use by another link of this program"));
     m_port.setPortName(device);
     m_port.clearError();
     if (!m_port.open(QIODevice::ReadWrite))
-        return failWith(error, QStringLiteral("Cannot open COM%1 (%2): %3").arg(m_comNumber).arg(device, m_port.errorString()));
+        return failWith(error, m_port.errorString());
     devicesInUse().insert(held);
     m_device = held;
     if (!applySettings(error)) {
@@ -187,7 +186,7 @@ bool SerialLink::portOpen() const
 bool SerialLink::output(const QString &text, QString *error)
 {
     if (!m_port.isOpen())
-        return failWith(error, QStringLiteral("Port is not open"));
+        return failWith(error, QStringLiteral("the port is not open"));
     const QByteArray bytes = text.toLatin1();
     // Straight to the device when nothing waits before it: a command of a
     // few bytes goes out whole, with no write buffer and notifier round in
@@ -197,11 +196,11 @@ bool SerialLink::output(const QString &text, QString *error)
     if (sent == bytes.size())
         return succeed(error);
     if (m_port.write(bytes.mid(sent)) != bytes.size() - sent)
-        return failWith(error, QStringLiteral("Cannot write to %1: %2").arg(m_device, m_port.errorString()));
+        return failWith(error, m_port.errorString());
     // Push the bytes out now instead of at the next turn of the event loop.
     m_port.flush();
     if (!m_port.isOpen())
-        return failWith(error, QStringLiteral("Link lost while writing"));
+        return failWith(error, QStringLiteral("the device went away while writing"));
     return succeed(error);
 }
 
@@ -237,10 +236,10 @@ bool SerialLink::input(QString &received, QString *error)
 {
     received.clear();
     if (!m_port.isOpen())
-        return failWith(error, QStringLiteral("Port is not open"));
+        return failWith(error, QStringLiteral("the port is not open"));
     readPending();
     if (!m_port.isOpen())
-        return failWith(error, QStringLiteral("Link lost while reading"));
+        return failWith(error, QStringLiteral("the device went away while reading"));
     received = QString::fromLatin1(m_port.readAll());
     return succeed(error);
 }

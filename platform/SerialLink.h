@@ -9,7 +9,8 @@ namespace korva {
 // The serial link the monitor talks through: a port number resolved by the
 // port map, a settings text such as "2400,n,8,1", open/close, write text as
 // Latin-1 bytes, take everything received. Every failure is a false return
-// with an error text, never an exception.
+// with an error text, never an exception: the reason alone (the system's,
+// in words, where it has one), for the caller names the port.
 class SerialLink : public QObject
 {
     Q_OBJECT

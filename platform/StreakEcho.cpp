@@ -1,10 +1,9 @@
 #include "platform/StreakEcho.h"
 
 #include "platform/Clock.h"
+#include "platform/StandardError.h"
 
 #include <QTimer>
-
-#include <cstdio>
 
 namespace korva {
 
@@ -24,7 +23,7 @@ void StreakEcho::say(const QString &text, const QString &said)
     }
     if (it != m_streaks.end())
         endQuietStreaks();
-    write(said);
+    StandardError::write(said);
     m_streaks.insert(text, Streak{said, now, Clock::now(), 0});
     checkLater();
 }
@@ -38,23 +37,13 @@ void StreakEcho::endQuietStreaks()
             continue;
         }
         if (it->repeats > 0)
-            write(QStringLiteral("%1 (came %2 more times, the last at %3; no longer)")
+            StandardError::write(QStringLiteral("%1 (came %2 more times, the last at %3; no longer)")
                       .arg(it->said)
                       .arg(it->repeats)
                       .arg(it->lastAt.toString(QStringLiteral("HH:mm:ss"))));
         it = m_streaks.erase(it);
     }
     checkLater();
-}
-
-void StreakEcho::write(const QString &line) const
-{
-    if (m_sink) {
-        m_sink(line);
-        return;
-    }
-    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
-    std::fflush(stderr);
 }
 
 void StreakEcho::checkLater()

@@ -5,8 +5,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
 namespace korva {
 
 // Says lines on standard error (the journal, for the service) without
@@ -20,7 +18,6 @@ public:
     // A little over a minute: lines that come every second, and those of
     // the minute tick, make streaks.
     static constexpr qint64 StreakGapMs = 65000;
-    using Sink = std::function<void(const QString &)>;
 
     // `text` is what makes two lines the same; `said` what is written when
     // it begins a streak (text with a prefix, say).
@@ -28,9 +25,6 @@ public:
     // Ends the streaks whose line has not come for StreakGapMs; runs by
     // itself every second while a line is remembered.
     void endQuietStreaks();
-
-    // Where the lines go (standard error unless set); tests record them.
-    void setSink(Sink sink) { m_sink = std::move(sink); }
 
 private:
     struct Streak
@@ -40,11 +34,9 @@ private:
         QDateTime lastAt;
         int repeats = 0;
     };
-    void write(const QString &line) const;
     void checkLater();
 
     QHash<QString, Streak> m_streaks;
-    Sink m_sink;
     bool m_checkPending = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Launch.h"
+#include "platform/StandardError.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -10,7 +11,6 @@
 #include <QTimer>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -195,11 +195,12 @@ void WatchedRun::finished(int exitCode, QProcess::ExitStatus status)
     --runningCount;
     waiting().removeOne(this);
     const QByteArray errors = standardError();
-    if (!errors.isEmpty()) {
-        std::fwrite(errors.constData(), 1, size_t(errors.size()), stderr);
-        if (!errors.endsWith('\n'))
-            std::fputc('\n', stderr);
-        std::fflush(stderr);
+    // Passed on line by line, made printable like the monitor's own lines:
+    // what the program wrote may carry text from outside (a gateway's answer).
+    const QStringList lines = QString::fromLocal8Bit(errors).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (!line.isEmpty())
+            StandardError::write(line);
     }
     if (m_failed && (status != QProcess::NormalExit || exitCode != 0)) {
         const Failed failed = std::exchange(m_failed, {});

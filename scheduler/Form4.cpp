@@ -11,6 +11,7 @@
 #include "scheduler/SchedulerPictures.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
+#include "platform/StandardError.h"
 #include "platform/Twips.h"
 #include "platform/VbRuntime.h"
 #include "platform/forms/EventGuard.h"
@@ -199,11 +200,14 @@ void Form4::ReNewTodayEvent(qint16 Inyear, qint16 Inmonth, qint16 Inday)
         return;
     const QString overflow = QStringLiteral("Load todayschedule error! more then 100 event!");
     // Only a main window that is there gets the line: loading it here would
-    // leave a hidden window painting for the rest of the run.
-    if (auto *main = dynamic_cast<Form1 *>(korva::forms().loadedForm(Form1::Number)))
+    // leave a hidden window painting for the rest of the run. Standard error
+    // gets it once either way, as it gets every line of the message line.
+    if (auto *main = dynamic_cast<Form1 *>(korva::forms().loadedForm(Form1::Number))) {
         main->Combo1->AddItem(overflow, 0);
-    else
+        korva::StandardError::say(overflow);
+    } else {
         ErrorLine::addText(overflow);
+    }
 }
 
 bool Form4::ReNewRunTodayEvent(qint16 Inyear, qint16 Inmonth, qint16 Inday)

@@ -4,20 +4,9 @@
 #include "smssender/SmsTexts.h"
 
 #include "platform/ProgramFolder.h"
-
-#include <cstdio>
+#include "platform/StandardError.h"
 
 namespace txtsend {
-
-namespace {
-
-void logLine(const QString &line)
-{
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
-}
-
-} // namespace
 
 TxtsendProgram::TxtsendProgram(const SmsOptions &options, bool nobodyWatching, QObject *parent)
     : QObject(parent)
@@ -39,7 +28,7 @@ void TxtsendProgram::start()
         texts = SmsTexts::InitLanguage(korva::ProgramFolder::resolve(QStringLiteral("\\database\\LangData.db")),
                                        m_options.language, &error);
         if (!error.isEmpty())
-            logLine(QStringLiteral("TXTSEND: language texts not read: ") + error);
+            korva::StandardError::write(QStringLiteral("TXTSEND: language texts not read: ") + error);
     }
     const GatewaySettings settings = GatewaySettings::load(korva::ProgramFolder::resolve(GatewaySettings::fileName()));
     m_sender = std::make_unique<SmsSender>(texts, settings, m_options.testMode);
@@ -57,7 +46,9 @@ void TxtsendProgram::start()
 
 void TxtsendProgram::onFinished(const SmsOutcome &outcome)
 {
-    logLine(outcome.logLine());
+    // The gateway's answer is text from outside: the line goes out
+    // printable, into Korva's journal when Korva started this program.
+    korva::StandardError::write(outcome.logLine());
     if (m_endsByItself)
         end(outcome.exitStatus());
 }

@@ -1,8 +1,8 @@
 #include "web/WebSever.h"
 
 #include "core/DataCenterEvents.h"
-#include "core/ErrorLine.h"
 #include "core/Settings.h"
+#include "core/UserNotice.h"
 #include "platform/Clock.h"
 #include "platform/DateText.h"
 #include "platform/LocalAddress.h"
@@ -61,8 +61,8 @@ void StartWebServer()
     }
     ServerURL.clear();
     // A notice: the line stays in sight past the program start and the link.
-    DataCenter::AddRecentNotice(now + QStringLiteral("HTTP Fail ,  Port") + QString::number(port) + QStringLiteral("Error"));
-    ErrorLine::addText(QStringLiteral("web server: cannot listen: ") + error);
+    UserNotice::tell(QStringLiteral("web server: cannot listen: ") + error,
+                     now + QStringLiteral("HTTP Fail ,  Port") + QString::number(port) + QStringLiteral("Error"));
 }
 
 void StopWebServer()

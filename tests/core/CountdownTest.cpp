@@ -4,6 +4,7 @@
 
 #include "EventsFixture.h"
 
+#include "core/CoreTexts.h"
 #include "core/DataCenterCountdowns.h"
 #include "core/DataCenterDatabase.h"
 #include "core/DataCenterEvents.h"
@@ -15,6 +16,7 @@
 #include "core/UserCommandSlot.h"
 #include "platform/Clock.h"
 #include "platform/ErrorList.h"
+#include "platform/StandardError.h"
 #include "platform/forms/FormRegistry.h"
 
 #include <QTimer>
@@ -116,6 +118,40 @@ TEST_F(CountdownTest, DelaysTheCountdownsCannotCarryAreReportedAtTheStart)
     ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.join(u'\n').contains(QLatin1String("PowerFailUPSTime of 120 minutes")));
     EXPECT_TRUE(lines.join(u'\n').contains(QLatin1String("BatLowSysTime of -5 minutes")));
+}
+
+// Out of the box (the values of a missing configuration file) no computer
+// shutdown is set for a power failure or a low battery: the start says so,
+// once, on the message line in the user's language, where it stays, and on
+// standard error. Either shutdown set, nothing is said.
+TEST_F(CountdownTest, NoComputerShutdownSetIsSaidAtTheStart)
+{
+    coreTexts().langText = [](int row) { return QStringLiteral("[%1]").arg(row); };
+    QStringList said;
+    korva::StandardError::setSink([&](const QString &line) { said << line; });
+    const struct {
+        bool powerFail;
+        bool batteryLow;
+        bool told;
+    } cases[] = {{false, false, true}, {true, false, false}, {false, true, false}, {true, true, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.powerFail << c.batteryLow);
+        MessageHistory::instance().clear();
+        korva::ErrorList::instance().clear();
+        said.clear();
+        settings().PowerFailSysOn = c.powerFail;
+        settings().BatLowSysOn = c.batteryLow;
+        ReportNoComputerShutdown();
+        EventProgramStart();
+        const QString line = QStringLiteral("no computer shutdown is set for a power failure or a low battery");
+        MessageHistory &history = MessageHistory::instance();
+        const QString shown = history.lines().at(history.visibleIndex());
+        EXPECT_EQ(shown.endsWith(QLatin1String("  [282]")), c.told) << shown.toStdString();
+        EXPECT_EQ(said.filter(line).size(), c.told ? 1 : 0) << said.join(u'\n').toStdString();
+        EXPECT_TRUE(said.filter(QStringLiteral("[282]")).isEmpty());
+    }
+    korva::StandardError::setSink({});
+    coreTexts() = CoreTexts{};
 }
 
 TEST_F(CountdownTest, CountdownLabels)

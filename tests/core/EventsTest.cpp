@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/ErrorList.h"
 #include "platform/LocalAddress.h"
+#include "platform/StandardError.h"
 #include "platform/WatchedRun.h"
 #include "platform/forms/FormRegistry.h"
 
@@ -282,7 +283,7 @@ TEST_F(EventsTest, AnAlertThatDidNotGoOutIsSaidWhereItIsSeen)
 {
     coreTexts().langText = [](int row) { return QStringLiteral("[%1]").arg(row); };
     QStringList standardError;
-    korva::ErrorList::instance().echo().setSink([&](const QString &line) { standardError << line; });
+    korva::StandardError::setSink([&](const QString &line) { standardError << line; });
     Settings &s = settings();
     s.MailOn[ConnectOK - 1] = s.SmsOn[ConnectOK - 1] = true;
     struct Case {
@@ -316,10 +317,13 @@ TEST_F(EventsTest, AnAlertThatDidNotGoOutIsSaidWhereItIsSeen)
         EXPECT_TRUE(history.entry(0).endsWith(QLatin1String("  UPS shutdown"))) << "added below the notice";
         ASSERT_EQ(errors().size(), 1) << errors().join(u'\n').toStdString();
         EXPECT_TRUE(errors().first().contains(c.errorLine)) << errors().first().toStdString();
-        ASSERT_EQ(standardError.size(), 1);
-        EXPECT_TRUE(standardError.first().contains(c.errorLine)) << standardError.first().toStdString();
+        // The error line once; the notice on the message line is not said a
+        // second time. The two events are said as their lines.
+        EXPECT_EQ(standardError.filter(c.errorLine).size(), 1) << standardError.join(u'\n').toStdString();
+        EXPECT_TRUE(standardError.filter(c.notice).isEmpty()) << standardError.join(u'\n').toStdString();
+        EXPECT_EQ(standardError.size(), 3) << standardError.join(u'\n').toStdString();
     }
-    korva::ErrorList::instance().echo().setSink({});
+    korva::StandardError::setSink({});
 }
 
 namespace {
@@ -352,7 +356,7 @@ TEST_F(EventsTest, AnAlertProgramThatFailsIsSaidWhereItIsSeen)
 {
     coreTexts().langText = [](int row) { return QStringLiteral("[%1]").arg(row); };
     QStringList standardError;
-    korva::ErrorList::instance().echo().setSink([&](const QString &line) { standardError << line; });
+    korva::StandardError::setSink([&](const QString &line) { standardError << line; });
     const EnvVar home("KORVA_HOME", folder.path().toUtf8());   // TXTSEND's folder, for its txtsend.ini
     QFile(QDir(folder.path()).filePath(QStringLiteral("txtsend.ini"))).open(QIODevice::WriteOnly);
     struct Case {
@@ -387,10 +391,12 @@ TEST_F(EventsTest, AnAlertProgramThatFailsIsSaidWhereItIsSeen)
         const QString errorLine = QStringLiteral("event 3 %1: ").arg(c.sms ? "SMS" : "mail");
         ASSERT_EQ(errors().size(), 1) << errors().join(u'\n').toStdString();
         EXPECT_TRUE(errors().first().contains(errorLine)) << errors().first().toStdString();
-        ASSERT_EQ(standardError.size(), 1);
-        EXPECT_TRUE(standardError.first().contains(errorLine)) << standardError.first().toStdString();
+        // The error line once; the notice on the message line is not said a
+        // second time.
+        EXPECT_EQ(standardError.filter(errorLine).size(), 1) << standardError.join(u'\n').toStdString();
+        EXPECT_TRUE(standardError.filter(c.said).isEmpty()) << standardError.join(u'\n').toStdString();
     }
-    korva::ErrorList::instance().echo().setSink({});
+    korva::StandardError::setSink({});
 }
 
 // An alert program that has not ended five minutes on is said once as an

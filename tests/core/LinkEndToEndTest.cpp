@@ -112,7 +112,7 @@ TEST_F(LinkEndToEndTest, ReadingsMatchTheSimulatorAndStatusIsAskedEveryTwoSecond
     EXPECT_EQ(sendTickOf(commands[2]) - sendTickOf(commands[1]), 2);   // Q1 .. F
     EXPECT_EQ(loggedTexts().count(QStringLiteral("F")), 1);
     EXPECT_EQ(loggedTexts().count(QStringLiteral("I")), 1);
-    EXPECT_TRUE(korva::ErrorList::instance().lines().filter(QStringLiteral("form12")).isEmpty());
+    EXPECT_TRUE(korva::ErrorList::instance().lines().filter(QStringLiteral("(error ")).isEmpty());
 }
 
 TEST_F(LinkEndToEndTest, SilenceLosesTheLinkAfterAboutFourSecondsAndItReturns)
@@ -181,7 +181,7 @@ TEST_F(LinkEndToEndTest, OnlyCommandsOfTheProtocolReachTheUps)
     EXPECT_TRUE(texts.contains(QStringLiteral("T")));
     EXPECT_FALSE(texts.contains(QStringLiteral("S01")));
     EXPECT_FALSE(texts.contains(QStringLiteral("T5")));
-    EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("form12傳送資料發生5錯誤")).size(), 1);
+    EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral(": cannot send T5\\rS01: not a command of the protocol (error 5)")).size(), 1);
 }
 
 } // namespace

@@ -7,6 +7,11 @@
 #include "core/PollCycle.h"
 #include "core/Settings.h"
 #include "platform/ErrorList.h"
+#include "platform/PrintableLine.h"
+#include "platform/StandardError.h"
+
+#include <QFile>
+#include <QRegularExpression>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -85,7 +90,7 @@ protected:
     }
 
     // The error lines of the link (the event routines may add their own).
-    QStringList errors() const { return korva::ErrorList::instance().lines().filter(QStringLiteral("form12")); }
+    QStringList errors() const { return korva::ErrorList::instance().lines().filter(QStringLiteral("(error ")); }
 
     TempProgramFolder folder;
     PtyPair ups;
@@ -351,7 +356,10 @@ TEST_F(PollCycleTest, TextsOutsideTheCommandGrammarNeverReachTheUps)
         EXPECT_TRUE(cycle.UserCommand.isEmpty()) << text;
         EXPECT_EQ(cycle.PollPhase, 0);
         ASSERT_EQ(errors().size(), 1) << text;
-        EXPECT_TRUE(errors().first().endsWith(QStringLiteral("form12傳送資料發生5錯誤"))) << text;
+        const QString command = korva::printableLine(QString::fromLatin1(text));
+        EXPECT_TRUE(errors().first().endsWith(QStringLiteral("COM5 (%1): cannot send %2: not a command of the protocol (error 5)")
+                                                   .arg(ups.slavePath(), command)))
+            << errors().first().toStdString();
         receiveTick();
     }
     EXPECT_EQ(sendTick(), "Q1\r");
@@ -373,8 +381,9 @@ TEST_F(PollCycleTest, ALostPortCountsAsSilenceSoTheLinkIsLost)
     }
     EXPECT_EQ(lostAt, 4);
     EXPECT_EQ(GetRatingVolt(), 0.0f);
-    EXPECT_TRUE(errors().filter(QStringLiteral("form12 Comm RECEive DATA ERROR8018")).size() >= 3);
-    EXPECT_FALSE(errors().filter(QStringLiteral("form12傳送資料發生8002錯誤")).isEmpty());
+    EXPECT_TRUE(errors().filter(QStringLiteral(": cannot receive: the port is not open (error 8018)")).size() >= 3);
+    EXPECT_FALSE(errors().filter(QStringLiteral(": cannot open: No such file or directory (error 8002)")).isEmpty())
+        << errors().join(u'\n').toStdString();
 }
 
 TEST_F(PollCycleTest, APortClosedWhileLinkedIsReopenedByTheSendStep)
@@ -397,18 +406,44 @@ TEST_F(PollCycleTest, ReceiveBufferKeepsAtMost1024Characters)
     EXPECT_EQ(GetLinkOK(), True);
 }
 
-TEST_F(PollCycleTest, MissingPortAddsAnErrorLineEverySecond)
+// A port whose device is missing adds its lines every second. Each names
+// the port as the user chose it and its device, what failed and the
+// system's reason, in English whatever the language; standard error gets
+// each once per streak. When the reason changes (a file turns up where the
+// device should be), the new line is said once more, and no more often.
+TEST_F(PollCycleTest, AMissingPortIsNamedWithItsDeviceAndTheReasonOncePerStreak)
 {
-    folder.mapPort(6, QStringLiteral("/dev/korva-no-such-port"));
+    QStringList said;
+    korva::StandardError::setSink([&](const QString &line) { said << line; });
+    const QString device = folder.filePath(QStringLiteral("no-such-port"));
+    folder.mapPort(6, device);
     cycle.MSComm1.setPortOpen(false);
     cycle.MSComm1.setCommPort(6);
+    const QString port = QStringLiteral("COM6 (%1): ").arg(device);
+    const QString missing = port + QStringLiteral("cannot open: No such file or directory (error 8002)");
+    const QString notOpen = port + QStringLiteral("cannot receive: the port is not open (error 8018)");
     for (int second = 0; second < 3; ++second) {
         EXPECT_EQ(sendTick(), "");
         receiveTick();
     }
-    EXPECT_EQ(errors().filter(QStringLiteral("form12傳送資料發生8002錯誤")).size(), 3);
-    EXPECT_EQ(errors().filter(QStringLiteral("form12 Comm RECEive DATA ERROR8018")).size(), 3);
+    EXPECT_EQ(errors().filter(missing).size(), 3) << errors().join(u'\n').toStdString();
+    EXPECT_EQ(errors().filter(notOpen).size(), 3);
+    EXPECT_EQ(said, (QStringList{korva::StandardError::named(missing), korva::StandardError::named(notOpen)}));
+
+    QFile notATerminal(device);
+    ASSERT_TRUE(notATerminal.open(QIODevice::WriteOnly));
+    for (int second = 0; second < 3; ++second) {
+        EXPECT_EQ(sendTick(), "");
+        receiveTick();
+    }
+    const QStringList opened = errors().filter(port + QStringLiteral("cannot open: ")).filter(QStringLiteral("(error 8010)"));
+    EXPECT_EQ(opened.size(), 3) << errors().join(u'\n').toStdString();
+    ASSERT_EQ(said.size(), 3) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(opened.first().endsWith(said.last().mid(said.last().indexOf(port))));
     EXPECT_EQ(GetLinkOK(), False);
+    for (const QString &line : korva::ErrorList::instance().lines())
+        EXPECT_FALSE(line.contains(QRegularExpression(QStringLiteral("\\p{Han}")))) << line.toStdString();
+    korva::StandardError::setSink({});
 }
 
 TEST_F(PollCycleTest, ConnectTypeZeroSendsNothingAndLogsNothing)

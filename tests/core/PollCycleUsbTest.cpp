@@ -112,7 +112,7 @@ TEST_F(PollCycleUsbTest, CommandsTheProtocolCannotCarryAreDroppedWithAnErrorLine
         cycle.UserCommand = QString::fromLatin1(text);
         EXPECT_EQ(second(), QStringList()) << text;   // nothing written
         EXPECT_TRUE(cycle.UserCommand.isEmpty());
-        EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("form12傳送資料發生5錯誤")).size(), 1) << text;
+        EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("USB port 800 (/dev/hidraw3): cannot send ")).filter(QStringLiteral(": not a command of the protocol (error 5)")).size(), 1) << text;
         second();
     }
 }
@@ -131,9 +131,9 @@ TEST_F(PollCycleUsbTest, ACommandThatDoesNotReachTheDeviceLeavesAnErrorLine)
         const char *line;
     };
     const Case cases[] = {
-        {"T5", [] {}, "form12傳送資料發生5錯誤"},
-        {"T", [this] { ups.refuseWrites = true; }, "form12傳送資料發生8010錯誤"},
-        {"CT", [this] { usb.close(); }, "form12傳送資料發生8018錯誤"},
+        {"T5", [] {}, "USB port 800 (/dev/hidraw3): cannot send T5: the device's reports cannot carry this command (error 5)"},
+        {"T", [this] { ups.refuseWrites = true; }, "USB port 800 (/dev/hidraw3): cannot send T: the report was refused (error 8010)"},
+        {"CT", [this] { usb.close(); }, "USB port 800 (/dev/hidraw3): cannot send CT: the device is not open (error 8018)"},
     };
     for (const Case &c : cases) {
         korva::ErrorList::instance().clear();

@@ -95,7 +95,7 @@ TEST_F(PortSearchTest, NothingAnywhereGivesZeroAfterBothPhases)
     EXPECT_GE(ups.openAttempts.size(), 2 * 10);
     // The probe wrote "Q1" on the one port that exists; the others failed to open.
     EXPECT_EQ(silent.received(), QByteArray("Q1\r"));
-    EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("form12 com開啟8002錯誤")).size(), 15);
+    EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral(": the port search cannot open it: ")).filter(QStringLiteral("(error 8002)")).size(), 15);
 }
 
 TEST_F(PortSearchTest, UsbUpsIsFoundAlsoWhenTheDeviceWasNotOpen)
@@ -136,7 +136,7 @@ TEST_F(PortSearchTest, TheUpsOnTheLinkedPortCountsAsFound)
 
     EXPECT_EQ(search.findport(), 5);
     // COM1 to COM4 do not exist; COM5 is found without the probe opening it.
-    EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("com開啟")).size(), 4);
+    EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral(": the port search cannot open it: ")).size(), 4);
     EXPECT_TRUE(cycle.MSComm1.portOpen());
 }
 

@@ -12,8 +12,10 @@ bool UpsHidDevice::open(quint16 vendor, quint16 product)
     openAttempts.append({vendor, product});
     m_open = false;
     for (const Info &info : devices) {
-        if (info.vendorId == vendor && info.productId == product)
+        if (info.vendorId == vendor && info.productId == product) {
             m_open = true;
+            m_path = info.path;
+        }
     }
     return m_open;
 }

@@ -19,10 +19,11 @@ public:
     QList<Info> enumerate() override { return devices; }
     bool open(quint16 vendor, quint16 product) override;
     bool isOpen() const override { return m_open; }
+    QString devicePath() const override { return m_open ? m_path : QString(); }
     bool setFeature(const QByteArray &report) override;
     bool getFeature(QByteArray &report) override;
     void close() override { m_open = false; }
-    QString errorString() const override { return QString(); }
+    QString errorString() const override { return refuseWrites ? QStringLiteral("the report was refused") : QString(); }
 
     // Present devices; default one UPS at 0xFFFF:0x0000.
     QList<Info> devices{{QStringLiteral("/dev/hidraw3"), 0xFFFF, 0x0000}};
@@ -42,5 +43,6 @@ public:
 
 private:
     bool m_open = false;
+    QString m_path;
     QByteArray m_lastQuery;
 };

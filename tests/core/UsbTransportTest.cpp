@@ -13,6 +13,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 
@@ -188,7 +191,12 @@ TEST(UsbTransportAction, AMatchingNodeThatCannotBeOpenedDoesNotHideTheNext)
     }
     const QStringList lines = korva::ErrorList::instance().lines();
     ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
-    EXPECT_TRUE(lines.first().contains(sys.filePath(QStringLiteral("dev/hidraw0")))) << lines.first().toStdString();
+    // The port as the user chose it, the node, what failed and why.
+    EXPECT_TRUE(lines.first().endsWith(QStringLiteral("USB port 800: cannot open %1: %2")
+                                           .arg(sys.filePath(QStringLiteral("dev/hidraw0")),
+                                                QString::fromLocal8Bit(std::strerror(EISDIR)))))
+        << lines.first().toStdString();
+    EXPECT_EQ(usb.deviceName(), sys.filePath(QStringLiteral("dev/hidraw1")));
 }
 
 } // namespace

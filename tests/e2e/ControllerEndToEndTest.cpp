@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -480,6 +481,75 @@ TEST(ControllerProcess, OneDamagedStatusReplyIsNoLinkLoss)
         EXPECT_EQ(run.program.eventTypes(), (QList<int>{1, 3})) << fault;
     }
     EXPECT_EQ(TestProgram::terminate(run.monitor), 0);
+}
+
+// Run as the service, no window shows the message line: standard error
+// (the journal) tells the same story, each line once. Out of the box no
+// computer shutdown is set for a power failure or a low battery, and the
+// start says so, once. A notice on the message line is said once on
+// standard error, by its error line.
+TEST(ControllerProcess, StandardErrorTellsWhatTheMessageLineTellsOnce)
+{
+    korva::testing::UpsSimProcess ups;
+    ASSERT_TRUE(ups.start()) << ups.errorText().toStdString();
+    TestProgram program;
+    program.writeConfig(false, 5);   // the values of a missing file: no shutdown set
+    ASSERT_TRUE(program.chooseLanguage(0));
+    program.mapPort(5, ups.devicePath());
+    QProcess monitor;
+    ASSERT_TRUE(program.start(monitor, "Korva"));
+    ASSERT_TRUE(waitFor([&] { return program.eventTypes().contains(3); })) << "no link to upssim";
+
+    const struct {
+        const char *control;
+        int event;
+    } steps[] = {{"mains fail", 6}, {"battery low", 7}, {"mains ok", 8}, {"silent on", 4}};
+    for (const auto &step : steps) {
+        ASSERT_EQ(ups.control(QLatin1String(step.control)), QStringLiteral("ok"));
+        ASSERT_TRUE(waitFor([&] { return program.eventTypes().contains(step.event); })) << step.control;
+    }
+    QByteArray errors;
+    EXPECT_TRUE(waitFor([&] {
+        errors += monitor.readAllStandardError();
+        return errors.contains("Korva: Connection lost\n");
+    })) << errors.toStdString();
+    EXPECT_EQ(TestProgram::terminate(monitor), 0);
+    errors += monitor.readAllStandardError();
+
+    const QStringList lines = QString::fromUtf8(errors).split(u'\n');
+    for (const char *event : {"Program started", "UPS connected", "Power failure", "Battery low", "Power restored",
+                              "Connection lost", "Program closed"})
+        EXPECT_EQ(lines.count(QStringLiteral("Korva: ") + QLatin1String(event)), 1) << event << "\n" << errors.toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("no computer shutdown is set for a power failure or a low battery")).size(), 1)
+        << errors.toStdString();
+    EXPECT_FALSE(errors.contains("No computer shutdown is set")) << "the notice's message line said a second time";
+}
+
+// The link's port mapped to a device that does not exist, in English: the
+// lines name the port and its device, what failed and why, in English; a
+// line that comes every second is said once.
+TEST(ControllerProcess, APortWithoutItsDeviceIsNamedWithTheReason)
+{
+    TestProgram program;
+    program.writeConfig(false, 9);
+    ASSERT_TRUE(program.chooseLanguage(0));
+    const QString device = program.path(QStringLiteral("ttyS8-missing"));
+    program.mapPort(9, device);
+    QProcess monitor;
+    ASSERT_TRUE(program.start(monitor, "Korva"));
+    const QString port = QStringLiteral("COM9 (%1): ").arg(device);
+    const QByteArray open = (port + QStringLiteral("cannot open: No such file or directory (error 8002)\n")).toUtf8();
+    const QByteArray receive = (port + QStringLiteral("cannot receive: the port is not open (error 8018)\n")).toUtf8();
+    QByteArray errors;
+    EXPECT_TRUE(waitFor([&] {
+        errors += monitor.readAllStandardError();
+        return errors.contains(open) && errors.contains(receive);
+    })) << errors.toStdString();
+    EXPECT_EQ(TestProgram::terminate(monitor), 0);
+    errors += monitor.readAllStandardError();
+    EXPECT_EQ(errors.count(open), 1) << errors.toStdString();
+    EXPECT_EQ(errors.count(receive), 1) << errors.toStdString();
+    EXPECT_FALSE(QString::fromUtf8(errors).contains(QRegularExpression(QStringLiteral("\\p{Han}")))) << errors.toStdString();
 }
 
 // Killed, so that its write-ahead files stay, then started again from a

@@ -1,6 +1,8 @@
 #include "platform/Clock.h"
 #include "platform/ErrorList.h"
 #include "platform/MsgBox.h"
+#include "platform/PrintableLine.h"
+#include "platform/StandardError.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include "WaitFor.h"
 
 #include <functional>
+#include <string_view>
 
 using namespace korva;
 
@@ -50,10 +53,10 @@ TEST(ErrorList, EveryLineIsSaidOnStandardErrorOncePerStreak)
     ErrorList &list = ErrorList::instance();
     list.clear();
     QStringList said;
-    list.echo().setSink([&](const QString &line) { said << line; });
+    StandardError::setSink([&](const QString &line) { said << line; });
     Clock::setNow(QDateTime(QDate(2024, 5, 7), QTime(10, 0, 0)));
     const QString program = QCoreApplication::applicationName() + QStringLiteral(": ");
-    const QString port = QStringLiteral("form12傳送資料發生8002錯誤");
+    const QString port = QStringLiteral("COM9 (/dev/ttyS8): cannot open: No such file or directory (error 8002)");
     for (int second = 0; second < 90; ++second) {
         list.addTimedLine(Clock::now().toString(QStringLiteral("HH:mm:ss")), port);
         if (second == 30)
@@ -73,8 +76,51 @@ TEST(ErrorList, EveryLineIsSaidOnStandardErrorOncePerStreak)
     Clock::advance(StreakEcho::StreakGapMs + 1);
     list.echo().endQuietStreaks();
     EXPECT_EQ(said.size(), 4) << "a line that did not repeat has no end line";
-    list.echo().setSink({});
+    StandardError::setSink({});
     Clock::useSystem();
+    list.clear();
+}
+
+TEST(PrintableLine, ControlCharactersAndLineSeparatorsAreEscaped)
+{
+    using namespace std::literals;
+    const struct {
+        std::u16string_view text;
+        std::u16string_view line;
+    } cases[] = {
+        {u"COM9 (/dev/ttyS8): cannot open"sv, u"COM9 (/dev/ttyS8): cannot open"sv},
+        {u"a\nb\\c"sv, u"a\\nb\\c"sv},   // a backslash stays as it is
+        {u"X\nKorva: FORGED\r\n"sv, u"X\\nKorva: FORGED\\r\\n"sv},
+        {u"\x1b[31mred\x1b[0m\ttab"sv, u"\\x1b[31mred\\x1b[0m\\ttab"sv},
+        {u"nul\0 del\u007f csi\u009b"sv, u"nul\\x00 del\\x7f csi\\x9b"sv},
+        {u"line\u2028paragraph\u2029"sv, u"line\\u2028paragraph\\u2029"sv},
+        {u"停電 Ünïcode"sv, u"停電 Ünïcode"sv},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf16(c.text.data(), qsizetype(c.text.size()));
+        EXPECT_EQ(printableLine(text), QString::fromUtf16(c.line.data(), qsizetype(c.line.size()))) << text.toStdString();
+        EXPECT_EQ(printableLine(printableLine(text)), printableLine(text)) << "escaping twice changes nothing";
+    }
+}
+
+// Text from outside inside an error line (a posted field with a line feed
+// and a terminal sequence) stays inside its one line, in the list and on
+// standard error; so do the lines written to standard error directly.
+TEST(ErrorList, ALineStaysOneLineWithoutTerminalSequences)
+{
+    ErrorList &list = ErrorList::instance();
+    list.clear();
+    QStringList said;
+    StandardError::setSink([&](const QString &line) { said << line; });
+    const QString forged = QStringLiteral("web schedule: X\nKorva: web passwords FORGED LINE\x1b[2J not done");
+    const QString printable = QStringLiteral("web schedule: X\\nKorva: web passwords FORGED LINE\\x1b[2J not done");
+    list.addTimedLine(QStringLiteral("10:00:00"), forged);
+    list.addLine(QStringLiteral("Korva: Delete \r\"row\"?"));
+    StandardError::say(QStringLiteral("notice\n\x1b]0;title\x07"));
+    EXPECT_EQ(list.lines(), (QStringList{QStringLiteral("Korva: Delete \\r\"row\"?"), QStringLiteral("10:00:00") + printable}));
+    EXPECT_EQ(said, (QStringList{StandardError::named(printable), QStringLiteral("Korva: Delete \\r\"row\"?"),
+                                 StandardError::named(QStringLiteral("notice\\n\\x1b]0;title\\x07"))}));
+    StandardError::setSink({});
     list.clear();
 }
 

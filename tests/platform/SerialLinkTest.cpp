@@ -100,14 +100,15 @@ TEST(SerialLink, FailsCleanlyWhenClosedOrMissing)
     EXPECT_EQ(link.input(), QString());
     EXPECT_EQ(link.inBufferCount(), 0);
 
+    // The reason alone, the system's where it has one: the caller names the port.
     ASSERT_TRUE(link.setCommPort(3));
     EXPECT_FALSE(link.setPortOpen(true, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("no-such-tty"))) << error.toStdString();
+    EXPECT_EQ(error, QStringLiteral("No such file or directory"));
     EXPECT_FALSE(link.portOpen());
 
     ASSERT_TRUE(link.setCommPort(0));
     EXPECT_FALSE(link.setPortOpen(true, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("COM0"))) << error.toStdString();
+    EXPECT_EQ(error, QStringLiteral("no device is mapped to this port number"));
     EXPECT_TRUE(link.setPortOpen(false)); // closing a closed port is fine
 }
 

@@ -9,6 +9,7 @@
 #include "scheduler/ScheduleExpansion.h"
 #include "platform/ErrorList.h"
 #include "platform/MsgBox.h"
+#include "platform/StandardError.h"
 #include "platform/forms/FormRegistry.h"
 
 #include <QCoreApplication>
@@ -194,9 +195,13 @@ TEST_F(ScheduleExpansionTest, DayOverflowLineGoesToTheMessageLineOnlyWhenTheMain
 
     korva::ErrorList::instance().clear();
     Form1 &main = korva::form<Form1>();
+    QStringList said;
+    korva::StandardError::setSink([&](const QString &l) { said << l; });
     window().ReNewTodayEvent(2024, 3, 15);
+    korva::StandardError::setSink({});
     EXPECT_EQ(main.Combo1->List(0), line);
     EXPECT_TRUE(errorLines().isEmpty());
+    EXPECT_EQ(said, QStringList{korva::StandardError::named(line)}) << "said once on standard error too";
 }
 
 TEST_F(ScheduleExpansionTest, RunListAppliesEveryExceptionBeforeKeepingTheFirstHundred)

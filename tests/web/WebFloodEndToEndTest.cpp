@@ -1,11 +1,14 @@
 // The real monitor's web server under a flood of connections and under
 // password guessing: it holds no more connections than its slots, keeps
 // answering, keeps writing its readings, and says a run of failed logins on
-// standard error.
+// standard error; and posted text that means to forge a line there.
 
 #include "WebMonitor.h"
 
+#include "web/MD5BAS.h"
+
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QDir>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
@@ -193,4 +196,48 @@ TEST(WebFlood, ARunOfFailedLoginsIsSaidOnStandardErrorWithTheAddress)
         errors += m.monitor.readAllStandardError();
         return errors.contains("web passwords (login or control) from 127.0.0.3: 4 failed in a row");
     })) << errors.toStdString();
+}
+
+namespace {
+
+// Logs in from 127.0.0.1 as a browser does (the hash of the login page's
+// key and the password); the cookie that carries the session.
+QByteArray logIn(int port)
+{
+    const QByteArray page = exchange(port, "GET /login.htm HTTP/1.1\r\n\r\n", QStringLiteral("127.0.0.1"));
+    const QRegularExpressionMatch key =
+        QRegularExpression(QStringLiteral("id=\"key\" value=\"([^\"]+)\"")).match(QString::fromUtf8(page));
+    if (!key.hasMatch())
+        return {};
+    const QByteArray cookie = "Cookie: kv=" + MD5BAS::MD5Hex(MD5BAS::MD5Hex(BrowserLoginPassword) + key.captured(1)).toLatin1();
+    exchange(port, "GET /index.htm HTTP/1.1\r\n" + cookie + "\r\n\r\n", QStringLiteral("127.0.0.1"));
+    return cookie;
+}
+
+} // namespace
+
+// A logged-in schedule post whose action field holds a line feed and a
+// terminal sequence: the error line that quotes it stays one line on
+// standard error, with neither the forged second line nor the sequence.
+TEST(WebFlood, PostedTextCannotForgeALineOnStandardError)
+{
+    ServiceMonitor m;
+    QByteArray why;
+    ASSERT_TRUE(m.start(&why)) << why.toStdString();
+    const QByteArray cookie = logIn(m.port);
+    ASSERT_FALSE(cookie.isEmpty());
+    const QByteArray body = "T2=2024+5+7+13+27+X\nKorva: web passwords FORGED LINE\x1b[2J+N+0+0+0&K=";
+    const QByteArray answer = exchange(m.port,
+                                       "POST /scheduleevent.htm HTTP/1.1\r\n" + cookie + "\r\nContent-Length: "
+                                           + QByteArray::number(body.size()) + "\r\n\r\n" + body,
+                                       QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(answer.contains("data-answer=\"bad-value\"")) << answer.toStdString();
+    QByteArray errors;
+    EXPECT_TRUE(waitFor([&] {
+        errors += m.monitor.readAllStandardError();
+        return errors.contains("web schedule: ");
+    })) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("X\\nKorva: web passwords FORGED LINE\\x1b[2J not done")) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("\nKorva: web passwords FORGED")) << errors.toStdString();
+    EXPECT_FALSE(errors.contains('\x1b')) << errors.toStdString();
 }

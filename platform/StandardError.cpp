@@ -1,0 +1,47 @@
+#include "platform/StandardError.h"
+
+#include "platform/PrintableLine.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace korva::StandardError {
+
+namespace {
+
+Sink &sink()
+{
+    static Sink s;
+    return s;
+}
+
+} // namespace
+
+void write(const QString &line)
+{
+    const QString printable = printableLine(line);
+    if (sink()) {
+        sink()(printable);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", printable.toUtf8().constData());
+    std::fflush(stderr);
+}
+
+void say(const QString &text)
+{
+    write(named(text));
+}
+
+QString named(const QString &text)
+{
+    return QCoreApplication::applicationName() + QLatin1String(": ") + text;
+}
+
+void setSink(Sink s)
+{
+    sink() = std::move(s);
+}
+
+} // namespace korva::StandardError
