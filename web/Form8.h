@@ -11,7 +11,8 @@
 // it ("/" as "%2F", blanks as "+"). A builder throws for a post that is no
 // such text or whose year, month or day lies outside the calendar's ranges
 // (year 100-9999, or the year and month 0 that stand for today; month
-// 0-12; day 1-31): the request gets the 400 answer and an error line.
+// 0-12; day 1-31), or, for the schedule day page, whose date names no day
+// of the calendar: the request gets the 400 answer and an error line.
 
 #include "platform/TcpListener.h"
 #include "platform/forms/Form.h"
