@@ -249,9 +249,13 @@ void Form8::Winsock1_DataArrival(const ConnectionPtr &c)
     case HttpRequest::Frame::Incomplete:
         return;
     case HttpRequest::Frame::Refused:
+        c->socket->stopReading();
         answer(c, HttpAnswer::badRequest());
         return;
     case HttpRequest::Frame::Complete:
+        // A client may end its sending side once its request is out: it
+        // still reads, and gets its answer.
+        c->socket->stopReading();
         respondTo(c, framing.length);
         return;
     }

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QTcpSocket>
 
+#include <sys/socket.h>
+
 namespace webtest {
 
 void loadEnglishTexts()
@@ -35,7 +37,9 @@ void loadEnglishTexts()
     };
 }
 
-Reply exchange(int port, const QList<QByteArray> &parts, const QString &from, int timeoutMs)
+namespace {
+
+Reply talk(int port, const QList<QByteArray> &parts, const QString &from, int timeoutMs, bool endSending)
 {
     Reply reply;
     QTcpSocket socket;
@@ -52,9 +56,23 @@ Reply exchange(int port, const QList<QByteArray> &parts, const QString &from, in
         for (int i = 0; i < 3; ++i)
             korva::doEvents();
     }
+    if (endSending)
+        ::shutdown(int(socket.socketDescriptor()), SHUT_WR);
     waitFor([&] { return reply.closed; }, timeoutMs);
     reply.bytes += socket.readAll();
     return reply;
+}
+
+} // namespace
+
+Reply exchange(int port, const QList<QByteArray> &parts, const QString &from, int timeoutMs)
+{
+    return talk(port, parts, from, timeoutMs, false);
+}
+
+Reply exchangeThenEndSending(int port, const QByteArray &request, const QString &from)
+{
+    return talk(port, {request}, from, GenerousWaitMs, true);
 }
 
 void WebFixture::SetUp()
