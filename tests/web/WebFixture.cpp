@@ -52,12 +52,14 @@ Reply talk(int port, const QList<QByteArray> &parts, const QString &from, int ti
     for (const QByteArray &part : parts) {
         socket.write(part);
         socket.waitForBytesWritten(timeoutMs);
+        // The end of sending follows the last part before the server has
+        // read it.
+        if (endSending && &part == &parts.last())
+            ::shutdown(int(socket.socketDescriptor()), SHUT_WR);
         // The server runs in this thread: let it read what is on the wire.
         for (int i = 0; i < 3; ++i)
             korva::doEvents();
     }
-    if (endSending)
-        ::shutdown(int(socket.socketDescriptor()), SHUT_WR);
     waitFor([&] { return reply.closed; }, timeoutMs);
     reply.bytes += socket.readAll();
     return reply;
