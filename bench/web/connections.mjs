@@ -120,7 +120,7 @@ async function failuresCounted(address) {
       break;
     await sleep(500);   // answers of the run still wait: the login is not looked at yet
   }
-  const said = readFileSync(args.output, 'utf8').match(new RegExp(`web passwords (login or control) from ${address.replaceAll('.', '\\.')}: the run of (\\d+) failed`));
+  const said = readFileSync(args.output, 'utf8').match(new RegExp(`web passwords \\(login or control\\) from ${address.replaceAll('.', '\\.')}: the run of (\\d+) failed`));
   return said ? Number(said[1]) : NaN;
 }
 
@@ -174,7 +174,10 @@ async function guessPhase() {
   // looks at that many more than one a second.
   const ahead = FreeFailures + WaitingPerAddress + 2;
   return [
-    ['wrong logins one after the other from one address: answers a second', (serialAnswers / seconds).toFixed(2), serialAnswers / seconds <= 1.25, '<= 1.25'],
+    // The free failures and the two shorter delays come first, then one a
+    // second (and the answer to the last request sent may come after the end).
+    ['wrong logins one after the other from one address: answers in ' + seconds + ' s', serialAnswers,
+      serialAnswers <= seconds + FreeFailures + 3, `<= ${seconds + FreeFailures + 3}`],
     ['  gaps between slowed answers min / p50 / max (ms)', `${gaps[0]} / ${percentile(gaps, 0.5)} / ${gaps.at(-1)}`,
       gaps[0] >= 950 && gaps.at(-1) <= 1200, '950-1200'],
     ['  failures the monitor counted', serialCounted, serialCounted === serialAnswers, `${serialAnswers}, one an answer`],
