@@ -66,16 +66,34 @@ int TcpConnection::errorNumber(QAbstractSocket::SocketError error)
 
 QByteArray TcpConnection::readAll()
 {
-    return m_socket->readAll();
+    // Everything is handed out; the last byte stays behind in the socket's
+    // buffer and is skipped at the next read.
+    const qint64 available = m_socket->bytesAvailable();
+    if (available <= m_heldBack)
+        return {};
+    QByteArray bytes = m_socket->read(available - 1);
+    bytes += m_socket->peek(1);
+    bytes.remove(0, m_heldBack);
+    m_heldBack = 1;
+    return bytes;
 }
 
 bool TcpConnection::hasUnreadBytes() const
 {
-    if (m_socket->bytesAvailable() > 0)
+    if (m_socket->bytesAvailable() > m_heldBack)
         return true;
     int waiting = 0;
     return m_socket->state() == QAbstractSocket::ConnectedState
            && ::ioctl(int(m_socket->socketDescriptor()), FIONREAD, &waiting) == 0 && waiting > 0;
+}
+
+void TcpConnection::stopReading()
+{
+    // A socket whose read buffer is full reads nothing from the system, so
+    // it never sees the peer's end of sending, which it would take for the
+    // end of the whole connection and close it, answer and all.
+    if (const qint64 buffered = m_socket->bytesAvailable(); buffered > 0)
+        m_socket->setReadBufferSize(buffered);
 }
 
 void TcpConnection::send(const QByteArray &bytes)
@@ -124,6 +142,7 @@ void TcpConnection::shutdownSending()
     // Half-close: the peer reads the whole answer and then its end. Closing
     // both sides while the peer's bytes are still unread would reset the
     // connection and could cost the peer the answer.
+    m_socket->setReadBufferSize(0);
     m_socket->readAll();
     if (m_socket->state() != QAbstractSocket::ConnectedState || ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR) != 0)
         abort();

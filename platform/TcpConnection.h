@@ -31,6 +31,10 @@ public:
     QByteArray readAll();
     // Bytes from the peer wait to be read (here or still in the system).
     bool hasUnreadBytes() const;
+    // The owner has read all it needs: nothing more is read until
+    // closeWhenSent. A peer that has ended its sending side (and still
+    // reads) keeps the connection open until the answer is out.
+    void stopReading();
     // Queues bytes for sending; sendComplete follows once all are written.
     void send(const QByteArray &bytes);
     qint64 bytesToWrite() const;
@@ -62,6 +66,9 @@ private:
     bool m_closing = false;   // closeWhenSent called
     bool m_shut = false;      // our sending side is ended
     bool m_closed = false;
+    // The last byte handed out by readAll stays in the socket's buffer, so
+    // that stopReading always finds the buffer full: 1 once a byte was read.
+    qint64 m_heldBack = 0;
 };
 
 } // namespace korva

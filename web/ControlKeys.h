@@ -9,7 +9,9 @@
 // control page, schedule day pages) all keep working, and a hash seen on
 // the wire cannot be sent again. Older keys are remembered a while longer
 // so that a command from a page left open too long is told apart from a
-// wrong password.
+// wrong password. The pages also send their key itself beside the hash: a
+// key this run never served (a page from before a restart, or one older
+// than those remembered) is told apart the same way.
 
 #include <QString>
 #include <QtGlobal>
@@ -34,7 +36,9 @@ enum class Proof {
     Wrong,       // no hash of a key served lately: a wrong password, or none
     NoPassword,  // the settings hold no usable control password
 };
-// Looks for the hash of a remembered key anywhere in `text`.
+// Looks for the hash of a remembered key anywhere in `text`: of the keys
+// the text names (a word of 31 letters and digits) when it names any,
+// else of every key remembered.
 Proof take(const QString &text);
 
 // Forgets every key (the server's start).

@@ -19,6 +19,7 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -74,6 +75,9 @@ Form8::Form8() : korva::Form(Number, korva::ScaleMode::Pixels)
     connect(&Winsock1, &korva::TcpListener::error, this, [this](int number) { Winsock1_Error(number); });
     Timer1 = new korva::Timer(this, QStringLiteral("Timer1"), SweepMs);
     Timer1->onTimer = [this] { Timer1_Timer(); };
+    m_answerTimer.setSingleShot(true);
+    m_answerTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_answerTimer, &QTimer::timeout, this, [this] { sendDueAnswers(); });
 
     language::registerWindowTexts(Number, [] {
         korva::form<Form8>().setCaption(language::LangText[211]);
@@ -249,9 +253,13 @@ void Form8::Winsock1_DataArrival(const ConnectionPtr &c)
     case HttpRequest::Frame::Incomplete:
         return;
     case HttpRequest::Frame::Refused:
+        c->socket->stopReading();
         answer(c, HttpAnswer::badRequest());
         return;
     case HttpRequest::Frame::Complete:
+        // A client may end its sending side once its request is out: it
+        // still reads, and gets its answer.
+        c->socket->stopReading();
         respondTo(c, framing.length);
         return;
     }
@@ -278,7 +286,10 @@ void Form8::respondTo(const ConnectionPtr &c, qsizetype length)
             release(c);
         return;
     }
-    if (c->dueAt > korva::Clock::tickCount())
+    // An answer that would wait beyond the room for waiting answers (only
+    // when requests were answered side by side) goes out at once: the
+    // handles the server may take are never passed.
+    if (c->dueAt > korva::Clock::tickCount() && int(m_waiting.size()) < m_waitingCount)
         holdAnswer(c, bytes);
     else
         answer(c, bytes);
@@ -290,15 +301,42 @@ void Form8::holdAnswer(const ConnectionPtr &c, const QByteArray &reply)
     c->phase = Connection::Phase::Waiting;
     c->heldAnswer = reply;
     m_waiting.push_back(c);
+    armAnswerTimer();
 }
 
-bool Form8::mayTryLogin(const QString &address) const
+void Form8::armAnswerTimer()
+{
+    qint64 next = -1;
+    for (const ConnectionPtr &c : m_waiting) {
+        if (c->phase == Connection::Phase::Waiting && (next < 0 || c->dueAt < next))
+            next = c->dueAt;
+    }
+    if (next < 0)
+        m_answerTimer.stop();
+    else
+        m_answerTimer.start(int(std::clamp<qint64>(next - korva::Clock::tickCount(), 0, std::numeric_limits<int>::max())));
+}
+
+void Form8::sendDueAnswers()
+{
+    const qint64 now = korva::Clock::tickCount();
+    for (const ConnectionPtr &c : std::vector<ConnectionPtr>(m_waiting)) {
+        if (c->phase == Connection::Phase::Waiting && now >= c->dueAt)
+            answer(c, std::exchange(c->heldAnswer, QByteArray()));
+    }
+    armAnswerTimer();
+}
+
+bool Form8::mayTryLogin(const QString &address, const QStringList &hashes) const
 {
     const auto waiting = std::count_if(m_waiting.cbegin(), m_waiting.cend(),
                                        [&](const ConnectionPtr &w) { return w->address == address; });
-    // All the room for waiting answers taken (by other addresses) keeps out
-    // only those whose answer would wait too.
-    return waiting < MaxWaitingPerAddress && (int(m_waiting.size()) < m_waitingCount || !m_logins.isSlowing(address));
+    // With all the room for waiting answers taken (by other addresses), a
+    // request is looked at only when none of its hashes would be slowed
+    // were it wrong: then its answer never needs to wait, and no guess is
+    // answered faster than its slowing allows. A fresh address still logs in.
+    return waiting < MaxWaitingPerAddress
+           && (int(m_waiting.size()) < m_waitingCount || !m_logins.wouldSlow(address, hashes, WebSever::SessionKey));
 }
 
 bool Form8::isExamined(const HttpRequest::Request &request) const
@@ -316,7 +354,7 @@ QByteArray Form8::reply(Connection &c, const HttpRequest::Request &received)
 {
     HttpRequest::Request request = received;
     WebLogin::Check login;
-    if (mayTryLogin(c.address))
+    if (mayTryLogin(c.address, WebLogin::hashesIn(request.text)))
         login = WebLogin::check(request.text, c.address);
     if (login.loggedIn)
         m_logins.succeeded(c.address);
@@ -394,6 +432,7 @@ void Form8::Timer1_Timer()
     }
     for (const ConnectionPtr &c : std::vector<ConnectionPtr>(m_waiting))
         sweep(c, now);
+    sendDueAnswers();
     m_logins.sweep(now);
     // A listener halted by a failed accept tries again.
     Winsock1.retryAccepting();
@@ -409,9 +448,7 @@ void Form8::sweep(const ConnectionPtr &c, qint64 now)
     case Connection::Phase::Answering:
         break;   // a builder may wait; its connection is never timed out
     case Connection::Phase::Waiting:
-        if (now >= c->dueAt)
-            answer(c, std::exchange(c->heldAnswer, QByteArray()));
-        break;
+        break;   // goes out at its time (sendDueAnswers)
     case Connection::Phase::Sending:
         if (c->sentAt >= 0) {
             if (now - c->sentAt > LingerMs)

@@ -11,7 +11,8 @@
 // it ("/" as "%2F", blanks as "+"). A builder throws for a post that is no
 // such text or whose year, month or day lies outside the calendar's ranges
 // (year 100-9999, or the year and month 0 that stand for today; month
-// 0-12; day 1-31): the request gets the 400 answer and an error line.
+// 0-12; day 1-31), or, for the schedule day page, whose date names no day
+// of the calendar: the request gets the 400 answer and an error line.
 
 #include "platform/TcpListener.h"
 #include "platform/forms/Form.h"
@@ -27,6 +28,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 #include <array>
 #include <memory>
 #include <vector>
@@ -60,9 +63,9 @@ public:
     static constexpr int HandleReserve = 64;
     // Answers to failed logins that wait for their time (LoginThrottle.h)
     // hold no slot; at most this many wait at once, from one address and in
-    // all. While an address has its share waiting, or all are taken and its
-    // answer would wait too, its requests are looked at for no login and no
-    // session.
+    // all. While an address has its share waiting, or all are taken and a
+    // hash of its request would be slowed were it wrong, its requests are
+    // looked at for no login and no session (answered at once).
     static constexpr int MaxWaitingPerAddress = 4;
     static constexpr int MaxWaiting = 32;
 
@@ -208,8 +211,12 @@ private:
     void respondTo(const ConnectionPtr &c, qsizetype length);
     QByteArray reply(Connection &c, const HttpRequest::Request &request);
     bool isExamined(const HttpRequest::Request &request) const;
-    bool mayTryLogin(const QString &address) const;
+    bool mayTryLogin(const QString &address, const QStringList &hashes) const;
     void holdAnswer(const ConnectionPtr &c, const QByteArray &reply);
+    // Answers that wait go out at their time (m_answerTimer), not at the
+    // next sweep.
+    void armAnswerTimer();
+    void sendDueAnswers();
     void sweep(const ConnectionPtr &c, qint64 now);
     void release(ConnectionPtr c);
     int freeSlot() const;
@@ -218,6 +225,7 @@ private:
     // that wait for their time leave their slot for m_waiting.
     std::array<ConnectionPtr, 101> m_slots;
     std::vector<ConnectionPtr> m_waiting;
+    QTimer m_answerTimer;
     int m_slotCount = WebSever::MaxSockets;
     int m_waitingCount = MaxWaiting;
     bool m_listenerFailing = false;   // an accept failed; said once until one works

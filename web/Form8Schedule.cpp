@@ -159,7 +159,7 @@ CommandAnswer Form8::AddEventPage(const QString &text)
     const std::optional<QStringList> fields = PostedText::tenFields(text);
     if (!fields)
         return CommandAnswer::None;
-    const PostedText::Day d = PostedText::date((*fields)[0], (*fields)[1], (*fields)[2]);
+    const PostedText::Day d = PostedText::existingDate((*fields)[0], (*fields)[1], (*fields)[2]);
     const SchedulePost::Change change =
         SchedulePost::read(*fields, d.year, d.month, d.day, DataCenter::settings().UPSShuntDownDelay);
     QString why;

@@ -32,11 +32,7 @@ qint64 LoginThrottle::failed(const QString &address, const QStringList &hashes, 
         ++run.failures;
         run.lastFailure = now;
         if (run.failures == FreeFailures + 1)
-            ErrorLine::addText(QStringLiteral("web passwords (login or control) from %1: %2 failed in a row; its further attempts are answered at most "
-                               "one a second until a login from it holds or none fails for %3 s")
-                    .arg(address)
-                    .arg(run.failures)
-                    .arg(QuietMs / 1000));
+            startSlowing(address, run, now);
         const qint64 delay = delayOf(run.failures);
         answer += delay;
         slowed = slowed || delay > 0;
@@ -53,10 +49,49 @@ void LoginThrottle::succeeded(const QString &address)
         end(address, QStringLiteral("a login from it held"));
 }
 
-bool LoginThrottle::isSlowing(const QString &address) const
+bool LoginThrottle::wouldSlow(const QString &address, const QStringList &hashes, const QString &key) const
 {
     const auto it = m_runs.constFind(address);
-    return it != m_runs.cend() && it->failures >= FreeFailures;
+    if (it == m_runs.cend())
+        return hashes.size() > FreeFailures;
+    const qsizetype fresh = it->key != key ? hashes.size()
+                                           : std::count_if(hashes.cbegin(), hashes.cend(),
+                                                           [&](const QString &h) { return !it->tried.contains(h); });
+    return fresh > 0 && it->failures + fresh > FreeFailures;
+}
+
+void LoginThrottle::startSlowing(const QString &address, Run &run, qint64 now)
+{
+    sayCounted(now);
+    if (m_namedRuns == NamedRuns) {
+        ++m_countedStarts;
+        return;
+    }
+    ++m_namedRuns;
+    run.named = true;
+    ErrorLine::addText(QStringLiteral("web passwords (login or control) from %1: %2 failed in a row; its further attempts are answered at most "
+                                      "one a second until a login from it holds or none fails for %3 s")
+                           .arg(address)
+                           .arg(run.failures)
+                           .arg(QuietMs / 1000));
+}
+
+void LoginThrottle::sayCounted(qint64 now)
+{
+    if (now - m_summaryStart < SummaryMs)
+        return;
+    if (m_countedStarts > 0 || m_countedEnds > 0)
+        ErrorLine::addText(QStringLiteral("web passwords (login or control): in the last %1 s, %2 more addresses began to be slowed "
+                                          "and the slowed runs of %3 more ended (counted, not named one by one)")
+                               .arg((now - m_summaryStart) / 1000)
+                               .arg(m_countedStarts)
+                               .arg(m_countedEnds));
+    // While addresses keep starting beyond the few named, they are only
+    // counted; a time without such starts names the next few again.
+    m_namedRuns = m_countedStarts > 0 ? NamedRuns : 0;
+    m_countedStarts = 0;
+    m_countedEnds = 0;
+    m_summaryStart = now;
 }
 
 void LoginThrottle::sweep(qint64 now)
@@ -68,12 +103,17 @@ void LoginThrottle::sweep(qint64 now)
     }
     for (const QString &address : quiet)
         end(address, QStringLiteral("none failed for %1 s").arg(QuietMs / 1000));
+    sayCounted(now);
 }
 
 void LoginThrottle::end(const QString &address, const QString &why)
 {
     const Run run = m_runs.take(address);
-    if (run.failures > FreeFailures)
+    if (run.failures <= FreeFailures)
+        return;
+    if (!run.named)
+        ++m_countedEnds;
+    else
         ErrorLine::addText(QStringLiteral("web passwords (login or control) from %1: the run of %2 failed attempts has ended (%3)")
                 .arg(address)
                 .arg(run.failures)

@@ -8,9 +8,13 @@
 // doubling from FirstDelayMs up to MaxDelayMs: one address gets at most
 // about one such answer a second however many connections it opens, and no
 // other address waits for it. A run ends with a login from the address or
-// after QuietMs without a failure. The start of the slowing and the end of
-// a slowed run are said in the error list (and so on standard error), with the
-// address.
+// after QuietMs without a failure.
+//
+// The start of the slowing and the end of a slowed run are said in the
+// error list (and so on standard error) with the address, for the first
+// NamedRuns runs that start within SummaryMs; the runs beyond them are
+// counted, and the count said once that time is over: however many
+// addresses guess, a few lines every SummaryMs.
 
 #include <QHash>
 #include <QString>
@@ -27,6 +31,8 @@ public:
     // address; beyond them the oldest are forgotten.
     static constexpr int MaxAddresses = 1024;
     static constexpr int MaxRememberedHashes = 16;
+    static constexpr int NamedRuns = 5;
+    static constexpr qint64 SummaryMs = 10'000;
 
     // A request from `address` tried `hashes` under the login key `key`
     // and none held. The tick its answer may go out at: `now` while the
@@ -34,9 +40,10 @@ public:
     qint64 failed(const QString &address, const QStringList &hashes, const QString &key, qint64 now);
     // A login from the address ends its run.
     void succeeded(const QString &address);
-    // The address's next failure would be slowed.
-    bool isSlowing(const QString &address) const;
-    // Ends the runs that had no failure for QuietMs.
+    // Were all `hashes` to fail under `key`, some would be slowed.
+    bool wouldSlow(const QString &address, const QStringList &hashes, const QString &key) const;
+    // Ends the runs that had no failure for QuietMs, and says the runs
+    // counted but not named once their SummaryMs is over.
     void sweep(qint64 now);
 
 private:
@@ -46,10 +53,18 @@ private:
         qint64 lastAnswer = 0;   // the tick the run's latest slowed answer goes out
         QString key;
         QStringList tried;       // hashes counted under `key`, oldest first
+        bool named = false;      // its start was said with the address
     };
     static qint64 delayOf(int failure);
+    void startSlowing(const QString &address, Run &run, qint64 now);
     void end(const QString &address, const QString &why);
     void makeRoom(qint64 now);
+    void sayCounted(qint64 now);
 
     QHash<QString, Run> m_runs;
+    // Since m_summaryStart: the runs named, and those counted unnamed.
+    qint64 m_summaryStart = 0;
+    int m_namedRuns = 0;
+    int m_countedStarts = 0;
+    int m_countedEnds = 0;
 };

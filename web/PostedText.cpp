@@ -1,5 +1,7 @@
 #include "web/PostedText.h"
 
+#include <QDate>
+
 namespace PostedText {
 
 namespace {
@@ -63,6 +65,14 @@ Day date(QStringView year, QStringView month, QStringView day)
     return d;
 }
 
+Day existingDate(QStringView year, QStringView month, QStringView day)
+{
+    const Day d = date(year, month, day);
+    if (!(d.year == 0 && d.month == 0) && !QDate(d.year, d.month, d.day).isValid())
+        throw Refused("the date names no day of the calendar");
+    return d;
+}
+
 Month month(const QString &text)
 {
     const qsizetype p = firstSlash(text);
@@ -77,7 +87,8 @@ std::optional<Day> day(const QString &text)
     const qsizetype p2 = text.indexOf(Slash, p1 + 3);
     if (p2 < 0)
         return std::nullopt;
-    return date(QStringView(text).first(p1), QStringView(text).mid(p1 + 3, p2 - p1 - 3), field(QStringView(text).mid(p2 + 3)));
+    return existingDate(QStringView(text).first(p1), QStringView(text).mid(p1 + 3, p2 - p1 - 3),
+                        field(QStringView(text).mid(p2 + 3)));
 }
 
 std::optional<Day> dayAnd(const QString &text)

@@ -39,11 +39,14 @@ struct Day {
 
 // Year, month and day given as three numbers (the ranges above).
 Day date(QStringView year, QStringView month, QStringView day);
+// The same, naming a day the calendar has (no 31 February, no month 0):
+// year and month 0 still stand for today.
+Day existingDate(QStringView year, QStringView month, QStringView day);
 
 // "y%2Fm", the month ending at the text's end or "&".
 Month month(const QString &text);
-// "y%2Fm%2Fd": the day ending at the text's end or "&". Nothing without
-// the second "%2F".
+// "y%2Fm%2Fd", a day the calendar has, ending at the text's end or "&".
+// Nothing without the second "%2F".
 std::optional<Day> day(const QString &text);
 // "y%2Fm%2Fd+rest": nothing without the second "%2F" or the "+".
 std::optional<Day> dayAnd(const QString &text);

@@ -14,6 +14,11 @@
 //    0.5 s and opened again when dropped: the monitor's open files at most, a
 //    logged-in client's latencies and the readings rows during the flood,
 //    and the time from its end until login.htm is answered.
+// 5. Guessing from many addresses: 1,100 addresses (127.11.x.y), each
+//    sending one request with four hashes in its cookie and leaving its
+//    connection open, again and again: the monitor's open files at most, a
+//    real client's login time meanwhile, and the lines the monitor wrote
+//    about it.
 import { readFileSync } from 'node:fs';
 import net from 'node:net';
 import { args, logInWhenUp, loginHash, loginKey, openFiles, percentile, port, readingsBetween, report, request, sleep } from './client.mjs';
@@ -24,6 +29,7 @@ const ServerSlots = 100;
 const ServerWaitingAnswers = 32;
 const FreeFailures = 3;
 const WaitingPerAddress = 4;
+const NamedRuns = 5;
 
 const statusRequest = (cookie) => `GET /index.htm HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: ${cookie}\r\n\r\n`;
 const isStatusPage = (r) => r.body.startsWith('HTTP/1.1 200 OK\r\n') && r.body.includes('id="readings"');
@@ -114,7 +120,7 @@ async function failuresCounted(address) {
       break;
     await sleep(500);   // answers of the run still wait: the login is not looked at yet
   }
-  const said = readFileSync(args.output, 'utf8').match(new RegExp(`web passwords (login or control) from ${address.replaceAll('.', '\\.')}: the run of (\\d+) failed`));
+  const said = readFileSync(args.output, 'utf8').match(new RegExp(`web passwords \\(login or control\\) from ${address.replaceAll('.', '\\.')}: the run of (\\d+) failed`));
   return said ? Number(said[1]) : NaN;
 }
 
@@ -132,10 +138,16 @@ async function guessPhase() {
   const tryWrong = (address) => request(`GET /index.htm HTTP/1.1\r\nCookie: kv=${wrongHash(++guess)}\r\n\r\n`, address);
   let serialAnswers = 0;
   const serialEnd = Date.now() + PhaseMs;
+  const answeredAt = [];
   while (Date.now() < serialEnd) {
-    if (isLoginPage(await tryWrong('127.0.0.3')))
+    if (isLoginPage(await tryWrong('127.0.0.3'))) {
       ++serialAnswers;
+      answeredAt.push(Date.now());
+    }
   }
+  // The gaps between the slowed answers (after the free ones and the two
+  // shorter delays): a second each.
+  const gaps = answeredAt.slice(FreeFailures + 2).map((t, i) => t - answeredAt[FreeFailures + 1 + i]).sort((a, b) => a - b);
   let parallelAnswers = 0;
   const parallelEnd = Date.now() + PhaseMs;
   async function guesser() {
@@ -162,7 +174,12 @@ async function guessPhase() {
   // looks at that many more than one a second.
   const ahead = FreeFailures + WaitingPerAddress + 2;
   return [
-    ['wrong logins one after the other from one address: answers a second', (serialAnswers / seconds).toFixed(2), serialAnswers / seconds <= 1.25, '<= 1.25'],
+    // The free failures and the two shorter delays come first, then one a
+    // second (and the answer to the last request sent may come after the end).
+    ['wrong logins one after the other from one address: answers in ' + seconds + ' s', serialAnswers,
+      serialAnswers <= seconds + FreeFailures + 3, `<= ${seconds + FreeFailures + 3}`],
+    ['  gaps between slowed answers min / p50 / max (ms)', `${gaps[0]} / ${percentile(gaps, 0.5)} / ${gaps.at(-1)}`,
+      gaps[0] >= 950 && gaps.at(-1) <= 1200, '950-1200'],
     ['  failures the monitor counted', serialCounted, serialCounted === serialAnswers, `${serialAnswers}, one an answer`],
     ['wrong logins 20 at once from one address: answers a second', (parallelAnswers / seconds).toFixed(1), true, 'recorded'],
     [`  failures the monitor looked at in ${seconds} s`, parallelCounted, parallelCounted <= seconds + ahead, `<= ${seconds + ahead}`],
@@ -201,8 +218,61 @@ async function floodPhase(cookie, idleFiles) {
   ];
 }
 
-// KORVA_WEB_PHASES picks some of them (held, guess, flood).
-const phases = (process.env.KORVA_WEB_PHASES ?? 'held,guess,flood').split(',');
+// 5. Many guessing addresses.
+async function manyAddressesPhase(idleFiles) {
+  const AddressesGuessing = 1100;
+  const randomHash = () => Array.from({ length: 32 }, () => Math.floor(Math.random() * 16).toString(16)).join('');
+  const linesBefore = passwordLines();
+  let stopped = false;
+  let sent = 0;
+  const open = new Set();
+  function guess(n) {
+    if (stopped)
+      return;
+    const localAddress = `127.11.${Math.floor(n / 250) % 250}.${n % 250 + 1}`;
+    const socket = net.connect({ host: '127.0.0.1', port, localAddress }, () => {
+      ++sent;
+      socket.write(`GET /index.htm HTTP/1.1\r\nCookie: kv=${randomHash()}; a=${randomHash()}; b=${randomHash()}; c=${randomHash()}\r\n\r\n`);
+    });
+    open.add(socket);
+    socket.on('error', () => {});
+    // Held open until the monitor drops it; then another address guesses.
+    socket.on('close', () => { open.delete(socket); setImmediate(() => guess(n + AddressesGuessing)); });
+  }
+  for (let n = 0; n < AddressesGuessing; ++n)
+    guess(n);
+  let peakFiles = openFiles();
+  const sampler = setInterval(() => { peakFiles = Math.max(peakFiles, openFiles()); }, 50);
+  const started = Date.now();
+  await sleep(2000);
+  const logins = [];
+  while (Date.now() - started < PhaseMs) {
+    const t0 = process.hrtime.bigint();
+    const key = loginKey((await request('GET / HTTP/1.1\r\n\r\n')).body);
+    const page = key && await request(`GET /index.htm HTTP/1.1\r\nCookie: kv=${loginHash(key)}\r\n\r\n`);
+    logins.push(page && isStatusPage(page) ? Number(process.hrtime.bigint() - t0) / 1e6 : Infinity);
+    await sleep(500);
+  }
+  stopped = true;
+  for (const socket of open)
+    socket.destroy();
+  clearInterval(sampler);
+  const seconds = Math.round((Date.now() - started) / 1000);
+  logins.sort((a, b) => a - b);
+  const filesAllowed = idleFiles + ServerSlots + ServerWaitingAnswers + 16;
+  const lines = passwordLines() - linesBefore;
+  return [
+    [`1,100 addresses guessing for ${seconds} s (${sent} requests): the monitor's open files at most (idle ${idleFiles})`, peakFiles, peakFiles <= filesAllowed, `<= ${filesAllowed}`],
+    ['  a real client meanwhile: login time p50 / max (ms)', `${ms(percentile(logins, 0.5))} / ${ms(logins.at(-1))}`, logins.at(-1) <= 1000, 'max <= 1000'],
+    ['  lines on standard error about the guessing', lines, lines <= 2 * NamedRuns + seconds / 10 + 2, `<= ${2 * NamedRuns + Math.ceil(seconds / 10) + 2}`],
+  ];
+}
+
+// The monitor's lines about failed web passwords so far.
+const passwordLines = () => readFileSync(args.output, 'utf8').split('\n').filter((l) => l.includes('web passwords')).length;
+
+// KORVA_WEB_PHASES picks some of them (held, guess, flood, many).
+const phases = (process.env.KORVA_WEB_PHASES ?? 'held,guess,flood,many').split(',');
 const cookie = await logInWhenUp();
 const idleFiles = openFiles();
 const checks = [];
@@ -212,4 +282,6 @@ if (phases.includes('guess'))
   checks.push(...await guessPhase());
 if (phases.includes('flood'))
   checks.push(...await floodPhase(await logInWhenUp(), idleFiles));
+if (phases.includes('many'))
+  checks.push(...await manyAddressesPhase(idleFiles));
 report(checks);

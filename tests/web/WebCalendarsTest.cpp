@@ -238,7 +238,6 @@ TEST_F(WebCalendarsTest, AddsAndDeletesOfTheDayPage)
         {"2024+5+7+13+27+M+N+0+0+0", 1, false, "wrong-password", {}},
         {"2024+5+7+13+27+X+N+0+0+0", 1, false, "bad-value", {}},
         {"2024+5+7+13+27+T+Q+0+0+0", 1, false, "bad-value", {}},
-        {"2024+2+30+8+0+T+N+0+0+0", 1, false, "bad-value", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fields);
@@ -361,9 +360,19 @@ TEST_F(WebCalendarsTest, PostedTextsThatAreNoMonthOrDayAreRefused)
         {"/scheduleshow.htm", "T1=10000%2F1"},      {"/scheduleevent.htm", "T1=2024%2F05%2F32"},
         {"/scheduleevent.htm", "T1=2024-05-07"},    {"/scheduleevent.htm", "T2=2024"},
         {"/scheduleevent.htm", "T2=2024+x+7+8+0+T+N+0+0+0&K="},
+        // Schedule days the calendar does not have.
+        {"/scheduleevent.htm", "T1=2026%2F02%2F31"}, {"/scheduleevent.htm", "T1=2026%2F00%2F10"},
+        {"/scheduleevent.htm", "T1=2026%2F12%2F32"}, {"/scheduleevent.htm", "T1=2025%2F02%2F29"},
+        {"/scheduleevent.htm", "T1=2026%2F04%2F31"}, {"/scheduleevent.htm", "T2=2026+2+31+8+0+T+N+0+0+0&K="},
+        {"/scheduleevent.htm", "T2=2026+0+10+8+0+T+N+0+0+0&K="},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.path) + " " + c.body);
         EXPECT_TRUE(isBadRequest(post(QLatin1String(c.path), c.body, cookie)));
+    }
+    // The days at the ends of months are shown.
+    for (const char *day : {"T1=2024%2F02%2F29", "T1=2026%2F04%2F30", "T1=2026%2F12%2F31"}) {
+        const Reply r = post(QStringLiteral("/scheduleevent.htm"), day, cookie);
+        EXPECT_TRUE(isOk(r) && r.bytes.contains("id=\"actions\"")) << day;
     }
 }

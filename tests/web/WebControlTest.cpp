@@ -13,6 +13,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "web/ControlKeys.h"
 #include "web/Form8.h"
+#include "web/LoginThrottle.h"
 #include "web/MD5BAS.h"
 #include "web/TemplateTags.h"
 #include "web/WebSever.h"
@@ -172,6 +173,45 @@ TEST_F(WebControlTest, PagesOpenSideBySideKeepTheirKeysForOneCommandAndTenMinute
     DataCenter::settings().ControlPassword.clear();
     EXPECT_EQ(computerShutdown(served()), QStringLiteral("no-control-password"));
     EXPECT_FALSE(korva::forms().isLoaded(Form10::Number));
+}
+
+TEST_F(WebControlTest, APageFromBeforeARestartIsStaleNeverAGuess)
+{
+    DataCenter::UPSReadings.OutputVolt = 0;
+    const auto controlKey = [&](const QString &cookie) {
+        static const QRegularExpression key(QStringLiteral("id=\"control-key\" value=\"([A-Za-z0-9]{31})\""));
+        return key.match(QString::fromUtf8(get(QStringLiteral("/controlmain.htm"), cookie).bytes)).captured(1);
+    };
+    // What the page posts for a computer shutdown: the hash, then its key.
+    const auto shutdown = [&](const QString &cookie, const QString &hashKey, const QString &namedKey,
+                              const QString &password = ControlPassword) {
+        const QString hash = MD5BAS::MD5Hex(MD5BAS::MD5Hex(password) + hashKey);
+        const Reply r = post(QStringLiteral("/controlmain.htm"), "T1=M+" + hash.toUtf8() + "+" + namedKey.toUtf8(), cookie);
+        korva::forms().unload(Form10::Number);
+        static const QRegularExpression answer(QStringLiteral("data-answer=\"([a-z-]*)\""));
+        return answer.match(QString::fromUtf8(r.bytes)).captured(1);
+    };
+    const QString before = controlKey(logIn());
+    ASSERT_EQ(before.size(), 31);
+
+    WebSever::StopWebServer();
+    WebSever::StartWebServer();
+    ASSERT_TRUE(server().isListening());
+    const QString cookie = logIn();
+    // The old page, sent again and again with the right password: a page to
+    // show again, and no guess at the password.
+    for (int n = 0; n <= LoginThrottle::FreeFailures; ++n)
+        EXPECT_EQ(shutdown(cookie, before, before), QStringLiteral("stale-page")) << "post " << n;
+    EXPECT_EQ(server().answersWaiting(), 0);
+    const QString errors = korva::ErrorList::instance().lines().join(u'\n');
+    EXPECT_FALSE(errors.contains(QStringLiteral("web passwords"))) << errors.toStdString();
+
+    // A key of this run: a wrong password is one, the right one holds. A
+    // key of no run named beside the hash of one of this run proves nothing.
+    const QString now = controlKey(cookie);
+    EXPECT_EQ(shutdown(cookie, now, now, QStringLiteral("not it")), QStringLiteral("wrong-password"));
+    EXPECT_EQ(shutdown(cookie, now, WebSever::MakeRandomKey()), QStringLiteral("stale-page"));
+    EXPECT_EQ(shutdown(cookie, now, now), QStringLiteral("pc-shutdown"));
 }
 
 TEST_F(WebControlTest, AShutdownSentShowsAsPendingUntilItIsCancelled)

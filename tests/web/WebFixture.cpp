@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QTcpSocket>
 
+#include <sys/socket.h>
+
 namespace webtest {
 
 void loadEnglishTexts()
@@ -35,7 +37,9 @@ void loadEnglishTexts()
     };
 }
 
-Reply exchange(int port, const QList<QByteArray> &parts, const QString &from, int timeoutMs)
+namespace {
+
+Reply talk(int port, const QList<QByteArray> &parts, const QString &from, int timeoutMs, bool endSending)
 {
     Reply reply;
     QTcpSocket socket;
@@ -48,6 +52,10 @@ Reply exchange(int port, const QList<QByteArray> &parts, const QString &from, in
     for (const QByteArray &part : parts) {
         socket.write(part);
         socket.waitForBytesWritten(timeoutMs);
+        // The end of sending follows the last part before the server has
+        // read it.
+        if (endSending && &part == &parts.last())
+            ::shutdown(int(socket.socketDescriptor()), SHUT_WR);
         // The server runs in this thread: let it read what is on the wire.
         for (int i = 0; i < 3; ++i)
             korva::doEvents();
@@ -55,6 +63,18 @@ Reply exchange(int port, const QList<QByteArray> &parts, const QString &from, in
     waitFor([&] { return reply.closed; }, timeoutMs);
     reply.bytes += socket.readAll();
     return reply;
+}
+
+} // namespace
+
+Reply exchange(int port, const QList<QByteArray> &parts, const QString &from, int timeoutMs)
+{
+    return talk(port, parts, from, timeoutMs, false);
+}
+
+Reply exchangeThenEndSending(int port, const QByteArray &request, const QString &from)
+{
+    return talk(port, {request}, from, GenerousWaitMs, true);
 }
 
 void WebFixture::SetUp()

@@ -34,6 +34,10 @@ struct Reply {
 // closes or timeoutMs pass.
 Reply exchange(int port, const QList<QByteArray> &parts, const QString &from = QStringLiteral("127.0.0.1"),
                int timeoutMs = GenerousWaitMs);
+// Sends `request` from `from` and then ends the client's sending side (it
+// still reads), as `printf ... | socat - TCP:...` does; collects the answer
+// up to the server's close.
+Reply exchangeThenEndSending(int port, const QByteArray &request, const QString &from = QStringLiteral("127.0.0.1"));
 
 // The status line of the answer: 200, or 400 for a refused request.
 inline bool isOk(const Reply &reply)

@@ -1,19 +1,24 @@
 // The real monitor's web server under a flood of connections and under
-// password guessing: it holds no more connections than its slots, keeps
-// answering, keeps writing its readings, and says a run of failed logins on
-// standard error; and posted text that means to forge a line there.
+// password guessing, from one address or from many: it holds no more
+// connections than its slots and waiting answers, keeps answering, keeps
+// writing its readings, and says runs of failed logins on standard error in
+// a few lines. A client that ends its sending side after its request is
+// answered all the same. Posted text that means to forge a line on
+// standard error stays one line there.
 
 #include "WebMonitor.h"
 
 #include "web/MD5BAS.h"
 
 #include <QDeadlineTimer>
-#include <QRegularExpression>
 #include <QDir>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -31,14 +36,16 @@ namespace {
 // The handle limit a service gets, and the server's slots.
 constexpr int ServiceHandleLimit = 1024;
 constexpr int ServerSlots = 100;
+constexpr int ServerWaitingAnswers = 32;
 
 int openFiles(qint64 pid)
 {
     return int(QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
 }
 
-// One request from `from`, and its answer up to the server's close.
-QByteArray exchange(int port, const QByteArray &request, const QString &from)
+// One request from `from`, and its answer up to the server's close; with
+// `endSending` the client ends its sending side after the request.
+QByteArray exchange(int port, const QByteArray &request, const QString &from, bool endSending = false)
 {
     QTcpSocket socket;
     socket.bind(QHostAddress(from));
@@ -47,6 +54,8 @@ QByteArray exchange(int port, const QByteArray &request, const QString &from)
         return {};
     socket.write(request);
     socket.waitForBytesWritten(GenerousWaitMs);
+    if (endSending)
+        ::shutdown(int(socket.socketDescriptor()), SHUT_WR);
     QByteArray answer;
     const QDeadlineTimer deadline(GenerousWaitMs);
     while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
@@ -61,16 +70,26 @@ bool answersLoginPage(int port, const QString &from = QStringLiteral("127.0.0.1"
     return exchange(port, "GET /login.htm HTTP/1.1\r\n\r\n", from).contains("id=\"key\"");
 }
 
-// Connections from 127.0.0.2 started all at once, each sending one byte
-// once it is connected and nothing more.
+// A logged-in session's cookie from 127.0.0.1: the login page's key, then
+// the status page with the hash of the password and that key; empty when
+// either page did not come.
+QString logIn(int port)
+{
+    static const QRegularExpression key(QStringLiteral("id=\"key\" value=\"([A-Za-z0-9]{31})\""));
+    const QString loginKey = key.match(QString::fromUtf8(exchange(port, "GET /login.htm HTTP/1.1\r\n\r\n", QStringLiteral("127.0.0.1")))).captured(1);
+    const QString cookie = QStringLiteral("kv=") + MD5BAS::MD5Hex(MD5BAS::MD5Hex(BrowserLoginPassword) + loginKey);
+    const QByteArray status = exchange(port, "GET /index.htm HTTP/1.1\r\nCookie: " + cookie.toUtf8() + "\r\n\r\n", QStringLiteral("127.0.0.1"));
+    return !loginKey.isEmpty() && status.contains("id=\"readings\"") ? cookie : QString();
+}
+
+// Connections started all at once, connection i from the loopback address
+// from(i), each sending the bytes request(i) once it is connected and
+// nothing more; they stay open.
 class Flood
 {
 public:
-    Flood(int port, int count)
+    Flood(int port, int count, const std::function<QByteArray(int)> &from, const std::function<QByteArray(int)> &request)
     {
-        sockaddr_in from{};
-        from.sin_family = AF_INET;
-        inet_pton(AF_INET, "127.0.0.2", &from.sin_addr);
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(quint16(port));
@@ -79,9 +98,13 @@ public:
             const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
             if (fd < 0)
                 break;
-            ::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from);
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            inet_pton(AF_INET, from(i).constData(), &local.sin_addr);
+            ::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local);
             ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to);
             m_waiting.push_back({fd, POLLOUT, 0});
+            m_requests.push_back(request(i));
         }
         m_started = int(m_waiting.size());
     }
@@ -93,29 +116,46 @@ public:
             ::close(fd);
     }
     int started() const { return m_started; }
-    // Sends the byte on what has connected meanwhile; true while some
+    // Sends the request on what has connected meanwhile; true while some
     // connection has neither connected nor failed.
     bool goOn()
     {
         ::poll(m_waiting.data(), nfds_t(m_waiting.size()), 50);
         std::vector<pollfd> still;
-        for (const pollfd &p : m_waiting) {
-            if (p.revents == 0)
+        std::vector<QByteArray> stillToSend;
+        for (std::size_t i = 0; i < m_waiting.size(); ++i) {
+            const pollfd &p = m_waiting[i];
+            if (p.revents == 0) {
                 still.push_back({p.fd, POLLOUT, 0});
-            else {
-                ::send(p.fd, "G", 1, MSG_NOSIGNAL);
+                stillToSend.push_back(m_requests[i]);
+            } else {
+                ::send(p.fd, m_requests[i].constData(), std::size_t(m_requests[i].size()), MSG_NOSIGNAL);
                 m_done.push_back(p.fd);
             }
         }
         m_waiting.swap(still);
+        m_requests.swap(stillToSend);
         return !m_waiting.empty();
     }
 
 private:
     std::vector<pollfd> m_waiting;
+    std::vector<QByteArray> m_requests;   // of m_waiting
     std::vector<int> m_done;
     int m_started = 0;
 };
+
+// Raises this process's limit of open files for `connections` of its own;
+// false when the hard limit is too low.
+bool roomForConnections(int connections)
+{
+    rlimit own{};
+    ::getrlimit(RLIMIT_NOFILE, &own);
+    if (own.rlim_max < rlim_t(connections + 300))
+        return false;
+    own.rlim_cur = own.rlim_max;
+    return ::setrlimit(RLIMIT_NOFILE, &own) == 0;
+}
 
 // The monitor under the handle limit a service gets.
 struct ServiceMonitor {
@@ -149,12 +189,8 @@ struct ServiceMonitor {
 TEST(WebFlood, AFloodOfConnectionsNeitherExhaustsNorSilencesTheServer)
 {
     constexpr int FloodSize = 1100;
-    rlimit own{};
-    ::getrlimit(RLIMIT_NOFILE, &own);
-    if (own.rlim_max < rlim_t(FloodSize + 300))
+    if (!roomForConnections(FloodSize))
         GTEST_SKIP() << "the hard limit of open files is too low for the flood";
-    own.rlim_cur = own.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &own);
 
     ServiceMonitor m;
     QByteArray why;
@@ -165,7 +201,7 @@ TEST(WebFlood, AFloodOfConnectionsNeitherExhaustsNorSilencesTheServer)
 
     int peak = idle;
     {
-        Flood flood(m.port, FloodSize);
+        Flood flood(m.port, FloodSize, [](int) { return QByteArray("127.0.0.2"); }, [](int) { return QByteArray("G"); });
         ASSERT_EQ(flood.started(), FloodSize);
         const QDeadlineTimer deadline(60000);
         while (flood.goOn() && !deadline.hasExpired())
@@ -198,23 +234,52 @@ TEST(WebFlood, ARunOfFailedLoginsIsSaidOnStandardErrorWithTheAddress)
     })) << errors.toStdString();
 }
 
-namespace {
-
-// Logs in from 127.0.0.1 as a browser does (the hash of the login page's
-// key and the password); the cookie that carries the session.
-QByteArray logIn(int port)
+TEST(WebFlood, ManyGuessingAddressesStayWithinTheHandlesAndAFewLines)
 {
-    const QByteArray page = exchange(port, "GET /login.htm HTTP/1.1\r\n\r\n", QStringLiteral("127.0.0.1"));
-    const QRegularExpressionMatch key =
-        QRegularExpression(QStringLiteral("id=\"key\" value=\"([^\"]+)\"")).match(QString::fromUtf8(page));
-    if (!key.hasMatch())
-        return {};
-    const QByteArray cookie = "Cookie: kv=" + MD5BAS::MD5Hex(MD5BAS::MD5Hex(BrowserLoginPassword) + key.captured(1)).toLatin1();
-    exchange(port, "GET /index.htm HTTP/1.1\r\n" + cookie + "\r\n\r\n", QStringLiteral("127.0.0.1"));
-    return cookie;
+    // 1,100 addresses, each one request with four hashes in its cookie
+    // (the last would be slowed), left open.
+    constexpr int Addresses = 1100;
+    if (!roomForConnections(Addresses))
+        GTEST_SKIP() << "the hard limit of open files is too low for the guessing";
+    ServiceMonitor m;
+    QByteArray why;
+    ASSERT_TRUE(m.start(&why)) << why.toStdString();
+    const qint64 pid = m.monitor.processId();
+    const int idle = openFiles(pid);
+    const auto hash = [] {
+        return QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0')
+               + QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0');
+    };
+    int peak = idle;
+    {
+        Flood guessing(
+            m.port, Addresses, [](int i) { return "127.11." + QByteArray::number(i / 250) + '.' + QByteArray::number(i % 250 + 1); },
+            [&](int) {
+                return "GET /index.htm HTTP/1.1\r\nCookie: kv=" + hash() + "; a=" + hash() + "; b=" + hash() + "; c=" + hash() + "\r\n\r\n";
+            });
+        ASSERT_EQ(guessing.started(), Addresses);
+        const QDeadlineTimer deadline(60000);
+        while (guessing.goOn() && !deadline.hasExpired())
+            peak = std::max(peak, openFiles(pid));
+        peak = std::max(peak, openFiles(pid));
+        // A real client logs in meanwhile.
+        EXPECT_FALSE(logIn(m.port).isEmpty());
+        peak = std::max(peak, openFiles(pid));
+    }
+    EXPECT_LE(peak, idle + ServerSlots + ServerWaitingAnswers + 16) << "idle " << idle << " handles";
+    EXPECT_EQ(m.monitor.state(), QProcess::Running);
+    const QList<QByteArray> said = m.monitor.readAllStandardError().split('\n');
+    const auto passwordLines = std::count_if(said.cbegin(), said.cend(), [](const QByteArray &l) { return l.contains("web passwords"); });
+    EXPECT_LE(passwordLines, 20);
 }
 
-} // namespace
+TEST(WebFlood, ARequestWhoseClientEndedItsSendingIsAnswered)
+{
+    ServiceMonitor m;
+    QByteArray why;
+    ASSERT_TRUE(m.start(&why)) << why.toStdString();
+    EXPECT_TRUE(exchange(m.port, "GET /login.htm HTTP/1.0\r\n\r\n", QStringLiteral("127.0.0.1"), true).contains("id=\"key\""));
+}
 
 // A logged-in schedule post whose action field holds a line feed and a
 // terminal sequence: the error line that quotes it stays one line on
@@ -224,8 +289,8 @@ TEST(WebFlood, PostedTextCannotForgeALineOnStandardError)
     ServiceMonitor m;
     QByteArray why;
     ASSERT_TRUE(m.start(&why)) << why.toStdString();
-    const QByteArray cookie = logIn(m.port);
-    ASSERT_FALSE(cookie.isEmpty());
+    const QByteArray cookie = "Cookie: " + logIn(m.port).toUtf8();
+    ASSERT_NE(cookie, "Cookie: ");
     const QByteArray body = "T2=2024+5+7+13+27+X\nKorva: web passwords FORGED LINE\x1b[2J+N+0+0+0&K=";
     const QByteArray answer = exchange(m.port,
                                        "POST /scheduleevent.htm HTTP/1.1\r\n" + cookie + "\r\nContent-Length: "

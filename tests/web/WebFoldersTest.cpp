@@ -201,3 +201,25 @@ TEST(WebFolders, LanguageTextsFitTheirAttributes)
     }
     EXPECT_EQ(checked, deleteChoices.size() + inAlt.size());
 }
+
+// The control page's test buttons each say which test they start, in every
+// language.
+TEST(WebFolders, EachTestButtonHasALabelOfItsOwn)
+{
+    static const QRegularExpression button(QStringLiteral("<button id=\"([a-z-]+)\">([^<]+)</button>"));
+    const QStringList tests{QStringLiteral("self-test"), QStringLiteral("test-low"), QStringLiteral("test-timed"),
+                            QStringLiteral("cancel-test")};
+    for (const QString &folder : Folders) {
+        QHash<QString, QString> labels;
+        for (QRegularExpressionMatchIterator it = button.globalMatch(readPage(folder, QStringLiteral("controlmain.htm"))); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            labels.insert(m.captured(1), m.captured(2));
+        }
+        QStringList seen;
+        for (const QString &id : tests) {
+            EXPECT_TRUE(labels.contains(id)) << folder.toStdString() << " " << id.toStdString();
+            EXPECT_FALSE(seen.contains(labels.value(id))) << folder.toStdString() << " " << id.toStdString() << " reads as another";
+            seen << labels.value(id);
+        }
+    }
+}

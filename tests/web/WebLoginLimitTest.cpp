@@ -12,7 +12,9 @@
 #include "web/WebSever.h"
 
 #include <QTcpSocket>
+#include <algorithm>
 #include <memory>
+#include <sys/socket.h>
 #include <vector>
 
 using namespace webtest;
@@ -33,23 +35,40 @@ QStringList errorLines()
 class WebLoginLimitTest : public WebFixture
 {
 protected:
-    // A GET of index.htm carrying `hash` as the cookie, from `from`, sent
-    // and left to the server; the answer is collected as it comes.
+    // A GET of index.htm carrying `cookie` (a hash, or several), from
+    // `from`, sent and left to the server; the answer is collected as it
+    // comes. With `endSending` the client then ends its sending side.
     struct Attempt {
         std::unique_ptr<QTcpSocket> socket = std::make_unique<QTcpSocket>();
         QByteArray answer;
         bool answered() const { return answer.contains("</html>"); }
     };
-    std::unique_ptr<Attempt> attempt(const QString &hash, const QString &from)
+    std::unique_ptr<Attempt> attempt(const QString &cookie, const QString &from, bool endSending = false)
     {
         auto a = std::make_unique<Attempt>();
         QObject::connect(a->socket.get(), &QTcpSocket::readyRead, [a = a.get()] { a->answer += a->socket->readAll(); });
         a->socket->bind(QHostAddress(from));
         a->socket->connectToHost(QHostAddress::LocalHost, quint16(port));
         EXPECT_TRUE(a->socket->waitForConnected(GenerousWaitMs));
-        a->socket->write("GET /index.htm HTTP/1.1\r\nCookie: kv=" + hash.toUtf8() + "\r\n\r\n");
-        a->socket->flush();
+        a->socket->write("GET /index.htm HTTP/1.1\r\nCookie: kv=" + cookie.toUtf8() + "\r\n\r\n");
+        a->socket->waitForBytesWritten(GenerousWaitMs);
+        if (endSending)
+            ::shutdown(int(a->socket->socketDescriptor()), SHUT_WR);
         return a;
+    }
+    // Eight guessing addresses fill the room for waiting answers; their
+    // attempts wait in `waiting`.
+    void fillTheRoom(std::vector<std::unique_ptr<Attempt>> &waiting)
+    {
+        int n = 0;
+        for (int a = 2; a < 2 + Form8::MaxWaiting / Form8::MaxWaitingPerAddress; ++a) {
+            const QString from = QStringLiteral("127.0.0.%1").arg(a);
+            for (int i = 0; i < LoginThrottle::FreeFailures; ++i)
+                get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + wrongHash(++n), from);
+            for (int i = 0; i < Form8::MaxWaitingPerAddress; ++i)
+                waiting.push_back(attempt(wrongHash(++n), from));
+        }
+        ASSERT_TRUE(waitFor([&] { return server().answersWaiting() == Form8::MaxWaiting; }));
     }
     bool isLoginPage(const Reply &r) const { return r.bytes.contains("id=\"key\""); }
     // The sweep after the clock moved on by ms.
@@ -108,6 +127,51 @@ TEST(LoginThrottle, AnswersOfFailuresComeNoFasterThanTheDelaysAllow)
     for (int i = 0; i < LoginThrottle::FreeFailures; ++i)
         t.failed(QStringLiteral("10.0.0.4"), {wrongHash(300 + i)}, key, 20'000);
     EXPECT_EQ(t.failed(QStringLiteral("10.0.0.4"), {wrongHash(300)}, QStringLiteral("K2"), 20'000), 20'250);
+}
+
+TEST(LoginThrottle, ManyGuessingAddressesAreSaidInAFewLines)
+{
+    korva::ErrorList::instance().clear();
+    LoginThrottle t;
+    const QStringList four{wrongHash(1), wrongHash(2), wrongHash(3), wrongHash(4)};
+    const auto guess = [&](int address, qint64 at) {
+        t.failed(QStringLiteral("10.1.%1.%2").arg(address / 256).arg(address % 256), four, QStringLiteral("K1"), at);
+    };
+    const auto saidLast = [] { return errorLines().first().toStdString(); };
+    constexpr qint64 Start = 100'000;
+    constexpr int Named = LoginThrottle::NamedRuns;
+
+    // A thousand addresses begin to be slowed within a second: the first
+    // few are named, the others counted and said once their time is over.
+    for (int a = 0; a < 1000; ++a)
+        guess(a, Start + a);
+    EXPECT_EQ(errorLines().size(), Named);
+    t.sweep(Start + LoginThrottle::SummaryMs - 1);
+    EXPECT_EQ(errorLines().size(), Named);
+    t.sweep(Start + LoginThrottle::SummaryMs);
+    ASSERT_EQ(errorLines().size(), Named + 1);
+    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("in the last 10 s, 995 more addresses began to be slowed and the slowed runs of 0 more ended")))
+        << saidLast();
+
+    // While they keep coming, they are only counted.
+    for (int a = 1000; a < 1010; ++a)
+        guess(a, Start + LoginThrottle::SummaryMs + 500);
+    t.sweep(Start + 2 * LoginThrottle::SummaryMs);
+    ASSERT_EQ(errorLines().size(), Named + 2);
+    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("10 more addresses began to be slowed"))) << saidLast();
+
+    // Their runs end: the named ones by name, the others counted.
+    const qint64 quiet = Start + LoginThrottle::SummaryMs + 500 + LoginThrottle::QuietMs;
+    t.sweep(quiet);
+    ASSERT_EQ(errorLines().size(), 2 * Named + 3);
+    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("0 more addresses began to be slowed and the slowed runs of 1005 more ended")))
+        << saidLast();
+    EXPECT_EQ(errorLines().filter(QStringLiteral("has ended (none failed for 60 s)")).size(), Named);
+
+    // After a time without such starts, the next few are named again.
+    guess(2000, quiet + 1);
+    ASSERT_EQ(errorLines().size(), 2 * Named + 4);
+    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("from 10.1.7.208: 4 failed in a row"))) << saidLast();
 }
 
 TEST_F(WebLoginLimitTest, SlowedAnswersWaitOutsideTheSlotsAndOnlyForTheirAddress)
@@ -223,19 +287,45 @@ TEST_F(WebLoginLimitTest, WrongControlPasswordsAreSlowedAsWrongLogins)
 
 TEST_F(WebLoginLimitTest, AnAddressOutsideAnyRunLogsInWhileAllWaitingRoomIsTaken)
 {
-    // Eight guessing addresses fill the room for waiting answers.
-    int n = 0;
     std::vector<std::unique_ptr<Attempt>> waiting;
-    for (int a = 2; a < 2 + Form8::MaxWaiting / Form8::MaxWaitingPerAddress; ++a) {
-        const QString from = QStringLiteral("127.0.0.%1").arg(a);
-        for (int i = 0; i < LoginThrottle::FreeFailures; ++i)
-            get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + wrongHash(++n), from);
-        for (int i = 0; i < Form8::MaxWaitingPerAddress; ++i)
-            waiting.push_back(attempt(wrongHash(++n), from));
-    }
-    ASSERT_TRUE(waitFor([&] { return server().answersWaiting() == Form8::MaxWaiting; }));
+    fillTheRoom(waiting);
     EXPECT_TRUE(get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + WebLogin::LoginHash(WebSever::SessionKey),
                     QStringLiteral("127.0.0.20"))
                     .bytes.contains("id=\"readings\""));
     EXPECT_EQ(WebSever::LastLoginIP, QStringLiteral("127.0.0.20"));
+}
+
+TEST_F(WebLoginLimitTest, FreshAddressesGuessingWhileAllWaitingRoomIsTakenAreAnsweredAtOnce)
+{
+    std::vector<std::unique_ptr<Attempt>> waiting;
+    fillTheRoom(waiting);
+    // Each a fresh address whose one request tries four hashes, the last of
+    // which would be slowed: none of its answers waits beyond the room.
+    const QString four = QStringList{wrongHash(1001), wrongHash(1002), wrongHash(1003), wrongHash(1004)}.join(QStringLiteral("; x="));
+    std::vector<std::unique_ptr<Attempt>> fresh;
+    for (int a = 1; a <= 20; ++a)
+        fresh.push_back(attempt(four, QStringLiteral("127.0.1.%1").arg(a)));
+    EXPECT_TRUE(waitFor([&] {
+        return server().answersWaiting() > Form8::MaxWaiting
+               || std::all_of(fresh.begin(), fresh.end(), [](const auto &f) { return f->answered(); });
+    }));
+    EXPECT_EQ(server().answersWaiting(), Form8::MaxWaiting);
+    for (const auto &f : fresh)
+        EXPECT_TRUE(f->answered() && f->answer.contains("id=\"key\""));
+    EXPECT_LE(server().connectionCount(), Form8::MaxWaiting + server().slotCount());
+    // Their guesses were not even looked at: no run of theirs began.
+    EXPECT_FALSE(errorLines().join(u'\n').contains(QStringLiteral("from 127.0.1."))) << errorLines().join(u'\n').toStdString();
+}
+
+TEST_F(WebLoginLimitTest, AWaitingAnswerGoesOutAtItsTimeEvenToAClientThatEndedItsSending)
+{
+    // No sweep runs: the answer's own time sends it.
+    server().Timer1->setEnabled(false);
+    for (int n = 1; n <= LoginThrottle::FreeFailures; ++n)
+        get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + wrongHash(n), QStringLiteral("127.0.0.2"));
+    const auto fourth = attempt(wrongHash(4), QStringLiteral("127.0.0.2"), true);
+    ASSERT_TRUE(waitFor([&] { return server().answersWaiting() == 1; }));
+    korva::Clock::advance(LoginThrottle::FirstDelayMs);
+    EXPECT_TRUE(waitFor([&] { return fourth->answered(); }));
+    EXPECT_TRUE(fourth->answer.contains("id=\"key\""));
 }

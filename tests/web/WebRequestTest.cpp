@@ -171,6 +171,32 @@ TEST_F(WebRequestTest, SplitPostIsAnsweredWhenItsBodyArrives)
     EXPECT_TRUE(exchange(port, {"GET / HTTP/1.1\r", "\n\r\n"}).bytes.startsWith(HtmlHead));
 }
 
+TEST_F(WebRequestTest, ARequestIsAnsweredAfterItsClientEndedItsSending)
+{
+    // The client sends its request and ends its sending side at once (it
+    // still reads): the request is carried out and answered.
+    const QByteArray cookie = logIn().toUtf8();
+    struct Case {
+        const char *what;
+        QByteArray request;
+        bool (*answered)(const QByteArray &reply);
+    };
+    const Case cases[] = {
+        {"the login page over HTTP/1.0", "GET /login.htm HTTP/1.0\r\n\r\n", isLoginPage},
+        {"the session's status page", "GET /index.htm HTTP/1.1\r\nCookie: " + cookie + "\r\n\r\n", isStatusPage},
+        {"a refused head", "GET /login.htm HTTP/1.1\nHost: x\n\n", [](const QByteArray &r) { return r == BadRequest; }},
+        {"the beeper", "POST /controlmain.htm HTTP/1.1\r\nCookie: " + cookie + "\r\nContent-Length: 4\r\n\r\nT1=Q",
+         [](const QByteArray &r) { return r.startsWith(HtmlHead) && r.contains("data-answer=\"sent\""); }},
+    };
+    for (const Case &c : cases) {
+        const Reply r = exchangeThenEndSending(port, c.request);
+        EXPECT_TRUE(c.answered(r.bytes)) << c.what << ": " << r.bytes.left(120).toStdString();
+        EXPECT_TRUE(r.closed) << c.what;
+    }
+    EXPECT_EQ(DataCenter::UserCommand(), QStringLiteral("Q"));
+    EXPECT_TRUE(waitFor([&] { return server().connectionCount() == 0; }));
+}
+
 TEST(WebSlotChoice, WhichConnectionYieldsItsSlot)
 {
     using SlotChoice::Holder;

@@ -84,3 +84,18 @@ test('a shutdown needs the right control password, each key holds once, and it s
   assert.equal(await answerTo(page, '#cancel-shutdown'), 'cancelled');
   assert.equal(await pendingOnStatus(page), null, 'no shutdown pending after the cancel');
 });
+
+test('a page from an earlier run asks to be shown again, and each test button says its test', { skip }, async () => {
+  const { page } = browser;
+  await page.goto(url + '/controlmain.htm');
+  assert.equal(await page.textContent('#test-timed'), pageText('timed_test'));
+  assert.notEqual(await page.textContent('#test-timed'), await page.textContent('#self-test'));
+
+  // The key a page shown before the monitor's restart carries: one this
+  // run never served. The right control password does not make it a guess.
+  const letters = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789';
+  const earlier = Array.from({ length: 31 }, () => letters[Math.floor(Math.random() * letters.length)]).join('');
+  await page.evaluate((key) => { document.getElementById('control-key').value = key; }, earlier);
+  await page.fill('#control-password', controlPassword);
+  assert.equal(await answerTo(page, '#pc-shutdown'), 'stale-page');
+});
