@@ -34,9 +34,9 @@ public:
     // the link counts as lost: tested at the start of a USB step (one that
     // found the device gone sets UsbLostCount), and after the input of a
     // serial step, so that a reply arriving in the fourth step keeps the
-    // link. A silent
-    // serial UPS is lost at the fourth step, 4 s and two unanswered status
-    // queries after its last reply; one damaged reply costs only its reading.
+    // link. A silent serial UPS is lost at the fourth step, 4 s and two
+    // unanswered status queries after its last status reply; one damaged
+    // reply costs only its reading.
     static constexpr int MissLimit = 2;
     static constexpr int SerialMissLimit = MissLimit + 1;
     static constexpr int MissCap = 999;

@@ -155,8 +155,8 @@ TEST(WebControlProcess, CommandsWhileTheUpsIsSilentAreRefusedAndNeverSentLater)
     ASSERT_FALSE(notLinked.isEmpty());
     for (const auto &c : commands) {
         const Answer answer = answerOf(web.command(QLatin1String(c.posted)));
-        EXPECT_EQ(answer.code, QStringLiteral("not-linked")) << c.posted;
-        EXPECT_EQ(answer.text, notLinked) << c.posted;
+        EXPECT_EQ(answer.code.toStdString(), "not-linked") << c.posted;
+        EXPECT_EQ(answer.text.toStdString(), notLinked.toStdString()) << c.posted;
     }
 
     const qsizetype before = m.ups.loggedCommands().size();
@@ -192,7 +192,7 @@ TEST(WebControlProcess, BatteryLowClearingOnMainsLeavesAWebShutdownRunning)
         const QRegularExpressionMatch found = line.match(web.get(QStringLiteral("/index.htm")));
         return found.hasMatch() && found.captured(1).isEmpty();
     };
-    ASSERT_EQ(answerOf(web.shutdown(QStringLiteral("M"))).code, QStringLiteral("pc-shutdown"));
+    ASSERT_EQ(answerOf(web.shutdown(QStringLiteral("M"))).code.toStdString(), "pc-shutdown");
     ASSERT_TRUE(pending());
     const qsizetype before = m.ups.loggedCommands().size();
 
