@@ -28,6 +28,7 @@ QString LangRow(int n);
 
 // Language rows of the core's notices.
 constexpr int AlertNotSentRow = 276;
+constexpr int NotConnectedRow = 281;
 constexpr int EmailAlertsRow = 208;
 constexpr int SmsAlertsRow = 212;
 constexpr int NoComputerShutdownRow = 282;

@@ -88,15 +88,25 @@ void StartSysShuntDown(qint16 InTime)
 
 void StartUPSShuntDown(qint16 InTime, qint16 Rtime)
 {
-    // Without output voltage (output off, no link) there is nothing to shut down.
+    // Without output voltage (the output is off, or there is no link, which
+    // clears the readings) there is nothing to shut down; no link is said.
     if (UPSReadings.OutputVolt > 0)
         Form11::SetUPSShuntDown(InTime, Rtime);
+    else if (!UPSReadings.LinkOK)
+        TellNotConnected(Form11::ShutdownCommand(InTime, Rtime));
+}
+
+void SendCancelToUPS()
+{
+    if (UPSReadings.OutputVolt > 0)
+        UserCommand() = QStringLiteral("C");
+    else if (!UPSReadings.LinkOK && korva::forms().isLoaded(Form11::Number))
+        TellNotConnected(QStringLiteral("C"));
 }
 
 void CancelShuntDown()
 {
-    if (UPSReadings.OutputVolt > 0)
-        UserCommand() = QStringLiteral("C");
+    SendCancelToUPS();
     korva::FormRegistry &registry = korva::forms();
     if (auto *ups = dynamic_cast<Form11 *>(registry.loadedForm(Form11::Number)))
         ups->Timer1->setInterval(0);

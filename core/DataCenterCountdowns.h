@@ -41,11 +41,16 @@ void StartSysShuntDown(qint16 InTime);
 // While the UPS reports an output voltage: sends "C" and the shutdown
 // command "S<mm>[R<rrrr>]" and (re)starts the UPS countdown. Waits about
 // two seconds while the program runs on. Minutes the command cannot carry
-// are refused with an error line.
+// are refused with an error line; without a link to the UPS, the user is
+// told the shutdown command was not sent.
 void StartUPSShuntDown(qint16 InTime, qint16 Rtime);
 // Sends "C" while the UPS reports an output voltage, then closes both
 // countdown windows.
 void CancelShuntDown();
+// The "C" of a cancel: sent while the UPS reports an output voltage; a UPS
+// countdown cancelled while the UPS is not connected is said, since the UPS
+// may hold its shutdown command already. Run before the windows close.
+void SendCancelToUPS();
 
 // The countdowns running now: the time left as their windows show it
 // ("mm:ss"), or nothing while that countdown does not run.

@@ -130,12 +130,21 @@ void logEvent(int n, const std::function<void()> &afterRow = {})
         });
 }
 
-// Ends both countdowns: "C" to the UPS and its window closed, the computer
-// countdown closed without a shutdown.
-void cancelCountdowns(int n)
+// Ends the UPS countdown ("C" to the UPS and its window closed) and the
+// computer countdown (closed without a shutdown), those asked for.
+void cancelCountdowns(int n, bool ups = true, bool computer = true)
 {
-    step(n, "UPS countdown", [] { Form11::Command1_Click(); });
-    step(n, "computer countdown", [] { korva::forms().unload(Form10::Number); });
+    if (ups)
+        step(n, "UPS countdown", [] { Form11::Command1_Click(); });
+    if (computer)
+        step(n, "computer countdown", [] { korva::forms().unload(Form10::Number); });
+}
+
+// Event 7 has no countdowns of its own running any more.
+void forgetBatteryLowCountdowns()
+{
+    EventStateRecord &e = EventState;
+    e.BatteryLowCountdownsStarted = e.BatteryLowStartedSys = e.BatteryLowStartedUPS = false;
 }
 
 // Event 7's countdowns, only while the mains has failed: a battery that is
@@ -147,9 +156,11 @@ void startBatteryLowCountdowns()
     if (e.BatteryLowCountdownsStarted || !UPSReadings.StatusUtilityFail)
         return;
     e.BatteryLowCountdownsStarted = true;
-    if (settings().BatLowSysOn)
+    e.BatteryLowStartedSys = settings().BatLowSysOn;
+    e.BatteryLowStartedUPS = settings().BatLowUPSOn;
+    if (e.BatteryLowStartedSys)
         step(BatteryLow, "computer countdown", [] { StartSysShuntDown(settings().BatLowSysTime); });
-    if (settings().BatLowUPSOn)
+    if (e.BatteryLowStartedUPS)
         step(BatteryLow, "UPS countdown", [] { StartUPSShuntDown(settings().BatLowUPSTime, 1); });
 }
 
@@ -216,7 +227,7 @@ void EventPowerRestore()
     e.PowerFailLatch = 0;
     cancelCountdowns(PowerRestore);
     // Cancelled too: a battery still low at the next failure starts them again.
-    e.BatteryLowCountdownsStarted = false;
+    forgetBatteryLowCountdowns();
     logEvent(PowerRestore);
 }
 
@@ -255,10 +266,15 @@ void ResetBatteryLow()
     if (e.BatteryLowLatch != True)
         return;
     e.BatteryLowLatch = 0;
-    e.BatteryLowCountdownsStarted = false;
+    const bool ups = e.BatteryLowStartedUPS;
+    const bool computer = e.BatteryLowStartedSys;
+    forgetBatteryLowCountdowns();
     if (UPSReadings.StatusUtilityFail)
         return; // still on battery: the countdowns go on
-    cancelCountdowns(BatteryLow);
+    // Only what event 7 started: a battery-low raised on mains started
+    // nothing, and a countdown the user, the web or the schedule started
+    // runs on.
+    cancelCountdowns(BatteryLow, ups, computer);
 }
 
 void CheckUPSState()

@@ -42,6 +42,11 @@ struct EventStateRecord {
     // start only on battery, so a battery-low raised on mains starts them
     // when the mains fails while the battery is still low.
     bool BatteryLowCountdownsStarted = false;
+    // Which of them event 7 started: only these does the battery-low's
+    // clearing on mains cancel, never one the user, the web or the schedule
+    // started.
+    bool BatteryLowStartedSys = false;
+    bool BatteryLowStartedUPS = false;
     qint16 UPSState = 0;           // state code of the last evaluation
     qint16 TrayState = 0;          // state code the tray icon was last set for
 };
@@ -65,7 +70,7 @@ void EventBatteryBad();       // 11
 void EventUPSTest();          // 12
 
 // Called every second while the battery is not low: re-arms event 7 and,
-// back on mains, cancels the countdowns it started.
+// back on mains, cancels the countdowns event 7 started (and no other).
 void ResetBatteryLow();
 
 // The per-second evaluation (run by the controller's AddDataTimer, also

@@ -4,6 +4,7 @@
 #include "core/CountdownWindow.h"
 #include "core/DataCenterCountdowns.h"
 #include "core/DataCenterEvents.h"
+#include "core/DataCenterReadings.h"
 #include "core/UserCommandSlot.h"
 #include "core/UserNotice.h"
 #include "platform/Clock.h"
@@ -80,7 +81,7 @@ void Form11::SetUPSShuntDown(qint16 InTime, qint16 Rtime)
     Form11 &window = korva::form<Form11>();
     window.Timer1->setEnabled(false);
     window.Show();
-    DataCenter::UserCommand() = QStringLiteral("C");
+    DataCenter::GiveUPSCommandOrSay(QStringLiteral("C"));
     Delay(1);
     if (generation != s_generation)
         return;
@@ -105,14 +106,17 @@ void Form11::Delay(int HowLong)
 
 void Form11::Command1_Click()
 {
-    DataCenter::UserCommand() = QStringLiteral("C");
+    DataCenter::GiveUPSCommandOrSay(QStringLiteral("C"));
     korva::forms().unload(Number);
 }
 
 void Form11::Timer1_Timer()
 {
+    // While the link is down the shutdown command waits with its countdown:
+    // the UPS is to shut down once it can be told, and the countdown's end
+    // says so if it never could.
     CommandSlot &slot = DataCenter::UserCommand();
-    if (slot.isEmpty() && CommandPending) {
+    if (slot.isEmpty() && CommandPending && DataCenter::GetLinkOK()) {
         slot = PendingCommand;
         CommandPending = false;
     }

@@ -49,7 +49,8 @@ public:
     // letting timers, sockets and windows run.
     static void Delay(int HowLong);
     // Cancel (the button; also events 8 and the battery-low reset): "C" to
-    // the UPS and the window closed. The computer countdown goes on.
+    // the UPS (said when the UPS is not connected) and the window closed.
+    // The computer countdown goes on.
     static void Command1_Click();
 
     // The UPS shutdown at the end of a countdown: event 9 when the shutdown

@@ -141,6 +141,14 @@ void PollCycle::loseLinkBeyond(int limit)
     SetLinkOK(False);
     EventConnectLost();
     MissCount = 0;
+    dropWaitingCommands();
+}
+
+void PollCycle::dropWaitingCommands()
+{
+    const QStringList dropped = UserCommand.dropAll();
+    if (!dropped.isEmpty())
+        TellNotConnected(dropped.join(QStringLiteral(", ")));
 }
 
 void PollCycle::serialReceive()
@@ -154,8 +162,10 @@ void PollCycle::serialReceive()
     }
     RxBuffer += MSComm1.input();
     // Every complete line is taken, in order: an echo of the query or a
-    // stray line in front of a reply must not hide the reply. Only a line
-    // that is a reply counts as the UPS answering.
+    // stray line in front of a reply must not hide the reply. Only a status
+    // reply counts as the UPS answering: the information query goes out at
+    // every command step while the identity is empty, and its replies must
+    // not keep a link whose status (a power failure among it) goes unread.
     bool answered = false;
     LastReply.clear();
     for (qsizetype end = RxBuffer.indexOf(UpsProtocol::CR); end >= 0; end = RxBuffer.indexOf(UpsProtocol::CR)) {
@@ -166,13 +176,15 @@ void PollCycle::serialReceive()
         const bool lineFeed = end + 1 < RxBuffer.size() && RxBuffer.at(end + 1) == QLatin1Char('\n');
         RxBuffer.remove(0, end + (lineFeed ? 2 : 1));
         LastReply = UpsProtocol::statusReplyBehindFragment(LastReply);
-        if (UpsProtocol::classifySerialReply(LastReply) == UpsProtocol::ReplyKind::None)
-            continue;
-        answered = true;
-        MissCount = 0;
-        if (LinkFlag == 0)
-            linkUp();
-        UpsProtocol::dispatchSerialReply(LastReply);
+        if (UpsProtocol::classifySerialReply(LastReply) == UpsProtocol::ReplyKind::Status) {
+            answered = true;
+            MissCount = 0;
+            if (LinkFlag == 0)
+                linkUp();
+        }
+        // Rating and information replies are read only while linked.
+        if (LinkFlag == 1)
+            UpsProtocol::dispatchSerialReply(LastReply);
     }
     if (!answered)
         countMiss();
@@ -184,6 +196,9 @@ void PollCycle::linkUp()
 {
     LinkFlag = 1;
     SetLinkOK(True);
+    // What the slot holds now was put there while there was no link: it is
+    // not sent late.
+    dropWaitingCommands();
     // The link-up event deals with its own failures; the step goes on.
     try {
         EventConnectOK();

@@ -5,7 +5,9 @@
 // between a command step sends the pending UserCommand, or "F" while the
 // rated values are missing, or "I" while the identity is missing. The cycle
 // decides when the link is established or lost and raises events 3 and 4:
-// only a line that is a reply of the protocol links or keeps the link.
+// only a status reply links or keeps the link. The command slot carries
+// nothing across a time without link: a command still waiting when the
+// link is lost, or put there while it was down, is dropped and said.
 
 #include "core/UserCommandSlot.h"
 #include "platform/SerialLink.h"
@@ -28,12 +30,13 @@ public:
     // Size of the serial receive buffer; older characters of a line that
     // never ends are dropped.
     static constexpr int RxBufferLimit = 1024;
-    // Receive steps in a row without an accepted reply beyond which the link
-    // counts as lost: tested at the start of a USB step (one that found the
-    // device gone sets UsbLostCount), and after the input of a serial step,
-    // so that a reply arriving in the fourth step keeps the link. A silent
-    // serial UPS is lost at the fourth step, 4 s and two unanswered status
-    // queries after its last reply; one damaged reply costs only its reading.
+    // Receive steps in a row without an accepted status reply beyond which
+    // the link counts as lost: tested at the start of a USB step (one that
+    // found the device gone sets UsbLostCount), and after the input of a
+    // serial step, so that a reply arriving in the fourth step keeps the
+    // link. A silent serial UPS is lost at the fourth step, 4 s and two
+    // unanswered status queries after its last status reply; one damaged
+    // reply costs only its reading.
     static constexpr int MissLimit = 2;
     static constexpr int SerialMissLimit = MissLimit + 1;
     static constexpr int MissCap = 999;
@@ -63,9 +66,9 @@ public:
     bool TickPhase = false;
     quint8 PollPhase = 0;       // 0: next exchange is the status query; 1: the command step
     qint16 LinkFlag = 0;        // 1 = linked; LinkOK follows it
-    // Receive steps in a row without a reply the protocol accepts (status,
-    // rating or information) while linked; echoes and noise do not count as
-    // the UPS answering.
+    // Receive steps in a row without an accepted status reply while linked;
+    // rating and information replies, echoes and noise do not count as the
+    // UPS answering.
     qint32 MissCount = 0;
     QString RxBuffer;           // characters after the last complete line
     QString LastReply;          // the last complete line taken
@@ -87,6 +90,8 @@ private:
     // command is dropped with an error line.
     bool acceptCommand(const QString &command);
     void linkUp();
+    // Empties the command slot, saying what it held was not sent.
+    void dropWaitingCommands();
     // Event 4 when linked and more than `limit` receive steps went by
     // without an accepted reply.
     void loseLinkBeyond(int limit);

@@ -30,6 +30,10 @@ public:
     void holdWaiting() { m_held = m_waiting.size(); }
     // A write replaces all that waits again.
     void releaseHeld() { m_held = 0; }
+    // A write now would replace a command not yet sent.
+    bool writeReplaces() const { return m_waiting.size() > m_held; }
+    // Empties the slot, held commands too; what waited, in order.
+    QStringList dropAll();
 
     friend bool operator==(const CommandSlot &slot, const QString &command) { return slot.text() == command; }
 
@@ -53,5 +57,25 @@ void SetUserCommandSlot(CommandSlot *slot);
 // it. One listener; a later one replaces it.
 void UserCommandSent(const QString &command);
 void SetUserCommandSentListener(std::function<void(const QString &)> listener);
+
+// What became of a command given to the UPS.
+enum class CommandGiven {
+    Waiting,          // in the slot, for the link's next command step
+    ReplacedWaiting,  // in the slot, in place of a command not yet sent
+    NotConnected,     // refused: there is no link to the UPS
+};
+
+// Gives a command to the UPS through the slot, only while the link is up.
+// Nothing is kept for a link that returns later: a test or a shutdown that
+// reaches the UPS long after it was asked for is one nobody expects any
+// more. Says nothing; the caller tells whoever gave the command.
+[[nodiscard]] CommandGiven GiveUPSCommand(const QString &command);
+// The same for a command of the user's own: without a link, says so.
+void GiveUPSCommandOrSay(const QString &command);
+// Says on the message line (after the language's "not connected" text) and
+// on standard error that the UPS is not connected and `command` was not
+// sent; the message line names `shown` in its place when given (a scheduled
+// action and its minute, in the user's language).
+void TellNotConnected(const QString &command, const QString &shown = QString());
 
 } // namespace DataCenter

@@ -528,13 +528,13 @@ void Form1::buttonAction(int index)
     const DataCenter::Settings &settings = DataCenter::settings();
     switch (index) {
     case 3:
-        DataCenter::UserCommand() = QStringLiteral("T");
+        DataCenter::GiveUPSCommandOrSay(QStringLiteral("T"));
         break;
     case 4:
-        DataCenter::UserCommand() = QStringLiteral("TL");
+        DataCenter::GiveUPSCommandOrSay(QStringLiteral("TL"));
         break;
     case 5:
-        DataCenter::UserCommand() = QStringLiteral("CT");
+        DataCenter::GiveUPSCommandOrSay(QStringLiteral("CT"));
         break;
     case 6:
         DataCenter::StartUPSShuntDown(settings.UPSShuntDownDelay, 9999);
@@ -543,8 +543,7 @@ void Form1::buttonAction(int index)
         DataCenter::StartSysShuntDown(settings.SysShuntDownDelay);
         break;
     case 8:
-        if (DataCenter::GetOutputVolt() > 0)
-            DataCenter::UserCommand() = QStringLiteral("C");
+        DataCenter::SendCancelToUPS();
         // Unloading the UPS countdown also ends a start that is still
         // waiting to send its shutdown command.
         korva::forms().unload(Form11::Number);

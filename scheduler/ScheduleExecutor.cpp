@@ -1,6 +1,7 @@
 #include "scheduler/ScheduleExecutor.h"
 
 #include "core/DataCenterCountdowns.h"
+#include "core/DataCenterReadings.h"
 #include "core/ErrorLine.h"
 #include "core/Settings.h"
 #include "core/UserCommandSlot.h"
@@ -161,9 +162,22 @@ void ScheduleExecutor::runAction(const QString &event, WallMinute minute, quint6
         refuse(QStringLiteral("a shutdown countdown was cancelled"));
         return false;
     };
+    // What cannot reach the UPS for want of a link is said with its minute.
+    const auto notConnected = [&] {
+        DataCenter::TellNotConnected(QStringLiteral("scheduled action %1 of %2").arg(event, minuteText(minute)),
+                                     QStringLiteral("%1 %2").arg(DataCenter::GetActionText(event), minuteText(minute)));
+    };
+    const auto command = [&](const QString &text) {
+        if (DataCenter::GiveUPSCommand(text) == DataCenter::CommandGiven::NotConnected)
+            notConnected();
+    };
     const auto startUps = [&](qint16 restore) {
-        if (allowed())
+        if (!allowed())
+            return;
+        if (DataCenter::GetLinkOK())
             DataCenter::StartUPSShuntDown(DataCenter::settings().UPSShuntDownDelay, restore);
+        else
+            notConnected();
     };
     const auto startSys = [&] {
         if (allowed())
@@ -177,13 +191,13 @@ void ScheduleExecutor::runAction(const QString &event, WallMinute minute, quint6
     }
     switch (kind) {
     case schedule::ActionT:
-        DataCenter::UserCommand() = QStringLiteral("T");
+        command(QStringLiteral("T"));
         break;
     case schedule::ActionL:
-        DataCenter::UserCommand() = QStringLiteral("TL");
+        command(QStringLiteral("TL"));
         break;
     case schedule::ActionC:
-        DataCenter::UserCommand() = QStringLiteral("CT");
+        command(QStringLiteral("CT"));
         break;
     case schedule::ActionS:
         startUps(StayOff);

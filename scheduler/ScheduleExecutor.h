@@ -20,7 +20,9 @@
 // Entries whose time is the minute are carried out in list order, by the
 // first letter of their code: T, L and C put "T", "TL" and "CT" into the
 // command slot; S, R, A, B and M start the UPS and computer shutdowns with
-// the configured delays. Within a minute the later command replaces the
+// the configured delays. While the UPS is not connected, what is for the
+// UPS is not sent (nor kept for later) and is said with its minute; A and
+// B still start the computer's countdown. Within a minute the later command replaces the
 // earlier; a tick that runs several minutes holds each minute's command in
 // the slot, so that each reaches the UPS in order. The entries come from a
 // copy taken when a day's minutes begin (the list may be rebuilt during the

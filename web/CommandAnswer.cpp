@@ -5,6 +5,8 @@ QString answerCode(CommandAnswer answer)
     switch (answer) {
     case CommandAnswer::None: return QString();
     case CommandAnswer::Sent: return QStringLiteral("sent");
+    case CommandAnswer::Replaced: return QStringLiteral("replaced");
+    case CommandAnswer::NotLinked: return QStringLiteral("not-linked");
     case CommandAnswer::Cancelled: return QStringLiteral("cancelled");
     case CommandAnswer::UPSShutdown: return QStringLiteral("ups-shutdown");
     case CommandAnswer::SysShutdown: return QStringLiteral("pc-shutdown");

@@ -9,6 +9,8 @@
 enum class CommandAnswer {
     None,               // the request carried no command
     Sent,               // a test, its cancel or the beeper went to the UPS
+    Replaced,           // the same, in place of a command not yet sent
+    NotLinked,          // refused: the UPS is not connected; nothing is kept
     Cancelled,          // the shutdown countdowns were cancelled
     UPSShutdown,        // the UPS shutdown countdown started
     SysShutdown,        // the computer shutdown countdown started

@@ -54,6 +54,26 @@ bool outputOn()
     return DataCenter::GetOutputVolt() > 0;
 }
 
+// A command refused because the UPS is not connected: the page answers it,
+// standard error records it.
+CommandAnswer notLinked(const QString &what)
+{
+    ErrorLine::addText(QStringLiteral("web control: %1 not sent: the UPS is not connected").arg(what));
+    return CommandAnswer::NotLinked;
+}
+
+// A test, its cancel or the beeper, to the UPS: only while it is connected,
+// and the answer says when it takes the place of one not sent yet.
+CommandAnswer give(const QString &command)
+{
+    switch (DataCenter::GiveUPSCommand(command)) {
+    case DataCenter::CommandGiven::Waiting: return CommandAnswer::Sent;
+    case DataCenter::CommandGiven::ReplacedWaiting: return CommandAnswer::Replaced;
+    case DataCenter::CommandGiven::NotConnected: break;
+    }
+    return notLinked(command);
+}
+
 // The shutdowns S, R, M, A and B: each needs the control password's hash
 // of a page's key that holds. S and R also need output voltage; A and B
 // start the computer's countdown in any case and the UPS's only while it
@@ -69,7 +89,7 @@ CommandAnswer shutdown(char16_t letter, const QString &text)
     const DataCenter::Settings &s = DataCenter::settings();
     const bool ups = outputOn();
     if ((letter == u'S' || letter == u'R') && !ups)
-        return CommandAnswer::NoOutput;
+        return DataCenter::GetLinkOK() ? CommandAnswer::NoOutput : notLinked(QStringLiteral("UPS shutdown"));
     qint16 restore = 1;
     if (letter == u'R' || letter == u'B') {
         const std::optional<int> n = restoreMinutes(text);
@@ -89,19 +109,16 @@ CommandAnswer shutdown(char16_t letter, const QString &text)
 
 CommandAnswer Form8::AnyControl(const QString &OptionTxt)
 {
-    CommandSlot &command = DataCenter::UserCommand();
     const char16_t letter = OptionTxt.isEmpty() ? u'\0' : OptionTxt.front().unicode();
     switch (letter) {
-    case 'T': command = QStringLiteral("T"); return CommandAnswer::Sent;
-    case 'L': command = QStringLiteral("TL"); return CommandAnswer::Sent;
+    case 'T': return give(QStringLiteral("T"));
+    case 'L': return give(QStringLiteral("TL"));
     case 'D':
-        if (const std::optional<QString> minutes = testMinutes(OptionTxt)) {
-            command = QStringLiteral("T") + *minutes;
-            return CommandAnswer::Sent;
-        }
+        if (const std::optional<QString> minutes = testMinutes(OptionTxt))
+            return give(QStringLiteral("T") + *minutes);
         return CommandAnswer::BadTestMinutes;
-    case 'P': command = QStringLiteral("CT"); return CommandAnswer::Sent;
-    case 'Q': command = QStringLiteral("Q"); return CommandAnswer::Sent;
+    case 'P': return give(QStringLiteral("CT"));
+    case 'Q': return give(QStringLiteral("Q"));
     case 'C': DataCenter::CancelShuntDown(); return CommandAnswer::Cancelled;
     case 'S':
     case 'R':

@@ -20,6 +20,7 @@
 #include "platform/forms/FormRegistry.h"
 
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace DataCenter;
@@ -325,6 +326,52 @@ TEST_F(CountdownTest, ShutdownCommandWaitsForAFreeSlot)
     UserCommand().clear();
     ups.Timer1_Timer();
     EXPECT_EQ(UserCommand(), QStringLiteral("S02"));
+}
+
+// The link lost during a UPS countdown: its shutdown command waits with the
+// countdown until the link is back, and its cancel, which cannot reach the
+// UPS, is said instead of being kept for later.
+TEST_F(CountdownTest, UpsCountdownTalksToTheUpsOnlyOverALink)
+{
+    {
+        ClockDriver driver;
+        StartUPSShuntDown(2, -1);
+    }
+    Form11 &ups = korva::form<Form11>();
+    UserCommand().clear();               // the C has gone
+    UPSReadings.LinkOK = False;
+    ups.Timer1_Timer();
+    EXPECT_TRUE(UserCommand().isEmpty());
+    EXPECT_TRUE(Form11::CommandPending);
+    UPSReadings.LinkOK = True;
+    ups.Timer1_Timer();
+    EXPECT_EQ(UserCommand(), QStringLiteral("S02"));
+
+    // Cancelled by its own button, or by the main window's or the web's.
+    const std::function<void()> cancels[] = {[] { korva::form<Form11>().Command1->click(); }, [] { CancelShuntDown(); }};
+    for (const auto &cancel : cancels) {
+        UPSReadings.LinkOK = True;
+        UPSReadings.OutputVolt = 230;
+        {
+            ClockDriver driver;
+            StartUPSShuntDown(2, -1);
+        }
+        UserCommand().clear();
+        korva::ErrorList::instance().clear();
+        UPSReadings.LinkOK = False;
+        UPSReadings.OutputVolt = 0;      // cleared with the link
+        cancel();
+        EXPECT_FALSE(loaded(Form11::Number));
+        EXPECT_TRUE(UserCommand().isEmpty());
+        EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("C was not sent")).size(), 1);
+        EXPECT_TRUE(MessageHistory::instance().entry(0).endsWith(QStringLiteral("  C")))
+            << MessageHistory::instance().entry(0).toStdString();
+    }
+
+    // A start without a link says the shutdown command was not sent.
+    StartUPSShuntDown(3, 1);
+    EXPECT_FALSE(loaded(Form11::Number));
+    EXPECT_TRUE(MessageHistory::instance().entry(0).endsWith(QStringLiteral("  S03R0001")));
 }
 
 TEST_F(CountdownTest, NoOutputVoltageStartsNothingButCancelStillCloses)

@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace DataCenter;
@@ -238,6 +239,46 @@ TEST_F(EventsTest, BatteryLowClearingOnBatteryOnlyRearms)
     second(true, true, false, false, 50);
     EXPECT_EQ(korva::form<Form10>().ShuntDown, 120) << "the shorter time wins";
     EXPECT_EQ(folder.eventTypes(), (QList<int>{6, 7, 7}));
+}
+
+// A battery-low that rises and clears while the mains is there started no
+// countdown, so its clearing cancels none: one the user, the web or the
+// schedule started runs on, and no "C" reaches the UPS.
+TEST_F(EventsTest, BatteryLowClearingOnMainsLeavesOtherCountdownsRunning)
+{
+    Settings &s = settings();
+    s.BatLowSysOn = s.BatLowUPSOn = true;
+    s.BatLowSysTime = 1;
+    s.BatLowUPSTime = 1;
+    const struct {
+        const char *name;
+        std::function<void()> start;
+        int window;
+    } cases[] = {
+        {"computer countdown", [] { StartSysShuntDown(5); }, Form10::Number},
+        {"UPS countdown", [] { StartUPSShuntDown(5, 9999); }, Form11::Number},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandRecorder recorder;
+        {
+            ClockDriver driver;
+            c.start();
+        }
+        ASSERT_TRUE(loaded(c.window));
+        ASSERT_TRUE(waitFor([] { return !Form11::CommandPending; }));
+        recorder.waitTurns();
+        const qsizetype sent = recorder.sent.size();
+        for (int k = 0; k < 4; ++k)
+            second(false, true, false, false, 50);
+        second(false, false, false, false, 50);
+        recorder.waitTurns();
+        EXPECT_TRUE(loaded(c.window)) << "the countdown runs on";
+        EXPECT_EQ(recorder.sent.mid(sent), QStringList()) << "no C to the UPS";
+        EXPECT_EQ(folder.eventTypes().count(BatteryLow), 1);
+        korva::forms().unload(c.window);
+        folder.exec(folder.eventDb(), QStringLiteral("DELETE FROM allevent"));
+    }
 }
 
 TEST_F(EventsTest, FailedStartsAndRowsNeverStopTheEvaluation)

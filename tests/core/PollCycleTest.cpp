@@ -4,6 +4,7 @@
 #include "PtyPair.h"
 
 #include "core/DataCenterReadings.h"
+#include "core/MessageHistory.h"
 #include "core/PollCycle.h"
 #include "core/Settings.h"
 #include "platform/ErrorList.h"
@@ -38,6 +39,7 @@ protected:
         UPSReadings = UPSReadingsRecord{};
         settings().Celsius = true;
         korva::ErrorList::instance().clear();
+        MessageHistory::instance().clear();
         cycle.MSComm1.setCommPort(Port);
         cycle.ConnectType = PollCycle::SerialLinkType;
         cycle.ConnectPort = Port;
@@ -125,11 +127,11 @@ TEST_F(PollCycleTest, LinkedItAltersStatusAndCommandStepsUntilRatingAndIdentityA
         {"Q1\r", StatusReply, 0},
         {"F\r", "", 1},           // no rating reply yet: asked again
         {"Q1\r", StatusReply, 0},
-        {"F\r", RatingReply, 0},
+        {"F\r", RatingReply, 1},  // only a status reply counts as the UPS answering
         {"Q1\r", StatusReply, 0},
         {"I\r", "", 1},
         {"Q1\r", StatusReply, 0},
-        {"I\r", InfoReply, 0},
+        {"I\r", InfoReply, 1},
         {"Q1\r", StatusReply, 0},
         {"", "", 1},              // nothing left to ask
         {"Q1\r", StatusReply, 0},
@@ -236,6 +238,8 @@ TEST_F(PollCycleTest, OnlyRepliesOfTheProtocolLinkAndKeepTheLink)
         EXPECT_EQ(GetInputVolt(), 0.0f) << line.constData();
     }
     linkFully();
+    ASSERT_EQ(sendTick(), "Q1\r");
+    receiveTick(StatusReply);                // the last status reply
     // A UPS that answers only with lines nothing accepts is lost like a
     // silent one: at the fourth such receive step.
     int lostAt = 0;
@@ -292,22 +296,81 @@ TEST_F(PollCycleTest, OneDamagedStatusReplyNeverLosesTheLink)
     }
 }
 
-TEST_F(PollCycleTest, CommandWaitsForTheLinkAndIsSentTrimmedAtTheCommandStep)
+// While the identity is empty the information query goes out at every
+// command step; a UPS that answers it but no longer its status is lost all
+// the same, at the fourth receive step without a status reply, so that a
+// power failure in its status cannot go unseen.
+TEST_F(PollCycleTest, InformationRepliesDoNotKeepALinkWhoseStatusIsUnanswered)
 {
-    cycle.UserCommand = QStringLiteral("  T  ");
+    const QByteArray blankInfo = "#" + QByteArray(InfoReply.size() - 2, ' ') + "\r";
+    link();                                  // the last status reply
+    int lostAt = 0;
+    QByteArray answered;
+    for (int step = 1; step <= 8 && !lostAt; ++step) {
+        const QByteArray query = sendTick();
+        if (query == "F\r")
+            receiveTick(RatingReply);
+        else if (query == "I\r")
+            receiveTick(blankInfo);
+        else
+            receiveTick();
+        if (query != "Q1\r")
+            answered += query;
+        if (GetLinkOK() == False)
+            lostAt = step;
+    }
+    EXPECT_EQ(lostAt, 4);
+    EXPECT_EQ(answered, "F\rI\r") << "the UPS answered every query but the status";
+    EXPECT_EQ(GetUPSState(), StateNoLink);
+}
+
+// A command is sent only over a link: one written while there is none, or
+// still waiting when the link is lost, is dropped and said, and never sent
+// when the link returns. Over a link it goes out at the command step,
+// trimmed.
+TEST_F(PollCycleTest, CommandsAreSentOverALinkAndNeverKeptForOneThatReturns)
+{
+    const auto said = [](const char *command) {
+        return korva::ErrorList::instance().lines().filter(QStringLiteral("%1 was not sent").arg(QLatin1String(command)))
+                   .size() == 1
+               && MessageHistory::instance().lines().value(MessageHistory::instance().visibleIndex()).endsWith(
+                   QLatin1String(command));
+    };
+    cycle.UserCommand = QStringLiteral("TL");
     EXPECT_EQ(sendTick(), "Q1\r");
     receiveTick();
-    EXPECT_EQ(cycle.UserCommand, QStringLiteral("  T  "));
     EXPECT_EQ(sendTick(), "Q1\r");
     receiveTick(StatusReply);
+    EXPECT_TRUE(cycle.UserCommand.isEmpty());
+    EXPECT_TRUE(said("TL"));
     EXPECT_EQ(sendTick(), "Q1\r");
     receiveTick(StatusReply);
-    EXPECT_EQ(sendTick(), "T\r");            // before the rating query
+    EXPECT_EQ(sendTick(), "F\r") << "the command written without a link is not sent";
+    receiveTick(RatingReply);
+
+    EXPECT_EQ(sendTick(), "Q1\r");
+    receiveTick(StatusReply);
+    cycle.UserCommand = QStringLiteral("  T  ");
+    EXPECT_EQ(sendTick(), "T\r");            // before the information query
     EXPECT_TRUE(cycle.UserCommand.isEmpty());
     receiveTick();
+
+    // The UPS falls silent; a command arrives after the last command step
+    // before the loss.
+    EXPECT_EQ(sendTick(), "Q1\r");
+    receiveTick();
+    EXPECT_EQ(sendTick(), "I\r");
+    receiveTick();
+    EXPECT_EQ(sendTick(), "Q1\r");
+    cycle.UserCommand = QStringLiteral("T10");
+    receiveTick();
+    EXPECT_EQ(GetLinkOK(), False);
+    EXPECT_TRUE(cycle.UserCommand.isEmpty());
+    EXPECT_TRUE(said("T10"));
     EXPECT_EQ(sendTick(), "Q1\r");
     receiveTick(StatusReply);
-    EXPECT_EQ(sendTick(), "F\r");
+    EXPECT_EQ(GetLinkOK(), True);
+    EXPECT_EQ(sendTick(), "F\r") << "nothing waits for the link that returned";
 }
 
 // Commands held in the slot (the scheduled minutes a late tick caught up)
@@ -371,6 +434,8 @@ TEST_F(PollCycleTest, TextsOutsideTheCommandGrammarNeverReachTheUps)
 TEST_F(PollCycleTest, ALostPortCountsAsSilenceSoTheLinkIsLost)
 {
     linkFully();
+    ASSERT_EQ(sendTick(), "Q1\r");
+    receiveTick(StatusReply);
     ups.hangUp();        // the adapter is gone: reopening fails too
     int lostAt = 0;
     for (int second = 1; second <= 6 && !lostAt; ++second) {

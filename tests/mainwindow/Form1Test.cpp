@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 #include "ClockDriver.h"
 
+#include "core/CoreTexts.h"
 #include "core/DataCenterReadings.h"
 #include "core/Form10.h"
 #include "core/Form11.h"
@@ -219,6 +220,7 @@ TEST_F(Form1Test, ToolbarOpensRegisteredWindowsOnly)
 TEST_F(Form1Test, ButtonFacesAndTestCommands)
 {
     Form1 &main = shown();
+    DataCenter::UPSReadings.LinkOK = DataCenter::True;
     const QColor normal = colourOf(QStringLiteral("mainbutton0"));
     const QColor hover = colourOf(QStringLiteral("mainbutton1"));
     const QColor pressed = colourOf(QStringLiteral("mainbutton2"));
@@ -251,6 +253,7 @@ TEST_F(Form1Test, ButtonFacesAndTestCommands)
 TEST_F(Form1Test, ControlButtonsActOnALeftReleaseInsideTheButtonOnly)
 {
     Form1 &main = shown();
+    DataCenter::UPSReadings.LinkOK = DataCenter::True;
     auto send = [](QWidget *widget, QEvent::Type type, Qt::MouseButton button, QPoint at) {
         QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button,
                           type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
@@ -309,6 +312,31 @@ TEST_F(Form1Test, EveryHintFitsItsTooltipInEveryLanguage)
     korva::preferSimplifiedChinese(false);
 }
 
+// Without a link the test and UPS-shutdown buttons send nothing, keep
+// nothing for a link that returns, and say so on the message line (row 281
+// and the command); the computer shutdown still starts.
+TEST_F(Form1Test, WithoutALinkTheButtonsSayTheUpsIsNotConnected)
+{
+    DataCenter::coreTexts().langText = [](int row) { return language::LangText[row]; };
+    Form1 &main = shown();
+    DataCenter::settings().UPSShuntDownDelay = 2;
+    DataCenter::settings().SysShuntDownDelay = 5;
+    struct Case {
+        int button;
+        const char *said;
+    };
+    for (const Case &c : {Case{3, "R281 T"}, Case{4, "R281 TL"}, Case{5, "R281 CT"}, Case{6, "R281 S02R9999"}}) {
+        releaseButton(main, c.button);
+        EXPECT_TRUE(DataCenter::UserCommand().isEmpty()) << c.button;
+        EXPECT_TRUE(main.Combo1->Text().endsWith(QStringLiteral("  ") + QLatin1String(c.said)))
+            << c.button << ": " << main.Combo1->Text().toStdString();
+    }
+    EXPECT_FALSE(korva::forms().isLoaded(Form11::Number));
+    releaseButton(main, 7);
+    EXPECT_TRUE(korva::forms().isLoaded(Form10::Number));
+    DataCenter::coreTexts() = {};
+}
+
 TEST_F(Form1Test, ComputerShutdownAndCancelButtons)
 {
     Form1 &main = shown();
@@ -331,6 +359,7 @@ TEST_F(Form1Test, UpsShutdownButtonQueuesTheShutdownAfterTheCancel)
 {
     Form1 &main = shown();
     DataCenter::settings().UPSShuntDownDelay = 2;
+    DataCenter::UPSReadings.LinkOK = DataCenter::True;
     DataCenter::UPSReadings.OutputVolt = 230;
     korva::Clock::setNow(QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0)));
     {
@@ -348,6 +377,7 @@ TEST_F(Form1Test, CancelDuringTheUpsShutdownPreparationIsNotUndone)
 {
     Form1 &main = shown();
     DataCenter::settings().UPSShuntDownDelay = 2;
+    DataCenter::UPSReadings.LinkOK = DataCenter::True;
     DataCenter::UPSReadings.OutputVolt = 230;
     korva::Clock::setNow(QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0)));
     // While the start waits for its first second, the user presses cancel;

@@ -16,6 +16,7 @@
 #include "core/DataCenterDatabase.h"
 #include "core/DataCenterReadings.h"
 #include "core/Form10.h"
+#include "core/Form11.h"
 #include "core/Form12.h"
 #include "core/TrayIcon.h"
 #include "mainwindow/CoreLanguage.h"
@@ -25,6 +26,7 @@
 #include "scheduler/ScheduleStore.h"
 #include "scheduler/SchedulerStart.h"
 #include "platform/Clock.h"
+#include "platform/ErrorList.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/forms/FormRegistry.h"
@@ -165,6 +167,41 @@ TEST_F(ScheduleControllerTest, CommandsOfMinutesCaughtUpInOneTickReachTheUpsInOr
     QStringList tests = commandsFrom(before);
     tests.removeIf([](const QString &command) { return command != "T" && command != "TL"; });
     EXPECT_EQ(tests, QStringList({"T", "TL"})) << commandsFrom(before).join(u',').toStdString();
+}
+
+// The UPS falls silent before the minute of a computer-and-UPS shutdown, a
+// UPS shutdown and a self-test: the computer countdown starts, nothing goes
+// to the UPS, each action for it is said with its minute, and nothing of
+// them reaches the UPS when it answers again.
+TEST_F(ScheduleControllerTest, ActionsForASilentUpsAreSaidAndNeverSentLater)
+{
+    for (const char *code : {"A", "S", "T"})
+        add(QStringLiteral("2024/3/15"), QStringLiteral("08:00"), QLatin1String(code));
+    Form12 &controller = startController(QTime(7, 59, 30));
+    ASSERT_TRUE(waitFor([] { return DataCenter::GetOutputVolt() > 0; })) << "no link to upssim";
+    ASSERT_EQ(sim.control(QStringLiteral("silent on")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitFor([] { return DataCenter::GetLinkOK() == DataCenter::False; })) << "no link loss";
+    const qsizetype before = sim.loggedCommands().size();
+
+    korva::Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(8, 0, 30)));
+    {
+        ClockDriver driver;
+        controller.ScheduleTimer->fire();
+    }
+    EXPECT_TRUE(korva::forms().isLoaded(Form10::Number)) << "the computer's part of A";
+    EXPECT_FALSE(korva::forms().isLoaded(Form11::Number));
+    const QStringList errors = korva::ErrorList::instance().lines();
+    for (const char *code : {"A", "S", "T"})
+        EXPECT_EQ(errors.filter(QStringLiteral("scheduled action %1 of 2024/3/15 08:00 was not sent").arg(QLatin1String(code))).size(), 1)
+            << code << "\n" << errors.join(u'\n').toStdString();
+
+    ASSERT_EQ(sim.control(QStringLiteral("silent off")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitFor([] { return DataCenter::GetLinkOK() == DataCenter::True; }));
+    // A command left for the link would go out before the rating query.
+    ASSERT_TRUE(waitFor([&] { return commandsFrom(before).contains("F"); }));
+    QStringList sent = commandsFrom(before);
+    sent.removeIf([](const QString &command) { return command == "Q1" || command == "F" || command == "I"; });
+    EXPECT_EQ(sent, QStringList()) << "sent to the UPS";
 }
 
 TEST_F(ScheduleControllerTest, TriedAsANewUserFromTheToolbarToTheUps)

@@ -5,6 +5,7 @@
 
 #include "ScheduleFixture.h"
 
+#include "core/CoreTexts.h"
 #include "core/DataCenterCountdowns.h"
 #include "core/DataCenterReadings.h"
 #include "core/MessageHistory.h"
@@ -12,6 +13,7 @@
 #include "core/Form11.h"
 #include "core/Settings.h"
 #include "core/UserCommandSlot.h"
+#include "mainwindow/Language.h"
 #include "scheduler/Form4.h"
 #include "scheduler/ScheduleExecutor.h"
 #include "platform/Clock.h"
@@ -120,6 +122,7 @@ protected:
     void SetUp() override
     {
         ScheduleFixture::SetUp();
+        DataCenter::UPSReadings.LinkOK = DataCenter::True;
         DataCenter::UPSReadings.OutputVolt = 230;
         DataCenter::settings().SysShuntDownDelay = 5;
         DataCenter::settings().UPSShuntDownDelay = 1;
@@ -468,4 +471,35 @@ TEST_F(ScheduleExecutorTest, ScheduledShutdownsThatWillNotRunAreSaidOnTheMessage
     EXPECT_TRUE(shownLine().contains(QStringLiteral("R278 scheduled actions of 2024/3/15 not read")))
         << shownLine().toStdString();
     EXPECT_TRUE(history.entry(1).isEmpty()) << "said once: " << history.entry(1).toStdString();
+}
+
+// With the UPS not connected, what is for the UPS is neither sent nor kept
+// for the link's return: each such action is said on the message line with
+// its minute, after the language's row 281 ("R281" here); A and B still
+// start the computer's countdown.
+TEST_F(ScheduleExecutorTest, ActionsForTheUpsWithoutALinkAreSaidWithTheirMinute)
+{
+    DataCenter::coreTexts().langText = [](int row) { return language::LangText[row]; };
+    const char *const codes[] = {"T", "L", "C", "S", "R0045", "A", "B0120", "M"};
+    for (int k = 0; k < 8; ++k)
+        language::ActionText[k] = QStringLiteral("action %1").arg(QLatin1String(codes[k]).left(1));
+    restart({{"08:00", "T"}, {"08:00", "L"}, {"08:00", "C"}, {"08:00", "S"}, {"08:00", "R0045"}, {"08:00", "A"},
+             {"08:00", "B0120"}});
+    DataCenter::UPSReadings.LinkOK = DataCenter::False;
+    DataCenter::UPSReadings.OutputVolt = 0;
+    MessageHistory::instance().clear();
+    tickAt(at("08:00:30.000"));
+    EXPECT_EQ(timeline.settle(), QStringList({"sys 300"}));
+    QStringList said;
+    for (const QString &line : MessageHistory::instance().lines())
+        if (!line.isEmpty())
+            said << line.section(QStringLiteral("  "), 1);
+    EXPECT_EQ(said, QStringList({"R281 action T 2024/3/15 08:00", "R281 action L 2024/3/15 08:00",
+                                 "R281 action C 2024/3/15 08:00", "R281 action S 2024/3/15 08:00",
+                                 "R281 action R 2024/3/15 08:00", "R281 action A 2024/3/15 08:00",
+                                 "R281 action B 2024/3/15 08:00"}));
+    EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("scheduled action S of 2024/3/15 08:00 was not sent")).size(), 1)
+        << errors().toStdString();
+    DataCenter::coreTexts() = {};
+    language::ActionText.fill(QString());
 }

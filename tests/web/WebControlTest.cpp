@@ -36,8 +36,9 @@ class WebControlTest : public WebFixture
 {
 protected:
     // Serves a control page (a fresh key), then runs the command at `time`.
-    Outcome run(const QString &text, float volts, QTime time, bool withHash = true)
+    Outcome run(const QString &text, float volts, QTime time, bool withHash = true, bool linked = true)
     {
+        DataCenter::UPSReadings.LinkOK = DataCenter::Flag(linked);
         DataCenter::UPSReadings.OutputVolt = volts;
         korva::Clock::setNow(QDateTime(QDate(2024, 5, 7), time));
         QString page = QStringLiteral("<%GETCONTROLKEY%>");
@@ -123,6 +124,57 @@ TEST_F(WebControlTest, CommandTable)
         EXPECT_EQ(o.errorLines, c.errorLines) << at;
         EXPECT_EQ(answerCode(o.answer), answerCode(c.answer)) << at;
     }
+}
+
+// With the UPS not connected (its readings cleared), no command is kept for
+// the link's return: the answer says so, and a line goes to the error list
+// (standard error). What needs no UPS still happens.
+TEST_F(WebControlTest, CommandsWhileTheUpsIsNotConnected)
+{
+    using A = CommandAnswer;
+    const struct {
+        const char *text;
+        bool hash;
+        bool computer;
+        int errorLines;
+        CommandAnswer answer;
+    } cases[] = {
+        {"T", false, false, 1, A::NotLinked},
+        {"L", false, false, 1, A::NotLinked},
+        {"D5", false, false, 1, A::NotLinked},
+        {"P", false, false, 1, A::NotLinked},
+        {"Q", false, false, 1, A::NotLinked},
+        {"D0", false, false, 0, A::BadTestMinutes},
+        {"S", true, false, 1, A::NotLinked},
+        {"R0+13+30", true, false, 1, A::NotLinked},
+        {"S", false, false, 0, A::WrongPassword},
+        {"M", true, true, 0, A::SysShutdown},
+        {"A", true, true, 1, A::SysShutdown},           // the UPS part is said not sent
+        {"C", false, false, 0, A::Cancelled},
+    };
+    for (const auto &c : cases) {
+        const Outcome o = run(QString::fromLatin1(c.text), 0, QTime(12, 0), c.hash, false);
+        EXPECT_EQ(o.commands, QStringList()) << c.text;
+        EXPECT_EQ(o.upsRestore, -2) << c.text;
+        EXPECT_EQ(o.computer, c.computer) << c.text;
+        EXPECT_EQ(o.errorLines, c.errorLines) << c.text;
+        EXPECT_EQ(answerCode(o.answer), answerCode(c.answer)) << c.text;
+    }
+    EXPECT_TRUE(DataCenter::UserCommand().isEmpty());
+}
+
+// Commands posted faster than the link sends them: each takes the place of
+// the one before it, and the answer says so; only the last reaches the UPS.
+TEST_F(WebControlTest, ACommandThatReplacesOneNotYetSentSaysSo)
+{
+    DataCenter::UPSReadings.LinkOK = DataCenter::True;
+    QStringList answers;
+    for (const char *text : {"D5", "D7", "D9"})
+        answers << answerCode(server().AnyControl(QString::fromLatin1(text)));
+    EXPECT_EQ(answers, QStringList({"sent", "replaced", "replaced"}));
+    EXPECT_EQ(DataCenter::UserCommand(), QStringLiteral("T9"));
+    DataCenter::UserCommand().clear();
+    EXPECT_EQ(answerCode(server().AnyControl(QStringLiteral("Q"))), QStringLiteral("sent"));
 }
 
 TEST_F(WebControlTest, PagesOpenSideBySideKeepTheirKeysForOneCommandAndTenMinutes)
@@ -217,6 +269,7 @@ TEST_F(WebControlTest, APageFromBeforeARestartIsStaleNeverAGuess)
 TEST_F(WebControlTest, AShutdownSentShowsAsPendingUntilItIsCancelled)
 {
     const QString cookie = logIn();
+    DataCenter::UPSReadings.LinkOK = DataCenter::True;
     DataCenter::UPSReadings.OutputVolt = 230;
     // The line of a pending shutdown on the status page: its time left, or
     // nothing while it is only in a comment.

@@ -3,6 +3,7 @@
 
 #include "WebFixture.h"
 
+#include "core/DataCenterReadings.h"
 #include "core/MessageHistory.h"
 #include "core/UserCommandSlot.h"
 #include "platform/Clock.h"
@@ -161,6 +162,7 @@ TEST_F(WebRequestTest, RequestsRefusedBeforeTheyAreRead)
 
 TEST_F(WebRequestTest, SplitPostIsAnsweredWhenItsBodyArrives)
 {
+    DataCenter::UPSReadings.LinkOK = DataCenter::True;
     const QString cookie = logIn();
     const QByteArray head = "POST /controlmain.htm HTTP/1.1\r\nCookie: " + cookie.toUtf8() + "\r\nContent-Length: 4\r\n\r\n";
     const Reply r = exchange(port, {head, "T1=", "T"});
