@@ -67,7 +67,8 @@ TEST(WatchedRun, HandsTheInputOverOnStandardInput)
 // How a program ended, as its caller hears it: nothing when it ended well,
 // else once, the last line it wrote on standard error (cut when long: it
 // goes onto the message line), its exit status when it wrote none, or the
-// signal that ended it. Whatever it wrote on standard error reaches ours.
+// signal that ended it. Whatever it wrote on standard error reaches ours,
+// line by line (blank lines left out).
 TEST(WatchedRun, AFailedEndIsToldOnceWithTheProgramsReason)
 {
     struct Case {
@@ -79,7 +80,7 @@ TEST(WatchedRun, AFailedEndIsToldOnceWithTheProgramsReason)
     const Case cases[] = {
         {"EndsWell", "echo 'sent to ops' >&2\nexit 0\n", {}, "sent to ops\n"},
         {"SaysWhy", "echo 'connecting' >&2\necho 'no address set' >&2\necho >&2\nexit 2\n", {"no address set"},
-         "connecting\nno address set\n\n"},
+         "connecting\nno address set\n"},
         {"SaysNothing", "exit 3\n", {"SaysNothing ended with exit status 3"}, ""},
         {"SaysTooMuch", "printf '%1000s\\n' '' | tr ' ' x >&2\nexit 1\n", {QString(300, u'x') + "..."},
          QByteArray(1000, 'x') + '\n'},

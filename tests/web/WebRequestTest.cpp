@@ -177,6 +177,7 @@ TEST_F(WebRequestTest, ARequestIsAnsweredAfterItsClientEndedItsSending)
 {
     // The client sends its request and ends its sending side at once (it
     // still reads): the request is carried out and answered.
+    DataCenter::UPSReadings.LinkOK = DataCenter::True;
     const QByteArray cookie = logIn().toUtf8();
     struct Case {
         const char *what;
