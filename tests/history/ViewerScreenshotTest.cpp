@@ -158,8 +158,10 @@ TEST_F(ViewerFixture, HistoryTextsShowWholeInEveryLanguage)
         QApplication::processEvents();
         const auto *text = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
         ASSERT_NE(text, nullptr);
-        for (const QString &word : text->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-            EXPECT_LE(text->fontMetrics().horizontalAdvance(word), text->width()) << language << ": " << word.toStdString();
+        const QStringList words = text->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        for (const QString &word : words)
+            EXPECT_LE(text->fontMetrics().horizontalAdvance(word), text->width())
+                << language << ": " << word.toStdString();
         save(*box, QStringLiteral("history-filter-refusal-%1.png").arg(QString::fromLatin1(Languages[l])));
         viewer.Text1(2)->setText(FilterText::DontCare);
 

@@ -444,7 +444,8 @@ protected:
         for (const char *face : {SettingsPictures::SearchFace[0], SettingsPictures::SettingsOkFace}) {
             QImage picture(SettingsPictures::SearchFaceSize, QImage::Format_RGB32);
             picture.fill(QColor(230, 120, 20));
-            ASSERT_TRUE(picture.save(program.path(QString::fromLatin1(face).mid(1).replace(QLatin1Char('\\'), QLatin1Char('/')))));
+            const QString path = QString::fromLatin1(face).mid(1).replace(QLatin1Char('\\'), QLatin1Char('/'));
+            ASSERT_TRUE(picture.save(program.path(path)));
         }
         onSearchCaption = [this](const QString &caption) {
             if (caption.startsWith(QLatin1String("COM")) && fastClock) {
