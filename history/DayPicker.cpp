@@ -26,6 +26,10 @@ constexpr int ButtonWidth = 372;
 constexpr int NextLeft = 3120;
 
 constexpr double CellPoints = 6;
+// The weekday names stand a pixel in from their cell's left edge: a first
+// letter printed at the edge (the S of "Sun") loses its left side. The day
+// numbers have their sign's blank before them.
+constexpr float WeekdayInset = 1;
 constexpr qint16 EarliestYear = 1900;   // the year before a step back must not be below it
 constexpr qint16 LatestYear = 2300;     // nor the year before a step forward above it
 
@@ -102,9 +106,10 @@ void DayPicker::RepaintTable(qint16 Index)
         cell->PrintNumber(d);
     }
     const auto &weekday = language::WeekdayText;
-    Picture11(0)->Print(weekday[6]);
-    for (int k = 1; k <= 6; ++k)
-        Picture11(k)->Print(weekday[size_t(k - 1)]);
+    for (int k = 0; k < 7; ++k) {
+        Picture11(k)->setCurrentX(WeekdayInset);
+        Picture11(k)->Print(weekday[size_t((k + 6) % 7)]);   // Sunday first
+    }
     Label4->setCaption(QString::number(PickYear) + language::YearStr + QLatin1Char(' ')
                        + language::MonthText[size_t(PickMonth - 1)]);
 }

@@ -108,6 +108,16 @@ constexpr int LineBelow = 360;
 constexpr int FilterButtonTop = 3840;
 // The message of a refused bound.
 constexpr int BoundRefusedRow = 307;
+// The most of a refused bound the message repeats: a longer text (a held
+// digit key types hundreds) is cut, so the message box stays its size.
+constexpr int RefusedBoundShown = 20;
+
+QString refusedBoundText(const QString &bound)
+{
+    if (bound.size() <= RefusedBoundShown)
+        return bound;
+    return bound.left(RefusedBoundShown - 1) + QChar(0x2026);   // an ellipsis
+}
 
 qint16 whole(double twips)
 {
@@ -648,7 +658,7 @@ bool Form2::boundsReadable()
             if (box->Text() == FilterText::DontCare || FilterText::readBound(box->Text(), range))
                 continue;
             korva::MsgBox(language::LangText[BoundRefusedRow] + QStringLiteral("\r\n") + Label1(row.caption)->Caption()
-                              + QStringLiteral(": ") + box->Text() + QStringLiteral(" (")
+                              + QStringLiteral(": ") + refusedBoundText(box->Text()) + QStringLiteral(" (")
                               + QString::number(range.lowest, 'g', 3) + QStringLiteral(" ~ ")
                               + QString::number(range.highest, 'g', 3) + QLatin1Char(')'),
                           korva::vbOKOnly | korva::vbExclamation);

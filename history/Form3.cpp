@@ -379,25 +379,28 @@ void Form3::Picture15_MouseUp(int Index)
 
 void Form3::ShowOverview()
 {
-    Picture5->setVisible(true);
-    ReWindow();
+    showPanel(Picture5);
 }
 
 void Form3::ShowCalendar()
 {
-    Picture6->setVisible(true);
-    ReWindow();
+    showPanel(Picture6);
 }
 
 void Form3::ShowHourList()
 {
-    Picture7->setVisible(true);
-    ReWindow();
+    showPanel(Picture7);
 }
 
 void Form3::ShowLegend()
 {
-    Picture8->setVisible(true);
+    showPanel(Picture8);
+}
+
+void Form3::showPanel(korva::PictureBox *panel)
+{
+    panel->setVisible(true);
+    panel->ZOrder(0);
     ReWindow();
 }
 

@@ -109,6 +109,9 @@ private:
     void buildHourListPanel();
     void buildLegendPanel();
     korva::PictureBox *buildPanel(Panel k);
+    // Shows a panel where it was last placed, in front of the others (the
+    // calendar's place overlaps the hour list's), and keeps it inside.
+    void showPanel(korva::PictureBox *panel);
     void applyTexts();
     void loadPictures();
     void moveLegendEntryUp(int hidden);

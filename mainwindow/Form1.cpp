@@ -410,6 +410,9 @@ void Form1::applyTexts()
         Label3(k)->setCaption(row[27 + k]);
         fitCaption(Label3(k), InfoPoints, ValueLeft - InfoLeft - 6);
     }
+    // A tip on show follows the new language at once.
+    if (Picture6->Visible() && m_tipText)
+        fitTip();
 }
 
 // ------------------------------------------------------------------ toolbar
@@ -424,7 +427,7 @@ void Form1::Picture1_MouseMove(int index, float x, float y)
 {
     m_dock.hover(index, y, static_cast<float>(Picture1(index)->Height()));
     Timer1->setInterval(ToolbarHoverMs);
-    showTip(language::MenuTipText[index], *Picture1(index), x, y);
+    showTip([index] { return language::MenuTipText[size_t(index)]; }, *Picture1(index), x, y);
 }
 
 void Form1::Picture1_MouseUp(int index)
@@ -453,16 +456,22 @@ void Form1::Timer1_Timer()
         Timer1->setInterval(0);
 }
 
-void Form1::showTip(const QString &text, const korva::Control &anchor, float x, float y)
+void Form1::showTip(std::function<QString()> text, const korva::Control &anchor, float x, float y)
 {
-    Label7->setCaption(text);
-    Picture6->setWidth(Label7->Width() + 30);
-    Picture6->setHeight(Label7->Height() + 10);
+    m_tipText = std::move(text);
+    fitTip();
     Picture6->setLeft(anchor.Left() + x + 10);
     Picture6->setTop(anchor.Top() + y + 10);
     Label7->Move(15, 5);
     Picture6->setVisible(true);
     Picture6->raise();
+}
+
+void Form1::fitTip()
+{
+    Label7->setCaption(m_tipText());
+    Picture6->setWidth(Label7->Width() + 30);
+    Picture6->setHeight(Label7->Height() + 10);
 }
 
 // ------------------------------------------------------------- status icons
@@ -495,7 +504,8 @@ void Form1::ReNewStatus()
 
 void Form1::Picture8_MouseMove(int index, float x, float y)
 {
-    showTip(StatusIcons::icon(index, StatusFlags::current(), *this).tooltip, *Picture8(index), x, y);
+    showTip([this, index] { return StatusIcons::icon(index, StatusFlags::current(), *this).tooltip; }, *Picture8(index),
+            x, y);
 }
 
 // ---------------------------------------------------------- control buttons

@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 
 class Form1 : public korva::Form, public StatusTexts
@@ -114,7 +115,11 @@ private:
     void Picture1_MouseUp(int index);
     void Timer1_Timer();
     void Picture8_MouseMove(int index, float x, float y);
-    void showTip(const QString &text, const korva::Control &anchor, float x, float y);
+    // Shows the tooltip box beside the pointer at (x, y) of `anchor`, with
+    // the text `text` gives now and after every change of language.
+    void showTip(std::function<QString()> text, const korva::Control &anchor, float x, float y);
+    // The shown tip's text read again, and the box sized to it.
+    void fitTip();
     void Picture7_MouseDown(int index);
     void Picture7_MouseMove(int index);
     // Acts on a left-button release inside the button (x, y in its pixels),
@@ -134,6 +139,7 @@ private:
     qint16 GrabX = 0;
     qint16 GrabY = 0;
     qint16 LastHoverButton = 0;
+    std::function<QString()> m_tipText;   // of the tip last shown
 
     float LayoutWidth = 0;
     qint16 LayoutHeight = 0;

@@ -61,13 +61,7 @@ QMessageBox::Icon iconOf(int buttons)
 int showModal(const QString &prompt, int buttons, const QString &title)
 {
     const auto set = buttonSet(buttons);
-    QMessageBox box(iconOf(buttons), title, prompt);
-    QMessageBox::StandardButtons standard;
-    for (const auto &b : set)
-        standard |= b.first;
-    box.setStandardButtons(standard);
-    box.setDefaultButton(set.at(defaultIndex(buttons, set.size())).first);
-    const int pressed = box.exec();
+    const int pressed = messageBox(prompt, buttons, title)->exec();
     for (const auto &b : set) {
         if (b.first == pressed)
             return b.second;
@@ -80,6 +74,18 @@ int showModal(const QString &prompt, int buttons, const QString &title)
     return defaultAnswer(buttons);
 }
 } // namespace
+
+std::unique_ptr<QMessageBox> messageBox(const QString &prompt, int buttons, const QString &title)
+{
+    const auto set = buttonSet(buttons);
+    auto box = std::make_unique<QMessageBox>(iconOf(buttons), title, prompt);
+    QMessageBox::StandardButtons standard;
+    for (const auto &b : set)
+        standard |= b.first;
+    box->setStandardButtons(standard);
+    box->setDefaultButton(set.at(defaultIndex(buttons, set.size())).first);
+    return box;
+}
 
 bool isHeadless()
 {

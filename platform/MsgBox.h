@@ -3,6 +3,9 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
+
+class QMessageBox;
 
 namespace korva {
 
@@ -43,6 +46,10 @@ enum MsgBoxResult : int {
 // application name); a given title is used as it is, an empty one too.
 int MsgBox(const QString &prompt, int buttons = vbOKOnly);
 int MsgBox(const QString &prompt, int buttons, const QString &title);
+
+// The box MsgBox shows on a desktop, built but not shown, for a look at it
+// where nobody answers (a screenshot).
+std::unique_ptr<QMessageBox> messageBox(const QString &prompt, int buttons, const QString &title);
 
 // True when no person can answer a box.
 bool isHeadless();

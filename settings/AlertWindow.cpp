@@ -162,9 +162,10 @@ void AlertWindow::putGridHeadings()
     MSFlexGrid1->setTextMatrix(0, TextCol, language::AlertGridTitle[0]);
     for (int r = 1; r < GridRows; ++r)
         MSFlexGrid1->setTextMatrix(r, 0, language::EventTypeName[r - 1]);
-    // Once hidden, the row stays hidden while the window is loaded.
-    if (!DataCenter::GetHasLoad())
-        MSFlexGrid1->setRowHeight(OverloadRow, 0);
+    // The overload row follows the UPS at every activation: a window loaded
+    // before the link reported the load (the first alert loads it) shows
+    // the row once the UPS reports it.
+    MSFlexGrid1->setRowHeight(OverloadRow, DataCenter::GetHasLoad() ? MSFlexGrid1->RowHeight(OverloadRow - 1) : 0);
 }
 
 void AlertWindow::fillGrid(const Flags &on, const Texts &texts)

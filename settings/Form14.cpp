@@ -21,6 +21,8 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <QWheelEvent>
+#include <algorithm>
 
 using korva::vb::CInt;
 using korva::vb::CLng;
@@ -48,6 +50,12 @@ constexpr double SearchLeft = 5520;
 constexpr double SearchWidth = 1335;
 constexpr double ScrollLeft = 7080;
 constexpr double ScrollWidth = 255;
+// Of a row, what the scroll bar leaves showing.
+constexpr double RowShown = ScrollLeft - RowLeft;
+// The Fahrenheit option and its caption stand 120 twips left of their
+// design places (5760, 6000), so that "Fahrenheit" ends before the scroll bar.
+constexpr double FahrenheitLeft = 5640;
+constexpr double FahrenheitCaptionLeft = FahrenheitLeft + 240;
 constexpr QRectF OkBar{-120, 5520, 7695, 615};
 constexpr double OkLeft = 3120;
 constexpr double OkWidth = 1065;
@@ -70,9 +78,12 @@ constexpr int MinPasswordLength = 3;
 constexpr int MaxPasswordLength = 63;   // one block of the web login's hash
 constexpr int PasswordRefusedRow = 274;
 constexpr int TooLongTimeRow = 284;
+constexpr int PortRefusedRow = 283;
 constexpr int LastWebPort = 9998;
 // While a search runs, how often an open window looks whether it has ended.
 constexpr int SearchWatchMs = 250;
+// The caption of a button that cannot be used now.
+const QColor DimmedCaption(150, 150, 150);
 
 struct Place {
     int row;
@@ -96,7 +107,7 @@ constexpr std::array<RowDesign, Form14::RowCount> Rows{{
 // The other captions: re-entry, minutes, the unit names, the start mode.
 constexpr std::array<std::pair<int, Place>, 11> OtherCaptions{{
     {21, {3, 3960}}, {22, {4, 3960}}, {8, {7, 6240}},  {9, {6, 6240}},  {13, {9, 6240}},  {15, {10, 6240}},
-    {20, {12, 6240}}, {18, {11, 6240}}, {11, {8, 4560}}, {12, {8, 6000}}, {StartModeLabel, {14, 4770}},
+    {20, {12, 6240}}, {18, {11, 6240}}, {11, {8, 4560}}, {12, {8, FahrenheitCaptionLeft}}, {StartModeLabel, {14, 4770}},
 }};
 
 // Text2(i): the two password pairs, then the six time boxes.
@@ -202,6 +213,12 @@ void runSearch()
     settingsSearch = true;
     if (Form14 *window = openWindow())
         window->watchSearch();
+    // The search shows the main window with its progress before it first
+    // lets events run; the settings window it serves comes back in front.
+    QTimer::singleShot(0, qApp, [] {
+        if (Form14 *window = openWindow())
+            window->Show();
+    });
     const qint16 port = korva::form<Form12>().findport();
     settingsSearch = false;
     if (Form14 *window = openWindow())
@@ -233,6 +250,9 @@ Form14::Form14()
     VScroll1->setSmallChange(ScrollStep);
     VScroll1->setLargeChange(ScrollStep);
     VScroll1->onChange = [this] { placeRows(); };
+    // A wheel the bar leaves unused at its end goes no further: the window
+    // hands every wheel to the bar.
+    VScroll1->setAttribute(Qt::WA_NoMousePropagation);
     VScroll1->onScroll = [this] { placeRows(); };
 
     Picture7 = new korva::PictureBox(this, QStringLiteral("Picture7"));
@@ -257,9 +277,9 @@ void Form14::buildRows()
         row->Move(pixels(RowLeft), pixels(design.top), pixels(RowWidth), pixels(RowHeight));
     }
     const auto addCaption = [this](int index, Place place) {
-        // A caption may reach to the row's end; the controls lie above it.
+        // A caption may reach to the scroll bar; the controls lie above it.
         korva::Label *caption = Label1.add(CaptionLabel::add(Picture12(place.row), QStringLiteral("Label1"), index));
-        caption->Move(place.left, ControlTop, RowWidth - place.left, caption->Height());
+        caption->Move(place.left, ControlTop, RowShown - place.left, caption->Height());
     };
     for (const RowDesign &design : Rows)
         addCaption(design.caption, {design.index, design.captionLeft});
@@ -272,6 +292,7 @@ void Form14::buildBoxes()
     korva::PictureBox *portRow = Picture12(PortRow);
     Combo1 = new korva::ComboBox(portRow, QStringLiteral("Combo1"));
     Combo1->Move(ComboLeft, ControlTop, ComboWidth, ComboHeight);
+    Combo1->installEventFilter(this);
     Picture1.add(PictureButton::addBox(portRow, QStringLiteral("Picture1"), 0));
     Picture1(0)->Move(SearchLeft, 0, SearchWidth, RowHeight);
     Picture1(0)->onMouseDown = [this](int, int, float, float) { Picture1_MouseDown(0); };
@@ -310,7 +331,7 @@ void Form14::buildBoxes()
     Option1 = new korva::OptionButton(unitRow, QStringLiteral("Option1"));
     Option1->Move(4320, ControlTop, OptionSide, OptionSide);
     Option2 = new korva::OptionButton(unitRow, QStringLiteral("Option2"));
-    Option2->Move(5760, ControlTop, OptionSide, OptionSide);
+    Option2->Move(FahrenheitLeft, ControlTop, OptionSide, OptionSide);
 }
 
 void Form14::applyTexts()
@@ -417,6 +438,20 @@ void Form14::onUnload(bool &)
     korva::forms().setFormOpen(Number, false);
 }
 
+void Form14::wheelEvent(QWheelEvent *event)
+{
+    QCoreApplication::sendEvent(VScroll1, event);
+}
+
+bool Form14::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Combo1 && event->type() == QEvent::Wheel) {
+        QCoreApplication::sendEvent(VScroll1, event);
+        return true;
+    }
+    return korva::Form::eventFilter(watched, event);
+}
+
 void Form14::placeRows()
 {
     for (korva::PictureBox *row : Picture12)
@@ -468,10 +503,20 @@ void Form14::Picture1_MouseUp(int Index)
 void Form14::watchSearch()
 {
     const bool searching = searchRunning();
-    Picture1(0)->setEnabled(!searching);
-    Picture6->setEnabled(!searching);
+    if (Picture1(0)->Enabled() == searching) {
+        showUsable(*Picture1(0), *Label2, m_searchFaces[0], m_searchFaces[0].width() - 2, !searching);
+        showUsable(*Picture6, *Label3, m_okFace, -1, !searching);
+    }
     if (searching)
         QTimer::singleShot(SearchWatchMs, this, [this] { watchSearch(); });
+}
+
+void Form14::showUsable(korva::PictureBox &button, korva::Label &caption, const QImage &face, int sourceWidth,
+                        bool usable)
+{
+    button.setEnabled(usable);
+    StretchPicture::over(button, usable ? face : face.convertToFormat(QImage::Format_Grayscale8), sourceWidth);
+    caption.setForeColor(usable ? QColor(Qt::white) : DimmedCaption);
 }
 
 void Form14::searchEnded(qint16 port)
@@ -524,19 +569,54 @@ std::optional<Form14::Refusal> Form14::firstRefusal() const
         return Refusal{ConfigMsg[5], Text2(PowerFailSys), true};
     if (timeInUse(BatLowSys) && timeInUse(BatLowUps) && !(boxNumber(Text2(BatLowUps)) > boxNumber(Text2(BatLowSys))))
         return Refusal{ConfigMsg[6], Text2(BatLowSys), true};
+    const QStringList ports = offeredPorts();
+    if (PortListing::offeredItem(Combo1->Text(), ports).isEmpty())
+        return Refusal{language::LangText[PortRefusedRow] + QLatin1Char(' ') + ports.join(QStringLiteral(", ")),
+                       Combo1};
     const double port = boxNumber(Text1);
     if (!(port > 0 && port <= LastWebPort))
-        return Refusal{ConfigMsg[7]};
+        return Refusal{ConfigMsg[7], Text1, false, false};
     return std::nullopt;
 }
 
 void Form14::tell(const Refusal &refusal)
 {
-    if (refusal.focus && refusal.focusFirst)
-        SettingsSave::focusBox(*refusal.focus);
+    if (refusal.box)
+        scrollIntoView(*refusal.box);
+    const bool focus = refusal.box && refusal.takesFocus;
+    if (focus && refusal.focusFirst)
+        SettingsSave::focusBox(*refusal.box);
     korva::MsgBox(refusal.message);
-    if (refusal.focus && !refusal.focusFirst)
-        SettingsSave::focusBox(*refusal.focus);
+    if (focus && !refusal.focusFirst)
+        SettingsSave::focusBox(*refusal.box);
+}
+
+void Form14::scrollIntoView(const QWidget &box)
+{
+    for (korva::PictureBox *row : Picture12) {
+        if (!row->isAncestorOf(&box))
+            continue;
+        const int top = RowTop[row->Index()];
+        const int room = CInt(Picture7->Top());
+        int value = VScroll1->Value();
+        if (top - value < 0)
+            value = top;
+        else if (top - value + row->height() > room)
+            value = top + row->height() - room;
+        VScroll1->setValue(std::clamp(value, VScroll1->Min(), VScroll1->Max()));
+        return;
+    }
+}
+
+QStringList Form14::offeredPorts() const
+{
+    QStringList ports;
+    for (int i = 0; i < Combo1->ListCount(); ++i)
+        ports << Combo1->List(i);
+    const qint16 linked = korva::form<Form12>().ConnectPort;
+    if (linked != PortSearch::NoPort && linked != PortSearch::UsbPort && !ports.contains(PortListing::itemText(linked)))
+        ports << PortListing::itemText(linked);
+    return ports;
 }
 
 void Form14::storeBoxes()
@@ -546,7 +626,7 @@ void Form14::storeBoxes()
         s.LoginPassword = Text2(LoginBox)->Text();
     if (Text2(ControlAgain)->Text() != PasswordShown)
         s.ControlPassword = Text2(ControlAgain)->Text();
-    korva::form<Form12>().SetPort(PortListing::portOfText(Combo1->Text()));
+    korva::form<Form12>().SetPort(PortListing::portOfText(PortListing::offeredItem(Combo1->Text(), offeredPorts())));
     s.NetworkOn = Check1->Value() == 1;
     s.WebPort = CInt(boxNumber(Text1));
     s.SysShuntDownDelay = CInt(boxNumber(Text2(SysDelay)));

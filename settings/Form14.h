@@ -19,6 +19,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <array>
 #include <optional>
@@ -41,8 +42,9 @@ public:
     // The window's branch of the language routine.
     void applyTexts();
 
-    // Search and OK are disabled while a port search runs (any window's, or
-    // the first start's); an open window looks again until it has ended.
+    // Search and OK are disabled, and look it, while a port search runs
+    // (any window's, or the first start's); an open window looks again
+    // until it has ended.
     void watchSearch();
     // A search started by a settings window has ended: the window that is
     // open now shows its result (and the link switches to the port found).
@@ -77,14 +79,20 @@ protected:
     void onLoad() override;
     void onResize() override;
     void onUnload(bool &cancel) override;
+    // The wheel scrolls the rows, over the port box too, which therefore
+    // never changes its port under a wheel meant for the list.
+    void wheelEvent(QWheelEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // A refused OK: the message, and the box that gets the focus before
-    // (focusFirst) or after the message; none for the web port.
+    // A refused OK: the message, and the box it is about, which is scrolled
+    // into view and gets the focus before (focusFirst) or after the message;
+    // the web port's box leaves the focus where it is.
     struct Refusal {
         QString message;
-        korva::TextBox *focus = nullptr;
+        QWidget *box = nullptr;
         bool focusFirst = false;
+        bool takesFocus = true;
     };
 
     void buildRows();
@@ -92,6 +100,10 @@ private:
     void fillBoxes();
     void placeRows();
     void showPort(qint16 port);
+    // A picture button usable or not: its released face and white caption,
+    // or the face in grey and a dimmed caption.
+    static void showUsable(korva::PictureBox &button, korva::Label &caption, const QImage &face, int sourceWidth,
+                           bool usable);
 
     void Text1_KeyPress(int &KeyAscii);
     void Text1_Change();
@@ -108,6 +120,12 @@ private:
     // The two delays always; a shutdown time while its switch is on.
     bool timeInUse(int box) const;
     void tell(const Refusal &refusal);
+    // Scrolls the rows so that the row holding `box` stands whole above
+    // the OK bar, as far as the scroll bar reaches.
+    void scrollIntoView(const QWidget &box);
+    // The ports OK takes: the port box's items, and the port the link
+    // stands on when the box has no item for it.
+    QStringList offeredPorts() const;
     void storeBoxes();
 
     // Set while loading puts the settings into the boxes: a stored value is

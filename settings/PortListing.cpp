@@ -41,4 +41,14 @@ qint16 portOfText(const QString &text)
     return korva::vb::CInt(korva::vb::Val(korva::vb::Mid(text, 4)));
 }
 
+QString offeredItem(const QString &text, const QStringList &offered)
+{
+    const QString typed = text.trimmed();
+    for (const QString &item : offered) {
+        if (item.compare(typed, Qt::CaseInsensitive) == 0)
+            return item;
+    }
+    return QString();
+}
+
 } // namespace PortListing

@@ -22,4 +22,10 @@ QString itemText(int port);
 // number from its fourth character on, rounded (0 when there is none).
 qint16 portOfText(const QString &text);
 
+// The item of `offered` that a typed box text names, blanks around it and
+// letter case aside; empty when it names none. Only such an item becomes
+// the link's port, so a typed text never turns into another port ("1889"
+// into COM9, "COM" into none).
+QString offeredItem(const QString &text, const QStringList &offered);
+
 } // namespace PortListing

@@ -3,8 +3,9 @@
 #include "core/DataCenterConfig.h"
 #include "mainwindow/Language.h"
 #include "platform/MsgBox.h"
-#include "platform/forms/TextBox.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <exception>
 
 namespace SettingsSave {
@@ -25,10 +26,13 @@ bool saveConfigOrTell()
     }
 }
 
-void focusBox(korva::TextBox &box)
+void focusBox(QWidget &box)
 {
     box.setFocus();
-    box.selectAll();
+    if (auto *text = qobject_cast<QLineEdit *>(&box))
+        text->selectAll();
+    else if (auto *combo = qobject_cast<QComboBox *>(&box); combo && combo->lineEdit())
+        combo->lineEdit()->selectAll();
 }
 
 } // namespace SettingsSave

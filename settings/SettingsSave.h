@@ -3,7 +3,7 @@
 // config.kvx and tell the user when that failed; put the focus into a box
 // with its whole text selected.
 
-namespace korva { class TextBox; }
+class QWidget;
 
 namespace SettingsSave {
 
@@ -13,7 +13,8 @@ namespace SettingsSave {
 // run (a later save of any window writes them).
 bool saveConfigOrTell();
 
-// The box gets the input focus with its whole text selected.
-void focusBox(korva::TextBox &box);
+// The box (a text box or an editable combo box) gets the input focus with
+// its whole text selected.
+void focusBox(QWidget &box);
 
 } // namespace SettingsSave

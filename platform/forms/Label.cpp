@@ -117,6 +117,11 @@ void Label::paintEvent(QPaintEvent *)
         p.drawRect(inner.adjusted(0, 0, -1, -1));
         inner.adjust(1, 1, -1, -1);
     }
+    // A right-justified text ends with its ink a pixel inside the edge: a
+    // last letter whose ink reaches past its advance (the r of "December")
+    // would be cut there.
+    if (m_alignment == RightJustify && !m_caption.isEmpty())
+        inner.adjust(0, 0, qMin(0, QFontMetrics(font()).rightBearing(m_caption.back()) - 1), 0);
     p.setPen(m_foreColor);
     p.setFont(font());
     p.drawText(inner, textFlags(), m_caption);

@@ -10,7 +10,8 @@ namespace korva {
 // boundaries; CR LF in a caption is a line break. With AutoSize the box
 // takes the caption's size (its Width is then the caption's width, which the
 // program uses to measure texts). Transparent labels show their container
-// through. Labels take their own mouse events.
+// through. A right-justified caption keeps the ink of its last letter
+// inside the box. Labels take their own mouse events.
 class Label : public QWidget, public Control
 {
     Q_OBJECT

@@ -142,7 +142,9 @@ TEST_F(ViewerFixture, ABoundNoReadingCanTakeIsRefusedAndTheDayStaysReadable)
         viewer.Command4->click();
         ASSERT_EQ(boxes.entries().size(), 1) << c.box;
         EXPECT_TRUE(boxes.entries()[0].prompt.startsWith(language::LangText[307])) << c.box;
-        EXPECT_TRUE(boxes.entries()[0].prompt.contains(c.typed)) << c.box;
+        // A bound longer than any reading's number is named by its start.
+        const QString named = c.typed.size() > 20 ? c.typed.left(19) + QChar(0x2026) : c.typed;
+        EXPECT_TRUE(boxes.entries()[0].prompt.contains(QStringLiteral(": ") + named + QStringLiteral(" ("))) << c.box;
         EXPECT_EQ(viewer.Data1->recordSource(), filtered) << c.box;
         EXPECT_EQ(rowsShown(viewer), rows) << c.box;
         viewer.Text1(c.box)->setText(DontCare);

@@ -337,6 +337,33 @@ TEST_F(Form1Test, WithoutALinkTheButtonsSayTheUpsIsNotConnected)
     DataCenter::coreTexts() = {};
 }
 
+// A tip on show, of a toolbar icon or of a status icon, takes the new
+// language's text at once when the language changes, its box sized to it.
+TEST_F(Form1Test, AShownTipFollowsAChangeOfLanguage)
+{
+    ASSERT_TRUE(QDir().mkpath(folder() + QStringLiteral("/database")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVA_PROGRAM_DIR "/database/LangData.db"),
+                            folder() + QStringLiteral("/database/LangData.db")));
+    Form1 &main = shown();
+    // A click in the language chooser, which unloads itself after it.
+    const auto choose = [](int language) { korva::form<Form7>().Picture1(language)->onClick(); };
+    choose(0);
+    main.Picture1(3)->onMouseMove(0, 0, 4, 5);
+    const QString toolbarTip = main.Label7->Caption();
+    choose(1);
+    EXPECT_TRUE(main.Picture6->Visible());
+    EXPECT_EQ(main.Label7->Caption(), language::MenuTipText[3]);
+    EXPECT_NE(main.Label7->Caption(), toolbarTip);
+    EXPECT_EQ(main.Picture6->Width(), main.Label7->Width() + 30);
+
+    main.Picture8(0)->onMouseMove(0, 0, 5, 6);
+    const QString statusTip = main.Label7->Caption();
+    choose(0);
+    EXPECT_EQ(main.Label7->Caption(), language::StateText[size_t(DataCenter::GetUPSState())]);
+    EXPECT_NE(main.Label7->Caption(), statusTip);
+    EXPECT_EQ(main.Picture6->Width(), main.Label7->Width() + 30);
+}
+
 TEST_F(Form1Test, ComputerShutdownAndCancelButtons)
 {
     Form1 &main = shown();

@@ -1,6 +1,8 @@
 // The scheduler window with the painted pictures, for a person to look at:
 // a month full of icons with every panel open and the hover pop-up shown,
-// in English and in Traditional Chinese, at the design size and enlarged.
+// in English and in Traditional Chinese, at the design size and enlarged;
+// in the three languages, the day grid, the delete question and the month
+// title checked to show their texts whole.
 // The pictures go to <build>/screenshots/.
 #include "SchedulerWindowFixture.h"
 
@@ -108,5 +110,23 @@ TEST_F(SchedulerScreenshotTest, DayGridAndDeleteQuestionShowTheirTextsWholeInEve
         }
         shoot(window, QStringLiteral("form4-texts-%1.png").arg(QString::fromLatin1(languages[l])));
         window.CancelChoice_Click();
+
+        // The month title's white letters end inside its border: "December"
+        // and "September" end in an r whose ink reaches past its advance.
+        for (int month : {9, 12}) {
+            window.Month.Combo2->setListIndex(month - 1);
+            QApplication::processEvents();
+            const korva::Label *title = window.Month.Label2;
+            const QImage shown = window.grab(QRect(title->mapTo(&window, QPoint(0, 0)), title->size())).toImage();
+            int right = -1;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    if (qGray(shown.pixel(x, y)) > 200)
+                        right = qMax(right, x);
+            ASSERT_GE(right, 0) << language << ", month " << month;
+            EXPECT_LT(right, shown.width() - 2) << language << ": " << title->Caption().toStdString();
+            shoot(window, QStringLiteral("form4-title-%1-%2.png").arg(QString::fromLatin1(languages[l])).arg(month));
+        }
+        window.Month.Combo2->setListIndex(2);
     }
 }

@@ -20,9 +20,14 @@
 #include "settings/Form5.h"
 #include "settings/Form9.h"
 #include "settings/SettingsForms.h"
+#include "settings/SettingsPictures.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QTest>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <functional>
 #include <map>
 #include <optional>
@@ -42,9 +47,23 @@ protected:
         return window;
     }
     static qint16 connectPort() { return korva::form<Form12>().ConnectPort; }
+    // Serial port `port` offered by the port box: its device is a file of
+    // the program folder.
+    void offerPort(int port, const QString &device)
+    {
+        program.writeFile(device, "");
+        program.mapPort(port, QDir(program.folder()).filePath(device));
+    }
 
     korva::MsgBoxRecorder boxes;
 };
+
+// The box stands whole where the rows show, above the OK bar.
+bool inView(Form14 &window, const QWidget *box)
+{
+    const QRect shown(box->mapTo(&window, QPoint(0, 0)), box->size());
+    return shown.top() >= 0 && shown.bottom() < window.Picture7->y();
+}
 
 // One OK: what the test puts into the boxes, then the message shown (none
 // when empty), the box with the focus after a refusal (when one is named),
@@ -129,7 +148,7 @@ const OkCase OkCases[] = {
     {"RefusedOkKeepsNothing",
      [](Form14 &w) {
          passwords(w, 0, 1, "newpass", "newpass");
-         w.Combo1->setText("COM3");
+         w.Combo1->setText("usb");
          w.Check1->setValue(0);
          w.Text1->setText("9999");
      },
@@ -140,19 +159,7 @@ const OkCase OkCases[] = {
          w.Text2(5)->setText("6");
      },
      QString(), {}, true, 800, {{2, "800"}, {4, "6"}, {8, Long63}}},
-    {"WebPort9998OnCom12",
-     [](Form14 &w) {
-         w.Text1->setText("9998");
-         w.Combo1->setText("COM12");
-     },
-     row(247), {}, true, 12, {{2, "12"}, {6, "9998"}}},
-    // "COM" names no port: the link is closed and its port kept.
-    {"WebPort8080AndNoPortNumber",
-     [](Form14 &w) {
-         w.Text1->setText("8080");
-         w.Combo1->setText("COM");
-     },
-     row(247), {}, true, 0, {{6, "8080"}}},
+    {"WebPort9998", [](Form14 &w) { w.Text1->setText("9998"); }, row(247), {}, true, 800, {{2, "800"}, {6, "9998"}}},
     {"NewControlPasswordAndSwitchesOff",
      [](Form14 &w) {
          passwords(w, 3, 2, "c0ntrol pw", "c0ntrol pw");
@@ -264,6 +271,8 @@ TEST_F(Form14Test, UpsTimesTheCoreRefusesAreRefused)
         window.Picture6->onClick();
         EXPECT_EQ(boxes.prompts(), QStringList{message}) << box;
         EXPECT_EQ(window.focusWidget(), window.Text2(box)) << box;
+        // Boxes 7 and 8 stand below the OK bar until the refusal scrolls.
+        EXPECT_TRUE(inView(window, window.Text2(box))) << box;
         QTest::keyClicks(window.Text2(box), QStringLiteral("99"));
     }
     boxes.clear();
@@ -272,6 +281,74 @@ TEST_F(Form14Test, UpsTimesTheCoreRefusesAreRefused)
     EXPECT_FALSE(korva::forms().isLoaded(Form14::Number));
     for (int line : {4, 50, 52})
         EXPECT_EQ(configLines().value(line - 1), "99") << line;
+}
+
+// A typed port becomes the link's port only when it names one the box
+// offers; anything else is refused with the ports to choose from, the box
+// scrolled into view and selected, and nothing switched or saved.
+TEST_F(Form14Test, OkTakesOnlyAPortTheBoxOffers)
+{
+    offerPort(1, QStringLiteral("ttyS0"));
+    offerPort(12, QStringLiteral("ttyUSB7"));
+    const QString refusal = row(283) + QStringLiteral(" USB, COM1, COM12");
+    const std::pair<const char *, qint16> typed[] = {
+        {"1889", 0}, {"xyz5", 0}, {"COM", 0}, {"COM9", 0}, {"COM1x", 0}, {"", 0}, {" com12 ", 12}, {"USB", 800},
+    };
+    for (const auto &[text, port] : typed) {
+        boxes.clear();
+        Form14 &window = open();
+        window.VScroll1->setValue(window.VScroll1->Max());
+        window.Combo1->setText(QString::fromLatin1(text));
+        window.Picture6->onClick();
+        if (port == 0) {
+            EXPECT_EQ(boxes.prompts(), QStringList{refusal}) << text;
+            ASSERT_TRUE(korva::forms().isLoaded(Form14::Number)) << text;
+            EXPECT_TRUE(window.Combo1->hasFocus()) << text;
+            EXPECT_EQ(window.Combo1->lineEdit()->selectedText(), window.Combo1->Text()) << text;
+            EXPECT_TRUE(inView(window, window.Combo1)) << text;
+            EXPECT_EQ(connectPort(), 0) << text;
+            EXPECT_EQ(configLines(), savedLines) << text;
+            korva::forms().unload(Form14::Number);
+            continue;
+        }
+        EXPECT_TRUE(boxes.prompts().isEmpty()) << text;
+        EXPECT_FALSE(korva::forms().isLoaded(Form14::Number)) << text;
+        EXPECT_EQ(connectPort(), port) << text;
+        EXPECT_EQ(configLines().value(2 - 1), QString::number(port)) << text;
+    }
+}
+
+// The wheel scrolls the rows wherever the pointer stands on them; over the
+// port box too, which keeps its port.
+TEST_F(Form14Test, TheWheelScrollsTheRows)
+{
+    offerPort(1, QStringLiteral("ttyS0"));
+    Form14 &window = open();
+    // A wheel turned by the user: Qt passes it to the containers of a
+    // widget that leaves it unused.
+    const auto wheel = [](QWidget *over, int delta) {
+        QWheelEvent event(QPointF(2, 2), over->mapToGlobal(QPointF(2, 2)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        qApp->notify(over, &event);
+    };
+    int value = window.VScroll1->Value();
+    const QList<QWidget *> places{window.Picture12(3), window.Text2(0), window.Check1, window.Combo1->lineEdit(),
+                                  &window};
+    for (QWidget *over : places) {
+        wheel(over, -120);
+        EXPECT_GT(window.VScroll1->Value(), value) << over->objectName().toStdString();
+        value = window.VScroll1->Value();
+        EXPECT_EQ(window.Picture12(0)->Top(), window.RowTop[0] - value);
+    }
+    EXPECT_EQ(window.Combo1->Text(), "USB");
+    // At the end of its way the bar takes no more; back up it goes.
+    window.VScroll1->setValue(window.VScroll1->Max());
+    wheel(window.Combo1->lineEdit(), -120);
+    EXPECT_EQ(window.VScroll1->Value(), window.VScroll1->Max());
+    EXPECT_EQ(window.Combo1->Text(), "USB");
+    wheel(window.Text2(9), 120);
+    EXPECT_LT(window.VScroll1->Value(), window.VScroll1->Max());
 }
 
 TEST_F(Form14Test, TemperatureRowFollowsTheUps)
@@ -363,6 +440,13 @@ protected:
     void SetUp() override
     {
         Form14Test::SetUp();
+        // Button faces in colour, so that a greyed face shows.
+        for (const char *face : {SettingsPictures::SearchFace[0], SettingsPictures::SettingsOkFace}) {
+            QImage picture(SettingsPictures::SearchFaceSize, QImage::Format_RGB32);
+            picture.fill(QColor(230, 120, 20));
+            const QString path = QString::fromLatin1(face).mid(1).replace(QLatin1Char('\\'), QLatin1Char('/'));
+            ASSERT_TRUE(picture.save(program.path(path)));
+        }
         onSearchCaption = [this](const QString &caption) {
             if (caption.startsWith(QLatin1String("COM")) && fastClock) {
                 fastClock.reset();
@@ -385,6 +469,13 @@ protected:
         ASSERT_TRUE(waitFor([this] { return searchEnded; }, 3 * GenerousWaitMs));
     }
 
+    // A picture button looks usable: a white caption on its face in colour.
+    static bool looksUsable(korva::PictureBox &button, const korva::Label &caption)
+    {
+        const QImage &face = button.Image();
+        return caption.ForeColor() == QColor(Qt::white) && face.pixelColor(face.width() / 2, 2).saturation() > 0;
+    }
+
     std::optional<ClockDriver> fastClock;
     // Runs once, at the search's first caption.
     std::function<void(const QString &)> duringSearch;
@@ -398,17 +489,31 @@ TEST_F(Form14SearchTest, FoundPortIsSwitchedToAndShownButNotSaved)
     ASSERT_TRUE(sim.start()) << sim.errorText().toStdString();
     program.mapPort(5, sim.devicePath());
     Form14 &window = open();
-    bool okEnabled = true, searchEnabled = true;
+    // The search shows its progress on the main window; the settings window
+    // stays in front of it.
+    onSearchShow = [] { Form1::SearchPanel().show(); };
+    bool okEnabled = true, searchEnabled = true, mainShown = false, inFront = false;
     duringSearch = [&](const QString &) {
         okEnabled = window.Picture6->isEnabled();
         searchEnabled = window.Picture1(0)->isEnabled();
         window.Picture6->onClick();   // OK meanwhile does nothing
     };
+    const auto fast = std::exchange(onSearchCaption, {});
+    onSearchCaption = [&](const QString &caption) {
+        fast(caption);
+        if (caption == QLatin1String("COM1")) {
+            mainShown = korva::forms().isLoaded(Form1::Number) && korva::form<Form1>().isVisible();
+            inFront = QApplication::activeWindow() == &window;
+        }
+    };
     search(window);
 
     EXPECT_FALSE(okEnabled);
     EXPECT_FALSE(searchEnabled);
+    EXPECT_TRUE(mainShown);
+    EXPECT_TRUE(inFront);
     EXPECT_TRUE(window.Picture6->isEnabled());
+    EXPECT_TRUE(looksUsable(*window.Picture1(0), *window.Label2));
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.Combo1->Text(), "COM5");
     EXPECT_EQ(connectPort(), 5);
@@ -453,12 +558,14 @@ TEST_F(Form14SearchTest, AWindowOpenedDuringASearchWaitsForItsResult)
     ASSERT_TRUE(sim.start()) << sim.errorText().toStdString();
     program.mapPort(5, sim.devicePath());
     Form14 &first = open();
-    bool findEnabled = true, okEnabled = true;
+    bool findEnabled = true, okEnabled = true, findLooksUsable = true, okLooksUsable = true;
     duringSearch = [&](const QString &) {
         first.close();
         Form14 &second = open();
         findEnabled = second.Picture1(0)->isEnabled();
         okEnabled = second.Picture6->isEnabled();
+        findLooksUsable = looksUsable(*second.Picture1(0), *second.Label2);
+        okLooksUsable = looksUsable(*second.Picture6, *second.Label3);
         QTest::mouseClick(second.Picture1(0), Qt::LeftButton);
         QTest::mouseClick(second.Label2, Qt::LeftButton);
     };
@@ -466,11 +573,15 @@ TEST_F(Form14SearchTest, AWindowOpenedDuringASearchWaitsForItsResult)
 
     EXPECT_FALSE(findEnabled);
     EXPECT_FALSE(okEnabled);
+    EXPECT_FALSE(findLooksUsable);
+    EXPECT_FALSE(okLooksUsable);
     ASSERT_TRUE(korva::forms().isLoaded(Form14::Number));
     Form14 &second = korva::form<Form14>();
     EXPECT_TRUE(second.isVisible());
     EXPECT_TRUE(second.Picture1(0)->isEnabled());
     EXPECT_TRUE(second.Picture6->isEnabled());
+    EXPECT_TRUE(looksUsable(*second.Picture1(0), *second.Label2));
+    EXPECT_TRUE(looksUsable(*second.Picture6, *second.Label3));
     EXPECT_EQ(second.Combo1->Text(), "COM5");
     EXPECT_EQ(connectPort(), 5);
     EXPECT_TRUE(boxes.prompts().isEmpty());

@@ -10,8 +10,10 @@
 #include "../smssender/SmsTestSupport.h"
 #include "WaitFor.h"
 
+#include "core/DataCenterReadings.h"
 #include "core/Settings.h"
 #include "mainwindow/Language.h"
+#include "settings/Form5.h"
 #include "settings/Form9.h"
 #include "smssender/SmsCommandLine.h"
 
@@ -214,6 +216,30 @@ TEST_F(Form9Test, AlertSmsLoadsTheWindowHidden)
     EXPECT_TRUE(korva::forms().FormOpen(Form9::Number));
     EXPECT_FALSE(korva::forms().form(Form9::Number).isVisible());
     EXPECT_EQ(folder.launches(1), (QList<Launched>{{"TXTSEND", {"[0][u][p][1][m][][F][0]"}}}));
+}
+
+// Both alert windows, loaded hidden before the link reported the load (as
+// the first alert loads them), show the overload row once the UPS reports
+// it, and hide it again when it no longer does, each time they are shown.
+TEST_F(Form9Test, TheOverloadRowOfBothAlertWindowsFollowsTheUps)
+{
+    DataCenter::SetHasLoad(DataCenter::False);
+    korva::form<Form5>();
+    korva::form<Form9>();
+    for (int number : {Form5::Number, Form9::Number}) {
+        auto &window = static_cast<AlertWindow &>(korva::forms().form(number));
+        const korva::FlexGrid &grid = *window.MSFlexGrid1;
+        EXPECT_EQ(grid.RowHeight(AlertWindow::OverloadRow), 0) << number;
+        DataCenter::SetHasLoad(DataCenter::True);
+        settingstest::showAndActivate(window);
+        EXPECT_GT(grid.RowHeight(AlertWindow::OverloadRow), 0) << number;
+        EXPECT_EQ(grid.RowHeight(AlertWindow::OverloadRow), grid.RowHeight(AlertWindow::OverloadRow - 1)) << number;
+        window.Hide();
+        DataCenter::SetHasLoad(DataCenter::False);
+        settingstest::showAndActivate(window);
+        EXPECT_EQ(grid.RowHeight(AlertWindow::OverloadRow), 0) << number;
+        window.Hide();
+    }
 }
 
 namespace {

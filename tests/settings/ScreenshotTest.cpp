@@ -3,7 +3,9 @@
 // language table's texts in its three languages, and writes them to
 // <build>/screenshots/ for a person to look at. Checks that the pictures
 // arrived and that every caption shows its whole text: as wide as its text
-// and inside its control, a strip's caption clear of the strip's edges.
+// and inside its control, a strip's caption clear of the strip's edges, a
+// settings row's caption clear of the scroll bar, the refusal of a port the
+// box does not offer within its box.
 
 #include "SettingsTestSupport.h"
 
@@ -12,6 +14,7 @@
 #include "mainwindow/Form16.h"
 #include "mainwindow/Form7.h"
 #include "mainwindow/Language.h"
+#include "platform/MsgBox.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/TextExtent.h"
 #include "settings/Form14.h"
@@ -20,8 +23,12 @@
 #include "smssender/Form1.h"
 #include "smssender/SmsTexts.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <memory>
 
 namespace {
 
@@ -122,8 +129,37 @@ protected:
         EXPECT_NE(row.pixelColor(row.width() - 40, 2), QColor(Qt::black));
         expectWhole(*settings.Label2, *settings.Picture1(0), tag + " search button");
         expectWhole(*settings.Label3, *settings.Picture6, tag + " OK button");
+        // Every caption of the rows ends before the scroll bar, its text
+        // clear of it by a pixel or more.
+        for (korva::Label *caption : settings.Label1) {
+            const QString what = tag + QStringLiteral(" caption %1").arg(caption->Index());
+            expectWhole(*caption, *caption->parentWidget(), what);
+            const int textWidth = korva::textPixelWidth(caption->font(), {caption->Caption()});
+            EXPECT_LT(caption->mapTo(&settings, QPoint(textWidth, 0)).x(), settings.VScroll1->x())
+                << what.toStdString();
+            EXPECT_LE(caption->mapTo(&settings, QPoint(caption->width(), 0)).x(), settings.VScroll1->x())
+                << what.toStdString();
+        }
         settings.VScroll1->setValue(settings.VScroll1->Max());
         EXPECT_TRUE(settings.grab().save(Screenshots + "/form14-" + tag + "-scrolled.png"));
+
+        // A typed port the box does not offer: the refusal names the ports
+        // to choose from, whole in its box.
+        {
+            korva::MsgBoxRecorder boxes;
+            settings.Combo1->setText(QStringLiteral("1889"));
+            settings.Picture6->onClick();
+            ASSERT_EQ(boxes.entries().size(), 1) << tag.toStdString();
+            const korva::MsgBoxRecorder::Entry &refusal = boxes.entries().first();
+            EXPECT_TRUE(refusal.prompt.startsWith(language::LangText[283] + QStringLiteral(" USB")));
+            const std::unique_ptr<QMessageBox> box = korva::messageBox(refusal.prompt, refusal.buttons, refusal.title);
+            box->show();
+            QApplication::processEvents();
+            const auto *text = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_NE(text, nullptr);
+            EXPECT_LE(korva::textPixelWidth(text->font(), refusal.prompt.split(QLatin1Char(' '))), text->width());
+            EXPECT_TRUE(box->grab().save(Screenshots + "/form14-port-refused-" + tag + ".png"));
+        }
 
         Form5 &mail = korva::form<Form5>();
         renderAlertWindow(mail, "/form5-" + tag + ".png");

@@ -53,6 +53,10 @@ void ControllerFixture::SetUp()
             onSearchCaption(caption);
     };
     Form12::hooks().searchPanel.hide = [this] { searchEnded = true; };
+    Form12::hooks().searchPanel.show = [this] {
+        if (onSearchShow)
+            onSearchShow();
+    };
     korva::form<Form12>();
     DataCenter::SaveConfig();
     savedLines = program.configLines();

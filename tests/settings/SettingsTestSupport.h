@@ -47,6 +47,8 @@ protected:
     QStringList searchCaptions;
     bool searchEnded = false;
     std::function<void(const QString &)> onSearchCaption;
+    // Runs where the search shows its panel on the main window.
+    std::function<void()> onSearchShow;
 };
 
 } // namespace settingstest
