@@ -50,7 +50,7 @@ public:
     bool logIn()
     {
         const QString key = valueOf(get(QStringLiteral("/login.htm")), QStringLiteral("key"));
-        m_cookie = QStringLiteral("kv=") + MD5BAS::MD5Hex(MD5BAS::MD5Hex(BrowserLoginPassword) + key);
+        m_cookie = sessionCookie(key);
         return get(QStringLiteral("/index.htm")).contains(QStringLiteral("id=\"state\""));
     }
 

@@ -8,7 +8,6 @@
 
 #include "WebMonitor.h"
 
-#include "web/MD5BAS.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -77,7 +76,7 @@ QString logIn(int port)
 {
     static const QRegularExpression key(QStringLiteral("id=\"key\" value=\"([A-Za-z0-9]{31})\""));
     const QString loginKey = key.match(QString::fromUtf8(exchange(port, "GET /login.htm HTTP/1.1\r\n\r\n", QStringLiteral("127.0.0.1")))).captured(1);
-    const QString cookie = QStringLiteral("kv=") + MD5BAS::MD5Hex(MD5BAS::MD5Hex(BrowserLoginPassword) + loginKey);
+    const QString cookie = sessionCookie(loginKey);
     const QByteArray status = exchange(port, "GET /index.htm HTTP/1.1\r\nCookie: " + cookie.toUtf8() + "\r\n\r\n", QStringLiteral("127.0.0.1"));
     return !loginKey.isEmpty() && status.contains("id=\"readings\"") ? cookie : QString();
 }
@@ -145,6 +144,16 @@ private:
     int m_started = 0;
 };
 
+// The most handles the monitor held while the flood went on (a minute at
+// most), starting from `peak`.
+int peakOpenFilesDuring(Flood &flood, qint64 pid, int peak)
+{
+    const QDeadlineTimer deadline(60000);
+    while (flood.goOn() && !deadline.hasExpired())
+        peak = std::max(peak, openFiles(pid));
+    return std::max(peak, openFiles(pid));
+}
+
 // Raises this process's limit of open files for `connections` of its own;
 // false when the hard limit is too low.
 bool roomForConnections(int connections)
@@ -203,10 +212,7 @@ TEST(WebFlood, AFloodOfConnectionsNeitherExhaustsNorSilencesTheServer)
     {
         Flood flood(m.port, FloodSize, [](int) { return QByteArray("127.0.0.2"); }, [](int) { return QByteArray("G"); });
         ASSERT_EQ(flood.started(), FloodSize);
-        const QDeadlineTimer deadline(60000);
-        while (flood.goOn() && !deadline.hasExpired())
-            peak = std::max(peak, openFiles(pid));
-        peak = std::max(peak, openFiles(pid));
+        peak = peakOpenFilesDuring(flood, pid, peak);
         // The slots are full of the flood's connections: a browser is still answered.
         EXPECT_TRUE(answersLoginPage(m.port));
         EXPECT_TRUE(waitFor([&] { return m.readings() > readingsBefore; })) << "no readings row during the flood";
@@ -258,10 +264,7 @@ TEST(WebFlood, ManyGuessingAddressesStayWithinTheHandlesAndAFewLines)
                 return "GET /index.htm HTTP/1.1\r\nCookie: kv=" + hash() + "; a=" + hash() + "; b=" + hash() + "; c=" + hash() + "\r\n\r\n";
             });
         ASSERT_EQ(guessing.started(), Addresses);
-        const QDeadlineTimer deadline(60000);
-        while (guessing.goOn() && !deadline.hasExpired())
-            peak = std::max(peak, openFiles(pid));
-        peak = std::max(peak, openFiles(pid));
+        peak = peakOpenFilesDuring(guessing, pid, peak);
         // A real client logs in meanwhile.
         EXPECT_FALSE(logIn(m.port).isEmpty());
         peak = std::max(peak, openFiles(pid));

@@ -7,6 +7,7 @@
 
 #include "TestProgram.h"
 #include "UpsSimProcess.h"
+#include "web/MD5BAS.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -16,6 +17,13 @@ namespace webtest {
 
 inline const QString BrowserLoginPassword = QStringLiteral("secret123");
 inline const QString BrowserControlPassword = QStringLiteral("ctl456");
+
+// The cookie a browser logs in with: the hash of the login password's hash
+// and the key of the login page it was shown.
+inline QString sessionCookie(const QString &loginKey)
+{
+    return QStringLiteral("kv=") + MD5BAS::MD5Hex(MD5BAS::MD5Hex(BrowserLoginPassword) + loginKey);
+}
 
 // The web folder of each language: 0 English, 1 Traditional, 2 Simplified Chinese.
 inline const QString WebFolders[] = {QStringLiteral("httpEnglish"), QStringLiteral("httpBig5"), QStringLiteral("httpGB232")};
