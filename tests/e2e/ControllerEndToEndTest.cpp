@@ -823,8 +823,13 @@ TEST(ControllerProcess, AUserWhoMayReplaceASharedConfigSavesIt)
         ASSERT_EQ(::chown(QFile::encodeName(config).constData(), 0, SharingGroup), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(config).constData(), 0664), 0);
 
+        // Started without watching the event database: a reader of root's
+        // could create its shared-memory file as root's for a moment, before
+        // SQLite gives it the database's group, and the monitor would then
+        // find the database read-only.
         QProcess monitor;
-        ASSERT_TRUE(program.start(monitor, "Korva"));
+        program.launch(monitor, QStringLiteral("Korva"));
+        ASSERT_TRUE(monitor.waitForStarted());
         QByteArray errors;
         waitFor(
             [&] {

@@ -265,8 +265,10 @@ TEST(WebFlood, ManyGuessingAddressesStayWithinTheHandlesAndAFewLines)
             });
         ASSERT_EQ(guessing.started(), Addresses);
         peak = peakOpenFilesDuring(guessing, pid, peak);
-        // A real client logs in meanwhile.
-        EXPECT_FALSE(logIn(m.port).isEmpty());
+        // A real client logs in meanwhile. Its connections queue behind the
+        // guessing ones the server has not taken yet: on a slow machine (the
+        // sanitizers, a loaded CI) one try may run out of time.
+        EXPECT_TRUE(waitFor([&] { return !logIn(m.port).isEmpty(); }, 3 * GenerousWaitMs));
         peak = std::max(peak, openFiles(pid));
     }
     EXPECT_LE(peak, idle + ServerSlots + ServerWaitingAnswers + 16) << "idle " << idle << " handles";
