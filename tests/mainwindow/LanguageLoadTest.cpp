@@ -78,7 +78,7 @@ const std::vector<LoadCase> loadCases = {
     {"NULL in another language only", {315, 3, {{2, 5}, {0, 6}}}, 1, 315},
     {"fewer than 315 rows", {300, 3, {}}, 0, 300},
     {"empty table", {0, 3, {}}, 1, 0},
-    {"more than 315 rows", {320, 3, {}}, 2, 315},
+    {"more rows than are read", {language::LangRowCount + 5, 3, {}}, 2, language::LangRowCount},
     {"negative index reads no column", {}, -1, 0},
     {"table order, whatever column 0 holds", {315, 3, {}, true}, 0, 315},
 };

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kRowCount = 315;
+constexpr int kRowCount = 355;
 constexpr int kLanguageCount = 3;
 const std::array<const char *, kLanguageCount> kLanguageNames = {"English", "Traditional Chinese",
                                                                  "Simplified Chinese"};
@@ -136,7 +136,7 @@ const std::vector<int> kEventTypeRows = range(131, 142);
 const std::vector<int> kActionRows = {95, 96, 3, 97, 98, 99, 100, 101, 112};
 const std::vector<int> kDeleteChoiceRows = {106, 91, 93, 94};
 
-TEST(LanguageTable, HoldsRowsZeroTo314InOrderWithThreeTexts)
+TEST(LanguageTable, HoldsEveryRowInOrderWithThreeTexts)
 {
     const LanguageTable &t = table();
     EXPECT_TRUE(t.errors.isEmpty()) << t.errors.join(u'\n').toStdString();
@@ -149,7 +149,10 @@ TEST(LanguageTable, EveryUsedRowHasTextInEveryLanguage)
 {
     const std::set<int> unused = unusedRows();
     for (int n = 0; n < kRowCount; ++n) {
-        if (unused.count(n))
+        // Rows from 315 on are taken as texts are added; one that is
+        // taken has its text in all three languages.
+        const bool taken = n < 315 || !text(n, 0).isEmpty() || !text(n, 1).isEmpty() || !text(n, 2).isEmpty();
+        if (unused.count(n) || !taken)
             continue;
         for (int l = 0; l < kLanguageCount; ++l)
             EXPECT_FALSE(text(n, l).isEmpty()) << "row " << n << " is empty in " << kLanguageNames[l];
