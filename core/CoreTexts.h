@@ -32,5 +32,21 @@ constexpr int NotConnectedRow = 281;
 constexpr int EmailAlertsRow = 208;
 constexpr int SmsAlertsRow = 212;
 constexpr int NoComputerShutdownRow = 282;
+// The actions of the UPS commands, as the scheduler names them.
+constexpr int CancelTestRow = 3;
+constexpr int SelfTestRow = 95;
+constexpr int TestToBatteryLowRow = 96;
+constexpr int UPSShutdownRow = 97;
+constexpr int UPSShutdownRestartRow = 98;
+// What became of a shutdown or a cancel the UPS could not be told of at once.
+constexpr int CancelWaitsForLinkRow = 315;
+constexpr int CancelWaitingTitleRow = 316;
+constexpr int ShutdownWaitsForLinkRow = 317;
+constexpr int ShutdownReachedLateRow = 318;
+constexpr int CancelNotSentOutputOffRow = 319;
+constexpr int BeeperRow = 320;
+constexpr int CancelNeverReachedRow = 322;
+constexpr int ShutdownNeverReachedRow = 323;
+constexpr int CancelReachedLateRow = 324;
 
 } // namespace DataCenter

@@ -86,34 +86,47 @@ void StartSysShuntDown(qint16 InTime)
     korva::form<Form10>().SysShuntDown(InTime);
 }
 
-void StartUPSShuntDown(qint16 InTime, qint16 Rtime)
+UPSStart StartUPSShuntDown(qint16 InTime, qint16 Rtime)
 {
     // Without output voltage (the output is off, or there is no link, which
     // clears the readings) there is nothing to shut down; no link is said.
     if (UPSReadings.OutputVolt > 0)
-        Form11::SetUPSShuntDown(InTime, Rtime);
-    else if (!UPSReadings.LinkOK)
-        TellNotConnected(Form11::ShutdownCommand(InTime, Rtime));
+        return Form11::SetUPSShuntDown(InTime, Rtime) ? UPSStart::Started : UPSStart::Refused;
+    if (UPSReadings.LinkOK)
+        return UPSStart::NoOutput;
+    TellNotConnected(Form11::ShutdownCommand(InTime, Rtime));
+    return UPSStart::NotConnected;
 }
 
-void SendCancelToUPS()
+CancelSent SendCancelToUPS(CancelWhen when)
 {
-    if (UPSReadings.OutputVolt > 0)
-        UserCommand() = QStringLiteral("C");
-    else if (!UPSReadings.LinkOK && korva::forms().isLoaded(Form11::Number))
-        TellNotConnected(QStringLiteral("C"));
+    if (!UPSReadings.LinkOK) {
+        KeepForUPS(QStringLiteral("C"));
+        TellKeptForLink({QStringLiteral("C")});
+        return CancelSent::WaitsForLink;
+    }
+    if (when == CancelWhen::WithOutput && UPSReadings.OutputVolt <= 0) {
+        if (korva::forms().isLoaded(Form11::Number)) {
+            const QString line = QStringLiteral("the countdowns were cancelled; no cancel was sent to the UPS: its "
+                                                "output is off");
+            const QString shown = LangRow(CancelNotSentOutputOffRow);
+            UserNotice::tell(line, shown.isEmpty() ? line : shown);
+        }
+        return CancelSent::NotSent;
+    }
+    UserCommand().give(QStringLiteral("C"));
+    return CancelSent::Sent;
 }
 
-void CancelShuntDown()
+CancelSent CancelShuntDown()
 {
-    SendCancelToUPS();
+    const CancelSent sent = SendCancelToUPS(CancelWhen::WithOutput);
     korva::FormRegistry &registry = korva::forms();
-    if (auto *ups = dynamic_cast<Form11 *>(registry.loadedForm(Form11::Number)))
-        ups->Timer1->setInterval(0);
     if (auto *computer = dynamic_cast<Form10 *>(registry.loadedForm(Form10::Number)))
         computer->Timer1->setInterval(0);
     registry.unload(Form10::Number);
-    registry.unload(Form11::Number);
+    Form11::CloseAfterCancel(sent == CancelSent::WaitsForLink);
+    return sent;
 }
 
 std::optional<QString> SysShutdownLeft()

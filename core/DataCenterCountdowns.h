@@ -38,19 +38,39 @@ void ReportNoComputerShutdown();
 // Starts the computer countdown, or shortens it (the shortest pending one
 // wins). Minutes it cannot carry are refused with an error line.
 void StartSysShuntDown(qint16 InTime);
+
+// What a UPS shutdown start did.
+enum class UPSStart {
+    Started,       // "C" and the shutdown command given, the countdown running
+    NotConnected,  // refused, and said: there is no link to the UPS
+    NoOutput,      // nothing to shut down: the UPS reports no output voltage
+    Refused,       // minutes the UPS's command cannot carry, said
+};
 // While the UPS reports an output voltage: sends "C" and the shutdown
 // command "S<mm>[R<rrrr>]" and (re)starts the UPS countdown. Waits about
 // two seconds while the program runs on. Minutes the command cannot carry
 // are refused with an error line; without a link to the UPS, the user is
 // told the shutdown command was not sent.
-void StartUPSShuntDown(qint16 InTime, qint16 Rtime);
-// Sends "C" while the UPS reports an output voltage, then closes both
-// countdown windows.
-void CancelShuntDown();
-// The "C" of a cancel: sent while the UPS reports an output voltage; a UPS
-// countdown cancelled while the UPS is not connected is said, since the UPS
-// may hold its shutdown command already. Run before the windows close.
-void SendCancelToUPS();
+UPSStart StartUPSShuntDown(qint16 InTime, qint16 Rtime);
+
+// What became of a cancel's "C".
+enum class CancelSent {
+    Sent,          // given to the UPS over the link
+    WaitsForLink,  // kept, and said: it goes out when the link returns
+    NotSent,       // not sent: the UPS reports no output voltage
+};
+// When a cancel sends "C" over a link: always (the UPS countdown's own
+// cancel), or only while the UPS reports an output voltage (the main
+// window's and the web's cancel of both countdowns).
+enum class CancelWhen { Always, WithOutput };
+// The "C" of a cancel. Without a link it is kept for the link's return,
+// since the UPS may hold a shutdown command already, and said. Run before
+// the windows close.
+CancelSent SendCancelToUPS(CancelWhen when);
+// Sends "C" (see SendCancelToUPS, while the UPS reports an output voltage),
+// then closes both countdown windows; the UPS countdown's stays, saying
+// so, while its cancel waits for the link and the UPS may hold its command.
+CancelSent CancelShuntDown();
 
 // The countdowns running now: the time left as their windows show it
 // ("mm:ss"), or nothing while that countdown does not run.

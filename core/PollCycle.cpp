@@ -62,8 +62,10 @@ void PollCycle::serialSend()
         return;
     }
     if (PollPhase == 0) {
-        if (writeLine(StatusQuery))
+        if (writeLine(StatusQuery)) {
             PollPhase = 1;
+            UserCommand.statusQueried();
+        }
         return;
     }
     serialCommandStep();
@@ -79,8 +81,11 @@ void PollCycle::serialCommandStep()
         }
         if (!writeLine(command))
             return;
-        UserCommand.clear();
-        UserCommandSent(command);
+        // A shutdown or a cancel has arrived only when the UPS answers after
+        // it: a port can be written while nobody listens on the line.
+        UserCommand.written();
+        if (!CommandSlot::isKept(command))
+            UserCommandSent(command);
     } else if (UPSReadings.RatingVolt == 0) {
         if (!writeLine(RatingQuery))
             return;
@@ -141,12 +146,13 @@ void PollCycle::loseLinkBeyond(int limit)
     SetLinkOK(False);
     EventConnectLost();
     MissCount = 0;
-    dropWaitingCommands();
+    const CommandSlot::LinkLoss loss = UserCommand.loseLink();
+    tellDropped(loss.dropped);
+    TellKeptForLink(loss.kept);
 }
 
-void PollCycle::dropWaitingCommands()
+void PollCycle::tellDropped(const QStringList &dropped)
 {
-    const QStringList dropped = UserCommand.dropAll();
     if (!dropped.isEmpty())
         TellNotConnected(dropped.join(QStringLiteral(", ")));
 }
@@ -186,7 +192,10 @@ void PollCycle::serialReceive()
         if (LinkFlag == 1)
             UpsProtocol::dispatchSerialReply(LastReply);
     }
-    if (!answered)
+    if (answered)
+        for (const CommandSlot::Arrived &arrived : UserCommand.answered())
+            UserCommandSent(arrived.text, arrived.late);
+    else
         countMiss();
     if (RxBuffer.size() > RxBufferLimit)
         RxBuffer = RxBuffer.right(RxBufferLimit);
@@ -196,9 +205,9 @@ void PollCycle::linkUp()
 {
     LinkFlag = 1;
     SetLinkOK(True);
-    // What the slot holds now was put there while there was no link: it is
-    // not sent late.
-    dropWaitingCommands();
+    // What the slot holds now, but for a shutdown or a cancel, was put there
+    // while there was no link: it is not sent late.
+    tellDropped(UserCommand.dropUnkept());
     // The link-up event deals with its own failures; the step goes on.
     try {
         EventConnectOK();
@@ -248,14 +257,20 @@ void PollCycle::usbReceive()
 
 void PollCycle::usbCommandStep()
 {
-    if (!UserCommand.isEmpty()) {
+    // Only a shutdown or a cancel can wait in the slot while there is no
+    // link; it waits for the link.
+    if (!UserCommand.isEmpty() && LinkFlag == 1) {
         const QString command = korva::vb::Trim(UserCommand);
         if (!acceptCommand(command))
             return;
-        // The slot is emptied whether or not the device could take it; a
-        // command that did not reach the device is never dropped silently.
-        UserCommand.clear();
-        reportUsbCommand(command, sendUsbCommand(command));
+        // A command that did not reach the device is never dropped silently;
+        // a shutdown or a cancel stays for the next command step (or the
+        // link's return), anything else is dropped.
+        const QString result = sendUsbCommand(command);
+        const bool unsent = result == UsbTransport::NotLink || result == UsbTransport::WriteFailed;
+        if (!unsent || !CommandSlot::isKept(command))
+            UserCommand.clear();
+        reportUsbCommand(command, result);
     } else if (UPSReadings.RatingVolt == 0) {
         LastReply = m_usb->SentCommand(RatingQuery);
         if (LastReply.startsWith(QLatin1Char('#')) && LastReply.size() == UsbTransport::ReportLength)

@@ -6,8 +6,9 @@
 // rated values are missing, or "I" while the identity is missing. The cycle
 // decides when the link is established or lost and raises events 3 and 4:
 // only a status reply links or keeps the link. The command slot carries
-// nothing across a time without link: a command still waiting when the
-// link is lost, or put there while it was down, is dropped and said.
+// only shutdowns and cancels across a time without link (they are sent when
+// it returns); any other command still waiting when the link is lost, or
+// put there while it was down, is dropped and said.
 
 #include "core/UserCommandSlot.h"
 #include "platform/SerialLink.h"
@@ -90,8 +91,8 @@ private:
     // command is dropped with an error line.
     bool acceptCommand(const QString &command);
     void linkUp();
-    // Empties the command slot, saying what it held was not sent.
-    void dropWaitingCommands();
+    // Says that the commands dropped from the slot were not sent.
+    void tellDropped(const QStringList &dropped);
     // Event 4 when linked and more than `limit` receive steps went by
     // without an accepted reply.
     void loseLinkBeyond(int limit);

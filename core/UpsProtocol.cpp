@@ -201,7 +201,7 @@ void dispatchSerialReply(const QString &line)
 bool isCommand(const QString &text)
 {
     static const QRegularExpression grammar(QStringLiteral(
-        "\\A(?:Q1|F|I|T|TL|T[0-9]{1,2}|CT|Q|C|S[0-9]{2}|S[0-9]{2}R[0-9]{4})\\z"));
+        "\\A(?:Q1|F|I|T|TL|T(?!00)[0-9]{2}|CT|Q|C|S[0-9]{2}|S[0-9]{2}R[0-9]{4})\\z"));
     return grammar.match(text).hasMatch();
 }
 

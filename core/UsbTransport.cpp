@@ -3,6 +3,7 @@
 #include "core/ErrorLine.h"
 #include "platform/VbRuntime.h"
 
+#include <QRegularExpression>
 #include <array>
 
 namespace {
@@ -16,15 +17,14 @@ struct FixedReport {
     char kind;
 };
 
-// The texts whose report is fixed; "S" and "SR" carry minutes and are built
-// apart.
-constexpr std::array<FixedReport, 9> FixedReports{{
+// The texts whose report is fixed; "S", "SR" and the timed self-test
+// "T<nn>" carry minutes and are built apart.
+constexpr std::array<FixedReport, 8> FixedReports{{
     {"Q1", QueryKind},
     {"I", QueryKind},
     {"F", QueryKind},
     {"T", CommandKind},
     {"TL", CommandKind},
-    {"T1", CommandKind},
     {"Q", CommandKind},
     {"C", CommandKind},
     {"CT", CommandKind},
@@ -112,6 +112,11 @@ std::optional<QByteArray> UsbTransport::reportFor(const QString &SelStr) const
         if (SelStr == QLatin1String(fixed.text))
             return report(fixed.kind, QByteArray(fixed.text));
     }
+    // A timed self-test carries its minutes as two digits, as over a serial
+    // port.
+    static const QRegularExpression timedTest(QStringLiteral("\\AT(?!00)[0-9]{2}\\z"));
+    if (timedTest.match(SelStr).hasMatch())
+        return report(CommandKind, SelStr.toLatin1());
     if (SelStr == QLatin1String("S")) {
         const auto m = minutes(ShotDownTime, 2);
         if (!m)

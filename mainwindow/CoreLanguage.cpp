@@ -9,6 +9,8 @@
 #include "mainwindow/Language.h"
 #include "platform/forms/FormRegistry.h"
 
+#include <functional>
+
 namespace language {
 
 namespace {
@@ -23,12 +25,12 @@ QString entry(const std::array<QString, N> &list, int index)
 // A countdown window: its cancel button and a caption of the program's
 // name, a hyphen and the window's title row.
 template <class Countdown>
-void registerCountdownTexts(int titleRow)
+void registerCountdownTexts(std::function<int()> titleRow)
 {
     registerWindowTexts(Countdown::Number, [titleRow] {
         Countdown &window = korva::form<Countdown>();
         window.Command1->setCaption(LangText[83]);
-        window.setCaption(Program::AppName + QLatin1Char('-') + LangText[titleRow]);
+        window.setCaption(Program::AppName + QLatin1Char('-') + LangText[titleRow()]);
     });
 }
 
@@ -56,8 +58,8 @@ void connectCore(ControllerHooks &hooks)
         controller->ENDPROG->setText(LangText[177]);
         controller->setCaption(LangText[215]);
     });
-    registerCountdownTexts<Form10>(213);
-    registerCountdownTexts<Form11>(214);
+    registerCountdownTexts<Form10>([] { return 213; });
+    registerCountdownTexts<Form11>(&Form11::TitleRow);
 }
 
 } // namespace language

@@ -2,8 +2,6 @@
 
 #include "core/DataCenterCountdowns.h"
 #include "core/DataCenterReadings.h"
-#include "core/Form10.h"
-#include "core/Form11.h"
 #include "core/Form12.h"
 #include "core/MessageHistory.h"
 #include "core/ProgramState.h"
@@ -553,11 +551,9 @@ void Form1::buttonAction(int index)
         DataCenter::StartSysShuntDown(settings.SysShuntDownDelay);
         break;
     case 8:
-        DataCenter::SendCancelToUPS();
-        // Unloading the UPS countdown also ends a start that is still
-        // waiting to send its shutdown command.
-        korva::forms().unload(Form11::Number);
-        korva::forms().unload(Form10::Number);
+        // Closing the UPS countdown also ends a start that is still waiting
+        // to give its shutdown command.
+        DataCenter::CancelShuntDown();
         break;
     default:
         break;

@@ -6,11 +6,18 @@ QString answerCode(CommandAnswer answer)
     case CommandAnswer::None: return QString();
     case CommandAnswer::Sent: return QStringLiteral("sent");
     case CommandAnswer::Replaced: return QStringLiteral("replaced");
+    case CommandAnswer::Queued: return QStringLiteral("queued");
     case CommandAnswer::NotLinked: return QStringLiteral("not-linked");
     case CommandAnswer::Cancelled: return QStringLiteral("cancelled");
+    case CommandAnswer::CancelWaiting: return QStringLiteral("cancel-waiting");
+    case CommandAnswer::CancelledNotSent: return QStringLiteral("cancelled-not-sent");
     case CommandAnswer::UPSShutdown: return QStringLiteral("ups-shutdown");
     case CommandAnswer::SysShutdown: return QStringLiteral("pc-shutdown");
     case CommandAnswer::BothShutdown: return QStringLiteral("both-shutdown");
+    case CommandAnswer::SysShutdownUPSNotLinked: return QStringLiteral("pc-shutdown-ups-not-linked");
+    case CommandAnswer::SysShutdownUPSNoOutput: return QStringLiteral("pc-shutdown-ups-no-output");
+    case CommandAnswer::SysShutdownUPSRefused: return QStringLiteral("pc-shutdown-ups-refused");
+    case CommandAnswer::UPSRefused: return QStringLiteral("ups-refused");
     case CommandAnswer::BadTestMinutes: return QStringLiteral("bad-minutes");
     case CommandAnswer::BadRestart: return QStringLiteral("bad-restart");
     case CommandAnswer::NoOutput: return QStringLiteral("no-output");

@@ -10,11 +10,18 @@ enum class CommandAnswer {
     None,               // the request carried no command
     Sent,               // a test, its cancel or the beeper went to the UPS
     Replaced,           // the same, in place of a command not yet sent
+    Queued,             // the same, behind a shutdown or cancel not yet at the UPS
     NotLinked,          // refused: the UPS is not connected; nothing is kept
-    Cancelled,          // the shutdown countdowns were cancelled
+    Cancelled,          // the shutdown countdowns were cancelled, "C" given to the UPS
+    CancelWaiting,      // the same, the "C" kept until the link returns
+    CancelledNotSent,   // the same, no "C": the UPS reports no output voltage
     UPSShutdown,        // the UPS shutdown countdown started
     SysShutdown,        // the computer shutdown countdown started
     BothShutdown,       // both countdowns started
+    SysShutdownUPSNotLinked,  // the computer's started; the UPS's refused: not connected
+    SysShutdownUPSNoOutput,   // the computer's started; the UPS's not: no output voltage
+    SysShutdownUPSRefused,    // the computer's started; the UPS's delay too long for its command
+    UPSRefused,         // a UPS shutdown whose delay its command cannot carry
     BadTestMinutes,     // a timed test without 1-99 minutes
     BadRestart,         // a restart that is no time of day 1-9999 minutes ahead
     NoOutput,           // a UPS shutdown while the UPS reports no output voltage

@@ -16,14 +16,16 @@
 namespace {
 
 // "D" and the minutes of a self-test, 1 to 99 (one or two digits), ended by
-// the text's end or "&". Anything else would reach the UPS as it stands.
+// the text's end or "&"; the UPS takes them as two digits ("05"). Anything
+// else would reach the UPS as it stands.
 std::optional<QString> testMinutes(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral("\\AD([0-9]{1,2})(?:&|\\z)"));
     const QRegularExpressionMatch m = pattern.match(text);
-    if (!m.hasMatch() || m.captured(1).toInt() < 1)
+    const int minutes = m.captured(1).toInt();
+    if (!m.hasMatch() || minutes < 1)
         return std::nullopt;
-    return m.captured(1);
+    return QStringLiteral("%1").arg(minutes, 2, 10, QLatin1Char('0'));
 }
 
 // The restore time of "R" and "B": the letter, the day offset d (one
@@ -69,6 +71,7 @@ CommandAnswer give(const QString &command)
     switch (DataCenter::GiveUPSCommand(command)) {
     case DataCenter::CommandGiven::Waiting: return CommandAnswer::Sent;
     case DataCenter::CommandGiven::ReplacedWaiting: return CommandAnswer::Replaced;
+    case DataCenter::CommandGiven::Behind: return CommandAnswer::Queued;
     case DataCenter::CommandGiven::NotConnected: break;
     }
     return notLinked(command);
@@ -87,8 +90,8 @@ CommandAnswer shutdown(char16_t letter, const QString &text)
     case ControlKeys::Proof::NoPassword: return CommandAnswer::NoControlPassword;
     }
     const DataCenter::Settings &s = DataCenter::settings();
-    const bool ups = outputOn();
-    if ((letter == u'S' || letter == u'R') && !ups)
+    const bool upsOnly = letter == u'S' || letter == u'R';
+    if (upsOnly && !outputOn())
         return DataCenter::GetLinkOK() ? CommandAnswer::NoOutput : notLinked(QStringLiteral("UPS shutdown"));
     qint16 restore = 1;
     if (letter == u'R' || letter == u'B') {
@@ -97,12 +100,40 @@ CommandAnswer shutdown(char16_t letter, const QString &text)
             return CommandAnswer::BadRestart;
         restore = qint16(*n);
     }
-    if (letter != u'M')
-        DataCenter::StartUPSShuntDown(s.UPSShuntDownDelay, restore);
-    if (letter == u'S' || letter == u'R')
-        return CommandAnswer::UPSShutdown;
+    if (letter == u'M') {
+        DataCenter::StartSysShuntDown(s.SysShuntDownDelay);
+        return CommandAnswer::SysShutdown;
+    }
+    const DataCenter::UPSStart ups = DataCenter::StartUPSShuntDown(s.UPSShuntDownDelay, restore);
+    if (upsOnly) {
+        switch (ups) {
+        case DataCenter::UPSStart::Started: return CommandAnswer::UPSShutdown;
+        case DataCenter::UPSStart::NotConnected: return CommandAnswer::NotLinked;
+        case DataCenter::UPSStart::NoOutput: return CommandAnswer::NoOutput;
+        case DataCenter::UPSStart::Refused: return CommandAnswer::UPSRefused;
+        }
+    }
+    // A and B: the computer's countdown starts whatever became of the UPS's,
+    // and the answer says both.
     DataCenter::StartSysShuntDown(s.SysShuntDownDelay);
-    return letter != u'M' && ups ? CommandAnswer::BothShutdown : CommandAnswer::SysShutdown;
+    switch (ups) {
+    case DataCenter::UPSStart::Started: break;
+    case DataCenter::UPSStart::NotConnected: return CommandAnswer::SysShutdownUPSNotLinked;
+    case DataCenter::UPSStart::NoOutput: return CommandAnswer::SysShutdownUPSNoOutput;
+    case DataCenter::UPSStart::Refused: return CommandAnswer::SysShutdownUPSRefused;
+    }
+    return CommandAnswer::BothShutdown;
+}
+
+// "C": both countdowns cancelled; the answer says whether the UPS was told.
+CommandAnswer cancel()
+{
+    switch (DataCenter::CancelShuntDown()) {
+    case DataCenter::CancelSent::Sent: break;
+    case DataCenter::CancelSent::WaitsForLink: return CommandAnswer::CancelWaiting;
+    case DataCenter::CancelSent::NotSent: return CommandAnswer::CancelledNotSent;
+    }
+    return CommandAnswer::Cancelled;
 }
 
 } // namespace
@@ -119,7 +150,7 @@ CommandAnswer Form8::AnyControl(const QString &OptionTxt)
         return CommandAnswer::BadTestMinutes;
     case 'P': return give(QStringLiteral("CT"));
     case 'Q': return give(QStringLiteral("Q"));
-    case 'C': DataCenter::CancelShuntDown(); return CommandAnswer::Cancelled;
+    case 'C': return cancel();
     case 'S':
     case 'R':
     case 'M':

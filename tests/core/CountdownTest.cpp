@@ -41,6 +41,7 @@ protected:
         UPSReadings.LinkOK = True;
         UPSReadings.OutputVolt = 230;
     }
+    void TearDown() override { coreTexts() = CoreTexts{}; }
 
     static Form10 &computer() { return korva::form<Form10>(); }
     static bool loaded(int n) { return korva::forms().isLoaded(n); }
@@ -263,7 +264,7 @@ TEST_F(CountdownTest, UpsCountdownSendsCancelThenTheCommandAndEndsWithEvent9)
     EXPECT_EQ(Form11::TimeEnd, 180'000);
     ASSERT_TRUE(waitFor([&] { return recorder.sent.size() == 2; }));
     EXPECT_EQ(recorder.sent, (QStringList{"C", "S03R0001"}));
-    EXPECT_EQ(ups.Label2->Caption(), QStringLiteral("03:00"));
+    EXPECT_TRUE(waitFor([&] { return ups.Label2->Caption() == QStringLiteral("03:00"); }));
 
     korva::Clock::advance(180'000);
     ups.Timer1_Timer();
@@ -274,9 +275,10 @@ TEST_F(CountdownTest, UpsCountdownSendsCancelThenTheCommandAndEndsWithEvent9)
     EXPECT_EQ(folder.eventTypes(), QList<int>{9});
 }
 
-// Nothing took the slot (no link): the UPS never got its shutdown command,
-// so neither the UPS countdown's end nor the computer's shutdown logs a UPS
-// shutdown; the user is told instead.
+// Nothing took the slot: the UPS never got its shutdown command, so neither
+// the UPS countdown's end nor the computer's shutdown logs a UPS shutdown;
+// the user is told instead. Over a live link the end waits for a command on
+// its way; once the link is lost it waits no more.
 TEST_F(CountdownTest, Event9OnlyWhenTheShutdownCommandLeft)
 {
     {
@@ -289,7 +291,11 @@ TEST_F(CountdownTest, Event9OnlyWhenTheShutdownCommandLeft)
     Form11 &ups = korva::form<Form11>();
     korva::Clock::advance(61'000);
     ups.Timer1_Timer();
+    EXPECT_TRUE(loaded(Form11::Number)) << "the command on its way over the link is waited for";
+    UPSReadings.LinkOK = False;
+    ups.Timer1_Timer();
     EXPECT_FALSE(loaded(Form11::Number));
+    EXPECT_FALSE(UserCommand().holds(QStringLiteral("S01R0001"))) << "withdrawn, never sent later";
     EXPECT_EQ(folder.eventTypes(), QList<int>{5});
     const QString told = QStringLiteral("the UPS was not told to shut down");
     EXPECT_EQ(korva::ErrorList::instance().lines().filter(told).size(), 2);
@@ -328,50 +334,113 @@ TEST_F(CountdownTest, ShutdownCommandWaitsForAFreeSlot)
     EXPECT_EQ(UserCommand(), QStringLiteral("S02"));
 }
 
-// The link lost during a UPS countdown: its shutdown command waits with the
-// countdown until the link is back, and its cancel, which cannot reach the
-// UPS, is said instead of being kept for later.
-TEST_F(CountdownTest, UpsCountdownTalksToTheUpsOnlyOverALink)
+// The link lost during a UPS countdown: its shutdown command stays in the
+// slot for the link's return, and reaching the UPS late is said with the
+// time the UPS switches off. A start without a link says, in the user's
+// words, that the UPS shutdown was not sent.
+TEST_F(CountdownTest, UpsCountdownKeepsItsCommandForTheLinksReturn)
 {
+    coreTexts().langText = [](int row) { return QStringLiteral("[%1]").arg(row); };
     {
         ClockDriver driver;
         StartUPSShuntDown(2, -1);
     }
-    Form11 &ups = korva::form<Form11>();
-    UserCommand().clear();               // the C has gone
+    EXPECT_EQ(UserCommand(), QStringLiteral("C"));
+    UserCommand().clear();
+    EXPECT_EQ(UserCommand(), QStringLiteral("S02")) << "given at once, behind the C";
     UPSReadings.LinkOK = False;
-    ups.Timer1_Timer();
-    EXPECT_TRUE(UserCommand().isEmpty());
+    const CommandSlot::LinkLoss loss = UserCommand().loseLink();
+    EXPECT_EQ(loss.kept, QStringList{"S02"});
+    korva::form<Form11>().Timer1_Timer();
     EXPECT_TRUE(Form11::CommandPending);
-    UPSReadings.LinkOK = True;
-    ups.Timer1_Timer();
     EXPECT_EQ(UserCommand(), QStringLiteral("S02"));
 
-    // Cancelled by its own button, or by the main window's or the web's.
-    const std::function<void()> cancels[] = {[] { korva::form<Form11>().Command1->click(); }, [] { CancelShuntDown(); }};
-    for (const auto &cancel : cancels) {
-        UPSReadings.LinkOK = True;
-        UPSReadings.OutputVolt = 230;
-        {
-            ClockDriver driver;
-            StartUPSShuntDown(2, -1);
-        }
-        UserCommand().clear();
-        korva::ErrorList::instance().clear();
-        UPSReadings.LinkOK = False;
-        UPSReadings.OutputVolt = 0;      // cleared with the link
-        cancel();
-        EXPECT_FALSE(loaded(Form11::Number));
-        EXPECT_TRUE(UserCommand().isEmpty());
-        EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("C was not sent")).size(), 1);
-        EXPECT_TRUE(MessageHistory::instance().entry(0).endsWith(QStringLiteral("  C")))
-            << MessageHistory::instance().entry(0).toStdString();
-    }
+    UPSReadings.LinkOK = True;
+    korva::Clock::setNow(QDateTime(QDate(2024, 12, 15), QTime(10, 1, 30)));
+    UserCommand().clear();
+    UserCommandSent(QStringLiteral("S02"), true);
+    EXPECT_TRUE(Form11::CommandSent);
+    EXPECT_EQ(MessageHistory::instance().entry(0).section(QStringLiteral("  "), 1), QStringLiteral("[318] 10:03:30"));
+    EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("switches off at about 10:03:30")).size(), 1);
 
-    // A start without a link says the shutdown command was not sent.
+    korva::forms().unload(Form11::Number);
+    UPSReadings.LinkOK = False;
+    UPSReadings.OutputVolt = 0;
     StartUPSShuntDown(3, 1);
     EXPECT_FALSE(loaded(Form11::Number));
-    EXPECT_TRUE(MessageHistory::instance().entry(0).endsWith(QStringLiteral("  S03R0001")));
+    EXPECT_TRUE(UserCommand().isEmpty());
+    EXPECT_EQ(MessageHistory::instance().entry(0).section(QStringLiteral("  "), 1), QStringLiteral("[281] [98]"));
+}
+
+// A cancel while the UPS is not connected is kept and said, whichever way
+// it comes. While the UPS may hold the shutdown command (it left, or went
+// out before the link was lost), the window counts on, titled so, until the
+// cancel reaches the UPS; a command that never left is simply withdrawn.
+TEST_F(CountdownTest, ACancelWithoutALinkIsKeptAndSaid)
+{
+    coreTexts().langText = [](int row) { return QStringLiteral("[%1]").arg(row); };
+    int titleRows = 0;
+    coreTexts().setLanguageText = [&](int form) {
+        if (form == Form11::Number)
+            titleRows = Form11::TitleRow();
+    };
+    const std::function<void()> cancels[] = {[] { korva::form<Form11>().Command1->click(); }, [] { CancelShuntDown(); }};
+    for (const bool commandLeft : {false, true}) {
+        for (const auto &cancel : cancels) {
+            SCOPED_TRACE(commandLeft ? "the command left" : "the command never left");
+            UserCommand() = CommandSlot();
+            UPSReadings.LinkOK = True;
+            UPSReadings.OutputVolt = 230;
+            {
+                ClockDriver driver;
+                StartUPSShuntDown(2, -1);
+            }
+            UserCommand().clear();         // the C has gone
+            if (commandLeft)
+                UserCommand().written();   // S02 written, no answer yet
+            UPSReadings.LinkOK = False;
+            UPSReadings.OutputVolt = 0;    // cleared with the link
+            UserCommand().loseLink();
+            cancel();
+            EXPECT_EQ(UserCommand(), QStringLiteral("C"));
+            EXPECT_FALSE(UserCommand().holds(QStringLiteral("S02"))) << "the shutdown is not sent again";
+            EXPECT_EQ(MessageHistory::instance().entry(0).section(QStringLiteral("  "), 1), QStringLiteral("[315]"));
+            EXPECT_EQ(loaded(Form11::Number), commandLeft);
+            if (!commandLeft)
+                continue;
+            EXPECT_TRUE(Form11::CancelWaiting);
+            EXPECT_EQ(titleRows, CancelWaitingTitleRow);
+            EXPECT_FALSE(korva::form<Form11>().Command1->isEnabled());
+            UserCommand().clear();
+            UserCommandSent(QStringLiteral("C"), true);
+            EXPECT_FALSE(loaded(Form11::Number)) << "the cancel reached the UPS";
+            EXPECT_EQ(MessageHistory::instance().entry(0).section(QStringLiteral("  "), 1), QStringLiteral("[324]"));
+        }
+    }
+    EXPECT_TRUE(folder.eventTypes().isEmpty());
+}
+
+// The UPS's time runs out while its cancel waits for the link: the cancel
+// is not sent after the UPS switched off, and the user is told; the UPS
+// shutdown is logged when its command had reached the UPS.
+TEST_F(CountdownTest, TheUpsTimeRunsOutWhileTheCancelWaits)
+{
+    {
+        ClockDriver driver;
+        StartUPSShuntDown(1, 1);
+    }
+    UserCommand().clear();
+    UserCommand().clear();
+    UserCommandSent(QStringLiteral("S01R0001"));
+    UPSReadings.LinkOK = False;
+    CancelShuntDown();
+    ASSERT_TRUE(Form11::CancelWaiting);
+    korva::Clock::advance(61'000);
+    korva::form<Form11>().Timer1_Timer();
+    EXPECT_FALSE(loaded(Form11::Number));
+    EXPECT_TRUE(UserCommand().isEmpty()) << "no cancel after the UPS switched off";
+    EXPECT_EQ(folder.eventTypes(), QList<int>{9});
+    EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("the cancel never reached the UPS")).size(), 1);
 }
 
 TEST_F(CountdownTest, NoOutputVoltageStartsNothingButCancelStillCloses)

@@ -206,8 +206,10 @@ void resetProgramState(const QDateTime &now)
     DataCenter::settings() = DataCenter::Settings{};
     DataCenter::settings().Celsius = true;
     DataCenter::EventState = DataCenter::EventStateRecord{};
-    DataCenter::UserCommand().clear();
+    DataCenter::UserCommand() = CommandSlot();
     Form11::CommandPending = false;
+    Form11::CommandSent = false;
+    Form11::CancelWaiting = false;
     Form11::PendingCommand.clear();
     MessageHistory::instance().clear();
     korva::ErrorList::instance().clear();

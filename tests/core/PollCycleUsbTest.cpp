@@ -83,7 +83,8 @@ TEST_F(PollCycleUsbTest, ShutdownCommandsAreSplitByThePositionOfR)
     const std::pair<const char *, QByteArray> cases[] = {
         {"S05", QByteArray("S05\r")},
         {"S05R0010", QByteArray("S05R0010\r")},
-        {" T1 ", QByteArray("T1\r")},
+        {" T01 ", QByteArray("T01\r")},
+        {"T99", QByteArray("T99\r")},
     };
     for (const auto &[command, expected] : cases) {
         cycle.UserCommand = QString::fromLatin1(command);
@@ -106,7 +107,7 @@ TEST_F(PollCycleUsbTest, CommandsTheProtocolCannotCarryAreDroppedWithAnErrorLine
     cycle.tick();
     cycle.tick();
     sent();
-    const char *texts[] = {"S120", "S120R0001", "T5\rS01", "S05R10000"};
+    const char *texts[] = {"S120", "S120R0001", "T5\rS01", "S05R10000", "T5", "T00"};
     for (const char *text : texts) {
         korva::ErrorList::instance().clear();
         cycle.UserCommand = QString::fromLatin1(text);
@@ -117,9 +118,9 @@ TEST_F(PollCycleUsbTest, CommandsTheProtocolCannotCarryAreDroppedWithAnErrorLine
     }
 }
 
-// A command of the protocol that does not reach the device (a self-test
-// length the device's reports cannot carry, a refused report, a closed
-// device) leaves an error line as on the serial link.
+// A command of the protocol that does not reach the device (a refused
+// report, a closed device) leaves an error line as on the serial link; a
+// cancel or a shutdown stays for the next command step.
 TEST_F(PollCycleUsbTest, ACommandThatDoesNotReachTheDeviceLeavesAnErrorLine)
 {
     cycle.tick();
@@ -129,34 +130,47 @@ TEST_F(PollCycleUsbTest, ACommandThatDoesNotReachTheDeviceLeavesAnErrorLine)
         const char *command;
         std::function<void()> prepare;
         const char *line;
+        bool kept;
     };
     const Case cases[] = {
-        {"T5", [] {}, "USB port 800 (/dev/hidraw3): cannot send T5: the device's reports cannot carry this command (error 5)"},
-        {"T", [this] { ups.refuseWrites = true; }, "USB port 800 (/dev/hidraw3): cannot send T: the report was refused (error 8010)"},
-        {"CT", [this] { usb.close(); }, "USB port 800 (/dev/hidraw3): cannot send CT: the device is not open (error 8018)"},
+        {"T", [this] { ups.refuseWrites = true; }, "USB port 800 (/dev/hidraw3): cannot send T: the report was refused (error 8010)", false},
+        {"C", [this] { ups.refuseWrites = true; }, "USB port 800 (/dev/hidraw3): cannot send C: the report was refused (error 8010)", true},
+        {"CT", [this] { usb.close(); }, "USB port 800 (/dev/hidraw3): cannot send CT: the device is not open (error 8018)", false},
     };
     for (const Case &c : cases) {
         korva::ErrorList::instance().clear();
         c.prepare();
         cycle.UserCommand = QString::fromLatin1(c.command);
         EXPECT_EQ(second(), QStringList()) << c.command;
-        EXPECT_TRUE(cycle.UserCommand.isEmpty()) << c.command;
+        EXPECT_EQ(cycle.UserCommand.isEmpty(), !c.kept) << c.command;
         EXPECT_EQ(korva::ErrorList::instance().lines().filter(QString::fromUtf8(c.line)).size(), 1) << c.command;
         ups.refuseWrites = false;
         second();
+        if (c.kept) {
+            EXPECT_EQ(second(), QStringList{QString::fromLatin1(c.command)}) << "sent at the next command step";
+            second();
+        }
     }
 }
 
-TEST_F(PollCycleUsbTest, CommandIsEmptiedAtTheCommandStepEvenWhenTheDeviceIsClosed)
+// Without a link the command steps leave the slot alone: a shutdown waits
+// for the link and goes out once the device answers.
+TEST_F(PollCycleUsbTest, AShutdownWaitsForTheLinkAndGoesOutOnceTheDeviceAnswers)
 {
+    const QList<korva::HidDevice::Info> present = ups.devices;
     ups.devices.clear();
-    cycle.UserCommand = QStringLiteral("T");
+    cycle.UserCommand = QStringLiteral("S05");
     second();                      // send: no device; receive: status query, "Not Link"
-    EXPECT_EQ(cycle.UserCommand, QStringLiteral("T"));
     second();                      // receive: command step
-    EXPECT_TRUE(cycle.UserCommand.isEmpty());
+    EXPECT_EQ(cycle.UserCommand, QStringLiteral("S05"));
     EXPECT_TRUE(ups.written.isEmpty());
     EXPECT_EQ(GetLinkOK(), False);
+    ups.devices = present;
+    QStringList written = second();
+    written += second();
+    EXPECT_EQ(GetLinkOK(), True);
+    EXPECT_TRUE(written.contains(QStringLiteral("S05"))) << written.join(u',').toStdString();
+    EXPECT_TRUE(cycle.UserCommand.isEmpty());
 }
 
 TEST_F(PollCycleUsbTest, ThreeFailedStatusExchangesLoseTheLinkAndItComesBack)

@@ -192,10 +192,10 @@ TEST_F(UpsProtocolTest, SerialRepliesAreTakenByContentAlone)
 
 TEST_F(UpsProtocolTest, CommandGrammar)
 {
-    const char *accepted[] = {"Q1", "F", "I", "T", "TL", "T1", "T5", "T10", "CT", "Q", "C", "S05", "S05R0010", "S99R9999"};
+    const char *accepted[] = {"Q1", "F", "I", "T", "TL", "T01", "T05", "T10", "T99", "CT", "Q", "C", "S05", "S05R0010", "S99R9999"};
     for (const char *c : accepted)
         EXPECT_TRUE(UpsProtocol::isCommand(QString::fromLatin1(c))) << c;
-    const char *refused[] = {"", "X", "T100", "S5", "S120", "S120R0001", "S05R001", "S05R00100", "T5\rS01",
+    const char *refused[] = {"", "X", "T1", "T5", "T00", "T100", "S5", "S120", "S120R0001", "S05R001", "S05R00100", "T5\rS01",
                              "Q1\r", "q1", " T", "S05 R0010", "TLX", "S05R0010\n"};
     for (const char *c : refused)
         EXPECT_FALSE(UpsProtocol::isCommand(QString::fromLatin1(c))) << c;

@@ -325,7 +325,8 @@ TEST_F(Form1Test, WithoutALinkTheButtonsSayTheUpsIsNotConnected)
         int button;
         const char *said;
     };
-    for (const Case &c : {Case{3, "R281 T"}, Case{4, "R281 TL"}, Case{5, "R281 CT"}, Case{6, "R281 S02R9999"}}) {
+    // The action is named in the user's words, as the scheduler names it.
+    for (const Case &c : {Case{3, "R281 R95"}, Case{4, "R281 R96"}, Case{5, "R281 R3"}, Case{6, "R281 R97"}}) {
         releaseButton(main, c.button);
         EXPECT_TRUE(DataCenter::UserCommand().isEmpty()) << c.button;
         EXPECT_TRUE(main.Combo1->Text().endsWith(QStringLiteral("  ") + QLatin1String(c.said)))
@@ -367,6 +368,7 @@ TEST_F(Form1Test, AShownTipFollowsAChangeOfLanguage)
 TEST_F(Form1Test, ComputerShutdownAndCancelButtons)
 {
     Form1 &main = shown();
+    DataCenter::UPSReadings.LinkOK = DataCenter::True;
     DataCenter::settings().SysShuntDownDelay = 5;
     releaseButton(main, 7);
     ASSERT_TRUE(korva::forms().isLoaded(Form10::Number));

@@ -31,8 +31,9 @@ namespace {
 
 // What the program did, in order, sampled every millisecond while events
 // run: "sys <seconds>" when a computer countdown window appears, "queue
-// <command>" when the UPS countdown queues its shutdown command, "send
-// <command>" for what the poll cycle takes out of the command slot.
+// <command>" when the UPS countdown gives its shutdown command, "send
+// <command>" for what the poll cycle takes out of the command slot (and
+// the UPS receives at once).
 class Timeline
 {
 public:
@@ -48,12 +49,14 @@ public:
         if (computer && computer->ShuntDown != Form10::NoCountdown && !m_computerSeen)
             log << QStringLiteral("sys %1").arg(computer->ShuntDown);
         m_computerSeen = computer != nullptr;
-        // Every command waiting, in the order the poll cycle sends them.
-        for (CommandSlot &slot = DataCenter::UserCommand(); !slot.isEmpty(); slot.clear())
-            log << QStringLiteral("send ") + slot.text();
         if (Form11::CommandPending && !m_queueSeen)
             log << QStringLiteral("queue ") + Form11::PendingCommand;
         m_queueSeen = Form11::CommandPending;
+        // Every command waiting, in the order the poll cycle sends them.
+        for (CommandSlot &slot = DataCenter::UserCommand(); !slot.isEmpty(); slot.clear()) {
+            log << QStringLiteral("send ") + slot.text();
+            DataCenter::UserCommandSent(slot.text());
+        }
     }
 
     void clear()
@@ -62,7 +65,7 @@ public:
         m_computerSeen = m_queueSeen = false;
     }
 
-    // Samples until the UPS countdown has handed its command over.
+    // Samples until the UPS countdown's command has reached the UPS.
     QStringList settle()
     {
         sample();
@@ -179,17 +182,17 @@ TEST_F(ScheduleExecutorTest, ActionsOfTheMinuteInListOrder)
     } cases[] = {
         {"T then C: the later wins the slot", {{"08:00", "T"}, {"08:00", "C"}}, {"08:00:30.000"}, 230, 1, {"send CT"}},
         {"L alone", {{"08:00", "L"}, {"08:01", "T"}}, {"08:00:30.000"}, 230, 1, {"send TL"}},
-        {"T then S: the C replaces the T",
+        {"T then S: the T, then the shutdown's C",
          {{"08:00", "T"}, {"08:00", "S"}}, {"08:00:30.000"}, 230, 1,
-         {"send C", "queue S01R9999", "send S01R9999"}},
-        {"S then T: the T goes before the shutdown command",
+         {"send T", "send C", "queue S01R9999", "send S01R9999"}},
+        {"S then T: the T goes behind the shutdown command",
          {{"08:00", "S"}, {"08:00", "T"}}, {"08:00:30.000"}, 230, 1,
-         {"send C", "queue S01R9999", "send T", "send S01R9999"}},
+         {"send C", "queue S01R9999", "send S01R9999", "send T"}},
         {"R", {{"08:00", "R0045"}}, {"08:00:30.000"}, 230, 2, {"send C", "queue S02R0045", "send S02R0045"}},
         {"A: the computer first", {{"08:00", "A"}}, {"08:00:30.000"}, 230, 1,
          {"sys 300", "send C", "queue S01R9999", "send S01R9999"}},
         {"B: the UPS first", {{"08:00", "B0120"}}, {"08:00:30.000"}, 230, 2,
-         {"send C", "queue S02R0120", "sys 300", "send S02R0120"}},
+         {"send C", "queue S02R0120", "send S02R0120", "sys 300"}},
         {"M", {{"08:00", "M"}}, {"08:00:30.000"}, 230, 1, {"sys 300"}},
         {"no output voltage: S and R nothing, T still", {{"08:00", "S"}, {"08:00", "R0045"}, {"08:00", "T"}},
          {"08:00:30.000"}, 0, 1, {"send T"}},
@@ -373,7 +376,7 @@ TEST_F(ScheduleExecutorTest, RebuildDuringTheUpsWaitRunsTheTickFromItsCopy)
     tickAt(at("08:00:30.000"));
     ASSERT_TRUE(rebuild.done());
     EXPECT_EQ(schedule::RunTodayEvent.count, 0);
-    EXPECT_EQ(timeline.settle(), QStringList({"send C", "queue S02R0120", "sys 300", "send T", "send S02R0120"}));
+    EXPECT_EQ(timeline.settle(), QStringList({"send C", "queue S02R0120", "send S02R0120", "sys 300", "send T"}));
 }
 
 TEST_F(ScheduleExecutorTest, CancelDuringTheUpsWaitStartsNoFurtherShutdown)

@@ -185,7 +185,11 @@ TEST_F(UpssimTest, TestAndBeeperCommandsSetTheirBits)
     terminal.write("CT\r");
     EXPECT_EQ(statusBits(), "00000001");
 
-    terminal.write("T5\r");
+    // A timed test gives its minutes as two digits; "T5" is no command.
+    EXPECT_TRUE(terminal.exchange("T5").startsWith("T5")) << "T5 is echoed as no command";
+    letSimulatedTimePass(1100);
+    EXPECT_EQ(statusBits(), "00000001") << "T5 started a test";
+    terminal.write("T05\r");
     letSimulatedTimePass(1100);
     EXPECT_EQ(statusBits(), "00000101") << "a 5 minute test goes on";
 }

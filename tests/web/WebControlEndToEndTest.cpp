@@ -150,7 +150,7 @@ TEST(WebControlProcess, CommandsWhileTheUpsIsSilentAreRefusedAndNeverSentLater)
     const struct {
         const char *posted;
         const char *command;
-    } commands[] = {{"T", "T"}, {"L", "TL"}, {"D5", "T5"}, {"P", "CT"}, {"Q", "Q"}};
+    } commands[] = {{"T", "T"}, {"L", "TL"}, {"D5", "T05"}, {"P", "CT"}, {"Q", "Q"}};
     const QString notLinked = pageText("ans_not_linked", Language);
     ASSERT_FALSE(notLinked.isEmpty());
     for (const auto &c : commands) {

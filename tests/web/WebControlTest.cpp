@@ -51,14 +51,14 @@ protected:
             recorder.take();
             out.commands = recorder.sent;
         }
-        if (korva::forms().isLoaded(Form11::Number) && Form11::CommandPending)
+        if (korva::forms().isLoaded(Form11::Number))
             out.upsRestore = Form11::PendingCommand.contains(QLatin1Char('R')) ? Form11::PendingCommand.mid(4).toInt() : -1;
         out.computer = korva::forms().isLoaded(Form10::Number);
         out.errorLines = int(korva::ErrorList::instance().lines().size());
         korva::forms().unload(Form10::Number);
         korva::forms().unload(Form11::Number);
         Form11::CommandPending = false;
-        DataCenter::UserCommand().clear();
+        DataCenter::UserCommand() = CommandSlot();
         korva::ErrorList::instance().clear();
         return out;
     }
@@ -85,6 +85,7 @@ TEST_F(WebControlTest, CommandTable)
         {"T", 0, noon, false, {"T"}, -2, false, 0, A::Sent},
         {"L", 230, noon, false, {"TL"}, -2, false, 0, A::Sent},
         {"D10", 230, noon, false, {"T10"}, -2, false, 0, A::Sent},
+        {"D5", 230, noon, false, {"T05"}, -2, false, 0, A::Sent},                 // two digits
         {"D10&x=1", 230, noon, false, {"T10"}, -2, false, 0, A::Sent},
         {"D5\rS01R0001", 230, noon, false, {}, -2, false, 0, A::BadTestMinutes},
         {"D99", 230, noon, false, {"T99"}, -2, false, 0, A::Sent},
@@ -94,17 +95,17 @@ TEST_F(WebControlTest, CommandTable)
         {"D", 230, noon, false, {}, -2, false, 0, A::BadTestMinutes},
         {"P", 230, noon, false, {"CT"}, -2, false, 0, A::Sent},
         {"Q", 230, noon, false, {"Q"}, -2, false, 0, A::Sent},
-        {"C", 0, noon, false, {}, -2, false, 0, A::Cancelled},            // cancels, no "C" without output
+        {"C", 0, noon, false, {}, -2, false, 0, A::CancelledNotSent},     // cancels, no "C" without output
         {"C", 230, noon, false, {"C"}, -2, false, 0, A::Cancelled},
-        {"S", 230, noon, true, {"C"}, 1, false, 0, A::UPSShutdown},
+        {"S", 230, noon, true, {"C", "S01R0001"}, 1, false, 0, A::UPSShutdown},
         {"S", 230, noon, false, {}, -2, false, 0, A::WrongPassword},           // no hash
         {"S", 0, noon, true, {}, -2, false, 0, A::NoOutput},              // no output voltage
         {"s", 230, noon, true, {}, -2, false, 0, A::UnknownCommand},            // lower case
         {"M", 0, noon, true, {}, -2, true, 0, A::SysShutdown},
-        {"A", 230, noon, true, {"C"}, 1, true, 0, A::BothShutdown},
-        {"R0+13+30", 230, noon, true, {"C"}, 89, false, 0, A::UPSShutdown},
-        {"B1+08+00", 0, QTime(22, 30), true, {}, -2, true, 0, A::SysShutdown},      // the UPS part needs output
-        {"B1+08+00", 230, QTime(22, 30), true, {"C"}, 569, true, 0, A::BothShutdown},
+        {"A", 230, noon, true, {"C", "S01R0001"}, 1, true, 0, A::BothShutdown},
+        {"R0+13+30", 230, noon, true, {"C", "S01R0089"}, 89, false, 0, A::UPSShutdown},
+        {"B1+08+00", 0, QTime(22, 30), true, {}, -2, true, 0, A::SysShutdownUPSNoOutput},  // the UPS part needs output
+        {"B1+08+00", 230, QTime(22, 30), true, {"C", "S01R0569"}, 569, true, 0, A::BothShutdown},
         {"R0+13+30", 230, QTime(14, 0), true, {}, -2, false, 1, A::BadRestart},     // the past
         {"R0+12+01", 230, QTime(12, 0), true, {}, -2, false, 1, A::BadRestart},     // N = 0
         {"R0+12+00", 230, QTime(12, 0, 30), true, {}, -2, false, 1, A::BadRestart}, // the current minute: N = -1
@@ -126,9 +127,10 @@ TEST_F(WebControlTest, CommandTable)
     }
 }
 
-// With the UPS not connected (its readings cleared), no command is kept for
-// the link's return: the answer says so, and a line goes to the error list
-// (standard error). What needs no UPS still happens.
+// With the UPS not connected (its readings cleared), no command but a
+// cancel is kept for the link's return: the answer says so, and a line goes
+// to the error list (standard error). What needs no UPS still happens, and
+// the answer says both parts.
 TEST_F(WebControlTest, CommandsWhileTheUpsIsNotConnected)
 {
     using A = CommandAnswer;
@@ -138,23 +140,24 @@ TEST_F(WebControlTest, CommandsWhileTheUpsIsNotConnected)
         bool computer;
         int errorLines;
         CommandAnswer answer;
+        QStringList kept;
     } cases[] = {
-        {"T", false, false, 1, A::NotLinked},
-        {"L", false, false, 1, A::NotLinked},
-        {"D5", false, false, 1, A::NotLinked},
-        {"P", false, false, 1, A::NotLinked},
-        {"Q", false, false, 1, A::NotLinked},
-        {"D0", false, false, 0, A::BadTestMinutes},
-        {"S", true, false, 1, A::NotLinked},
-        {"R0+13+30", true, false, 1, A::NotLinked},
-        {"S", false, false, 0, A::WrongPassword},
-        {"M", true, true, 0, A::SysShutdown},
-        {"A", true, true, 1, A::SysShutdown},           // the UPS part is said not sent
-        {"C", false, false, 0, A::Cancelled},
+        {"T", false, false, 1, A::NotLinked, {}},
+        {"L", false, false, 1, A::NotLinked, {}},
+        {"D5", false, false, 1, A::NotLinked, {}},
+        {"P", false, false, 1, A::NotLinked, {}},
+        {"Q", false, false, 1, A::NotLinked, {}},
+        {"D0", false, false, 0, A::BadTestMinutes, {}},
+        {"S", true, false, 1, A::NotLinked, {}},
+        {"R0+13+30", true, false, 1, A::NotLinked, {}},
+        {"S", false, false, 0, A::WrongPassword, {}},
+        {"M", true, true, 0, A::SysShutdown, {}},
+        {"A", true, true, 1, A::SysShutdownUPSNotLinked, {}},  // the UPS part is said not sent
+        {"C", false, false, 1, A::CancelWaiting, {"C"}},       // kept for the link, and said
     };
     for (const auto &c : cases) {
         const Outcome o = run(QString::fromLatin1(c.text), 0, QTime(12, 0), c.hash, false);
-        EXPECT_EQ(o.commands, QStringList()) << c.text;
+        EXPECT_EQ(o.commands, c.kept) << c.text;
         EXPECT_EQ(o.upsRestore, -2) << c.text;
         EXPECT_EQ(o.computer, c.computer) << c.text;
         EXPECT_EQ(o.errorLines, c.errorLines) << c.text;
@@ -172,7 +175,7 @@ TEST_F(WebControlTest, ACommandThatReplacesOneNotYetSentSaysSo)
     for (const char *text : {"D5", "D7", "D9"})
         answers << answerCode(server().AnyControl(QString::fromLatin1(text)));
     EXPECT_EQ(answers, QStringList({"sent", "replaced", "replaced"}));
-    EXPECT_EQ(DataCenter::UserCommand(), QStringLiteral("T9"));
+    EXPECT_EQ(DataCenter::UserCommand(), QStringLiteral("T09"));
     DataCenter::UserCommand().clear();
     EXPECT_EQ(answerCode(server().AnyControl(QStringLiteral("Q"))), QStringLiteral("sent"));
 }

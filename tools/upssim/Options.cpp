@@ -44,7 +44,7 @@ std::string Options::usage()
 
 Plays a UPS speaking the Q1 protocol on a pseudo-terminal. The first
 line on standard output is the terminal device to open (e.g. /dev/pts/5).
-It answers Q1, F and I, carries out T, TL, T<n>, CT, Q, S<nn>, S<nn>R<nnnn>
+It answers Q1, F and I, carries out T, TL, T<nn>, CT, Q, S<nn>, S<nn>R<nnnn>
 and C (commands end with CR) and echoes other commands back.
 
   --link PATH      also make PATH a symbolic link to the device (an existing
@@ -59,7 +59,7 @@ and C (commands end with CR) and echoes other commands back.
 
 Default state: on-line UPS, "(230.0 230.0 230.0 025 50.0 2.27 25.0 00000001",
 rating "#230.0 004 24.00 50.0", identity "Korva Sim", "SIM-1000", "1.00".
-T runs a 10 s self-test (b2), T<n> n minutes, TL until the battery is low;
+T runs a 10 s self-test (b2), T<nn> nn minutes (01-99), TL until the battery is low;
 S<nn> sets b1 and turns the output off after nn minutes (".n" = n tenths);
 R<nnnn> turns it back on nnnn minutes later (9999: never); C cancels or
 restores at once; Q toggles the beeper bit b0. The battery voltage is one

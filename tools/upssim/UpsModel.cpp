@@ -48,7 +48,9 @@ std::optional<std::string> UpsModel::handle(const std::string& command)
         startTest(-1);
         return std::nullopt;
     }
-    if (command.size() > 1 && command[0] == 'T' && allDigits(command.substr(1))) {
+    // A timed test gives its minutes as two digits, 01 to 99; "T5" is no
+    // command of the protocol and is echoed like any other.
+    if (command.size() == 3 && command[0] == 'T' && allDigits(command.substr(1)) && command != "T00") {
         startTest(60.0 * std::atof(command.c_str() + 1));
         return std::nullopt;
     }
