@@ -28,8 +28,7 @@ CommandSlot::Placed CommandSlot::give(const QString &command, bool late)
     const qsizetype before = m_waiting.size();
     m_waiting.removeIf(replaceable);
     const bool replaced = m_waiting.size() < before;
-    const bool behind = std::any_of(m_waiting.cbegin(), m_waiting.cend(), [](const Entry &e) { return isKept(e.text); })
-                        || !m_unanswered.isEmpty();
+    const bool behind = std::any_of(m_waiting.cbegin(), m_waiting.cend(), [](const Entry &e) { return isKept(e.text); });
     if (!command.isEmpty())
         m_waiting.append(Entry{command});
     if (replaced)
@@ -220,8 +219,13 @@ void TellNotConnected(const QString &command, const QString &shown)
 
 void TellKeptForLink(const QStringList &kept)
 {
-    for (const QString &command : kept) {
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const QString &command = kept.at(i);
         const bool cancel = command == QLatin1String("C");
+        // The "C" a shutdown start sends ahead of its command is said with
+        // that command.
+        if (cancel && std::any_of(kept.cbegin() + i + 1, kept.cend(), [](const QString &c) { return c != QLatin1String("C"); }))
+            continue;
         const QString line = cancel ? QStringLiteral("the UPS is not connected: the cancel C is sent when the link returns; "
                                                      "until then the UPS has not been told and may still switch off")
                                     : QStringLiteral("the UPS is not connected: the UPS shutdown command %1 is sent when the "

@@ -30,7 +30,7 @@ public:
     enum class Placed {
         Waiting,   // first in line, or behind held commands only
         Replaced,  // in place of a test or beeper command not yet sent
-        Behind,    // behind a shutdown or cancel not yet at the UPS
+        Behind,    // behind a shutdown or cancel not yet written to the UPS
     };
     // A kept command that has reached the UPS; `late` when it waited for a
     // link that was lost or not up when it was given.

@@ -373,6 +373,60 @@ TEST_F(PollCycleTest, CommandsAreSentOverALinkAndNeverKeptForOneThatReturns)
     EXPECT_EQ(sendTick(), "F\r") << "nothing waits for the link that returned";
 }
 
+// A shutdown or a cancel has reached the UPS only once the UPS answers a
+// status query written after it; a link lost before that keeps it (and
+// what waits behind it that is kept too), says so, and sends it again when
+// the link returns. A test behind it is dropped with the link, as ever; a
+// later test never takes a shutdown's or a cancel's place.
+TEST_F(PollCycleTest, ShutdownsAndCancelsArriveOrWaitForTheLink)
+{
+    QList<std::pair<QString, bool>> arrived;
+    SetUserCommandSentListener([&](const QString &command, bool late) { arrived.append({command, late}); });
+    linkFully();
+    CommandSlot &slot = cycle.UserCommand;
+    slot = QStringLiteral("S05");
+    EXPECT_EQ(slot.give(QStringLiteral("T")), CommandSlot::Placed::Behind);
+    EXPECT_EQ(slot.give(QStringLiteral("Q")), CommandSlot::Placed::Replaced);
+    EXPECT_EQ(sendTick(), "Q1\r");
+    receiveTick(StatusReply);
+    EXPECT_EQ(sendTick(), "S05\r");
+    receiveTick();
+    EXPECT_TRUE(arrived.isEmpty()) << "written, not answered yet";
+    EXPECT_EQ(sendTick(), "Q1\r");
+    receiveTick(StatusReply);
+    EXPECT_EQ(arrived, (QList<std::pair<QString, bool>>{{"S05", false}}));
+    EXPECT_EQ(sendTick(), "Q\r");
+    receiveTick();
+
+    // The cancel goes out while the UPS has fallen silent; a test waits
+    // behind it when the link is lost.
+    slot = QStringLiteral("C");
+    EXPECT_EQ(sendTick(), "Q1\r");
+    receiveTick();
+    EXPECT_EQ(sendTick(), "C\r");
+    slot = QStringLiteral("T");
+    receiveTick();
+    EXPECT_EQ(sendTick(), "Q1\r");
+    receiveTick();
+    ASSERT_EQ(GetLinkOK(), False);
+    EXPECT_EQ(slot, QStringLiteral("C"));
+    EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("T was not sent")).size(), 1);
+    EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("the cancel C is sent when the link returns")).size(), 1);
+    EXPECT_EQ(sendTick(), "Q1\r");
+    receiveTick();
+    EXPECT_EQ(sendTick(), "Q1\r");
+    receiveTick(StatusReply);
+    ASSERT_EQ(GetLinkOK(), True);
+    EXPECT_EQ(sendTick(), "C\r") << "the cancel goes out again";
+    receiveTick();
+    EXPECT_EQ(sendTick(), "Q1\r");
+    receiveTick(StatusReply);
+    EXPECT_EQ(arrived, (QList<std::pair<QString, bool>>{{"S05", false}, {"Q", false}, {"C", true}}));
+    EXPECT_TRUE(slot.isEmpty());
+    EXPECT_EQ(sendTick(), "F\r") << "nothing more waits; the rating is asked for again";
+    SetUserCommandSentListener(nullptr);
+}
+
 // Commands held in the slot (the scheduled minutes a late tick caught up)
 // go out first, one command step each; a write replaces only what is not
 // held, and once the hold is released, all that waits.

@@ -52,7 +52,8 @@ TEST_F(UsbTransportTest, EachKnownTextHasItsReport)
         {"F", bytes({5, 0, 2, 'F', 13})},
         {"T", bytes({5, 2, 2, 'T', 13})},
         {"TL", bytes({5, 2, 3, 'T', 'L', 13})},
-        {"T1", bytes({5, 2, 3, 'T', '1', 13})},
+        {"T01", bytes({5, 2, 4, 'T', '0', '1', 13})},
+        {"T99", bytes({5, 2, 4, 'T', '9', '9', 13})},
         {"Q", bytes({5, 2, 2, 'Q', 13})},
         {"S", bytes({5, 2, 4, 'S', '0', '5', 13})},
         {"SR", bytes({5, 2, 9, 'S', '0', '5', 'R', '0', '0', '1', '0', 13})},
@@ -70,7 +71,7 @@ TEST_F(UsbTransportTest, EachKnownTextHasItsReport)
 
 TEST_F(UsbTransportTest, UnknownTextsAndMinutesThatDoNotFitAreRefused)
 {
-    const char *unknown[] = {"T5", "q1", "Q1 ", "S05", "X", ""};
+    const char *unknown[] = {"T5", "T1", "T00", "T100", "q1", "Q1 ", "S05", "X", ""};
     for (const char *text : unknown)
         EXPECT_EQ(usb.SentCommand(QString::fromLatin1(text)), UsbTransport::NoResponse) << text;
 

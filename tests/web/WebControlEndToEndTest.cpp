@@ -13,6 +13,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using korva::testing::TestProgram;
@@ -32,19 +33,24 @@ public:
 
     // Posts one command of the control page ("T1=" and the text) and gives
     // the page that answers it.
-    QString command(const QString &text)
+    QString command(const QString &text) { return finish(post(text)); }
+
+    // The same, without waiting for the answer: finish() gives it.
+    QNetworkReply *post(const QString &text)
     {
         QNetworkRequest r = request(QStringLiteral("/controlmain.htm"));
         r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-        return finish(m_net.post(r, "T1=" + text.toLatin1()));
+        return m_net.post(r, "T1=" + text.toLatin1());
     }
 
     // A shutdown command with the hash of the control password and the key
     // of a control page served just before.
-    QString shutdown(const QString &letter)
+    QString shutdown(const QString &letter) { return command(hashed(letter)); }
+    // The text of a shutdown command, hashed with a fresh page's key.
+    QString hashed(const QString &letter)
     {
         const QString key = valueOf(get(QStringLiteral("/controlmain.htm")), QStringLiteral("control-key"));
-        return command(letter + QLatin1Char('+') + MD5BAS::MD5Hex(MD5BAS::MD5Hex(BrowserControlPassword) + key));
+        return letter + QLatin1Char('+') + MD5BAS::MD5Hex(MD5BAS::MD5Hex(BrowserControlPassword) + key);
     }
 
     bool logIn()
@@ -69,6 +75,7 @@ private:
         return r;
     }
 
+public:
     static QString finish(QNetworkReply *reply)
     {
         if (!reply->isFinished()) {
@@ -80,6 +87,7 @@ private:
         return QString::fromUtf8(reply->readAll());
     }
 
+private:
     QNetworkAccessManager m_net;
     QString m_base;
     QString m_cookie;
@@ -128,6 +136,15 @@ struct Monitor {
     }
     void control(const char *command) { ASSERT_EQ(ups.control(QLatin1String(command)), QStringLiteral("ok")) << command; }
     int count(int event) const { return int(program.eventTypes().count(event)); }
+    // The UPS holds a shutdown command: status bit 1 of the simulator, which
+    // acts on what it received while it answers.
+    bool upsShuttingDown()
+    {
+        const QString state = ups.control(QStringLiteral("state"));
+        return state.size() >= 2 && state.at(state.size() - 2) == QLatin1Char('1');
+    }
+    // The commands the UPS received from entry `from` of its log on.
+    QStringList receivedSince(qsizetype from) const { return ups.loggedCommands().mid(from); }
     ~Monitor() { TestProgram::terminate(process); }
 };
 
@@ -211,4 +228,184 @@ TEST(WebControlProcess, BatteryLowClearingOnMainsLeavesAWebShutdownRunning)
     EXPECT_TRUE(pending()) << "the computer shutdown was cancelled";
     EXPECT_FALSE(m.ups.loggedCommands().mid(before).contains(QStringLiteral("C")))
         << m.ups.loggedCommands().mid(before).join(u',').toStdString();
+}
+
+namespace {
+
+// The status page's line of a pending shutdown ("pc" or "ups"), not
+// commented out.
+bool pendingOnStatusPage(WebClient &web, const char *which)
+{
+    const QRegularExpression line(
+        QStringLiteral("(<!--)?<p class=\"warn\" id=\"%1-shutdown-pending\">").arg(QLatin1String(which)));
+    const QRegularExpressionMatch found = line.match(web.get(QStringLiteral("/index.htm")));
+    return found.hasMatch() && found.captured(1).isEmpty();
+}
+
+// Posts `first`, then `second` `delayMs` later, whatever the first's answer
+// is waiting for; gives both answers' codes.
+std::pair<QString, QString> postTwo(WebClient &web, const QString &first, const QString &second, int delayMs)
+{
+    QString secondCode;
+    QNetworkReply *firstReply = web.post(first);
+    QTimer::singleShot(delayMs, [&] { secondCode = answerOf(WebClient::finish(web.post(second))).code; });
+    const QString firstCode = answerOf(WebClient::finish(firstReply)).code;
+    waitFor([&] { return !secondCode.isEmpty(); });
+    return {firstCode, secondCode};
+}
+
+// Korva has seen the UPS answer after `command` (from entry `from` of the
+// UPS's log on): a status query written after it was answered, so the
+// next one went out.
+bool answeredAfter(const Monitor &m, qsizetype from, const QString &command)
+{
+    const QStringList got = m.receivedSince(from);
+    const qsizetype at = got.lastIndexOf(command);
+    return at >= 0 && got.mid(at).count(QStringLiteral("Q1")) >= 2;
+}
+
+// The UPS's shutdown cancelled from the web over the link, and seen done.
+void cancelOverTheLink(Monitor &m, WebClient &web)
+{
+    ASSERT_EQ(answerOf(web.command(QStringLiteral("C"))).code.toStdString(), "cancelled");
+    ASSERT_TRUE(waitFor([&] { return !m.upsShuttingDown(); })) << "the UPS keeps its shutdown";
+}
+
+} // namespace
+
+// A test or the beeper, which need only the login, given while a shutdown
+// or a cancel has not yet reached the UPS, goes behind it: the UPS gets
+// both, the shutdown or cancel first, and no answer says "replaced".
+TEST(WebControlProcess, AShutdownOrCancelIsNeverPushedOutByALaterCommand)
+{
+    Monitor m;
+    QByteArray why;
+    ASSERT_TRUE(m.start(0, &why)) << why.toStdString();
+    WebClient web(m.port);
+    ASSERT_TRUE(web.logIn());
+    const struct {
+        const char *first;
+        const char *second;
+        int delayMs;
+        const char *firstAnswer;
+        QStringList received;   // in this order, among what else the UPS got
+        bool shuttingDown;
+    } cases[] = {
+        {"S", "T", 300, "ups-shutdown", {"C", "S01R0001"}, true},
+        {"S", "T", 1100, "ups-shutdown", {"C", "S01R0001"}, true},
+        {"S", "T", 1500, "ups-shutdown", {"C", "S01R0001"}, true},
+        {"C", "Q", 200, "cancelled", {"C"}, false},   // the UPS holds the last case's shutdown
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " then " << c.second << " after " << c.delayMs << " ms");
+        if (m.upsShuttingDown() && QLatin1String(c.first) == QLatin1String("S"))
+            cancelOverTheLink(m, web);
+        const qsizetype before = m.ups.loggedCommands().size();
+        const QString first = QLatin1String(c.first) == QLatin1String("S") ? web.hashed(QStringLiteral("S"))
+                                                                           : QString::fromLatin1(c.first);
+        const auto [firstCode, secondCode] = postTwo(web, first, QString::fromLatin1(c.second), c.delayMs);
+        EXPECT_EQ(firstCode.toStdString(), c.firstAnswer);
+        EXPECT_TRUE(secondCode == QLatin1String("sent") || secondCode == QLatin1String("queued")) << secondCode.toStdString();
+        const QString second = QLatin1String(c.second) == QLatin1String("T") ? QStringLiteral("T") : QStringLiteral("Q");
+        ASSERT_TRUE(waitFor([&] {
+            const QStringList got = m.receivedSince(before);
+            qsizetype at = -1;
+            for (const QString &command : c.received)
+                if ((at = got.indexOf(command, at + 1)) < 0)
+                    return false;
+            return got.contains(second) && m.upsShuttingDown() == c.shuttingDown;
+        })) << m.receivedSince(before).join(u',').toStdString();
+    }
+}
+
+// The link lost at any moment of a UPS countdown: a shutdown command that
+// had not reached the UPS goes out when the link returns within the
+// countdown, said with the time the UPS switches off; one that had reached
+// it is not sent again.
+TEST(WebControlProcess, AShutdownCommandOutlastsAShortLinkLoss)
+{
+    Monitor m;
+    QByteArray why;
+    ASSERT_TRUE(m.start(0, &why)) << why.toStdString();
+    WebClient web(m.port);
+    ASSERT_TRUE(web.logIn());
+    // The UPS falls silent, and the shutdown is posted this long after:
+    // the link is lost before its command is given, while it waits in the
+    // slot, or after it was written to a UPS that no longer listens.
+    int lateSaid = 0;
+    for (const int delayMs : {300, 1500}) {
+        SCOPED_TRACE(testing::Message() << "posted " << delayMs << " ms after the UPS fell silent");
+        const int losses = m.count(4);
+        m.control("silent on");
+        QString code;
+        QTimer::singleShot(delayMs, [&] { code = answerOf(web.shutdown(QStringLiteral("S"))).code; });
+        ASSERT_TRUE(waitFor([&] { return !code.isEmpty(); }));
+        EXPECT_EQ(code.toStdString(), "ups-shutdown");
+        ASSERT_TRUE(waitFor([&] { return m.count(4) == losses + 1; })) << "no link loss";
+        EXPECT_FALSE(m.upsShuttingDown()) << "a silent UPS acts on nothing";
+        const qsizetype back = m.ups.loggedCommands().size();
+        m.control("silent off");
+        EXPECT_TRUE(waitFor([&] { return m.upsShuttingDown(); })) << "the shutdown never reached the UPS";
+        ASSERT_TRUE(waitFor([&] { return answeredAfter(m, back, QStringLiteral("S01R0001")); }));
+        ++lateSaid;
+        cancelOverTheLink(m, web);
+    }
+
+    // Reached before the link was lost: not sent again after it returns.
+    const qsizetype start = m.ups.loggedCommands().size();
+    ASSERT_EQ(answerOf(web.shutdown(QStringLiteral("S"))).code.toStdString(), "ups-shutdown");
+    ASSERT_TRUE(waitFor([&] { return answeredAfter(m, start, QStringLiteral("S01R0001")); }));
+    ASSERT_TRUE(m.upsShuttingDown());
+    const int losses = m.count(4);
+    const int links = m.count(3);
+    m.control("silent on");
+    ASSERT_TRUE(waitFor([&] { return m.count(4) == losses + 1; }));
+    const qsizetype before = m.ups.loggedCommands().size();
+    m.control("silent off");
+    ASSERT_TRUE(waitFor([&] { return m.count(3) == links + 1; }));
+    // The first command step after a new link asks for the rating, unless a
+    // command waits.
+    ASSERT_TRUE(waitFor([&] { return m.receivedSince(before).contains(QStringLiteral("F")); }));
+    EXPECT_FALSE(m.receivedSince(before).contains(QStringLiteral("S01R0001"))) << m.receivedSince(before).join(u',').toStdString();
+    EXPECT_TRUE(m.upsShuttingDown());
+
+    EXPECT_EQ(TestProgram::terminate(m.process), 0);
+    const QByteArray errors = m.process.readAllStandardError();
+    EXPECT_EQ(errors.count("the UPS shutdown command S01R0001 reached the UPS late"), lateSaid) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("switches off at about")) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("never reached the UPS")) << errors.toStdString();
+}
+
+// A cancel while the UPS is not connected: the answer says the UPS has not
+// been told and may still switch off, the status page still shows the UPS's
+// time, and the cancel goes out when the link returns.
+TEST(WebControlProcess, ACancelWithoutALinkGoesOutWhenTheLinkReturns)
+{
+    Monitor m;
+    QByteArray why;
+    ASSERT_TRUE(m.start(2, &why)) << why.toStdString();
+    WebClient web(m.port);
+    ASSERT_TRUE(web.logIn());
+    const qsizetype start = m.ups.loggedCommands().size();
+    ASSERT_EQ(answerOf(web.shutdown(QStringLiteral("S"))).code.toStdString(), "ups-shutdown");
+    ASSERT_TRUE(waitFor([&] { return answeredAfter(m, start, QStringLiteral("S01R0001")); }));
+    ASSERT_TRUE(m.upsShuttingDown());
+    m.control("silent on");
+    ASSERT_TRUE(waitFor([&] { return m.count(4) == 1; })) << "no link loss";
+
+    const Answer answer = answerOf(web.command(QStringLiteral("C")));
+    EXPECT_EQ(answer.code.toStdString(), "cancel-waiting");
+    EXPECT_EQ(answer.text.toStdString(), pageText("ans_cancel_waiting", 2).toStdString());
+    EXPECT_TRUE(pendingOnStatusPage(web, "ups")) << "the UPS's time is still shown";
+
+    const qsizetype before = m.ups.loggedCommands().size();
+    m.control("silent off");
+    EXPECT_TRUE(waitFor([&] { return !m.upsShuttingDown(); })) << "the cancel never reached the UPS";
+    EXPECT_TRUE(m.receivedSince(before).contains(QStringLiteral("C")));
+    EXPECT_TRUE(waitFor([&] { return !pendingOnStatusPage(web, "ups"); }));
+
+    EXPECT_EQ(TestProgram::terminate(m.process), 0);
+    const QByteArray errors = m.process.readAllStandardError();
+    EXPECT_TRUE(errors.contains("the cancel C is sent when the link returns")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("the cancel C reached the UPS after the link returned")) << errors.toStdString();
 }
