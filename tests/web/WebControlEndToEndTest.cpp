@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 using korva::testing::TestProgram;
 using korva::testing::UpsSimProcess;
@@ -134,6 +135,16 @@ struct Monitor {
         }
         return startWebMonitor(language, ups, program, process, &port, why);
     }
+    // Started, with a browser logged in as `web`.
+    bool startLoggedIn(int language, QByteArray *why)
+    {
+        if (!start(language, why))
+            return false;
+        web.emplace(port);
+        *why = "the browser did not log in";
+        return web->logIn();
+    }
+    std::optional<WebClient> web;
     void control(const char *command) { ASSERT_EQ(ups.control(QLatin1String(command)), QStringLiteral("ok")) << command; }
     int count(int event) const { return int(program.eventTypes().count(event)); }
     // The UPS holds a shutdown command: status bit 1 of the simulator, which
@@ -148,6 +159,16 @@ struct Monitor {
     ~Monitor() { TestProgram::terminate(process); }
 };
 
+// The status page's line of a pending shutdown ("pc" or "ups"), not
+// commented out.
+bool pendingOnStatusPage(WebClient &web, const char *which)
+{
+    const QRegularExpression line(
+        QStringLiteral("(<!--)?<p class=\"warn\" id=\"%1-shutdown-pending\">").arg(QLatin1String(which)));
+    const QRegularExpressionMatch found = line.match(web.get(QStringLiteral("/index.htm")));
+    return found.hasMatch() && found.captured(1).isEmpty();
+}
+
 } // namespace
 
 // With the UPS silent ("Not connected" on the status page), every command
@@ -158,9 +179,8 @@ TEST(WebControlProcess, CommandsWhileTheUpsIsSilentAreRefusedAndNeverSentLater)
     constexpr int Language = 1;
     Monitor m;
     QByteArray why;
-    ASSERT_TRUE(m.start(Language, &why)) << why.toStdString();
-    WebClient web(m.port);
-    ASSERT_TRUE(web.logIn());
+    ASSERT_TRUE(m.startLoggedIn(Language, &why)) << why.toStdString();
+    WebClient &web = *m.web;
     m.control("silent on");
     ASSERT_TRUE(waitFor([&] { return m.count(4) == 1; })) << "no link loss";
 
@@ -200,15 +220,9 @@ TEST(WebControlProcess, BatteryLowClearingOnMainsLeavesAWebShutdownRunning)
 {
     Monitor m;
     QByteArray why;
-    ASSERT_TRUE(m.start(0, &why)) << why.toStdString();
-    WebClient web(m.port);
-    ASSERT_TRUE(web.logIn());
-    // The status page's line of a pending computer shutdown, not commented out.
-    const auto pending = [&] {
-        const QRegularExpression line(QStringLiteral("(<!--)?<p class=\"warn\" id=\"pc-shutdown-pending\">"));
-        const QRegularExpressionMatch found = line.match(web.get(QStringLiteral("/index.htm")));
-        return found.hasMatch() && found.captured(1).isEmpty();
-    };
+    ASSERT_TRUE(m.startLoggedIn(0, &why)) << why.toStdString();
+    WebClient &web = *m.web;
+    const auto pending = [&] { return pendingOnStatusPage(web, "pc"); };
     ASSERT_EQ(answerOf(web.shutdown(QStringLiteral("M"))).code.toStdString(), "pc-shutdown");
     ASSERT_TRUE(pending());
     const qsizetype before = m.ups.loggedCommands().size();
@@ -231,16 +245,6 @@ TEST(WebControlProcess, BatteryLowClearingOnMainsLeavesAWebShutdownRunning)
 }
 
 namespace {
-
-// The status page's line of a pending shutdown ("pc" or "ups"), not
-// commented out.
-bool pendingOnStatusPage(WebClient &web, const char *which)
-{
-    const QRegularExpression line(
-        QStringLiteral("(<!--)?<p class=\"warn\" id=\"%1-shutdown-pending\">").arg(QLatin1String(which)));
-    const QRegularExpressionMatch found = line.match(web.get(QStringLiteral("/index.htm")));
-    return found.hasMatch() && found.captured(1).isEmpty();
-}
 
 // Posts `first`, then `second` `delayMs` later, whatever the first's answer
 // is waiting for; gives both answers' codes.
@@ -280,9 +284,8 @@ TEST(WebControlProcess, AShutdownOrCancelIsNeverPushedOutByALaterCommand)
 {
     Monitor m;
     QByteArray why;
-    ASSERT_TRUE(m.start(0, &why)) << why.toStdString();
-    WebClient web(m.port);
-    ASSERT_TRUE(web.logIn());
+    ASSERT_TRUE(m.startLoggedIn(0, &why)) << why.toStdString();
+    WebClient &web = *m.web;
     const struct {
         const char *first;
         const char *second;
@@ -326,9 +329,8 @@ TEST(WebControlProcess, AShutdownCommandOutlastsAShortLinkLoss)
 {
     Monitor m;
     QByteArray why;
-    ASSERT_TRUE(m.start(0, &why)) << why.toStdString();
-    WebClient web(m.port);
-    ASSERT_TRUE(web.logIn());
+    ASSERT_TRUE(m.startLoggedIn(0, &why)) << why.toStdString();
+    WebClient &web = *m.web;
     // The UPS falls silent, and the shutdown is posted this long after:
     // the link is lost before its command is given, while it waits in the
     // slot, or after it was written to a UPS that no longer listens.
@@ -383,9 +385,8 @@ TEST(WebControlProcess, ACancelWithoutALinkGoesOutWhenTheLinkReturns)
 {
     Monitor m;
     QByteArray why;
-    ASSERT_TRUE(m.start(2, &why)) << why.toStdString();
-    WebClient web(m.port);
-    ASSERT_TRUE(web.logIn());
+    ASSERT_TRUE(m.startLoggedIn(2, &why)) << why.toStdString();
+    WebClient &web = *m.web;
     const qsizetype start = m.ups.loggedCommands().size();
     ASSERT_EQ(answerOf(web.shutdown(QStringLiteral("S"))).code.toStdString(), "ups-shutdown");
     ASSERT_TRUE(waitFor([&] { return answeredAfter(m, start, QStringLiteral("S01R0001")); }));
