@@ -95,6 +95,12 @@ TEST(PrintableLine, ControlCharactersAndLineSeparatorsAreEscaped)
         {u"nul\0 del\u007f csi\u009b"sv, u"nul\\x00 del\\x7f csi\\x9b"sv},
         {u"line\u2028paragraph\u2029"sv, u"line\\u2028paragraph\\u2029"sv},
         {u"停電 Ünïcode"sv, u"停電 Ünïcode"sv},
+        // Format characters: bidirectional controls, zero-width ones, a
+        // tag character beyond the first plane; a lone surrogate.
+        {u"Korva: \u202eerongi\u202c ok"sv, u"Korva: \\u202eerongi\\u202c ok"sv},
+        {u"zero\u200bwidth\u2066x\u2069\ufeff"sv, u"zero\\u200bwidth\\u2066x\\u2069\\ufeff"sv},
+        {u"tag\U000e0041 \U0001f600"sv, u"tag\\U000e0041 \U0001f600"sv},
+        {u"lone\xd800"sv, u"lone\\ud800"sv},
     };
     for (const auto &c : cases) {
         const QString text = QString::fromUtf16(c.text.data(), qsizetype(c.text.size()));
