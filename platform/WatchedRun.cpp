@@ -9,10 +9,14 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <QSocketNotifier>
+
 #include <cerrno>
-#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
 
@@ -95,16 +99,55 @@ QTimer &patienceTimer()
 
 } // namespace
 
-void WatchedRun::Tail::append(const QByteArray &bytes)
+WatchedRun::Channel::~Channel()
 {
-    m_bytes += bytes;
-    if (m_bytes.size() > KeptBytes) {
+    close();
+}
+
+int WatchedRun::Channel::open()
+{
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return -1;
+    m_fd = ends[0];
+    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+    return ends[1];
+}
+
+void WatchedRun::Channel::read()
+{
+    while (m_fd >= 0) {
+        int size = 0;
+        if (::ioctl(m_fd, FIONREAD, &size) != 0)
+            size = 0;
+        QByteArray datagram(qMax(size, 1), Qt::Uninitialized);
+        const ssize_t n = ::recv(m_fd, datagram.data(), size_t(datagram.size()), MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return;   // nothing more now
+        datagram.truncate(n);
+        append(datagram);
+    }
+}
+
+void WatchedRun::Channel::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+void WatchedRun::Channel::append(const QByteArray &bytes)
+{
+    m_bytes += bytes.right(KeptBytes);
+    if (m_bytes.size() > KeptBytes || bytes.size() > KeptBytes) {
         m_bytes.remove(0, m_bytes.size() - KeptBytes);
         m_cut = true;
     }
 }
 
-QString WatchedRun::Tail::text() const
+QString WatchedRun::Channel::text() const
 {
     QByteArray bytes = m_bytes;
     if (m_cut)
@@ -184,19 +227,36 @@ bool WatchedRun::begin(const QStringList &args, const QByteArray &input, RunEnd 
         ::close(inputFile);
         return fail(QStringLiteral("input not written: ") + reason);
     }
+    const int output = m_output.open();
+    const int errors = output < 0 ? -1 : m_errors.open();
+    if (errors < 0) {
+        const QString reason = systemError();
+        ::close(inputFile);
+        if (output >= 0)
+            ::close(output);
+        return fail(QStringLiteral("no socket for its output: ") + reason);
+    }
+    for (const Channel *channel : {&m_output, &m_errors}) {
+        auto *notifier = new QSocketNotifier(channel->fd(), QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, &WatchedRun::readOutput);
+    }
     m_process.setArguments(args);
     m_process.setStandardInputFile(openName(inputFile));
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    // Writing into a pipe the monitor no longer reads (it has ended) fails
-    // with an error; it does not end the program.
-    m_process.setChildProcessModifier([] { ::signal(SIGPIPE, SIG_IGN); });
-    connect(&m_process, &QProcess::readyReadStandardOutput, this, &WatchedRun::readOutput);
-    connect(&m_process, &QProcess::readyReadStandardError, this, &WatchedRun::readOutput);
+    m_process.setStandardOutputFile(QProcess::nullDevice());
+    m_process.setStandardErrorFile(QProcess::nullDevice());
+    // In the child, once its channels are set up: the sockets become its
+    // standard output and standard error (dup2 is safe there).
+    m_process.setChildProcessModifier([output, errors] {
+        ::dup2(output, STDOUT_FILENO);
+        ::dup2(errors, STDERR_FILENO);
+    });
     connect(&m_process, &QProcess::finished, this, &WatchedRun::finished);
     m_process.start();
     const bool started = m_process.waitForStarted();
-    // The program holds a descriptor of its own.
+    // The program holds descriptors of its own.
     ::close(inputFile);
+    ::close(output);
+    ::close(errors);
     if (!started)
         return fail(m_process.errorString());
     return true;
@@ -204,8 +264,8 @@ bool WatchedRun::begin(const QStringList &args, const QByteArray &input, RunEnd 
 
 void WatchedRun::readOutput()
 {
-    m_output.append(m_process.readAllStandardOutput());
-    m_errors.append(m_process.readAllStandardError());
+    m_output.read();
+    m_errors.read();
 }
 
 void WatchedRun::finished(int exitCode, QProcess::ExitStatus status)
@@ -213,6 +273,10 @@ void WatchedRun::finished(int exitCode, QProcess::ExitStatus status)
     --runningCount;
     waiting().removeOne(this);
     readOutput();
+    // What the programs it started may still write has nowhere to go.
+    qDeleteAll(findChildren<QSocketNotifier *>());
+    m_output.close();
+    m_errors.close();
     passOn();
     tell(endOf(exitCode, status));
     deleteLater();
@@ -243,7 +307,7 @@ void WatchedRun::passOn() const
     // what the program wrote may carry text from outside (a gateway's
     // answer) and must not pass for the monitor's own words.
     const QString prefix = m_name + QStringLiteral(": ");
-    for (const Tail *channel : {&m_output, &m_errors}) {
+    for (const Channel *channel : {&m_output, &m_errors}) {
         const QStringList lines = channel->text().split(QLatin1Char('\n'));
         for (QString line : lines) {
             if (line.endsWith(QLatin1Char('\r')))

@@ -10,13 +10,15 @@
 // itself, as does every program that outlives the monitor.
 //
 // What the program writes on standard output and standard error comes
-// through pipes that the monitor reads as it comes; of each, only the last
-// KeptBytes are kept, however much the program writes, and passed on to
-// the monitor's standard error when the program ends, every line with the
-// program's name in front. The program ignores SIGPIPE, so that once the
-// monitor has ended its writes fail (and nothing keeps them) instead of
-// ending it. Its standard input is the given input, in an anonymous file:
-// what it carries never shows in the process list.
+// through local datagram sockets that the monitor reads as it comes; of
+// each, only the last KeptBytes are kept, however much the program writes,
+// and passed on to the monitor's standard error when the program ends,
+// every line with the program's name in front. Nothing else holds what it
+// writes: once the monitor has ended, its writes there fail with an error
+// (a datagram socket raises no SIGPIPE, so that ends neither it nor the
+// programs it runs), and a pipe of its own between its programs behaves as
+// ever. Its standard input is the given input, in an anonymous file: what
+// it carries never shows in the process list.
 
 #include "platform/RunEnd.h"
 
@@ -78,15 +80,25 @@ private:
     void giveUp();
     void tell(const RunEnd &end);
 
-    // The end of what one channel carried: at most KeptBytes.
-    class Tail
+    // One output channel: the monitor's end of its socket, and the end of
+    // what it carried, at most KeptBytes.
+    class Channel
     {
     public:
-        void append(const QByteArray &bytes);
+        ~Channel();
+        // The program's end of a new socket (-1 on failure, with errno).
+        int open();
+        // Reads every datagram there is now, keeping the tail.
+        void read();
+        void close();
+        int fd() const { return m_fd; }
         // The kept text; when cut, from its first whole line on.
         QString text() const;
 
     private:
+        void append(const QByteArray &bytes);
+
+        int m_fd = -1;
         QByteArray m_bytes;
         bool m_cut = false;
     };
@@ -95,8 +107,8 @@ private:
     qint64 m_startedAt;
     Watch m_watch;
     Ended m_ended;   // empty once told or no longer watched
-    Tail m_output;
-    Tail m_errors;
+    Channel m_output;
+    Channel m_errors;
     QProcess m_process;
 };
 

@@ -336,8 +336,12 @@ void AlertWindow::startTest(int notSentRow, int sentRow,
                           korva::vbOKOnly | korva::vbExclamation);
             return;
         }
-        const QString answer = end.ownWords.isEmpty() ? QString() : QLatin1Char('\n') + boxReason(end.ownWords);
-        korva::MsgBox(row(sentRow) + answer, korva::vbOKOnly | korva::vbInformation);
+        QString sent = row(sentRow);
+        if (!end.ownWords.isEmpty())
+            sent += QLatin1Char('\n') + boxReason(end.ownWords);
+        else if (sent.endsWith(QLatin1Char(':')) || sent.endsWith(QChar(0xff1a)))
+            sent.chop(1);   // no answer follows
+        korva::MsgBox(sent, korva::vbOKOnly | korva::vbInformation);
     };
     try {
         start([window, tell](const korva::RunEnd &end) {

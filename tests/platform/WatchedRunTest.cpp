@@ -115,7 +115,7 @@ TEST(WatchedRun, AFailedEndIsToldOnceWithTheProgramsReason)
 }
 
 // A program that floods its standard error: the monitor keeps only its
-// end, and so does the system (a pipe, not a file that grows), however
+// end, and the system holds no file that grows for it, however
 // much it writes; the last line is still its reason.
 TEST(WatchedRun, WhatAProgramWritesIsKeptOnlyAtItsEnd)
 {
