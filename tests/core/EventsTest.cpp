@@ -487,6 +487,21 @@ TEST_F(EventsTest, EachFailedAlertIsItsOwnLine)
         << standardError.join(u'\n').toStdString();
 }
 
+// A command the user gives is an event of its own too: T clicked twice,
+// then TL twice, while the UPS is not connected, are four lines.
+TEST_F(EventsTest, EachRefusedCommandIsItsOwnLine)
+{
+    QStringList standardError;
+    korva::StandardError::setSink([&](const QString &line) { standardError << line; });
+    UPSReadings.LinkOK = 0;
+    for (const char *command : {"T", "T", "TL", "TL"})
+        GiveUPSCommandOrSay(QLatin1String(command));
+    korva::StandardError::setSink({});
+    for (const char *command : {"T", "TL"})
+        EXPECT_EQ(standardError.filter(QStringLiteral(": %1 was not sent").arg(QLatin1String(command))).size(), 2)
+            << standardError.join(u'\n').toStdString();
+}
+
 // An alert program that has not ended five minutes on is said once as an
 // alert not sent, and left to run: the later end of a run no longer
 // watched is not said again.
