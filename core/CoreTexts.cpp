@@ -20,4 +20,16 @@ QString LangRow(int n)
     return texts.langText ? texts.langText(n) : QString();
 }
 
+QString EnglishEventTypeName(int n)
+{
+    const CoreTexts &texts = coreTexts();
+    return texts.englishText ? texts.englishText(EventTypeNameRow + n - 1) : EventTypeName(n);
+}
+
+QString EnglishRow(int n)
+{
+    const CoreTexts &texts = coreTexts();
+    return texts.englishText ? texts.englishText(n) : LangRow(n);
+}
+
 } // namespace DataCenter

@@ -16,6 +16,8 @@ struct CoreTexts {
     std::function<void(int formNumber)> setLanguageText;
     // LangText row n of the chosen language.
     std::function<QString(int row)> langText;
+    // LangText row n in English, the language of standard error.
+    std::function<QString(int row)> englishText;
 };
 
 CoreTexts &coreTexts();
@@ -26,7 +28,13 @@ QString EventTypeName(int n);
 // LangText row n; empty without a language.
 QString LangRow(int n);
 
+// The same in English, for standard error (the chosen language's where
+// the English texts are not at hand).
+QString EnglishEventTypeName(int n);
+QString EnglishRow(int n);
+
 // Language rows of the core's notices.
+constexpr int EventTypeNameRow = 131;   // the name of event 1; the others follow
 constexpr int AlertNotSentRow = 276;
 constexpr int NotConnectedRow = 281;
 constexpr int EmailAlertsRow = 208;

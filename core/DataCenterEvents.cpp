@@ -14,9 +14,10 @@
 #include "platform/Clock.h"
 #include "platform/DateText.h"
 #include "platform/Launch.h"
+#include "platform/RunEnd.h"
 #include "platform/StandardError.h"
-#include "platform/WatchedRun.h"
 #include "platform/forms/FormRegistry.h"
+#include "settings/AlertCommandLine.h"
 #include "settings/Form5.h"
 #include "settings/Form9.h"
 
@@ -80,30 +81,40 @@ void popup(int n)
     });
 }
 
-// The alert program of a channel: started with what it is told when the
-// run fails.
-using AlertStart = std::function<void(const korva::WatchedRun::Failed &)>;
+// The alert program of a channel: started with what hears how its run
+// came out.
+using AlertStart = std::function<void(const AlertCommandLine::Ended &)>;
 
 // Starts an alert of event n (its channel named by the row of its window's
 // caption). An alert program that cannot start (missing, or refused by the
 // system, as a command line over the argument limit is), that ends with a
 // failure, or that has not ended after its patience means an alert that did
-// not go out: said on the message line, in the error list and on standard
-// error, whatever the failure and however the alert is passed on.
-void alert(int n, const char *channel, int channelRow, const AlertStart &start)
+// not go out: said on the message line (the reason in the chosen language
+// where it has one), in the error list and on standard error (in English,
+// as the message line reads), each failed alert on its own line, whatever
+// the failure and however the alert is passed on.
+void alert(int n, int channelRow, const AlertStart &start)
 {
-    const auto notSent = [n, channel, channelRow](const QString &reason) {
-        UserNotice::tell(QStringLiteral("event %1 %2: %3").arg(n).arg(QLatin1String(channel), reason),
-                         QStringLiteral("%1 %2 (%3): %4")
-                             .arg(LangRow(AlertNotSentRow), EventTypeName(n), LangRow(channelRow), reason)
+    const auto notSent = [n, channelRow](const korva::RunEnd &end) {
+        if (!end.failed())
+            return;
+        const QString line = QStringLiteral("%1 %2 (%3): ");
+        UserNotice::tell((line.arg(EnglishRow(AlertNotSentRow), EnglishEventTypeName(n), EnglishRow(channelRow))
+                          + end.text())
+                             .trimmed(),
+                         (line.arg(LangRow(AlertNotSentRow), EventTypeName(n), LangRow(channelRow))
+                          + AlertCommandLine::shownReason(end, LangRow))
                              .trimmed());
     };
     try {
         start(notSent);
+    } catch (const AlertCommandLine::StartError &e) {
+        notSent(e.why());
     } catch (const std::exception &e) {
-        notSent(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        notSent(QStringLiteral("failed"));
+        korva::RunEnd failed;
+        failed.cause = korva::RunEnd::NotStarted;
+        failed.detail = QString::fromLocal8Bit(e.what());
+        notSent(failed);
     }
 }
 
@@ -117,16 +128,16 @@ void logEvent(int n, const std::function<void()> &afterRow = {})
         step(n, "after the row", afterRow);
     const Settings &s = settings();
     if (s.MailOn[n - 1])
-        alert(n, "mail", EmailAlertsRow, [n](const korva::WatchedRun::Failed &failed) {
+        alert(n, EmailAlertsRow, [n](const AlertCommandLine::Ended &ended) {
             const Settings &s = settings();
             Form5::mailto(s.MailHost, s.MailFromName, s.MailFromAddr, s.MailToName, s.MailToAddr,
-                          EventTypeName(n), s.MailText[n - 1], failed);
+                          EventTypeName(n), s.MailText[n - 1], ended);
         });
     if (s.SmsOn[n - 1])
-        alert(n, "SMS", SmsAlertsRow, [n](const korva::WatchedRun::Failed &failed) {
+        alert(n, SmsAlertsRow, [n](const AlertCommandLine::Ended &ended) {
             const Settings &s = settings();
             Form9::SendMsg(s.SmsProvider, s.SmsUser, s.SmsPass, s.SmsPhone, s.SmsText[n - 1], s.SmsApiId,
-                           QStringLiteral("F"), failed);
+                           QStringLiteral("F"), ended);
         });
 }
 

@@ -49,6 +49,11 @@ void addText(const QString &text)
     korva::ErrorList::instance().addTimedLine(timeText(), text);
 }
 
+void addEvent(const QString &text)
+{
+    korva::ErrorList::instance().addTimedEvent(timeText(), text);
+}
+
 void addPortFailure(const QString &port, const QString &failed, const QString &reason, int number)
 {
     addText(QStringLiteral("%1: %2: %3 (error %4)").arg(port, failed, reason, QString::number(number)));

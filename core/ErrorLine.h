@@ -40,6 +40,11 @@ void add(const QString &place, int number, const QString &tail = QString());
 // Adds the line time + text to the error list.
 void addText(const QString &text);
 
+// The same for a line that tells an event of its own (an alert that did
+// not go out, a command the user gave that was refused): standard error
+// says each one, however often the same text comes.
+void addEvent(const QString &text);
+
 // Adds the line of a port that failed: "<port>: <failed>: <reason> (error
 // <number>)", as in "COM9 (/dev/ttyS8): cannot open: No such file or
 // directory (error 8002)". The reason is the system's, in words; the same

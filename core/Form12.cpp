@@ -12,6 +12,7 @@
 #include "core/TrayIcon.h"
 #include "core/UserCommandSlot.h"
 #include "core/UserNotice.h"
+#include "platform/ErrorList.h"
 #include "platform/Launch.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
@@ -299,6 +300,8 @@ void Form12::EndUPSEE()
 
 void Form12::terminate(int exitCode)
 {
+    // A line folded into a streak is said with its count before the end.
+    korva::ErrorList::instance().echo().endAllStreaks();
     std::fflush(nullptr);
     ::_exit(exitCode);
 }

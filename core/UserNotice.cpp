@@ -14,8 +14,10 @@ void tell(const QString &text)
 void tell(const QString &line, const QString &messageLine)
 {
     // The error line is what standard error gets; the notice on the
-    // message line is not said there a second time.
-    ErrorLine::addText(line);
+    // message line is not said there a second time. Each notice tells an
+    // event of its own (a failed alert, a refused command): it is said
+    // every time, never folded into an earlier one of the same words.
+    ErrorLine::addEvent(line);
     DataCenter::AddRecentNotice(messageLine);
 }
 

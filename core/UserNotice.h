@@ -13,7 +13,8 @@ namespace UserNotice {
 
 // An error line (which the error list also says on standard error) and a
 // notice on the message line, which stays in sight until the next notice;
-// standard error gets the line once, the error line's.
+// standard error gets the line once, the error line's, every time a notice
+// is told (a notice is never folded into a streak).
 void tell(const QString &text);
 // The same with the error line for the administrator and, in the user's
 // language, the message line.

@@ -7,6 +7,7 @@
 #include "core/ProgramState.h"
 #include "mainwindow/Form7.h"
 #include "mainwindow/Language.h"
+#include "mainwindow/LanguageTable.h"
 #include "platform/forms/FormRegistry.h"
 
 #include <functional>
@@ -45,6 +46,14 @@ void connectCore(ControllerHooks &hooks)
     texts.eventTypeName = [](int index) { return entry(EventTypeName, index); };
     texts.setLanguageText = [](int formNumber) { SetLanguageText(formNumber); };
     texts.langText = [](int row) { return row >= 0 && row < LangRowCount ? LangText[row] : QString(); };
+    texts.englishText = [](int row) {
+        static const std::array<QString, LangTextCount> english = [] {
+            std::array<QString, LangTextCount> rows;
+            LanguageTable::copyBuiltInEnglish(rows);
+            return rows;
+        }();
+        return row >= 0 && row < LangRowCount ? english[row] : QString();
+    };
 
     // The controller: its tray menu and its (hidden) caption. The controller
     // is loaded from the start-up (its Load is what loads the language) to

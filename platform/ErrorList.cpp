@@ -25,6 +25,13 @@ void ErrorList::addTimedLine(const QString &time, const QString &text)
     insert(time + printable);
 }
 
+void ErrorList::addTimedEvent(const QString &time, const QString &text)
+{
+    const QString printable = printableLine(text);
+    StandardError::say(printable);
+    insert(time + printable);
+}
+
 void ErrorList::insert(const QString &line)
 {
     m_lines.prepend(line);

@@ -28,6 +28,10 @@ public:
     // and the text (the journal has its own time), and repeats are known by
     // the text alone.
     void addTimedLine(const QString &time, const QString &text);
+    // The same for a line that is an event of its own (an alert that did
+    // not go out, a user's command refused): said on standard error every
+    // time, never folded into a streak of the same text.
+    void addTimedEvent(const QString &time, const QString &text);
     QStringList lines() const;
     void clear();
 

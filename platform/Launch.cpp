@@ -1,6 +1,7 @@
 #include "platform/Launch.h"
 
 #include "platform/ProgramFolder.h"
+#include "platform/RunEnd.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -21,12 +22,8 @@ bool failWith(QString *error, const QString &text)
 
 bool Launch::runnable(const QString &program, QString *error)
 {
-    const QFileInfo info(program);
-    if (program.isEmpty() || !info.exists())
-        return failWith(error, QStringLiteral("Program not found: %1").arg(program));
-    if (!info.isFile() || !info.isExecutable())
-        return failWith(error, QStringLiteral("Program is not executable: %1").arg(program));
-    return true;
+    const RunEnd why = RunEnd::beforeStart(program);
+    return !why.failed() || failWith(error, why.text());
 }
 
 bool Launch::start(const QString &program, const QStringList &args, QString *error)

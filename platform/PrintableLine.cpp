@@ -1,46 +1,74 @@
 #include "platform/PrintableLine.h"
 
+#include <QStringView>
+
 namespace korva {
 
 namespace {
 
-bool needsEscape(QChar c)
+bool needsEscape(char32_t c)
 {
-    const QChar::Category category = c.category();
-    return category == QChar::Other_Control || category == QChar::Separator_Line
-           || category == QChar::Separator_Paragraph;
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        // A lone surrogate is no character: it is escaped as one.
+        return QChar::isSurrogate(c);
+    }
 }
 
-QString escapeOf(QChar c)
+QString escapeOf(char32_t c)
 {
-    switch (c.unicode()) {
+    switch (c) {
     case '\n': return QStringLiteral("\\n");
     case '\r': return QStringLiteral("\\r");
     case '\t': return QStringLiteral("\\t");
     default: break;
     }
-    if (c.unicode() <= 0xff)
-        return QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-    return QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    if (c <= 0xff)
+        return QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
+    if (c <= 0xffff)
+        return QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+    return QStringLiteral("\\U%1").arg(uint(c), 8, 16, QLatin1Char('0'));
+}
+
+// The code point at `i` (a lone surrogate as itself) and its length in
+// UTF-16 units.
+char32_t codePointAt(const QString &text, qsizetype i, qsizetype &length)
+{
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        length = 2;
+        return QChar::surrogateToUcs4(c, text.at(i + 1));
+    }
+    length = 1;
+    return c.unicode();
 }
 
 } // namespace
 
 QString printableLine(const QString &text)
 {
-    qsizetype first = 0;
-    while (first < text.size() && !needsEscape(text.at(first)))
-        ++first;
-    if (first == text.size())
-        return text;
-    QString line = text.left(first);
-    for (qsizetype i = first; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (needsEscape(c))
+    QString line;
+    qsizetype copied = 0;   // text before this is in line (or nothing escaped yet)
+    bool escaped = false;
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype length = 1;
+        const char32_t c = codePointAt(text, i, length);
+        if (needsEscape(c)) {
+            line += QStringView(text).mid(copied, i - copied);
             line += escapeOf(c);
-        else
-            line += c;
+            copied = i + length;
+            escaped = true;
+        }
+        i += length;
     }
+    if (!escaped)
+        return text;
+    line += QStringView(text).mid(copied);
     return line;
 }
 

@@ -36,14 +36,26 @@ void StreakEcho::endQuietStreaks()
             ++it;
             continue;
         }
-        if (it->repeats > 0)
-            StandardError::write(QStringLiteral("%1 (came %2 more times, the last at %3; no longer)")
-                      .arg(it->said)
-                      .arg(it->repeats)
-                      .arg(it->lastAt.toString(QStringLiteral("HH:mm:ss"))));
+        sayEnd(*it, QStringLiteral("; no longer"));
         it = m_streaks.erase(it);
     }
     checkLater();
+}
+
+void StreakEcho::endAllStreaks()
+{
+    for (const Streak &streak : std::as_const(m_streaks))
+        sayEnd(streak, QString());
+    m_streaks.clear();
+}
+
+void StreakEcho::sayEnd(const Streak &streak, const QString &end)
+{
+    if (streak.repeats > 0)
+        StandardError::write(QStringLiteral("%1 (came %2 more times, the last at %3%4)")
+                                 .arg(streak.said)
+                                 .arg(streak.repeats)
+                                 .arg(streak.lastAt.toString(QStringLiteral("HH:mm:ss")), end));
 }
 
 void StreakEcho::checkLater()

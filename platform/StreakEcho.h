@@ -25,6 +25,9 @@ public:
     // Ends the streaks whose line has not come for StreakGapMs; runs by
     // itself every second while a line is remembered.
     void endQuietStreaks();
+    // Ends every streak, as the program ends: one that came again is said
+    // with its count, so no repeat goes unsaid.
+    void endAllStreaks();
 
 private:
     struct Streak
@@ -35,6 +38,8 @@ private:
         int repeats = 0;
     };
     void checkLater();
+    // The line that ends a streak that came again; `end` how it ended.
+    static void sayEnd(const Streak &streak, const QString &end);
 
     QHash<QString, Streak> m_streaks;
     bool m_checkPending = false;

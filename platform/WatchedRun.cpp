@@ -1,7 +1,6 @@
 #include "platform/WatchedRun.h"
 
 #include "platform/Clock.h"
-#include "platform/Launch.h"
 #include "platform/StandardError.h"
 
 #include <QCoreApplication>
@@ -10,10 +9,14 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <QSocketNotifier>
+
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
 
@@ -23,16 +26,16 @@ namespace {
 
 // How often the runs that wait are held against their patience.
 constexpr int PatienceCheckMs = 10000;
-// The end of a program's standard error that is kept and passed on.
-constexpr qint64 StandardErrorKept = 16 * 1024;
 // The longest reason told: it goes onto the message line.
 constexpr qsizetype ReasonLength = 300;
 
-bool failWith(QString *error, const QString &text)
+RunEnd notStartedBecause(const QString &program, const QString &why)
 {
-    if (error)
-        *error = text;
-    return false;
+    RunEnd end;
+    end.cause = RunEnd::NotStarted;
+    end.program = program;
+    end.detail = why;
+    return end;
 }
 
 QString systemError()
@@ -74,13 +77,6 @@ QString lastLine(const QString &text)
     return QString();
 }
 
-QString durationText(qint64 ms)
-{
-    if (ms % 60000 == 0)
-        return QStringLiteral("%1 minutes").arg(ms / 60000);
-    return QStringLiteral("%1 s").arg(ms / 1000);
-}
-
 int runningCount = 0;
 
 // The runs that still wait for their patience to run out.
@@ -103,23 +99,81 @@ QTimer &patienceTimer()
 
 } // namespace
 
-bool WatchedRun::start(const QString &program, const QStringList &args, const QByteArray &input,
-                       qint64 patienceMs, Failed failed, QString *error)
+WatchedRun::Channel::~Channel()
 {
-    if (!Launch::runnable(program, error))
+    close();
+}
+
+int WatchedRun::Channel::open()
+{
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return -1;
+    m_fd = ends[0];
+    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+    return ends[1];
+}
+
+void WatchedRun::Channel::read()
+{
+    while (m_fd >= 0) {
+        int size = 0;
+        if (::ioctl(m_fd, FIONREAD, &size) != 0)
+            size = 0;
+        QByteArray datagram(qMax(size, 1), Qt::Uninitialized);
+        const ssize_t n = ::recv(m_fd, datagram.data(), size_t(datagram.size()), MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return;   // nothing more now
+        datagram.truncate(n);
+        append(datagram);
+    }
+}
+
+void WatchedRun::Channel::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+void WatchedRun::Channel::append(const QByteArray &bytes)
+{
+    m_bytes += bytes.right(KeptBytes);
+    if (m_bytes.size() > KeptBytes || bytes.size() > KeptBytes) {
+        m_bytes.remove(0, m_bytes.size() - KeptBytes);
+        m_cut = true;
+    }
+}
+
+QString WatchedRun::Channel::text() const
+{
+    QByteArray bytes = m_bytes;
+    if (m_cut)
+        bytes.remove(0, bytes.indexOf('\n') + 1);
+    return QString::fromLocal8Bit(bytes);
+}
+
+bool WatchedRun::start(const QString &program, const QStringList &args, const QByteArray &input, const Watch &watch,
+                       Ended ended, RunEnd *notStarted)
+{
+    const RunEnd why = RunEnd::beforeStart(program);
+    if (why.failed()) {
+        if (notStarted)
+            *notStarted = why;
         return false;
-    auto *run = new WatchedRun(program, patienceMs, std::move(failed));
-    if (!run->begin(args, input, error)) {
+    }
+    auto *run = new WatchedRun(program, watch, std::move(ended));
+    if (!run->begin(args, input, notStarted)) {
         delete run;
         return false;
     }
     ++runningCount;
-    if (patienceMs > 0) {
+    if (watch.patienceMs > 0) {
         waiting().append(run);
         patienceTimer().start();
     }
-    if (error)
-        error->clear();
     return true;
 }
 
@@ -143,11 +197,11 @@ int WatchedRun::running()
     return runningCount;
 }
 
-WatchedRun::WatchedRun(const QString &program, qint64 patienceMs, Failed failed)
+WatchedRun::WatchedRun(const QString &program, const Watch &watch, Ended ended)
     : m_name(QFileInfo(program).fileName())
     , m_startedAt(Clock::tickCount())
-    , m_patienceMs(patienceMs)
-    , m_failed(std::move(failed))
+    , m_watch(watch)
+    , m_ended(std::move(ended))
 {
     m_process.setProgram(QFileInfo(program).absoluteFilePath());
 }
@@ -155,103 +209,133 @@ WatchedRun::WatchedRun(const QString &program, qint64 patienceMs, Failed failed)
 WatchedRun::~WatchedRun()
 {
     waiting().removeOne(this);
-    if (m_errorFile >= 0)
-        ::close(m_errorFile);
 }
 
-bool WatchedRun::begin(const QStringList &args, const QByteArray &input, QString *error)
+bool WatchedRun::begin(const QStringList &args, const QByteArray &input, RunEnd *notStarted)
 {
     const QString program = m_process.program();
+    const auto fail = [&](const QString &why) {
+        if (notStarted)
+            *notStarted = notStartedBecause(program, why);
+        return false;
+    };
     const int inputFile = ::memfd_create("korva-input", MFD_CLOEXEC);
     if (inputFile < 0)
-        return failWith(error, QStringLiteral("Cannot start %1: no input file: %2").arg(program, systemError()));
+        return fail(QStringLiteral("no input file: ") + systemError());
     if (!writeAll(inputFile, input)) {
         const QString reason = systemError();
         ::close(inputFile);
-        return failWith(error, QStringLiteral("Cannot start %1: input not written: %2").arg(program, reason));
+        return fail(QStringLiteral("input not written: ") + reason);
     }
-    m_errorFile = ::memfd_create("korva-errors", MFD_CLOEXEC);
-    if (m_errorFile < 0) {
+    const int output = m_output.open();
+    const int errors = output < 0 ? -1 : m_errors.open();
+    if (errors < 0) {
         const QString reason = systemError();
         ::close(inputFile);
-        return failWith(error, QStringLiteral("Cannot start %1: no file for its errors: %2").arg(program, reason));
+        if (output >= 0)
+            ::close(output);
+        return fail(QStringLiteral("no socket for its output: ") + reason);
+    }
+    for (const Channel *channel : {&m_output, &m_errors}) {
+        auto *notifier = new QSocketNotifier(channel->fd(), QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, &WatchedRun::readOutput);
     }
     m_process.setArguments(args);
     m_process.setStandardInputFile(openName(inputFile));
-    m_process.setStandardErrorFile(openName(m_errorFile));
-    m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    m_process.setStandardOutputFile(QProcess::nullDevice());
+    m_process.setStandardErrorFile(QProcess::nullDevice());
+    // In the child, once its channels are set up: the sockets become its
+    // standard output and standard error (dup2 is safe there).
+    m_process.setChildProcessModifier([output, errors] {
+        ::dup2(output, STDOUT_FILENO);
+        ::dup2(errors, STDERR_FILENO);
+    });
     connect(&m_process, &QProcess::finished, this, &WatchedRun::finished);
     m_process.start();
     const bool started = m_process.waitForStarted();
     // The program holds descriptors of its own.
     ::close(inputFile);
+    ::close(output);
+    ::close(errors);
     if (!started)
-        return failWith(error, QStringLiteral("Cannot start %1: %2").arg(program, m_process.errorString()));
+        return fail(m_process.errorString());
     return true;
+}
+
+void WatchedRun::readOutput()
+{
+    m_output.read();
+    m_errors.read();
 }
 
 void WatchedRun::finished(int exitCode, QProcess::ExitStatus status)
 {
     --runningCount;
     waiting().removeOne(this);
-    const QByteArray errors = standardError();
-    // Passed on line by line, made printable like the monitor's own lines:
-    // what the program wrote may carry text from outside (a gateway's answer).
-    const QStringList lines = QString::fromLocal8Bit(errors).split(QLatin1Char('\n'));
-    for (const QString &line : lines) {
-        if (!line.isEmpty())
-            StandardError::write(line);
-    }
-    if (m_failed && (status != QProcess::NormalExit || exitCode != 0)) {
-        const Failed failed = std::exchange(m_failed, {});
-        failed(failureReason(QString::fromLocal8Bit(errors), exitCode, status));
-    }
+    readOutput();
+    // What the programs it started may still write has nowhere to go.
+    qDeleteAll(findChildren<QSocketNotifier *>());
+    m_output.close();
+    m_errors.close();
+    passOn();
+    tell(endOf(exitCode, status));
     deleteLater();
 }
 
-QString WatchedRun::failureReason(const QString &errors, int exitCode, QProcess::ExitStatus status) const
+RunEnd WatchedRun::endOf(int exitCode, QProcess::ExitStatus status) const
 {
-    // A crash: the exit code is the signal's number.
-    if (status != QProcess::NormalExit)
-        return QStringLiteral("%1 ended by signal %2 (%3)")
-            .arg(m_name)
-            .arg(exitCode)
-            .arg(QString::fromLocal8Bit(::strsignal(exitCode)));
-    const QString last = lastLine(errors);
-    if (!last.isEmpty())
-        return last;
-    return QStringLiteral("%1 ended with exit status %2").arg(m_name).arg(exitCode);
+    RunEnd end;
+    end.program = m_process.program();
+    if (status != QProcess::NormalExit) {
+        // A crash: the exit code is the signal's number.
+        end.cause = RunEnd::Signal;
+        end.number = exitCode;
+    } else if (exitCode != 0) {
+        end.detail = lastLine(m_errors.text());
+        end.cause = end.detail.isEmpty() ? RunEnd::ExitStatus : RunEnd::SaidWhy;
+        end.number = exitCode;
+    }
+    if (m_watch.givesOwnWords)
+        end.ownWords = lastLine(m_output.text());
+    return end;
 }
 
-QByteArray WatchedRun::standardError() const
+void WatchedRun::passOn() const
 {
-    struct stat file {};
-    if (m_errorFile < 0 || ::fstat(m_errorFile, &file) != 0 || file.st_size <= 0)
-        return QByteArray();
-    const qint64 size = qMin<qint64>(file.st_size, StandardErrorKept);
-    QByteArray bytes(size, Qt::Uninitialized);
-    const ssize_t read = ::pread(m_errorFile, bytes.data(), size_t(size), off_t(file.st_size - size));
-    if (read <= 0)
-        return QByteArray();
-    bytes.truncate(read);
-    // A cut text starts at a whole line.
-    if (size < file.st_size)
-        bytes.remove(0, bytes.indexOf('\n') + 1);
-    return bytes;
+    // Line by line, with the program's name in front (unless the program
+    // put it there itself), made printable like the monitor's own lines:
+    // what the program wrote may carry text from outside (a gateway's
+    // answer) and must not pass for the monitor's own words.
+    const QString prefix = m_name + QStringLiteral(": ");
+    for (const Channel *channel : {&m_output, &m_errors}) {
+        const QStringList lines = channel->text().split(QLatin1Char('\n'));
+        for (QString line : lines) {
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            if (!line.trimmed().isEmpty())
+                StandardError::write(line.startsWith(prefix) ? line : prefix + line);
+        }
+    }
 }
 
 bool WatchedRun::outlasted(qint64 now) const
 {
-    return m_patienceMs > 0 && now - m_startedAt >= m_patienceMs;
+    return m_watch.patienceMs > 0 && now - m_startedAt >= m_watch.patienceMs;
 }
 
 void WatchedRun::giveUp()
 {
-    if (!m_failed)
-        return;
-    const Failed failed = std::exchange(m_failed, {});
-    failed(QStringLiteral("%1 has not ended after %2; it runs on, no longer watched")
-               .arg(m_name, durationText(m_patienceMs)));
+    RunEnd end;
+    end.cause = RunEnd::NotEnded;
+    end.program = m_process.program();
+    end.number = m_watch.patienceMs;
+    tell(end);
+}
+
+void WatchedRun::tell(const RunEnd &end)
+{
+    if (const Ended ended = std::exchange(m_ended, {}))
+        ended(end);
 }
 
 } // namespace korva

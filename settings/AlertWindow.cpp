@@ -4,6 +4,7 @@
 #include "mainwindow/Language.h"
 #include "mainwindow/PictureButton.h"
 #include "platform/MsgBox.h"
+#include "platform/PrintableLine.h"
 #include "platform/Twips.h"
 #include "platform/VbRuntime.h"
 #include "platform/forms/FormRegistry.h"
@@ -12,6 +13,8 @@
 #include "settings/SettingsPictures.h"
 #include "settings/SettingsSave.h"
 #include "settings/StretchPicture.h"
+
+#include <QSet>
 
 namespace {
 
@@ -29,9 +32,46 @@ constexpr double OkBottomGap = 180;   // from the OK button's bottom to the wind
 constexpr double GridOkGap = 300;     // between the grid and the OK button
 constexpr int RowsPerGridHeight = 15; // the smallest row height is 1/15 of the grid
 constexpr int RefusedValueRow = 272;
-constexpr int StartFailedRow = 287;
-constexpr int NotSentRow = 276;
+constexpr int TestUnderWayRow = 329;
 const QColor LineColour(60, 76, 98);
+// A reason in a box: at most this many characters, and a break allowed
+// after every this many characters of a run without blanks, so that a long
+// reason never widens the box past the screen or gets cut.
+constexpr qsizetype BoxReasonLength = 200;
+constexpr qsizetype BoxRunLength = 40;
+
+// The windows whose test runs now, by window number: the window may be
+// closed and opened again meanwhile.
+QSet<int> &testsUnderWay()
+{
+    static QSet<int> windows;
+    return windows;
+}
+
+QString row(int n)
+{
+    return language::LangText[n];
+}
+
+// A program's reason as a box shows it: printable as on standard error,
+// shortened with "…", and breakable within long runs.
+QString boxReason(const QString &reason)
+{
+    QString text = korva::printableLine(reason);
+    if (text.size() > BoxReasonLength)
+        text = text.left(BoxReasonLength - 1) + QChar(0x2026);
+    QString shown;
+    qsizetype run = 0;
+    for (QChar c : std::as_const(text)) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > BoxRunLength) {
+            shown += QChar(0x200b);
+            run = 1;
+        }
+        shown += c;
+    }
+    return shown;
+}
 
 } // namespace
 
@@ -282,15 +322,35 @@ bool AlertWindow::fieldsHold(const QList<korva::TextBox *> &boxes, bool withText
     return true;
 }
 
-void AlertWindow::startTest(const std::function<void(const AlertCommandLine::Failed &)> &start)
+void AlertWindow::startTest(int notSentRow, int sentRow,
+                            const std::function<void(const AlertCommandLine::Ended &)> &start)
 {
-    const auto tell = [](int row, const QString &reason) {
-        korva::MsgBox(language::LangText[row] + QLatin1Char('\n') + reason, korva::vbOKOnly | korva::vbExclamation);
+    const int window = number();
+    if (testsUnderWay().contains(window)) {
+        korva::MsgBox(row(TestUnderWayRow), korva::vbOKOnly | korva::vbInformation);
+        return;
+    }
+    const auto tell = [notSentRow, sentRow](const korva::RunEnd &end) {
+        if (end.failed()) {
+            korva::MsgBox(row(notSentRow) + QLatin1Char('\n') + boxReason(AlertCommandLine::shownReason(end, row)),
+                          korva::vbOKOnly | korva::vbExclamation);
+            return;
+        }
+        QString sent = row(sentRow);
+        if (!end.ownWords.isEmpty())
+            sent += QLatin1Char('\n') + boxReason(end.ownWords);
+        else if (sent.endsWith(QLatin1Char(':')) || sent.endsWith(QChar(0xff1a)))
+            sent.chop(1);   // no answer follows
+        korva::MsgBox(sent, korva::vbOKOnly | korva::vbInformation);
     };
     try {
-        start([tell](const QString &reason) { tell(NotSentRow, reason); });
+        start([window, tell](const korva::RunEnd &end) {
+            testsUnderWay().remove(window);
+            tell(end);
+        });
+        testsUnderWay().insert(window);
     } catch (const AlertCommandLine::StartError &e) {
-        tell(StartFailedRow, QString::fromLocal8Bit(e.what()));
+        tell(e.why());
     }
 }
 

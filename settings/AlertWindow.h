@@ -114,11 +114,15 @@ protected:
     void onResize() override;
     void onUnload(bool &cancel) override;
 
-    // Runs the start of a test message. A program that cannot be started
-    // is told in a message box (row 287, then its path and the reason); one
-    // that started but failed, later, in a message box of its own (row 276,
-    // then the reason).
-    void startTest(const std::function<void(const AlertCommandLine::Failed &)> &start);
+    // Runs the start of a test message, one at a time per window: asked for
+    // while this window's test still runs, it is refused with a message
+    // box. How the test came out is told in a box that names the test: the
+    // row `notSentRow` and the reason (shortened, made printable), at once
+    // for a program that cannot be started and later for one that failed;
+    // or the row `sentRow` (with the program's own words, when it gave
+    // them: TXTSEND's answer).
+    void startTest(int notSentRow, int sentRow,
+                   const std::function<void(const AlertCommandLine::Ended &)> &start);
 
     // The test button's click, and the grid's scroll.
     virtual void sendTest() = 0;

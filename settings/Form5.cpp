@@ -3,13 +3,13 @@
 #include "core/DataCenterConfig.h"
 #include "core/Settings.h"
 #include "mainwindow/Language.h"
-#include "platform/LocalAddress.h"
 #include "platform/VbRuntime.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/KeyCodes.h"
 #include "settings/AlertCommandLine.h"
 #include "settings/SettingsPictures.h"
 #include "settings/SettingsSave.h"
+#include "web/WebSever.h"
 
 #include <algorithm>
 #include <limits>
@@ -20,6 +20,8 @@ namespace {
 
 const QString TestBody = QStringLiteral("TEST OK");
 constexpr int TooLongRow = 285;
+constexpr int TestNotSentRow = 325;
+constexpr int TestSentRow = 327;
 
 } // namespace
 
@@ -52,29 +54,31 @@ QString Form5::MailCommandLine(const QString &inHostName, const QString &inFromN
                                         body, kind, DataCenter::GetLanguageIndexText()});
 }
 
-QString Form5::ServerLink(const QString &address, qint16 port)
+QString Form5::ServerLink(const QString &address)
 {
-    return QStringLiteral("\r\n\r\n http://") + address + QLatin1Char(':') + QString::number(port)
-           + QStringLiteral("/index.htm");
+    return QStringLiteral("\r\n\r\n") + address;
 }
 
 QString Form5::AlertBody(const QString &SendMsg)
 {
-    const DataCenter::Settings &s = DataCenter::settings();
-    if (!s.NetworkOn)
+    // The address the web server listens on now: none while it does not
+    // serve (switched off, failed to start), and the port it started on,
+    // not one changed in Settings since (that one takes effect at the next
+    // start).
+    if (WebSever::ServerURL.isEmpty())
         return SendMsg;
-    return SendMsg + ServerLink(korva::localIPv4(), s.WebPort);
+    return SendMsg + ServerLink(WebSever::ServerURL);
 }
 
 void Form5::mailto(const QString &inHostName, const QString &inFromName, const QString &inFromMail,
                    const QString &inToName, const QString &inToMail, const QString &inMailSubject,
-                   const QString &SendMsg, const AlertCommandLine::Failed &failed)
+                   const QString &SendMsg, const AlertCommandLine::Ended &ended)
 {
     korva::form<Form5>();
     AlertCommandLine::start(QStringLiteral("\\Sendrel.exe"),
                             MailCommandLine(inHostName, inFromName, inFromMail, inToName, inToMail, inMailSubject,
                                             AlertBody(SendMsg), QStringLiteral("F")),
-                            failed);
+                            ended);
 }
 
 void Form5::applyTexts()
@@ -136,7 +140,8 @@ bool Form5::mailsFit(bool alerts)
         return true;
     // Room is kept for the longest server link: the web server may be
     // switched on, and the address change, after this window has closed.
-    const QString longestLink = ServerLink(QStringLiteral("255.255.255.255"), std::numeric_limits<qint16>::max());
+    const QString longestLink = ServerLink(QStringLiteral("http://255.255.255.255:%1/index.htm")
+                                               .arg(std::numeric_limits<qint16>::max()));
     for (int r = 1; r < GridRows; ++r) {
         if (MSFlexGrid1->TextMatrix(r, OnCol) != Yes)
             continue;
@@ -174,12 +179,12 @@ void Form5::SendTestMail()
 {
     if (!fieldsHold(boxes(), false) || !mailsFit(false))
         return;
-    startTest([this](const AlertCommandLine::Failed &failed) {
+    startTest(TestNotSentRow, TestSentRow, [this](const AlertCommandLine::Ended &ended) {
         AlertCommandLine::start(QStringLiteral("\\Sendrel.exe"),
                                 MailCommandLine(Text1->Text(), Trim(Text3->Text()), Trim(Text2->Text()),
                                                 Trim(Text5->Text()), Trim(Text4->Text()), Trim(Text6->Text()),
                                                 TestBody, QStringLiteral("T")),
-                                failed);
+                                ended);
     });
 }
 

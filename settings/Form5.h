@@ -28,19 +28,19 @@ public:
                                    const QString &inToMail, const QString &inMailSubject,
                                    const QString &body, const QString &kind);
 
-    // The body of an alert: SendMsg, and when the web server is on, the
-    // server link.
+    // The body of an alert: SendMsg, and while the web server serves, the
+    // link to it.
     static QString AlertBody(const QString &SendMsg);
-    // Two line breaks and " http://<address>:<port>/index.htm".
-    static QString ServerLink(const QString &address, qint16 port);
+    // Two line breaks and the address "http://<address>:<port>/index.htm".
+    static QString ServerLink(const QString &address);
 
     // Sends an alert mail (kind "F") from the saved settings' values given.
     // Always starts the program (callers test MailOn); throws
-    // AlertCommandLine::StartError when it cannot, and `failed` hears of a
-    // mail program that started but failed.
+    // AlertCommandLine::StartError when it cannot, and `ended` hears how
+    // the mail program's run came out.
     static void mailto(const QString &inHostName, const QString &inFromName, const QString &inFromMail,
                        const QString &inToName, const QString &inToMail, const QString &inMailSubject,
-                       const QString &SendMsg, const AlertCommandLine::Failed &failed);
+                       const QString &SendMsg, const AlertCommandLine::Ended &ended);
 
     korva::TextBox *Text1;   // mail server
     korva::TextBox *Text3;   // sender name

@@ -18,6 +18,8 @@ const QString TestText = QStringLiteral("Send Test OK");
 // The mode field of a test SMS: TXTSEND shows its window.
 const QString TestMode = QStringLiteral("T");
 constexpr qint16 ApiIdGateway = 1;
+constexpr int TestNotSentRow = 326;
+constexpr int TestSentRow = 328;
 // The gateways, in the order of their numbers.
 const QStringList GatewayEntries{QStringLiteral("Gateway 0 - form post"),
                                  QStringLiteral("Gateway 1 - HTTP interface (api_id)")};
@@ -54,7 +56,7 @@ QString Form9::SmsCommandLine(qint16 severmun, const QString &Name, const QStrin
 
 void Form9::SendMsg(qint16 severmun, const QString &Name, const QString &pass, const QString &phonemun,
                     const QString &msg, const QString &apiid, const QString &ShowT,
-                    const AlertCommandLine::Failed &failed)
+                    const AlertCommandLine::Ended &ended)
 {
     korva::form<Form9>();
     // The window mode (normal for a test, minimized otherwise) has no
@@ -63,7 +65,7 @@ void Form9::SendMsg(qint16 severmun, const QString &Name, const QString &pass, c
     // The line holds the gateway's password: it goes on TXTSEND's standard
     // input, never into the process list.
     AlertCommandLine::startWithLineOnInput(QStringLiteral("\\TXTSEND.exe"),
-                                           SmsCommandLine(severmun, Name, pass, phonemun, msg, apiid, ShowT), failed,
+                                           SmsCommandLine(severmun, Name, pass, phonemun, msg, apiid, ShowT), ended,
                                            ShowT == TestMode ? AlertCommandLine::WatchedToTheEnd
                                                              : AlertCommandLine::PatienceMs);
 }
@@ -144,9 +146,9 @@ void Form9::SendTestMsg()
         values.insert(1, Text1);
     if (!fieldsHold(values, false))
         return;
-    startTest([this](const AlertCommandLine::Failed &failed) {
+    startTest(TestNotSentRow, TestSentRow, [this](const AlertCommandLine::Ended &ended) {
         SendMsg(Gateway, Text3->Text(), Text5->Text(), Text6->Text(), TestText,
-                Gateway == ApiIdGateway ? Text1->Text() : QString(), TestMode, failed);
+                Gateway == ApiIdGateway ? Text1->Text() : QString(), TestMode, ended);
     });
 }
 

@@ -5,7 +5,7 @@
 
 namespace txtsend {
 
-// The language texts of TXTSEND. An alert-mode run loads none: every text
+// The language texts of TXTSEND. Where they cannot be read, every text
 // stays empty.
 struct SmsTexts
 {

@@ -3,8 +3,11 @@
 #include "smssender/GatewaySettings.h"
 #include "smssender/SmsTexts.h"
 
+#include "platform/PrintableLine.h"
 #include "platform/ProgramFolder.h"
 #include "platform/StandardError.h"
+
+#include <cstdio>
 
 namespace txtsend {
 
@@ -22,14 +25,16 @@ TxtsendProgram::~TxtsendProgram()
 
 void TxtsendProgram::start()
 {
-    SmsTexts texts;
-    if (m_options.testMode) {
-        QString error;
-        texts = SmsTexts::InitLanguage(korva::ProgramFolder::resolve(QStringLiteral("\\database\\LangData.db")),
-                                       m_options.language, &error);
-        if (!error.isEmpty())
-            korva::StandardError::write(QStringLiteral("TXTSEND: language texts not read: ") + error);
-    }
+    // Also an alert run reads the texts: its status line, in the language
+    // of the line, is what Korva shows of its outcome. Without them an
+    // alert still goes out (and Korva shows the English reason); only the
+    // window of a test run needs them.
+    QString error;
+    const SmsTexts texts = SmsTexts::InitLanguage(
+        korva::ProgramFolder::resolve(QStringLiteral("\\database\\LangData.db")), m_options.language, &error);
+    m_textsRead = error.isEmpty();
+    if (!m_textsRead && m_options.testMode)
+        korva::StandardError::write(QStringLiteral("TXTSEND: language texts not read: ") + error);
     const GatewaySettings settings = GatewaySettings::load(korva::ProgramFolder::resolve(GatewaySettings::fileName()));
     m_sender = std::make_unique<SmsSender>(texts, settings, m_options.testMode);
     connect(m_sender.get(), &SmsSender::finished, this, &TxtsendProgram::onFinished);
@@ -49,6 +54,13 @@ void TxtsendProgram::onFinished(const SmsOutcome &outcome)
     // The gateway's answer is text from outside: the line goes out
     // printable, into Korva's journal when Korva started this program.
     korva::StandardError::write(outcome.logLine());
+    // The status line as the window shows it, for the program that started
+    // this one to show in the user's language: the last line on standard
+    // output (none without the texts: it would hold no words).
+    if (const QString status = m_sender->status(); m_textsRead && !status.isEmpty()) {
+        std::fprintf(stdout, "%s\n", korva::printableLine(status).toUtf8().constData());
+        std::fflush(stdout);
+    }
     if (m_endsByItself)
         end(outcome.exitStatus());
 }

@@ -10,11 +10,12 @@
 
 namespace txtsend {
 
-// One run of TXTSEND after its command line has been read. A test run
-// loads the language texts and shows the window, which stays with the
-// outcome until OK; an alert run has no window and no texts and ends by
-// itself once the send is done. Either way the outcome goes to standard
-// error as one line.
+// One run of TXTSEND after its command line has been read. Both kinds of
+// run load the language texts of the line's language. A test run shows
+// the window, which stays with the outcome until OK; an alert run has no
+// window and ends by itself once the send is done. Either way the outcome
+// goes to standard error as one line (in English), and the status line as
+// the window shows it to standard output.
 class TxtsendProgram : public QObject
 {
     Q_OBJECT
@@ -24,8 +25,8 @@ public:
     TxtsendProgram(const SmsOptions &options, bool nobodyWatching, QObject *parent = nullptr);
     ~TxtsendProgram() override;
 
-    // Reads the settings (and in a test run the texts) from the program
-    // folder, shows the window of a test run and starts the send.
+    // Reads the settings and the texts from the program folder, shows the
+    // window of a test run and starts the send.
     void start();
 
     SmsSender *sender() const { return m_sender.get(); }
@@ -43,6 +44,7 @@ private:
     SmsOptions m_options;
     bool m_endsByItself;
     bool m_ended = false;
+    bool m_textsRead = false;
     std::unique_ptr<SmsSender> m_sender;
     QPointer<Form1> m_window;  // deletes itself when the system closes it
 };

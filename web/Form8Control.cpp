@@ -46,7 +46,7 @@ std::optional<int> restoreMinutes(const QString &text)
         if (h <= 23 && mi <= 59 && n >= 1 && n <= DataCenter::MaxRestoreMinutes)
             return n;
     }
-    ErrorLine::addText(QStringLiteral("web control: restore time refused (%1); it must be a time of day 1 to 9999 minutes ahead")
+    ErrorLine::addEvent(QStringLiteral("web control: restore time refused (%1); it must be a time of day 1 to 9999 minutes ahead")
                            .arg(text.section(QLatin1Char('+'), 0, 2)));
     return std::nullopt;
 }
@@ -57,10 +57,10 @@ bool outputOn()
 }
 
 // A command refused because the UPS is not connected: the page answers it,
-// standard error records it.
+// standard error records each one (a command is an event of its own).
 CommandAnswer notLinked(const QString &what)
 {
-    ErrorLine::addText(QStringLiteral("web control: %1 not sent: the UPS is not connected").arg(what));
+    ErrorLine::addEvent(QStringLiteral("web control: %1 not sent: the UPS is not connected").arg(what));
     return CommandAnswer::NotLinked;
 }
 

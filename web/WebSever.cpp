@@ -72,6 +72,7 @@ void StopWebServer()
     if (auto *server = dynamic_cast<Form8 *>(korva::forms().loadedForm(Form8::Number)))
         server->closeAll();
     SocketCount = 0;
+    ServerURL.clear();   // nothing serves any more (an alert mail links to no server)
 }
 
 } // namespace WebSever

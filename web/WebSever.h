@@ -9,7 +9,7 @@ namespace WebSever {
 // Module values; zero or empty at program start.
 inline int SocketCount = 0;          // highest connection slot used since the start
 inline QString DefaultPage;          // "login.htm": the page of the path "" and "/"
-inline QString ServerURL;            // empty until a start has succeeded
+inline QString ServerURL;            // the address served: empty until a start has succeeded, and after the stop
 inline QString SessionKey;           // offered to the next login (tag GETKEY)
 inline QString PrevSessionKey;       // the key the current session was opened with
 inline QString LastLoginIP;          // dotted IPv4 of the last login

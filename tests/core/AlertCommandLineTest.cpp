@@ -6,10 +6,10 @@
 #include "core/DataCenterConfig.h"
 #include "core/Settings.h"
 #include "platform/Launch.h"
-#include "platform/LocalAddress.h"
 #include "settings/AlertCommandLine.h"
 #include "settings/Form5.h"
 #include "settings/Form9.h"
+#include "web/WebSever.h"
 
 #include <gtest/gtest.h>
 
@@ -25,26 +25,49 @@ protected:
     ProgramFolderFixture folder;
 };
 
+// The alert body links to the web server that serves now: to none while
+// none serves (switched off, failed to start), whatever the settings say,
+// and to the port it listens on, not one changed in Settings since (that
+// one takes effect at the next start).
 TEST_F(AlertCommandLineTest, MailLineWithAndWithoutTheServerLink)
 {
     DataCenter::Settings &s = DataCenter::settings();
     DataCenter::SetLanguage(s, 2);
-    s.NetworkOn = false;
-    EXPECT_EQ(Form5::MailCommandLine(QStringLiteral(" smtp.x "), QStringLiteral("UPS"), QStringLiteral("a@x"),
-                                     QStringLiteral("Ann"), QStringLiteral("b@x"), QStringLiteral("Power failure"),
-                                     Form5::AlertBody(QStringLiteral("Mains\r\nlost")), QStringLiteral("F")),
-              QStringLiteral("[ smtp.x ][UPS][a@x][Ann][b@x][Power failure][Mains\r\nlost][F][2]"));
     s.NetworkOn = true;
-    s.WebPort = 1888;
-    EXPECT_EQ(Form5::AlertBody(QString()),
-              QStringLiteral("\r\n\r\n http://") + korva::localIPv4() + QStringLiteral(":1888/index.htm"));
+    s.WebPort = 1999;
+    const struct {
+        const char *served;
+        QString body;
+    } cases[] = {
+        {"", "Mains\r\nlost"},
+        {"http://10.1.2.3:1888/index.htm", "Mains\r\nlost\r\n\r\nhttp://10.1.2.3:1888/index.htm"},
+    };
+    for (const auto &c : cases) {
+        WebSever::ServerURL = QLatin1String(c.served);
+        EXPECT_EQ(Form5::MailCommandLine(QStringLiteral(" smtp.x "), QStringLiteral("UPS"), QStringLiteral("a@x"),
+                                         QStringLiteral("Ann"), QStringLiteral("b@x"), QStringLiteral("Power failure"),
+                                         Form5::AlertBody(QStringLiteral("Mains\r\nlost")), QStringLiteral("F")),
+                  QStringLiteral("[ smtp.x ][UPS][a@x][Ann][b@x][Power failure][%1][F][2]").arg(c.body))
+            << c.served;
+    }
+    WebSever::ServerURL.clear();
+}
 
-    Form5::mailto(QStringLiteral("h"), QString(), QString(), QString(), QString(), QStringLiteral("S"),
-                  QStringLiteral("body]x"), {});
-    EXPECT_EQ(folder.launches(1),
-              (QList<Launched>{{"Sendrel",
-                                {QStringLiteral("[h][][][][][S][body]x\r\n\r\n http://") + korva::localIPv4()
-                                 + QStringLiteral(":1888/index.htm][F][2]")}}}));
+// A value stored before the windows refused brackets (a mail or SMS text
+// of an old config.kvx) keeps its field: no field carries a bracket, so the
+// receiver finds every field where it belongs.
+TEST_F(AlertCommandLineTest, NoFieldCarriesABracket)
+{
+    Form5::mailto(QStringLiteral("h[1]"), QString(), QString(), QString(), QString(), QStringLiteral("S"),
+                  QStringLiteral("UPS][room [A]"), {});
+    Form9::SendMsg(0, QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("1"), QStringLiteral("on ]battery["),
+                   QString(), QStringLiteral("F"), {});
+    const QList<Launched> started = folder.launches(2);
+    ASSERT_EQ(started.size(), 2);
+    const Launched mail = started[0].program == "Sendrel" ? started[0] : started[1];
+    const Launched sms = started[0].program == "Sendrel" ? started[1] : started[0];
+    EXPECT_EQ(mail.args, QStringList{"[h(1)][][][][][S][UPS)(room (A)][F][0]"});
+    EXPECT_EQ(sms.args, QStringList{"[0][u][p][1][on )battery(][][F][0]"});
 }
 
 TEST_F(AlertCommandLineTest, SmsLineCarriesTheGatewayAsDigits)

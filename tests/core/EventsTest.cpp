@@ -1,10 +1,12 @@
 // The twelve events and the per-second status evaluation, against real
 // databases, stub outside programs and a stand-in for the poll cycle.
 
+#include "../smssender/SmsTestSupport.h"
 #include "EnvVar.h"
 #include "EventsFixture.h"
 
 #include "core/CoreTexts.h"
+#include "core/DataCenterConfig.h"
 #include "core/DataCenterCountdowns.h"
 #include "core/DataCenterDatabase.h"
 #include "core/DataCenterEvents.h"
@@ -307,7 +309,8 @@ TEST_F(EventsTest, FailedStartsAndRowsNeverStopTheEvaluation)
     std::reverse(oldestFirst.begin(), oldestFirst.end());
     const QString lines = oldestFirst.join(u'\n');
     qsizetype previous = -1;
-    for (const char *step : {"UPS shutdown of 120", "event 6 pop-up", "event 6 row", "event 6 mail", "event 6 SMS"}) {
+    for (const char *step : {"UPS shutdown of 120", "event 6 pop-up", "event 6 row", "Power failure (): Program not found: ",
+                             "/Sendrel", "/TXTSEND"}) {
         const qsizetype at = lines.indexOf(QLatin1String(step));
         EXPECT_GT(at, previous) << step << "\n" << lines.toStdString();
         previous = at;
@@ -315,14 +318,24 @@ TEST_F(EventsTest, FailedStartsAndRowsNeverStopTheEvaluation)
     EXPECT_FALSE(lines.contains(QLatin1String("[F]"))) << "no command line (it holds a password) in the list";
 }
 
+// The texts of the tests below: the chosen language's rows "[n]", the
+// English ones "En".
+void markTexts()
+{
+    coreTexts().langText = [](int row) { return QStringLiteral("[%1]").arg(row); };
+    coreTexts().englishText = [](int row) { return QStringLiteral("E%1").arg(row); };
+}
+
 // An alert whose program cannot start did not go out, whatever kept it
 // from starting: a missing program, or a mail body over the system's
 // argument limit, which cannot be passed on. The user reads it on the
-// message line, which keeps showing it past the next event; the
-// administrator in the error list and on standard error.
+// message line, in the chosen language, which keeps showing it past the
+// next event; the administrator in the error list and on standard error,
+// in English, as the message line reads: the event, the channel, "not
+// sent" and the reason.
 TEST_F(EventsTest, AnAlertThatDidNotGoOutIsSaidWhereItIsSeen)
 {
-    coreTexts().langText = [](int row) { return QStringLiteral("[%1]").arg(row); };
+    markTexts();
     QStringList standardError;
     korva::StandardError::setSink([&](const QString &line) { standardError << line; });
     Settings &s = settings();
@@ -336,9 +349,9 @@ TEST_F(EventsTest, AnAlertThatDidNotGoOutIsSaidWhereItIsSeen)
     };
     const Case cases[] = {
         {"mail body over the argument limit", [&] { s.MailText[ConnectOK - 1] = QString(200 * 1024, u'x'); },
-         "event 3 mail: ", "[276] UPS connected ([208]): ", "Cannot start "},
+         "E276 E133 (E208): Cannot start ", "[276] UPS connected ([208]): ", "[287] "},
         {"SMS program missing", [&] { folder.removeProgram(QStringLiteral("TXTSEND")); },
-         "event 3 SMS: ", "[276] UPS connected ([212]): ", "Program not found"},
+         "E276 E133 (E212): Program not found: ", "[276] UPS connected ([212]): ", "[333] "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -353,8 +366,7 @@ TEST_F(EventsTest, AnAlertThatDidNotGoOutIsSaidWhereItIsSeen)
 
         MessageHistory &history = MessageHistory::instance();
         const QString shown = history.lines().at(history.visibleIndex());
-        EXPECT_TRUE(shown.contains(c.notice)) << shown.toStdString();
-        EXPECT_TRUE(shown.contains(c.reason)) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(c.notice + c.reason)) << shown.toStdString();
         EXPECT_TRUE(history.entry(0).endsWith(QLatin1String("  UPS shutdown"))) << "added below the notice";
         ASSERT_EQ(errors().size(), 1) << errors().join(u'\n').toStdString();
         EXPECT_TRUE(errors().first().contains(c.errorLine)) << errors().first().toStdString();
@@ -390,33 +402,42 @@ void replaceProgram(ProgramFolderFixture &folder, const QString &name, const QBy
 
 // An alert whose program started but failed did not go out either: said,
 // once the program has ended, on the message line with the program's reason
-// (its last line on standard error, else its exit status), in the error list
-// and on standard error. TXTSEND is the real one, with no gateway in its
-// txtsend.ini; the mail program a script.
+// (its status line in the chosen language where TXTSEND has its texts, else
+// its last line on standard error, else its exit status), in the error
+// list and on standard error in English. What the program wrote reaches
+// standard error too, every line with its name in front. TXTSEND is the
+// real one, with no gateway in its txtsend.ini; the mail program a script.
 TEST_F(EventsTest, AnAlertProgramThatFailsIsSaidWhereItIsSeen)
 {
-    coreTexts().langText = [](int row) { return QStringLiteral("[%1]").arg(row); };
+    markTexts();
     QStringList standardError;
     korva::StandardError::setSink([&](const QString &line) { standardError << line; });
     const EnvVar home("KORVA_HOME", folder.path().toUtf8());   // TXTSEND's folder, for its txtsend.ini
     QFile(QDir(folder.path()).filePath(QStringLiteral("txtsend.ini"))).open(QIODevice::WriteOnly);
+    const QString noGateway = QStringLiteral("TXTSEND: gateway 0: failed: no address or port set in txtsend.ini");
     struct Case {
         const char *name;
         bool sms;
         QByteArray program;   // empty: the real TXTSEND
+        qint16 language;      // with TXTSEND's texts when not 0
+        QString reason;
         QString said;
+        QStringList programsLines;
     };
     const Case cases[] = {
-        {"TXTSEND without a gateway", true, {},
-         "[276] UPS connected ([212]): TXTSEND: gateway 0: failed: no address or port set in txtsend.ini"},
-        {"a mail program that says why", false, "echo 'connecting to smtp.example' >&2\necho 'no route' >&2\nexit 1\n",
-         "[276] UPS connected ([208]): no route"},
-        {"a mail program that says nothing", false, "exit 1\n", "[276] UPS connected ([208]): Sendrel ended with exit status 1"},
+        {"TXTSEND without a gateway", true, {}, 0, noGateway, noGateway, {noGateway}},
+        {"TXTSEND without a gateway, in Chinese", true, {}, 1, noGateway, "tw186-tw286", {"TXTSEND: tw186-tw286", noGateway}},
+        {"a mail program that says why", false, "echo 'connecting to smtp.example'\necho 'no route' >&2\nexit 1\n", 0,
+         "no route", "no route", {"Sendrel: connecting to smtp.example", "Sendrel: no route"}},
+        {"a mail program that says nothing", false, "exit 1\n", 0, "Sendrel ended with exit status 1", "[330]", {}},
     };
     Settings &s = settings();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         replaceProgram(folder, c.sms ? QStringLiteral("TXTSEND") : QStringLiteral("Sendrel"), c.program);
+        if (c.language != 0)
+            smstest::writeLangData(folder.path());
+        DataCenter::SetLanguage(s, c.language);
         s.MailOn[ConnectOK - 1] = !c.sms;
         s.SmsOn[ConnectOK - 1] = c.sms;
         MessageHistory::instance().clear();
@@ -427,17 +448,58 @@ TEST_F(EventsTest, AnAlertProgramThatFailsIsSaidWhereItIsSeen)
         ASSERT_TRUE(waitFor([] { return korva::WatchedRun::running() == 0; }));
 
         MessageHistory &history = MessageHistory::instance();
-        EXPECT_TRUE(history.lines().at(history.visibleIndex()).endsWith(c.said))
+        const QString notice = QStringLiteral("[276] UPS connected ([%1]): ").arg(c.sms ? 212 : 208);
+        EXPECT_TRUE(history.lines().at(history.visibleIndex()).endsWith(notice + c.said))
             << history.lines().join(u'\n').toStdString();
-        const QString errorLine = QStringLiteral("event 3 %1: ").arg(c.sms ? "SMS" : "mail");
+        const QString errorLine = QStringLiteral("E276 E133 (E%1): ").arg(c.sms ? 212 : 208) + c.reason;
         ASSERT_EQ(errors().size(), 1) << errors().join(u'\n').toStdString();
-        EXPECT_TRUE(errors().first().contains(errorLine)) << errors().first().toStdString();
-        // The error line once; the notice on the message line is not said a
-        // second time.
-        EXPECT_EQ(standardError.filter(errorLine).size(), 1) << standardError.join(u'\n').toStdString();
-        EXPECT_TRUE(standardError.filter(c.said).isEmpty()) << standardError.join(u'\n').toStdString();
+        EXPECT_TRUE(errors().first().endsWith(errorLine)) << errors().first().toStdString();
+        // The program's lines, then the error line once; the notice on the
+        // message line is not said a second time.
+        const QStringList expected = c.programsLines + QStringList{korva::StandardError::named(errorLine)};
+        EXPECT_EQ(standardError.mid(standardError.size() - expected.size()), expected)
+            << standardError.join(u'\n').toStdString();
+        EXPECT_TRUE(standardError.filter(notice).isEmpty()) << standardError.join(u'\n').toStdString();
     }
     korva::StandardError::setSink({});
+}
+
+// Each failed alert is an event of its own: mains that fail and return
+// three times with the SMS alert on both events, its program missing, are
+// six alerts not sent and six lines on standard error, none folded into
+// another.
+TEST_F(EventsTest, EachFailedAlertIsItsOwnLine)
+{
+    markTexts();
+    QStringList standardError;
+    korva::StandardError::setSink([&](const QString &line) { standardError << line; });
+    folder.removeProgram(QStringLiteral("TXTSEND"));
+    Settings &s = settings();
+    s.SmsOn[PowerFail - 1] = s.SmsOn[PowerRestore - 1] = true;
+    for (int flap = 0; flap < 3; ++flap) {
+        second(true, false, false, false, 50);
+        second(false, false, false, false, 50);
+    }
+    korva::StandardError::setSink({});
+    EXPECT_EQ(standardError.filter(QStringLiteral("E276 E136 (E212): Program not found")).size(), 3)
+        << standardError.join(u'\n').toStdString();
+    EXPECT_EQ(standardError.filter(QStringLiteral("E276 E138 (E212): Program not found")).size(), 3)
+        << standardError.join(u'\n').toStdString();
+}
+
+// A command the user gives is an event of its own too: T clicked twice,
+// then TL twice, while the UPS is not connected, are four lines.
+TEST_F(EventsTest, EachRefusedCommandIsItsOwnLine)
+{
+    QStringList standardError;
+    korva::StandardError::setSink([&](const QString &line) { standardError << line; });
+    UPSReadings.LinkOK = 0;
+    for (const char *command : {"T", "T", "TL", "TL"})
+        GiveUPSCommandOrSay(QLatin1String(command));
+    korva::StandardError::setSink({});
+    for (const char *command : {"T", "TL"})
+        EXPECT_EQ(standardError.filter(QStringLiteral(": %1 was not sent").arg(QLatin1String(command))).size(), 2)
+            << standardError.join(u'\n').toStdString();
 }
 
 // An alert program that has not ended five minutes on is said once as an
@@ -445,13 +507,13 @@ TEST_F(EventsTest, AnAlertProgramThatFailsIsSaidWhereItIsSeen)
 // watched is not said again.
 TEST_F(EventsTest, AnAlertProgramThatDoesNotEndIsSaidOnce)
 {
-    coreTexts().langText = [](int row) { return QStringLiteral("[%1]").arg(row); };
+    markTexts();
     const QString release = QDir(folder.path()).filePath(QStringLiteral("release"));
     replaceProgram(folder, QStringLiteral("Sendrel"),
                    "while [ ! -e \"$(dirname \"$0\")/release\" ]; do sleep 0.05; done\nexit 1\n");
     settings().MailOn[ConnectOK - 1] = true;
     EventConnectOK();
-    const QString notSent = QStringLiteral("[276] UPS connected ([208]): Sendrel has not ended after 5 minutes");
+    const QString notSent = QStringLiteral("[276] UPS connected ([208]): [332]");
 
     korva::Clock::advance(5 * 60 * 1000 - 1);
     korva::WatchedRun::checkPatience();
@@ -461,6 +523,7 @@ TEST_F(EventsTest, AnAlertProgramThatDoesNotEndIsSaidOnce)
     korva::WatchedRun::checkPatience();
     EXPECT_EQ(MessageHistory::instance().lines().filter(notSent).size(), 1)
         << MessageHistory::instance().lines().join(u'\n').toStdString();
+    EXPECT_EQ(errors().filter(QStringLiteral("Sendrel has not ended after 5 minutes; it runs on")).size(), 1);
 
     QFile(release).open(QIODevice::WriteOnly);
     ASSERT_TRUE(waitFor([] { return korva::WatchedRun::running() == 0; }));

@@ -14,8 +14,10 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -29,6 +31,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -715,60 +718,250 @@ QByteArray readmesSendrel()
 
 // The README's mail program, as a user would save it, behind the real
 // monitor, which mails the program start: it hands the mail to sendmail
-// (here a stand-in that sends nothing), and a mail sendmail refuses is said
-// with sendmail's reason.
+// (here a stand-in that sends nothing) with only what is not plain ASCII
+// encoded and an empty name left out, the mail text of an old config.kvx
+// with "][" in it whole; and a mail sendmail refuses is said with
+// sendmail's reason.
 TEST(ControllerProcess, TheReadmesMailProgramHandsTheMailToSendmail)
 {
     const QByteArray sendrel = readmesSendrel();
     ASSERT_FALSE(sendrel.isEmpty()) << "no mail program in the README";
-    for (const bool refused : {false, true}) {
-        SCOPED_TRACE(refused ? "sendmail refuses" : "sendmail takes it");
+    const auto word = [](const QString &text) {
+        return QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(text.toUtf8().toBase64()) + QStringLiteral("?=");
+    };
+    const struct {
+        const char *name;
+        int language;
+        QString fromName, toName;
+        QString from, to, subject;
+        bool refused;
+    } cases[] = {
+        {"a Chinese sender name", 0, "UPS room 電源", "Ops",
+         word("UPS room 電源") + " <ups@example.org>", "\"Ops\" <ops@example.org>", "Program started", false},
+        {"a Chinese subject, no recipient name", 1, "UPS \"room\"", "",
+         "\"UPS \\\"room\\\"\" <ups@example.org>", "ops@example.org", word("程式啟動"), false},
+        {"sendmail refuses", 0, "UPS", "Ops", {}, {}, {}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         TestProgram program;
         program.writeConfig(false, 0);
-        ASSERT_TRUE(program.chooseLanguage(0));
+        ASSERT_TRUE(program.chooseLanguage(c.language));
         QStringList lines = program.configLines();
         lines[11] = QStringLiteral("TFFFFFFFFFFF");
         lines.replace(12, QStringLiteral("smtp.example.org"));
-        lines.replace(13, QStringLiteral("UPS room 電源"));
+        lines.replace(13, c.fromName);
         lines.replace(14, QStringLiteral("ups@example.org"));
-        lines.replace(15, QStringLiteral("Ops"));
+        lines.replace(15, c.toName);
         lines.replace(16, QStringLiteral("ops@example.org"));
-        lines.replace(18, QStringLiteral("Korva is up"));
+        lines.replace(18, QStringLiteral("Korva ][ is up"));   // stored before the window refused brackets
         program.writeFile(QStringLiteral("config.kvx"), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
         program.writeFile(QStringLiteral("Sendrel"), sendrel);
         QFile(program.path(QStringLiteral("Sendrel"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         const QString stored = program.path(QStringLiteral("sent"));
         program.writeFile(QStringLiteral("sendmail"),
-                          refused ? QByteArray("#!/bin/sh\necho 'sendmail: relay refused' >&2\nexit 75\n")
-                                  : "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\ncat > \"$0.mail\"\nmv \"$0.mail\" \""
-                                        + QFile::encodeName(stored) + "\"\n");
+                          c.refused ? QByteArray("#!/bin/sh\necho 'sendmail: relay refused' >&2\nexit 75\n")
+                                    : "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\ncat > \"$0.mail\"\nmv \"$0.mail\" \""
+                                          + QFile::encodeName(stored) + "\"\n");
         QFile(program.path(QStringLiteral("sendmail"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         const EnvVar sendmail("SENDMAIL", QFile::encodeName(program.path(QStringLiteral("sendmail"))));
 
         QProcess monitor;
         ASSERT_TRUE(program.start(monitor, "Korva"));
         QByteArray errors;
-        if (refused) {
+        if (c.refused) {
             EXPECT_TRUE(waitFor([&] {
                 errors += monitor.readAllStandardError();
-                return errors.contains("event 1 mail: sendmail: relay refused");
+                return errors.contains("Korva: Alert not sent: Program started (E-mail alerts): sendmail: relay refused\n");
             })) << errors.toStdString();
+            EXPECT_TRUE(errors.contains("Sendrel: sendmail: relay refused\n")) << errors.toStdString();
         } else {
             ASSERT_TRUE(waitFor([&] { return QFile::exists(stored); }));
             EXPECT_EQ(readText(program.path(QStringLiteral("sendmail.args"))),
                       "-i\n-f\nups@example.org\n--\nops@example.org\n");
             const QString mail = readText(stored);
-            const auto word = [](const QString &text) {
-                return QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(text.toUtf8().toBase64()) + QStringLiteral("?=");
-            };
-            EXPECT_TRUE(mail.startsWith(QStringLiteral("From: %1 <ups@example.org>\nTo: %2 <ops@example.org>\n"
-                                                       "Subject: %3\n")
-                                            .arg(word(QStringLiteral("UPS room 電源")), word(QStringLiteral("Ops")),
-                                                 word(QStringLiteral("Program started")))))
+            EXPECT_TRUE(mail.startsWith(QStringLiteral("From: %1\nTo: %2\nSubject: %3\n").arg(c.from, c.to, c.subject)))
                 << mail.toStdString();
-            EXPECT_TRUE(mail.endsWith(QStringLiteral("\n\nKorva is up\n"))) << mail.toStdString();
+            EXPECT_TRUE(mail.endsWith(QStringLiteral("\n\nKorva )( is up\n"))) << mail.toStdString();
         }
         EXPECT_EQ(TestProgram::terminate(monitor), 0);
+    }
+}
+
+namespace {
+
+// A config.kvx with the given mail and SMS flags (twelve "T"/"F"), and
+// the real TXTSEND beside it with no gateway in its txtsend.ini.
+void alertsOn(TestProgram &program, int port, const QString &mailOn, const QString &smsOn)
+{
+    program.writeConfig(false, port);
+    program.chooseLanguage(0);
+    QStringList lines = program.configLines();
+    lines[11] = mailOn;
+    lines[30] = smsOn;
+    program.writeFile(QStringLiteral("config.kvx"), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    QFile::link(QStringLiteral(KORVA_PROGRAM_DIR "/TXTSEND"), program.path(QStringLiteral("TXTSEND")));
+    program.writeFile(QStringLiteral("txtsend.ini"), QByteArray());
+}
+
+void writeScript(TestProgram &program, const QString &name, const QByteArray &body)
+{
+    program.writeFile(name, "#!/bin/sh\n" + body);
+    QFile(program.path(name)).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+}
+
+} // namespace
+
+// Run as the service, mains that fail and return three times with the SMS
+// alert on both events and the mail on the failure, neither able to go
+// out: each failed alert is its own line on standard error, read as the
+// message line reads; what the programs wrote follows their names, and a
+// line of the mail program that looks like the monitor's own, or carries
+// a terminal sequence or a right-to-left override, passes for nothing.
+TEST(ControllerProcess, EachFailedAlertIsSaidOnItsOwnLineAndTheProgramsLinesByTheirName)
+{
+    MonitorOnUpssim run;
+    alertsOn(run.program, 5, QStringLiteral("FFFFFTFFFFFF"), QStringLiteral("FFFFFTFTFFFF"));
+    writeScript(run.program, QStringLiteral("Sendrel"),
+                "echo 'Korva: Power restored'\nprintf 'bad\\033[31m \\342\\200\\256x\\n' >&2\nexit 1\n");
+    ASSERT_TRUE(run.ups.start()) << run.ups.errorText().toStdString();
+    run.program.mapPort(5, run.ups.devicePath());
+    ASSERT_TRUE(run.program.start(run.monitor, "Korva"));
+    ASSERT_TRUE(waitFor([&] { return run.program.eventTypes().contains(3); })) << "no link to upssim";
+
+    constexpr int Flaps = 3;
+    for (int flap = 1; flap <= Flaps; ++flap) {
+        for (const auto &[control, event] : {std::pair{"mains fail", 6}, std::pair{"mains ok", 8}}) {
+            ASSERT_EQ(run.ups.control(QLatin1String(control)), QStringLiteral("ok"));
+            ASSERT_TRUE(waitFor([&] { return run.program.eventTypes().count(event) == flap; })) << control;
+        }
+    }
+    const QByteArray noGateway = "TXTSEND: gateway 0: failed: no address or port set in txtsend.ini\n";
+    const QByteArray failure = "Korva: Alert not sent: Power failure (SMS alerts): " + noGateway;
+    const QByteArray restore = "Korva: Alert not sent: Power restored (SMS alerts): " + noGateway;
+    const QByteArray mail = "Korva: Alert not sent: Power failure (E-mail alerts): bad\\x1b[31m \\u202ex\n";
+    QByteArray errors;
+    EXPECT_TRUE(waitFor([&] {
+        errors += run.monitor.readAllStandardError();
+        return errors.count(failure) == Flaps && errors.count(restore) == Flaps && errors.count(mail) == Flaps;
+    })) << errors.toStdString();
+    EXPECT_EQ(TestProgram::terminate(run.monitor), 0);
+    errors += run.monitor.readAllStandardError();
+
+    EXPECT_EQ(errors.count("\n" + noGateway), 2 * Flaps) << "TXTSEND's own line, named once";
+    EXPECT_EQ(errors.count("Sendrel: Korva: Power restored\n"), Flaps) << errors.toStdString();
+    EXPECT_EQ(errors.count("\nKorva: Power restored\n"), Flaps) << "only the events";
+    EXPECT_EQ(errors.count("Sendrel: bad\\x1b[31m \\u202ex\n"), Flaps) << errors.toStdString();
+    EXPECT_FALSE(errors.contains('\x1b'));
+    EXPECT_FALSE(QString::fromUtf8(errors).contains(QChar(0x202e)));
+}
+
+// A mail program still running when the monitor ends, that then writes
+// more than a pipe holds: nothing keeps what it writes (no file grows for
+// it), and it is not ended by writing into a monitor that is gone.
+TEST(ControllerProcess, AnAlertProgramThatOutlivesTheMonitorKeepsNothing)
+{
+    TestProgram program;
+    alertsOn(program, 0, QStringLiteral("TFFFFFFFFFFF"), QStringLiteral("FFFFFFFFFFFF"));
+    writeScript(program, QStringLiteral("Sendrel"),
+                "here=$(dirname \"$0\")\n"
+                "touch \"$here/started\"\n"
+                "while kill -0 $PPID 2>/dev/null; do sleep 0.05; done\n"
+                "echo 'after the monitor ended' >&2\n"
+                "yes 'a line of the flood' | head -c 20000000 >&2\n"
+                "echo 'after the flood'\n"
+                "stat -L -c %s /proc/$$/fd/2 > \"$here/held.tmp\"\n"
+                "mv \"$here/held.tmp\" \"$here/held\"\n");
+    QProcess monitor;
+    ASSERT_TRUE(program.start(monitor, "Korva"));
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(program.path(QStringLiteral("started"))); }));
+    EXPECT_EQ(TestProgram::terminate(monitor), 0);
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(program.path(QStringLiteral("held"))); }))
+        << "the mail program did not live on";
+    EXPECT_EQ(readText(program.path(QStringLiteral("held"))).trimmed(), "0") << "its standard error is kept";
+}
+
+// A line folded into a streak (a port whose device cannot be opened,
+// tried every second) and still coming when the monitor ends is said as it
+// ends, with how often it came. The port's "device" is a plain file, so
+// that the test sees each try.
+TEST(ControllerProcess, AStreakStillGoingWhenTheMonitorEndsIsSaidWithItsCount)
+{
+    TestProgram program;
+    program.writeConfig(false, 9);
+    ASSERT_TRUE(program.chooseLanguage(0));
+    const QString device = program.path(QStringLiteral("not-a-tty"));
+    program.writeFile(QStringLiteral("not-a-tty"), QByteArray());
+    program.mapPort(9, device);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(device).constData(), IN_OPEN), 0);
+    int opened = 0;
+    const auto tries = [&] {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < n; at += ssize_t(sizeof(inotify_event)) + reinterpret_cast<inotify_event *>(buffer + at)->len)
+                ++opened;
+        return opened;
+    };
+    QProcess monitor;
+    monitor.setProcessChannelMode(QProcess::SeparateChannels);
+    ASSERT_TRUE(program.start(monitor, "Korva"));
+    EXPECT_TRUE(waitFor([&] { return tries() >= 3; })) << opened;
+    ::close(watch);
+    EXPECT_EQ(TestProgram::terminate(monitor), 0);
+    const QString errors = QString::fromUtf8(monitor.readAllStandardError());
+    const QString port = QStringLiteral("Korva: COM9 (%1): cannot open: ").arg(device);
+    EXPECT_EQ(errors.count(port), 2) << errors.toStdString();
+    EXPECT_TRUE(QRegularExpression(QRegularExpression::escape(port) + QStringLiteral(".* \\(came \\d+ more times, the last at \\d\\d:\\d\\d:\\d\\d\\)\n"))
+                    .match(errors)
+                    .hasMatch())
+        << errors.toStdString();
+}
+
+// The alert mail links to the web server that serves: its address with
+// the port it listens on (after two line breaks, no blank before it), and
+// no address when the server is off or could not listen (its port taken).
+TEST(ControllerProcess, TheAlertMailLinksToTheServerThatServes)
+{
+    enum Server { Serving, Off, PortTaken };
+    for (const Server server : {Serving, Off, PortTaken}) {
+        SCOPED_TRACE(int(server));
+        QTcpServer taker;
+        int port = 0;
+        while (!taker.isListening()) {
+            port = QRandomGenerator::global()->bounded(20000, 32768);
+            taker.listen(QHostAddress::AnyIPv4, quint16(port));
+        }
+        if (server != PortTaken)
+            taker.close();   // free for the monitor (unless another test took it meanwhile: said below)
+        TestProgram program;
+        alertsOn(program, 0, QStringLiteral("TFFFFFFFFFFF"), QStringLiteral("FFFFFFFFFFFF"));
+        QStringList lines = program.configLines();
+        lines[5] = QString::number(port);
+        lines[6] = server == Off ? QStringLiteral("F") : QStringLiteral("T");
+        program.writeFile(QStringLiteral("config.kvx"), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+        writeScript(program, QStringLiteral("Sendrel"), "printf '%s' \"$1\" > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.mail\"\n");
+        QProcess monitor;
+        monitor.setProcessChannelMode(QProcess::SeparateChannels);
+        ASSERT_TRUE(program.start(monitor, "Korva"));
+        const QString mailFile = program.path(QStringLiteral("Sendrel.mail"));
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(mailFile); }));
+        EXPECT_EQ(TestProgram::terminate(monitor), 0);
+        const QByteArray errors = monitor.readAllStandardError();
+        const QStringList fields = readText(mailFile).split(QStringLiteral("]["));
+        ASSERT_EQ(fields.size(), 9);
+        const QString body = fields[6];
+        if (server == Serving && !errors.contains("cannot listen")) {
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("\\A\r\n\r\nhttp://\\d+\\.\\d+\\.\\d+\\.\\d+:%1/index\\.htm\\z")
+                                               .arg(port))
+                            .match(body)
+                            .hasMatch())
+                << body.toStdString();
+        } else {
+            EXPECT_TRUE(server != Serving || errors.contains("cannot listen"));
+            EXPECT_EQ(body, QString()) << errors.toStdString();
+        }
     }
 }
 

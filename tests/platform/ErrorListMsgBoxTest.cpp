@@ -81,6 +81,42 @@ TEST(ErrorList, EveryLineIsSaidOnStandardErrorOncePerStreak)
     list.clear();
 }
 
+// A line that tells an event of its own (an alert not sent, a command
+// refused) is said every time, never folded; a streak still going when the
+// program ends is said then, with its count, and one that never came again
+// needs no such line.
+TEST(ErrorList, EventsAreSaidEachTimeAndOpenStreaksAtTheEnd)
+{
+    ErrorList &list = ErrorList::instance();
+    list.clear();
+    QStringList said;
+    StandardError::setSink([&](const QString &line) { said << line; });
+    Clock::setNow(QDateTime(QDate(2024, 5, 7), QTime(10, 0, 0)));
+    const QString program = QCoreApplication::applicationName() + QStringLiteral(": ");
+    const QString notSent = QStringLiteral("Alert not sent: Power failure (SMS alerts): no route");
+    const QString port = QStringLiteral("COM9 (/dev/ttyS8): cannot open: No such file or directory (error 8002)");
+    const QString once = QStringLiteral("web server: cannot listen: port 1888 in use");
+    list.addTimedLine(QStringLiteral("10:00:00"), once);
+    for (int second = 0; second < 5; ++second) {
+        const QString time = Clock::now().toString(QStringLiteral("HH:mm:ss"));
+        list.addTimedLine(time, port);
+        list.addTimedEvent(time, notSent);
+        Clock::advance(1000);
+    }
+    EXPECT_EQ(said, (QStringList{program + once, program + port, program + notSent, program + notSent,
+                                 program + notSent, program + notSent, program + notSent}));
+    EXPECT_EQ(list.lines().size(), 11);
+
+    said.clear();
+    list.echo().endAllStreaks();
+    EXPECT_EQ(said, QStringList{program + port + QStringLiteral(" (came 4 more times, the last at 10:00:04)")});
+    list.echo().endQuietStreaks();
+    EXPECT_EQ(said.size(), 1) << "every streak ended";
+    StandardError::setSink({});
+    Clock::useSystem();
+    list.clear();
+}
+
 TEST(PrintableLine, ControlCharactersAndLineSeparatorsAreEscaped)
 {
     using namespace std::literals;
@@ -95,6 +131,12 @@ TEST(PrintableLine, ControlCharactersAndLineSeparatorsAreEscaped)
         {u"nul\0 del\u007f csi\u009b"sv, u"nul\\x00 del\\x7f csi\\x9b"sv},
         {u"line\u2028paragraph\u2029"sv, u"line\\u2028paragraph\\u2029"sv},
         {u"停電 Ünïcode"sv, u"停電 Ünïcode"sv},
+        // Format characters: bidirectional controls, zero-width ones, a
+        // tag character beyond the first plane; a lone surrogate.
+        {u"Korva: \u202eerongi\u202c ok"sv, u"Korva: \\u202eerongi\\u202c ok"sv},
+        {u"zero\u200bwidth\u2066x\u2069\ufeff"sv, u"zero\\u200bwidth\\u2066x\\u2069\\ufeff"sv},
+        {u"tag\U000e0041 \U0001f600"sv, u"tag\\U000e0041 \U0001f600"sv},
+        {u"lone\xd800"sv, u"lone\\ud800"sv},
     };
     for (const auto &c : cases) {
         const QString text = QString::fromUtf16(c.text.data(), qsizetype(c.text.size()));

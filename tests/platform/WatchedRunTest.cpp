@@ -28,12 +28,17 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// What the runs of a test were told.
+// What the runs of a test were told: each failure's reason, in English.
 struct Heard {
     QStringList reasons;
-    WatchedRun::Failed failed()
+    QList<korva::RunEnd> ends;
+    WatchedRun::Ended ended()
     {
-        return [this](const QString &reason) { reasons << reason; };
+        return [this](const korva::RunEnd &end) {
+            ends << end;
+            if (end.failed())
+                reasons << end.text();
+        };
     }
 };
 
@@ -53,22 +58,25 @@ TEST(WatchedRun, HandsTheInputOverOnStandardInput)
     const QString out = home.filePath(QStringLiteral("stdin.out"));
     const QByteArray input = QByteArray(300000, 'x') + QStringLiteral("[0][acct][pa+ss][\u96fb]\n").toUtf8();
     Heard heard;
-    QString error = QStringLiteral("stale");
-    ASSERT_TRUE(WatchedRun::start(script, {out}, input, 0, heard.failed(), &error)) << error.toStdString();
-    EXPECT_TRUE(error.isEmpty());
+    korva::RunEnd why;
+    ASSERT_TRUE(WatchedRun::start(script, {out}, input, {}, heard.ended(), &why)) << why.text().toStdString();
     ASSERT_TRUE(waitFor([&] { return QFile::exists(out); }));
     EXPECT_EQ(readFile(out), input);
 
-    EXPECT_FALSE(WatchedRun::start(home.filePath(QStringLiteral("Missing")), {}, input, 0, heard.failed(), &error));
-    EXPECT_TRUE(error.contains(QLatin1String("Program not found"))) << error.toStdString();
+    EXPECT_FALSE(WatchedRun::start(home.filePath(QStringLiteral("Missing")), {}, input, {}, heard.ended(), &why));
+    EXPECT_EQ(why.cause, korva::RunEnd::NotFound);
+    EXPECT_TRUE(why.text().contains(QLatin1String("Program not found"))) << why.text().toStdString();
+    ASSERT_TRUE(allEnded());
     EXPECT_TRUE(heard.reasons.isEmpty());
 }
 
-// How a program ended, as its caller hears it: nothing when it ended well,
-// else once, the last line it wrote on standard error (cut when long: it
-// goes onto the message line), its exit status when it wrote none, or the
-// signal that ended it. Whatever it wrote on standard error reaches ours,
-// line by line (blank lines left out).
+// How a program ended, as its caller hears it, once: that it ended well,
+// else the last line it wrote on standard error (cut when long: it goes
+// onto the message line), its exit status when it wrote none, or the
+// signal that ended it. Whatever it wrote on standard output and standard
+// error reaches ours line by line (blank lines left out), each line with
+// its name in front (unless it put it there itself) and printable, so that
+// none passes for the monitor's own.
 TEST(WatchedRun, AFailedEndIsToldOnceWithTheProgramsReason)
 {
     struct Case {
@@ -78,14 +86,17 @@ TEST(WatchedRun, AFailedEndIsToldOnceWithTheProgramsReason)
         QByteArray passedOn;
     };
     const Case cases[] = {
-        {"EndsWell", "echo 'sent to ops' >&2\nexit 0\n", {}, "sent to ops\n"},
+        {"EndsWell", "echo 'sent to ops' >&2\nexit 0\n", {}, "EndsWell: sent to ops\n"},
         {"SaysWhy", "echo 'connecting' >&2\necho 'no address set' >&2\necho >&2\nexit 2\n", {"no address set"},
-         "connecting\nno address set\n"},
+         "SaysWhy: connecting\nSaysWhy: no address set\n"},
         {"SaysNothing", "exit 3\n", {"SaysNothing ended with exit status 3"}, ""},
         {"SaysTooMuch", "printf '%1000s\\n' '' | tr ' ' x >&2\nexit 1\n", {QString(300, u'x') + "..."},
-         QByteArray(1000, 'x') + '\n'},
+         "SaysTooMuch: " + QByteArray(1000, 'x') + '\n'},
         {"IsKilled", "echo 'about to end' >&2\nkill -TERM $$\n", {"IsKilled ended by signal 15 (Terminated)"},
-         "about to end\n"},
+         "IsKilled: about to end\n"},
+        {"Forges", "printf 'out\\033[2J\\n\\n'\necho 'Korva: Power restored' >&2\n"
+                   "printf 'Forges: \\342\\200\\256sdrawkcab\\r\\n' >&2\n",
+         {}, "Forges: out\\x1b[2J\nForges: Korva: Power restored\nForges: \\u202esdrawkcab\n"},
     };
     TempProgramFolder home;
     for (const Case &c : cases) {
@@ -93,13 +104,42 @@ TEST(WatchedRun, AFailedEndIsToldOnceWithTheProgramsReason)
         const QString script = writeScript(home, QLatin1String(c.name), c.body);
         Heard heard;
         ::testing::internal::CaptureStderr();
-        const bool started = WatchedRun::start(script, {}, QByteArray(), 0, heard.failed());
+        const bool started = WatchedRun::start(script, {}, QByteArray(), {}, heard.ended());
         const bool ended = started && allEnded();
         const QByteArray passedOn = QByteArray::fromStdString(::testing::internal::GetCapturedStderr());
         ASSERT_TRUE(ended);
+        EXPECT_EQ(heard.ends.size(), 1);
         EXPECT_EQ(heard.reasons, c.told);
         EXPECT_EQ(passedOn, c.passedOn);
     }
+}
+
+// A program that floods its standard error: the monitor keeps only its
+// end, and the system holds no file that grows for it, however
+// much it writes; the last line is still its reason.
+TEST(WatchedRun, WhatAProgramWritesIsKeptOnlyAtItsEnd)
+{
+    TempProgramFolder home;
+    const QString held = home.filePath(QStringLiteral("held"));
+    const QString script = writeScript(home, QStringLiteral("Floods"),
+                                       "yes 'a line of the flood' | head -c 20000000 >&2\n"
+                                       "yes 'a line on standard output' | head -c 3000000\n"
+                                       "stat -L -c %s /proc/$$/fd/2 > \"$1\"\n"
+                                       "echo 'the last word' >&2\nexit 1\n");
+    Heard heard;
+    ::testing::internal::CaptureStderr();
+    const bool started = WatchedRun::start(script, {held}, QByteArray(), {}, heard.ended());
+    const bool ended = started && allEnded();
+    const QByteArray passedOn = QByteArray::fromStdString(::testing::internal::GetCapturedStderr());
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(heard.reasons, QStringList{"the last word"});
+    EXPECT_LE(readFile(held).trimmed().toLongLong(), WatchedRun::KeptBytes) << "the system held the flood";
+    const QList<QByteArray> lines = passedOn.split('\n');
+    EXPECT_EQ(lines.value(lines.size() - 2), "Floods: the last word");
+    // Two channels' ends, each line named.
+    EXPECT_LE(passedOn.size(), 2 * WatchedRun::KeptBytes * 2) << passedOn.size();
+    EXPECT_TRUE(passedOn.contains("Floods: a line on standard output\n"));
+    EXPECT_TRUE(passedOn.contains("Floods: a line of the flood\n"));
 }
 
 // A program that does not end is said once when its patience has run out,
@@ -115,7 +155,7 @@ TEST(WatchedRun, AProgramThatDoesNotEndIsToldOnceAndLeftRunning)
     constexpr qint64 Patience = 5 * 60 * 1000;
     Clock::setTickCount(1000);
     Heard heard;
-    ASSERT_TRUE(WatchedRun::start(script, {release}, QByteArray(), Patience, heard.failed()));
+    ASSERT_TRUE(WatchedRun::start(script, {release}, QByteArray(), {Patience}, heard.ended()));
 
     Clock::advance(Patience - 1);
     WatchedRun::checkPatience();
@@ -128,6 +168,6 @@ TEST(WatchedRun, AProgramThatDoesNotEndIsToldOnceAndLeftRunning)
     QFile(release).open(QIODevice::WriteOnly);
     ASSERT_TRUE(allEnded());
     EXPECT_TRUE(QFile::exists(release + QStringLiteral(".seen"))) << "the program was killed";
-    EXPECT_EQ(heard.reasons.size(), 1);
+    EXPECT_EQ(heard.ends.size(), 1);
     Clock::useSystem();
 }

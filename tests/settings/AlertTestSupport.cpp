@@ -1,6 +1,9 @@
 #include "AlertTestSupport.h"
 
+#include "WaitFor.h"
+
 #include "core/DataCenterConfig.h"
+#include "platform/WatchedRun.h"
 
 #include <QApplication>
 #include <QFile>
@@ -23,6 +26,9 @@ void AlertWindowTest::saveBaseline()
 
 void AlertWindowTest::TearDown()
 {
+    // A test's run still under way ends here, not in the next test.
+    waitFor([] { return korva::WatchedRun::running() == 0; });
+    QApplication::processEvents();
     korva::forms().reset();
     QApplication::processEvents();
 }

@@ -13,10 +13,13 @@
 #include "mainwindow/Language.h"
 #include "settings/AlertCommandLine.h"
 #include "settings/Form5.h"
+#include "settings/Form9.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QScreen>
 #include <QMessageBox>
 #include <QTest>
 
@@ -118,18 +121,20 @@ TEST_F(Form5Test, TestMailTrimsAllButTheHostAndCarriesNoLink)
     EXPECT_EQ(folder.launches(1), (QList<Launched>{{"Sendrel",
                                                     {"[ host ][UPS room][ups@example.org][Ann][ops@example.org]"
                                                      "[Test][TEST OK][T][0]"}}}));
-    EXPECT_TRUE(boxes.prompts().isEmpty());
+    // A test mail that went through is said too, once its program ended.
+    ASSERT_TRUE(waitFor([&] { return !boxes.prompts().isEmpty(); }));
+    EXPECT_EQ(boxes.prompts(), QStringList{row(327)});
 
     folder.removeProgram(QStringLiteral("Sendrel"));
     QTest::mouseClick(w.Picture3, Qt::LeftButton);
-    ASSERT_EQ(boxes.prompts().size(), 1);
-    EXPECT_TRUE(boxes.prompts()[0].startsWith(row(287) + "\n"));
-    EXPECT_TRUE(boxes.prompts()[0].contains(QDir(folder.path()).filePath(QStringLiteral("Sendrel"))));
+    ASSERT_EQ(boxes.prompts().size(), 2);
+    EXPECT_EQ(boxes.prompts()[1],
+              row(325) + "\n" + row(333) + " " + QDir(folder.path()).filePath(QStringLiteral("Sendrel")));
 }
 
 // A test mail whose program started but failed is told as one that cannot
-// start is: in a box, row 276 and the program's last line on standard
-// error, once the program has ended.
+// start is: in a box that names the test, and the program's last line on
+// standard error, once the program has ended.
 TEST_F(Form5Test, AFailedTestMailIsToldInABox)
 {
     const QString sendrel = QDir(folder.path()).filePath(QStringLiteral("Sendrel"));
@@ -142,7 +147,7 @@ TEST_F(Form5Test, AFailedTestMailIsToldInABox)
     Form5 &w = open<Form5>();
     QTest::mouseClick(w.Picture3, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !boxes.prompts().isEmpty(); }));
-    EXPECT_EQ(boxes.prompts(), QStringList{row(276) + "\nno route to smtp.example.org"});
+    EXPECT_EQ(boxes.prompts(), QStringList{row(325) + "\nno route to smtp.example.org"});
 }
 
 // Linux hands one argument of at most 128 KiB to a program: a mail whose
@@ -164,7 +169,7 @@ TEST_F(Form5Test, AMailTooLongForTheMailProgramIsRefused)
     EXPECT_TRUE(korva::forms().isLoaded(Form5::Number));
 
     // Within the limit less the longest server link, it is saved.
-    const QString link = Form5::ServerLink(QStringLiteral("255.255.255.255"), 32767);
+    const QString link = Form5::ServerLink(QStringLiteral("http://255.255.255.255:32767/index.htm"));
     const QString fitting = QString(AlertCommandLine::MaxArgumentBytes - link.size()
                                         - Form5::MailCommandLine(w.Text1->Text(), {}, {}, {}, w.Text4->Text(),
                                                                  language::EventTypeName[4], {}, "F").toUtf8().size(),
@@ -263,4 +268,94 @@ TEST_F(Form5Test, ASmallWindowGivesNoControlANegativeSize)
     EXPECT_TRUE(korva::ErrorList::instance().lines().isEmpty())
         << korva::ErrorList::instance().lines().join("|").toStdString();
     EXPECT_GE(w.MSFlexGrid1->Width(), 0);
+}
+
+namespace {
+
+// Puts a script in the program folder in place of a stub.
+void replaceProgram(const eventtest::ProgramFolderFixture &folder, const QString &name, const QByteArray &body)
+{
+    QFile script(QDir(folder.path()).filePath(name));
+    script.remove();
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n" + body);
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+}
+
+} // namespace
+
+// A test whose program takes its time (a slow mail server): a second click
+// while it runs, also after the window was closed and opened again, starts
+// nothing and is told; the outcome comes once, in a box that names the
+// test, and then the next test starts. The same in both alert windows.
+TEST_F(Form5Test, OneTestAtATimePerWindow)
+{
+    const struct {
+        const char *program;
+        std::function<AlertWindow &()> open;
+        int sent;
+    } windows[] = {
+        {"Sendrel", [this]() -> AlertWindow & { return open<Form5>(); }, 327},
+        {"TXTSEND", [this]() -> AlertWindow & { return open<Form9>(); }, 328},
+    };
+    const QDir dir(folder.path());
+    const QString release = dir.filePath(QStringLiteral("release"));
+    for (const auto &window : windows) {
+        SCOPED_TRACE(window.program);
+        QFile::remove(release);
+        boxes.clear();
+        const QString runs = dir.filePath(QLatin1String(window.program) + QStringLiteral(".runs"));
+        replaceProgram(folder, QLatin1String(window.program),
+                       "echo run >> \"$0.runs\"\nwhile [ ! -e \"$(dirname \"$0\")/release\" ]; do sleep 0.05; done\n");
+        const auto runCount = [&] {
+            QFile file(runs);
+            return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+        };
+        QTest::mouseClick(window.open().Picture3, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return runCount() == 1; }));
+        QTest::mouseClick(window.open().Picture3, Qt::LeftButton);
+        window.open().Unload();
+        QTest::mouseClick(window.open().Picture3, Qt::LeftButton);
+        EXPECT_EQ(boxes.prompts(), QStringList({row(329), row(329)}));
+
+        QFile(release).open(QIODevice::WriteOnly);
+        ASSERT_TRUE(waitFor([&] { return boxes.prompts().size() == 3; }));
+        EXPECT_EQ(boxes.prompts().last(), row(window.sent));
+        EXPECT_EQ(runCount(), 1);
+        QTest::mouseClick(window.open().Picture3, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return boxes.prompts().size() == 4; }));
+        EXPECT_EQ(boxes.prompts().last(), row(window.sent));
+        EXPECT_EQ(runCount(), 2);
+    }
+}
+
+// A failed test's reason from outside, long and with a terminal sequence,
+// a right-to-left override and a zero-width space in it: the box shows it
+// printable, as standard error does, shortened with "…", and the box on a
+// desktop keeps it whole within its width.
+TEST_F(Form5Test, AFailedTestsLongReasonIsShortenedAndPrintable)
+{
+    replaceProgram(folder, QStringLiteral("Sendrel"),
+                   "printf 'bad\\033[31mRED \\342\\200\\256evil\\342\\200\\213 ' >&2\n"
+                   "printf '%600s\\n' '' | tr ' ' y >&2\nexit 1\n");
+    QTest::mouseClick(open<Form5>().Picture3, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !boxes.prompts().isEmpty(); }));
+    const QString prompt = boxes.prompts().constFirst();
+    ASSERT_TRUE(prompt.startsWith(row(325) + "\n")) << prompt.toStdString();
+    QString reason = prompt.mid(row(325).size() + 1);
+    reason.remove(QChar(0x200b));   // where the box may break a long run
+    EXPECT_TRUE(reason.startsWith("bad\\x1b[31mRED \\u202eevil\\u200b yyy")) << reason.toStdString();
+    EXPECT_TRUE(reason.endsWith(QChar(0x2026))) << reason.toStdString();
+    EXPECT_LE(reason.size(), 200);
+
+    const auto box = korva::messageBox(prompt, korva::vbOKOnly | korva::vbExclamation, QStringLiteral("Korva"));
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get(), GenerousWaitMs));
+    const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    const QRect needed =
+        label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 100000), Qt::TextWordWrap, label->text());
+    EXPECT_LE(needed.width(), label->width()) << "the reason is cut in the box";
+    EXPECT_LE(box->width(), box->screen()->availableGeometry().width());
 }

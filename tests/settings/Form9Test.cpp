@@ -137,8 +137,9 @@ TEST_F(Form9Test, TestSmsReadsBackFieldForField)
 }
 
 // The real TXTSEND with no gateway in its txtsend.ini: its test run, which
-// ends by itself where nobody watches, fails, and the box says so with
-// TXTSEND's own reason, as the mail window says a failed test mail.
+// ends by itself where nobody watches, fails, and the box that names the
+// test says so with TXTSEND's own reason: in the chosen language where
+// TXTSEND has its texts (its status line), else as it wrote it.
 TEST_F(Form9Test, AFailedTestSmsIsToldInABox)
 {
     folder.removeProgram(QStringLiteral("TXTSEND"));
@@ -146,11 +147,25 @@ TEST_F(Form9Test, AFailedTestSmsIsToldInABox)
                             QDir(folder.path()).filePath(QStringLiteral("TXTSEND"))));
     const EnvVar home("KORVA_HOME", folder.path().toUtf8());   // TXTSEND's folder, for its txtsend.ini
     QFile(QDir(folder.path()).filePath(QStringLiteral("txtsend.ini"))).open(QIODevice::WriteOnly);
-    Form9 &w = open<Form9>();
-    QTest::mouseClick(w.Picture3, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return !boxes.prompts().isEmpty(); }));
-    EXPECT_EQ(boxes.prompts(),
-              QStringList{row(276) + "\nTXTSEND: gateway 1: failed: no address or port set in txtsend.ini"});
+    const struct {
+        bool texts;
+        qint16 language;
+        QString reason;
+    } cases[] = {
+        {false, 0, "TXTSEND: gateway 1: failed: no address or port set in txtsend.ini"},
+        {true, 2, "cn186-cn286"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        if (c.texts)
+            smstest::writeLangData(folder.path());
+        DataCenter::settings().LanguageIndex = c.language;
+        boxes.clear();
+        Form9 &w = open<Form9>();
+        QTest::mouseClick(w.Picture3, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return !boxes.prompts().isEmpty(); }));
+        EXPECT_EQ(boxes.prompts(), QStringList{row(326) + "\n" + c.reason});
+    }
 }
 
 TEST_F(Form9Test, OnlyWhatTheLineCannotCarryIsRefused)
@@ -184,8 +199,10 @@ TEST_F(Form9Test, OnlyWhatTheLineCannotCarryIsRefused)
     EXPECT_EQ(folder.launches(1), (QList<Launched>{{"TXTSEND",
                                                     {"[1][office acct&1][pa+ss?x=%#][+886900000000][Send Test OK]"
                                                      "[31 41][T][0]"}}}));
+    ASSERT_TRUE(waitFor([&] { return !boxes.prompts().isEmpty(); }));
+    EXPECT_EQ(boxes.prompts(), QStringList{row(328)});   // the test went through
     QTest::mouseClick(w.Command2, Qt::LeftButton);
-    EXPECT_TRUE(boxes.prompts().isEmpty());
+    EXPECT_EQ(boxes.prompts().size(), 1);
     EXPECT_EQ(configLines().value(34 - 1), "pa+ss?x=%#");
 }
 

@@ -8,6 +8,7 @@
 // box does not offer within its box.
 
 #include "SettingsTestSupport.h"
+#include "WaitFor.h"
 
 #include "core/DataCenterReadings.h"
 #include "core/Settings.h"
@@ -116,6 +117,37 @@ protected:
         }
     }
 
+    // The test mail's boxes, their text whole: a second test refused while
+    // the first runs, then the first failing with a long reason.
+    void renderTestBoxes(Form5 &mail, const QString &tag)
+    {
+        korva::MsgBoxRecorder boxes;
+        const QString sendrel = program.path(QStringLiteral("Sendrel"));
+        QFile::remove(sendrel + QStringLiteral(".release"));
+        program.writeFile(QStringLiteral("Sendrel"), "#!/bin/sh\nwhile [ ! -e \"$0.release\" ]; do sleep 0.05; done\n"
+                                                     "printf 'sendmail: %s\\n' \"$(printf '%300s' '' | tr ' ' y)\" >&2\nexit 1\n");
+        QFile::setPermissions(sendrel, QFile::ReadOwner | QFile::ExeOwner);
+        mail.Picture3->onClick();
+        mail.Picture3->onClick();
+        program.writeFile(QStringLiteral("Sendrel.release"), QByteArray());
+        ASSERT_TRUE(waitFor([&] { return boxes.entries().size() == 2; })) << tag.toStdString();
+        EXPECT_EQ(boxes.entries()[0].prompt, language::LangText[329]);
+        EXPECT_TRUE(boxes.entries()[1].prompt.startsWith(language::LangText[325] + QStringLiteral("\nsendmail: yyy")));
+        for (int i = 0; i < 2; ++i) {
+            const korva::MsgBoxRecorder::Entry &entry = boxes.entries()[i];
+            const std::unique_ptr<QMessageBox> box = korva::messageBox(entry.prompt, entry.buttons, entry.title);
+            box->show();
+            QApplication::processEvents();
+            const auto *text = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_NE(text, nullptr);
+            const QRect needed = text->fontMetrics().boundingRect(QRect(0, 0, text->width(), 100000),
+                                                                  Qt::TextWordWrap, entry.prompt);
+            EXPECT_LE(needed.width(), text->width()) << tag.toStdString() << " box " << i;
+            EXPECT_LE(needed.height(), text->height()) << tag.toStdString() << " box " << i;
+            EXPECT_TRUE(box->grab().save(Screenshots + QStringLiteral("/form5-test-box%1-").arg(i) + tag + ".png"));
+        }
+    }
+
     // Loads a language's texts, then renders the windows.
     void render(qint16 language, const QString &tag)
     {
@@ -167,6 +199,7 @@ protected:
         Form9 &sms = korva::form<Form9>();
         renderAlertWindow(sms, "/form9-" + tag + ".png");
         EXPECT_EQ(sms.Label1(0)->Caption(), language::LangText[179]);
+        renderTestBoxes(mail, tag);
 
         Form16 &about = korva::form<Form16>();
         settingstest::showAndActivate(about);

@@ -130,16 +130,22 @@ TEST_F(TxtsendProgramTest, ClosingTheWindowEndsTheRun)
     EXPECT_EQ(program.sender()->socketState(), QAbstractSocket::UnconnectedState);
 }
 
-TEST_F(TxtsendProgramTest, AlertRunHasNoWindowNoTextsAndEndsByItself)
+// An alert run shows no window; its status line, in the language of its
+// line, goes to standard output, where Korva reads what to show.
+TEST_F(TxtsendProgramTest, AlertRunHasNoWindowAndEndsByItself)
 {
     FakeGateway gateway;
     gateway.script({{"-1"}});
     TxtsendProgram program(options(false), false);
+    ::testing::internal::CaptureStdout();
     start(program, gateway.port());
     EXPECT_EQ(program.window(), nullptr);
-    ASSERT_TRUE(waitFor([&] { return !endings.isEmpty(); }));
+    const bool ended = waitFor([&] { return !endings.isEmpty(); });
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(ended);
     EXPECT_EQ(endings, QList<int>{txtsend::ExitAnswered});
-    EXPECT_EQ(program.sender()->status(), QString());  // ReplyText(1) stays empty without texts
+    EXPECT_EQ(program.sender()->status(), "tw191");  // ReplyText(1)
+    EXPECT_EQ(output, "tw191\n");
     EXPECT_EQ(program.sender()->outcome().detail, "gateway 0: answered -1 (ReplyText 1)");
 }
 
