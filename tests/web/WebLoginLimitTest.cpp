@@ -85,7 +85,6 @@ TEST(LoginThrottle, AnswersOfFailuresComeNoFasterThanTheDelaysAllow)
 {
     korva::ErrorList::instance().clear();
     LoginThrottle t;
-    const QString key = QStringLiteral("K1");
     struct Step {
         qint64 at;          // arrival of the failed attempt
         qint64 answerAt;    // when its answer may go
@@ -95,16 +94,16 @@ TEST(LoginThrottle, AnswersOfFailuresComeNoFasterThanTheDelaysAllow)
     const Step serial[] = {{0, 0}, {1, 1}, {2, 2}, {3, 253}, {253, 753}, {753, 1753}, {1753, 2753}, {2753, 3753}};
     int n = 0;
     for (const Step &s : serial)
-        EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(++n)}, key, s.at), s.answerAt) << "failure " << n;
+        EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(++n)}, s.at), s.answerAt) << "failure " << n;
     // All at once from many connections: still one answer a second.
-    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(++n)}, key, 3000), 4753);
-    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(++n)}, key, 3000), 5753);
+    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(++n)}, 3000), 4753);
+    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(++n)}, 3000), 5753);
     // Two hashes in one request are two failures.
-    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(++n), wrongHash(++n)}, key, 3000), 7753);
-    // A hash tried before under this key is no new failure: answered at once.
-    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(1)}, key, 3000), 3000);
+    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(++n), wrongHash(++n)}, 3000), 7753);
+    // A hash tried before is no new failure: answered at once.
+    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(1)}, 3000), 3000);
     // Another address is not slowed.
-    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.2"), {wrongHash(1)}, key, 3000), 3000);
+    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.2"), {wrongHash(1)}, 3000), 3000);
     EXPECT_EQ(errorLines().size(), 1);
     EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web passwords (login or control) from 10.0.0.1: 4 failed in a row"))) << errorLines().first().toStdString();
 
@@ -112,21 +111,23 @@ TEST(LoginThrottle, AnswersOfFailuresComeNoFasterThanTheDelaysAllow)
     t.succeeded(QStringLiteral("10.0.0.1"));
     EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web passwords (login or control) from 10.0.0.1: the run of 12 failed attempts has ended (a login from it held)")))
         << errorLines().first().toStdString();
-    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(100)}, key, 9000), 9000);
+    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(100)}, 9000), 9000);
 
     // A run also ends after a quiet time; one that never was slowed is not said.
     for (int i = 0; i < LoginThrottle::FreeFailures + 1; ++i)
-        t.failed(QStringLiteral("10.0.0.3"), {wrongHash(200 + i)}, key, 10'000);
+        t.failed(QStringLiteral("10.0.0.3"), {wrongHash(200 + i)}, 10'000);
     t.sweep(10'000 + LoginThrottle::QuietMs - 1);
     EXPECT_EQ(errorLines().size(), 3) << "the quiet runs of 10.0.0.1 and 10.0.0.2 were never slowed";
     t.sweep(10'000 + LoginThrottle::QuietMs);
     EXPECT_EQ(errorLines().size(), 4);
     EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web passwords (login or control) from 10.0.0.3: the run of 4 failed attempts has ended (none failed for 60 s)")))
         << errorLines().first().toStdString();
-    // A new login key makes a hash tried before a new guess.
+    // A hash tried before is no new guess under a later login key either (a
+    // page left open across logins counts once); a new hash is.
     for (int i = 0; i < LoginThrottle::FreeFailures; ++i)
-        t.failed(QStringLiteral("10.0.0.4"), {wrongHash(300 + i)}, key, 20'000);
-    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.4"), {wrongHash(300)}, QStringLiteral("K2"), 20'000), 20'250);
+        t.failed(QStringLiteral("10.0.0.4"), {wrongHash(300 + i)}, 20'000);
+    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.4"), {wrongHash(300)}, 20'000), 20'000);
+    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.4"), {wrongHash(303)}, 20'000), 20'250);
 }
 
 TEST(LoginThrottle, ManyGuessingAddressesAreSaidInAFewLines)
@@ -135,7 +136,7 @@ TEST(LoginThrottle, ManyGuessingAddressesAreSaidInAFewLines)
     LoginThrottle t;
     const QStringList four{wrongHash(1), wrongHash(2), wrongHash(3), wrongHash(4)};
     const auto guess = [&](int address, qint64 at) {
-        t.failed(QStringLiteral("10.1.%1.%2").arg(address / 256).arg(address % 256), four, QStringLiteral("K1"), at);
+        t.failed(QStringLiteral("10.1.%1.%2").arg(address / 256).arg(address % 256), four, at);
     };
     const auto saidLast = [] { return errorLines().first().toStdString(); };
     constexpr qint64 Start = 100'000;
