@@ -71,6 +71,10 @@ protected:
         ASSERT_TRUE(waitFor([&] { return server().answersWaiting() == Form8::MaxWaiting; }));
     }
     bool isLoginPage(const Reply &r) const { return r.bytes.contains("id=\"key\""); }
+    // What the login page answers when it stands in for a request that was
+    // not looked at, and for one looked at.
+    static constexpr const char *TooManyAttempts = "data-answer=\"too-many-attempts\"";
+    static constexpr const char *LookedAt = "data-answer=\"\"";
     // The sweep after the clock moved on by ms.
     void sweepAfter(qint64 ms)
     {
@@ -211,8 +215,11 @@ TEST_F(WebLoginLimitTest, AnAddressWithItsShareOfAnswersWaitingIsNotLookedAt)
         waiting.push_back(attempt(wrongHash(10 + n), QStringLiteral("127.0.0.2")));
     ASSERT_TRUE(waitFor([&] { return server().answersWaiting() == Form8::MaxWaitingPerAddress; }));
 
-    // The right hash is not even looked at now: the login page at once.
-    EXPECT_TRUE(isLoginPage(get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + right, QStringLiteral("127.0.0.2"))));
+    // The right hash is not even looked at now: the login page at once,
+    // saying so.
+    const Reply notLookedAt = get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + right, QStringLiteral("127.0.0.2"));
+    EXPECT_TRUE(isLoginPage(notLookedAt));
+    EXPECT_TRUE(notLookedAt.bytes.contains(TooManyAttempts));
     EXPECT_TRUE(WebSever::LastLoginIP.isEmpty());
 
     // Once the waiting answers have gone, it logs in and ends the run.
@@ -284,6 +291,44 @@ TEST_F(WebLoginLimitTest, WrongControlPasswordsAreSlowedAsWrongLogins)
     EXPECT_TRUE(waitFor([&] { return next->answered(); }));
     EXPECT_TRUE(next->answer.contains("data-answer=\"wrong-password\""));
     EXPECT_FALSE(DataCenter::SysShutdownLeft().has_value());
+}
+
+// While all the room for waiting answers is taken, an address with a few
+// failures is not looked at: its right password and its session's command
+// get the login page saying there were too many attempts, never the page of
+// a wrong password.
+TEST_F(WebLoginLimitTest, WhatIsNotLookedAtIsNeverAnsweredAsWrong)
+{
+    const QString user = QStringLiteral("127.0.0.30");
+    for (int n = 1; n <= LoginThrottle::FreeFailures; ++n) {
+        const Reply mistyped = get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + wrongHash(100 + n), user);
+        EXPECT_TRUE(isLoginPage(mistyped) && mistyped.bytes.contains(LookedAt)) << "mistyped " << n;
+    }
+    const QString owner = QStringLiteral("127.0.0.31");
+    const QString session = logIn(owner);
+    for (int n = 1; n <= 2; ++n)
+        EXPECT_TRUE(post(QStringLiteral("/controlmain.htm"), "T1=M+" + wrongHash(200 + n).toUtf8(), session, owner)
+                        .bytes.contains("data-answer=\"wrong-password\""));
+    std::vector<std::unique_ptr<Attempt>> waiting;
+    fillTheRoom(waiting);
+
+    for (int n = 1; n <= 5; ++n) {
+        const Reply right = get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + WebLogin::LoginHash(WebSever::SessionKey), user);
+        EXPECT_TRUE(isLoginPage(right) && right.bytes.contains(TooManyAttempts)) << "try " << n;
+        EXPECT_FALSE(right.bytes.contains(LookedAt)) << "try " << n;
+    }
+    EXPECT_EQ(WebSever::LastLoginIP, owner);
+    const Reply command = post(QStringLiteral("/controlmain.htm"), "T1=M+" + wrongHash(203).toUtf8(), session, owner);
+    EXPECT_TRUE(isLoginPage(command) && command.bytes.contains(TooManyAttempts));
+    EXPECT_EQ(server().answersWaiting(), Form8::MaxWaiting);
+
+    // Once the room is free again, the right password logs in.
+    sweepAfter(10'000);
+    EXPECT_TRUE(waitFor([&] { return std::all_of(waiting.begin(), waiting.end(), [](const auto &a) { return a->answered(); }); }));
+    waiting.clear();
+    EXPECT_TRUE(waitFor([&] { return server().connectionCount() == 0; }));
+    EXPECT_TRUE(get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + WebLogin::LoginHash(WebSever::SessionKey), user)
+                    .bytes.contains("id=\"readings\""));
 }
 
 TEST_F(WebLoginLimitTest, AnAddressOutsideAnyRunLogsInWhileAllWaitingRoomIsTaken)
