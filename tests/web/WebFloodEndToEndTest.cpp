@@ -389,6 +389,38 @@ TEST(WebFlood, ARightPasswordWhileManyGuessIsNeverAnsweredAsWrong)
     EXPECT_EQ(tooMany + loggedIn, 5);
 }
 
+// A logged-in client guessing the control password: 240 made-up hashes
+// and the right one run together before the page's key are one wrong
+// password, not a right one; the right hash in its place holds.
+TEST(WebFlood, ManyControlHashesInOnePostAreOneWrongPassword)
+{
+    ServiceMonitor m;
+    QByteArray why;
+    ASSERT_TRUE(m.start(&why)) << why.toStdString();
+    const QString cookie = logIn(m.port);
+    ASSERT_FALSE(cookie.isEmpty());
+    const auto command = [&](const QByteArray &text) {
+        static const QRegularExpression key(QStringLiteral("id=\"control-key\" value=\"([A-Za-z0-9]{31})\""));
+        const QString page = QString::fromUtf8(exchange(
+            m.port, "GET /controlmain.htm HTTP/1.1\r\nCookie: " + cookie.toUtf8() + "\r\n\r\n", QStringLiteral("127.0.0.1")));
+        const QByteArray pageKey = key.match(page).captured(1).toLatin1();
+        const QByteArray hash = MD5BAS::MD5Hex(MD5BAS::MD5Hex(BrowserControlPassword) + QString::fromLatin1(pageKey)).toLatin1();
+        const QByteArray body = "T1=" + QByteArray(text).replace("%H", hash).replace("%K", pageKey);
+        const QByteArray answer = exchange(m.port,
+                                           "POST /controlmain.htm HTTP/1.1\r\nCookie: " + cookie.toUtf8() + "\r\nContent-Length: "
+                                               + QByteArray::number(body.size()) + "\r\n\r\n" + body,
+                                           QStringLiteral("127.0.0.1"));
+        return QRegularExpression(QStringLiteral("data-answer=\"([a-z-]*)\"")).match(QString::fromUtf8(answer)).captured(1);
+    };
+    QByteArray candidates;
+    for (int n = 0; n < 240; ++n)
+        candidates += madeUpHash();
+    EXPECT_EQ(command("M" + candidates + "%H+%K"), QStringLiteral("wrong-password"));
+    EXPECT_EQ(command("M+" + candidates + "%H+%K"), QStringLiteral("wrong-password"));
+    EXPECT_EQ(command("M+%H+%K"), QStringLiteral("pc-shutdown"));
+    EXPECT_EQ(command("C"), QStringLiteral("cancelled"));
+}
+
 TEST(WebFlood, ARequestWhoseClientEndedItsSendingIsAnswered)
 {
     ServiceMonitor m;
