@@ -4,10 +4,10 @@
 // (WebLogin::check), or a command whose control password was wrong; a
 // hash the address tried before in its run is no new failure, whatever
 // login key it was tried under (a hash made for an earlier key is no guess
-// at the password under the current one: a tab left open across logins or
-// a restart counts once). The
-// first FreeFailures of a run are answered at once. After them each failure
-// puts its answer a delay after the address's answer before it, the delay
+// at the password under the current one: a page left open across logins
+// or a restart counts once). The first FreeFailures of a run are answered
+// at once. After them each failure puts its answer a delay after the
+// address's answer before it, the delay
 // doubling from FirstDelayMs up to MaxDelayMs: one address gets at most
 // about one such answer a second however many connections it opens, and no
 // other address waits for it. A run ends with a login from the address or

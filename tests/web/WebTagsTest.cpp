@@ -141,7 +141,7 @@ TEST_F(WebTagsTest, TheStatusPageShowsNoReadingWhileTheUpsIsNotConnected)
     r.Frequency = 50.1f;
     r.BatteryVolt = 2.3f;
     r.UPSTemp = 35.5f;
-    r.UPSCompany = QStringLiteral("Acme");
+    r.UPSCompany = QStringLiteral("Firm");
     r.UPSModel = QStringLiteral("M1");
     r.UPSVersion = QStringLiteral("V2");
     DataCenter::settings().Celsius = true;
@@ -163,7 +163,7 @@ TEST_F(WebTagsTest, TheStatusPageShowsNoReadingWhileTheUpsIsNotConnected)
         {"mode", "On-line mode, normal"}, {"mains", "Mains normal"},   {"input-voltage", "229.5 V"},
         {"output-voltage", "230.1 V"},   {"load", "45 %"},             {"frequency", "50.1 Hz"},
         {"temperature", "35.5 C"},        {"rated-voltage", "230 V"},   {"rated-current", "3 A"},
-        {"rated-frequency", "50 Hz"},     {"company", "Acme"},          {"model", "M1"},
+        {"rated-frequency", "50 Hz"},     {"company", "Firm"},          {"model", "M1"},
         {"version", "V2"},
     };
     const QString linked = shown();
