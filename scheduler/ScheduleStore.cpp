@@ -13,6 +13,9 @@ namespace {
 
 const QString SelectRows = QStringLiteral("Select *  From [schedule] Where ");
 
+// The last year a stored date can have (DbDate.h).
+constexpr int LastYear = 9999;
+
 // The table that keeps the largest row number schedule ever held.
 const QString NumberMark = QStringLiteral("schedulenumber");
 
@@ -260,12 +263,13 @@ bool ScheduleStore::monthRows(qint16 year, qint16 month, QList<ScheduleRow> &row
         rows.clear();
         return fail(error, QStringLiteral("no month %1").arg(month));
     }
-    const QString upper = month < 12 ? number(year) + u'/' + number(month + 1) + QStringLiteral("/01#")
-                                     : number(year + 1) + QStringLiteral("/01/01#");
-    return readRows(SelectRows + QStringLiteral(" [date] >= #") + number(year) + u'/' + number(month)
-                        + QStringLiteral("/01#") + QStringLiteral(" AND ") + QStringLiteral(" [date] < #") + upper
-                        + RepeatingCodes,
-                    rows, error);
+    QString source = SelectRows + QStringLiteral(" [date] >= #") + number(year) + u'/' + number(month) + QStringLiteral("/01#");
+    // December of the last year a date can have runs to the end of time.
+    if (month < 12)
+        source += QStringLiteral(" AND  [date] < #") + number(year) + u'/' + number(month + 1) + QStringLiteral("/01#");
+    else if (year < LastYear)
+        source += QStringLiteral(" AND  [date] < #") + number(year + 1) + QStringLiteral("/01/01#");
+    return readRows(source + RepeatingCodes, rows, error);
 }
 
 bool ScheduleStore::dayRows(qint16 year, qint16 month, qint16 day, QList<ScheduleRow> &rows, QString *error)

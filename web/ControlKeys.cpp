@@ -6,8 +6,11 @@
 #include "web/WebLogin.h"
 #include "web/WebSever.h"
 
-#include <QStringList>
+#include <QList>
+#include <QStringView>
+#include <algorithm>
 #include <deque>
+#include <optional>
 
 namespace ControlKeys {
 
@@ -26,22 +29,29 @@ std::deque<Key> &keys()
     return remembered;
 }
 
-// The words of `text` that have a key's form: 31 letters and digits
-// between characters that are neither.
-QStringList keysNamedIn(const QString &text)
+// A word that has a key's form: 31 letters and digits.
+bool isKey(QStringView word)
 {
     constexpr qsizetype KeyLength = 31;
-    const auto isKeyCharacter = [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); };
-    QStringList named;
-    for (qsizetype i = 0; i < text.size();) {
-        qsizetype end = i;
-        while (end < text.size() && isKeyCharacter(text[end]))
-            ++end;
-        if (end - i == KeyLength)
-            named << text.mid(i, KeyLength);
-        i = end + 1;
-    }
-    return named;
+    return word.size() == KeyLength
+           && std::all_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); });
+}
+
+// The hash and the key named in their places at the end of the field.
+struct Named {
+    QStringView hash;
+    std::optional<QStringView> key;
+};
+
+Named namedIn(const QString &text)
+{
+    QStringView field(text);
+    if (const qsizetype amp = field.indexOf(u'&'); amp >= 0)
+        field = field.first(amp);
+    const QList<QStringView> words = field.split(u'+');
+    if (words.size() >= 2 && isKey(words.last()))
+        return {words[words.size() - 2], words.last()};
+    return {words.last(), std::nullopt};
 }
 
 QString innerHash()
@@ -77,25 +87,25 @@ Proof take(const QString &text)
     const QString inner = innerHash();
     if (inner.isEmpty())
         return Proof::NoPassword;
-    const QStringList named = keysNamedIn(text);
+    const Named named = namedIn(text);
     bool namesOne = false;   // the text names a key remembered
     std::deque<Key> &all = keys();
     const qint64 now = korva::Clock::tickCount();
     for (std::size_t age = 0; age < all.size(); ++age) {
         Key &k = all[all.size() - 1 - age];
-        if (!named.isEmpty() && !named.contains(k.key))
+        if (named.key && *named.key != k.key)
             continue;
         namesOne = true;
-        if (!text.contains(MD5BAS::MD5Hex(inner + k.key)))
+        if (named.hash != MD5BAS::MD5Hex(inner + k.key))
             continue;
         if (k.used || age >= std::size_t(ValidKeys) || now - k.issuedAt > LifeMs)
             return Proof::Stale;
         k.used = true;
         return Proof::Valid;
     }
-    // Only keys it names could have been proven: a hash with another key
+    // Only the key it names could have been proven: a hash with another key
     // is no guess at the password.
-    return named.isEmpty() || namesOne ? Proof::Wrong : Proof::Stale;
+    return !named.key || namesOne ? Proof::Wrong : Proof::Stale;
 }
 
 void clear()

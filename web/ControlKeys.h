@@ -36,9 +36,12 @@ enum class Proof {
     Wrong,       // no hash of a key served lately: a wrong password, or none
     NoPassword,  // the settings hold no usable control password
 };
-// Looks for the hash of a remembered key anywhere in `text`: of the keys
-// the text names (a word of 31 letters and digits) when it names any,
-// else of every key remembered.
+// The proof a post carries at the end of `text` (up to its first "&",
+// the end of its form field): the control hash as the last "+"-separated
+// word, or the word before the last when the last is a key (31 letters and
+// digits), the key of the page that made it. One hash per post, compared
+// whole with the hash of the key it names, or of every key remembered when
+// it names none: any other word in that place is a wrong password.
 Proof take(const QString &text);
 
 // Forgets every key (the server's start).

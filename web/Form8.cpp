@@ -51,6 +51,11 @@ namespace {
 
 const QString Get = QStringLiteral("GET");
 
+// The answer (tag GETANSWER) of the login page that stands in for a request
+// not looked at for a login or a session: too many attempts from its
+// address wait, or would have to.
+const QString NotLookedAt = QStringLiteral("too-many-attempts");
+
 // "hh:mm:ss" & "form8 WINSOCKET" & index & "出現" & number & "錯誤".
 void addSocketErrorLine(int index, int number)
 {
@@ -336,7 +341,7 @@ bool Form8::mayTryLogin(const QString &address, const QStringList &hashes) const
     // were it wrong: then its answer never needs to wait, and no guess is
     // answered faster than its slowing allows. A fresh address still logs in.
     return waiting < MaxWaitingPerAddress
-           && (int(m_waiting.size()) < m_waitingCount || !m_logins.wouldSlow(address, hashes, WebSever::SessionKey));
+           && (int(m_waiting.size()) < m_waitingCount || !m_logins.wouldSlow(address, hashes));
 }
 
 bool Form8::isExamined(const HttpRequest::Request &request) const
@@ -354,16 +359,22 @@ QByteArray Form8::reply(Connection &c, const HttpRequest::Request &received)
 {
     HttpRequest::Request request = received;
     WebLogin::Check login;
-    if (mayTryLogin(c.address, WebLogin::hashesIn(request.text)))
+    const bool lookedAt = mayTryLogin(c.address, WebLogin::hashesIn(request.text));
+    if (lookedAt)
         login = WebLogin::check(request.text, c.address);
     if (login.loggedIn)
         m_logins.succeeded(c.address);
     else if (!login.wrongHashes.isEmpty())
-        c.dueAt = m_logins.failed(c.address, login.wrongHashes, WebSever::SessionKey, korva::Clock::tickCount());
+        c.dueAt = m_logins.failed(c.address, login.wrongHashes, korva::Clock::tickCount());
+    // The login page that stands in for a request not looked at says so: a
+    // right password is not answered as a wrong one.
+    QString answered;
     if (isExamined(request) && !login.passesGate) {
         request.method = Get;
         request.path = QStringLiteral("/login.htm");
         request.body.clear();
+        if (!lookedAt)
+            answered = NotLookedAt;
     }
     if (!request.path)
         return HttpAnswer::badRequest();
@@ -390,8 +401,7 @@ QByteArray Form8::reply(Connection &c, const HttpRequest::Request &received)
     // A wrong control password is a guess like a wrong login: it is slowed
     // the same way, per address.
     if (command == CommandAnswer::WrongPassword)
-        c.dueAt = std::max(c.dueAt, m_logins.failed(c.address, {request.body}, WebSever::SessionKey,
-                                                    korva::Clock::tickCount()));
+        c.dueAt = std::max(c.dueAt, m_logins.failed(c.address, {request.body}, korva::Clock::tickCount()));
 
     const std::optional<QString> file = WebPath::servedFile(c.RequestPath, WebSever::DefaultPage);
     if (!file)
@@ -401,7 +411,7 @@ QByteArray Form8::reply(Connection &c, const HttpRequest::Request &received)
     QString page;
     if (HttpAnswer::isPage(c.RequestPath)) {
         page = QString::fromUtf8(bytes);
-        WebSever::ApplyTemplateTags(page, answerCode(command));
+        WebSever::ApplyTemplateTags(page, answered.isEmpty() ? answerCode(command) : answered);
     }
     return HttpAnswer::compose(headers, c.RequestPath, bytes, page);
 }

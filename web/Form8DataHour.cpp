@@ -25,8 +25,7 @@ const std::array<QColor, HourSeconds::Quantities> SeriesColours{
     QColor(0, 0, 255), QColor(0, 255, 0), QColor(255, 0, 0), QColor(0, 0, 0), QColor(0, 255, 255), QColor(255, 0, 255),
 };
 
-// The posted hour of a day table; no table for a date that names no day or
-// an hour outside 0-23.
+// The posted hour of a day table; no table for an hour outside 0-23.
 struct PostedHour {
     int hour = 0;
     std::optional<QString> table;
@@ -36,9 +35,8 @@ PostedHour postedHour(const PostedText::Day &posted, QStringView hourText)
 {
     PostedHour h;
     h.hour = PostedText::number(hourText, "the hour");
-    const QDate date(posted.year, posted.month, posted.day);
-    if (date.isValid() && posted.year >= 100 && h.hour <= 23)
-        h.table = date.toString(QStringLiteral("yyyyMMdd"));
+    if (h.hour <= 23)
+        h.table = QDate(posted.year, posted.month, posted.day).toString(QStringLiteral("yyyyMMdd"));
     return h;
 }
 

@@ -157,18 +157,16 @@ void Form8::QueryEventDay(const QString &text)
     QString lines = page + crlf + crlf;
     int listed = 0;
     const QDate day(posted->year, posted->month, posted->day);
-    if (day.isValid() && posted->year >= 100) {
-        const std::unique_ptr<korva::Recordset> rows = events(day, day.addDays(1), types);
-        for (int row = 0; row < rows->recordCount(); ++row) {
-            korva::DbDate::Parts w{};
-            int type = 0;
-            if (!readEvent(*rows, row, w, type))
-                continue;
-            lines += QString::asprintf("<tr><td>%04d/%02d/%02d %02d:%02d:%02d</td><td>", w.year, w.month, w.day, w.hour,
-                                       w.minute, w.second)
-                     + DataCenter::EventTypeName(type).toHtmlEscaped() + QStringLiteral("</td></tr>") + crlf;
-            ++listed;
-        }
+    const std::unique_ptr<korva::Recordset> rows = events(day, day.addDays(1), types);
+    for (int row = 0; row < rows->recordCount(); ++row) {
+        korva::DbDate::Parts w{};
+        int type = 0;
+        if (!readEvent(*rows, row, w, type))
+            continue;
+        lines += QString::asprintf("<tr><td>%04d/%02d/%02d %02d:%02d:%02d</td><td>", w.year, w.month, w.day, w.hour,
+                                   w.minute, w.second)
+                 + DataCenter::EventTypeName(type).toHtmlEscaped() + QStringLiteral("</td></tr>") + crlf;
+        ++listed;
     }
     if (listed == 0)
         lines += noDataCell() + crlf;

@@ -65,8 +65,9 @@ QString dayRows(const schedule::ScheduleDay &list)
     return rows;
 }
 
-// Makes the change the day page posted (`text`, the post after "T2="):
-// the answer, and why when it is refused or fails.
+// Makes the change the day page posted (`text`, the post after "T2=",
+// its field K the control password's proof): the answer, and why when it
+// is refused or fails.
 CommandAnswer makeChange(schedule::ScheduleStore &store, const SchedulePost::Change &change, const QString &text,
                          QString &why)
 {
@@ -76,7 +77,7 @@ CommandAnswer makeChange(schedule::ScheduleStore &store, const SchedulePost::Cha
     case SchedulePost::Change::Refused::Restart: why = change.refusal; return CommandAnswer::BadRestart;
     }
     if (change.shutsDown) {
-        switch (ControlKeys::take(text)) {
+        switch (ControlKeys::take(PostedText::laterField(text, u"K"))) {
         case ControlKeys::Proof::Valid: break;
         case ControlKeys::Proof::Stale:
             why = QStringLiteral("the page's key was used before or ran out");
@@ -140,11 +141,9 @@ void Form8::MakeScheduleShowPage(qint16 year, qint16 month)
 
 void Form8::MakeeventPage(const QString &text)
 {
-    const std::optional<PostedText::Day> d = PostedText::day(text);
-    if (!d)
-        return;
-    reloadmon(qint16(d->year), qint16(d->month));
-    MakeEventPage1(qint16(d->year), qint16(d->month), qint16(d->day));
+    const PostedText::Day d = PostedText::day(text);
+    reloadmon(qint16(d.year), qint16(d.month));
+    MakeEventPage1(qint16(d.year), qint16(d.month), qint16(d.day));
 }
 
 void Form8::MakeTodayEventPage()

@@ -12,15 +12,11 @@ qint64 LoginThrottle::delayOf(int failure)
     return std::min(MaxDelayMs, FirstDelayMs << std::min(slowed - 1, 8));
 }
 
-qint64 LoginThrottle::failed(const QString &address, const QStringList &hashes, const QString &key, qint64 now)
+qint64 LoginThrottle::failed(const QString &address, const QStringList &hashes, qint64 now)
 {
     if (!m_runs.contains(address))
         makeRoom(now);
     Run &run = m_runs[address];
-    if (run.key != key) {
-        run.key = key;
-        run.tried.clear();
-    }
     qint64 answer = std::max(now, run.lastAnswer);
     bool slowed = false;
     for (const QString &hash : hashes) {
@@ -49,14 +45,13 @@ void LoginThrottle::succeeded(const QString &address)
         end(address, QStringLiteral("a login from it held"));
 }
 
-bool LoginThrottle::wouldSlow(const QString &address, const QStringList &hashes, const QString &key) const
+bool LoginThrottle::wouldSlow(const QString &address, const QStringList &hashes) const
 {
     const auto it = m_runs.constFind(address);
     if (it == m_runs.cend())
         return hashes.size() > FreeFailures;
-    const qsizetype fresh = it->key != key ? hashes.size()
-                                           : std::count_if(hashes.cbegin(), hashes.cend(),
-                                                           [&](const QString &h) { return !it->tried.contains(h); });
+    const qsizetype fresh =
+        std::count_if(hashes.cbegin(), hashes.cend(), [&](const QString &h) { return !it->tried.contains(h); });
     return fresh > 0 && it->failures + fresh > FreeFailures;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // Failed web logins and control passwords, slowed per address. A failure
 // is a hash a request tried that neither logged in nor is the session's own
-// (WebLogin::check), or a command whose control password was wrong; the
-// same hash tried again under the same login key is no new failure. The
-// first FreeFailures of a run are answered at once. After them each failure
-// puts its answer a delay after the address's answer before it, the delay
+// (WebLogin::check), or a command whose control password was wrong; a
+// hash the address tried before in its run is no new failure, whatever
+// login key it was tried under (a hash made for an earlier key is no guess
+// at the password under the current one: a page left open across logins
+// or a restart counts once). The first FreeFailures of a run are answered
+// at once. After them each failure puts its answer a delay after the
+// address's answer before it, the delay
 // doubling from FirstDelayMs up to MaxDelayMs: one address gets at most
 // about one such answer a second however many connections it opens, and no
 // other address waits for it. A run ends with a login from the address or
@@ -34,14 +37,13 @@ public:
     static constexpr int NamedRuns = 5;
     static constexpr qint64 SummaryMs = 10'000;
 
-    // A request from `address` tried `hashes` under the login key `key`
-    // and none held. The tick its answer may go out at: `now` while the
-    // run's failures are few.
-    qint64 failed(const QString &address, const QStringList &hashes, const QString &key, qint64 now);
+    // A request from `address` tried `hashes` and none held. The tick its
+    // answer may go out at: `now` while the run's failures are few.
+    qint64 failed(const QString &address, const QStringList &hashes, qint64 now);
     // A login from the address ends its run.
     void succeeded(const QString &address);
-    // Were all `hashes` to fail under `key`, some would be slowed.
-    bool wouldSlow(const QString &address, const QStringList &hashes, const QString &key) const;
+    // Were all `hashes` to fail, some would be slowed.
+    bool wouldSlow(const QString &address, const QStringList &hashes) const;
     // Ends the runs that had no failure for QuietMs, and says the runs
     // counted but not named once their SummaryMs is over.
     void sweep(qint64 now);
@@ -51,8 +53,7 @@ private:
         int failures = 0;
         qint64 lastFailure = 0;
         qint64 lastAnswer = 0;   // the tick the run's latest slowed answer goes out
-        QString key;
-        QStringList tried;       // hashes counted under `key`, oldest first
+        QStringList tried;       // hashes counted, oldest first
         bool named = false;      // its start was said with the address
     };
     static qint64 delayOf(int failure);

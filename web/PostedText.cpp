@@ -15,14 +15,16 @@ QStringView field(QStringView text)
     return amp < 0 ? text : text.first(amp);
 }
 
+// Year and month 0 stand for today; any other month is one of the
+// calendar's.
 void checkMonth(int year, int month)
 {
     if (year == 0 && month == 0)
         return;
     if (year < 100 || year > 9999)
         throw Refused("the year is outside 100-9999");
-    if (month < 0 || month > 12)
-        throw Refused("the month is outside 0-12");
+    if (month < 1 || month > 12)
+        throw Refused("the month is outside 1-12");
 }
 
 void checkDay(const Day &d)
@@ -30,6 +32,8 @@ void checkDay(const Day &d)
     checkMonth(d.year, d.month);
     if (d.day < 1 || d.day > 31)
         throw Refused("the day is outside 1-31");
+    if (!(d.year == 0 && d.month == 0) && !QDate(d.year, d.month, d.day).isValid())
+        throw Refused("the date names no day of the calendar");
 }
 
 qsizetype firstSlash(const QString &text)
@@ -37,6 +41,15 @@ qsizetype firstSlash(const QString &text)
     const qsizetype p = text.indexOf(Slash);
     if (p < 0)
         throw Refused("no \"%2F\" in the posted date");
+    return p;
+}
+
+// The position of the "%2F" before the day; refused without one.
+qsizetype secondSlash(const QString &text, qsizetype first)
+{
+    const qsizetype p = text.indexOf(Slash, first + 3);
+    if (p < 0)
+        throw Refused("no day in the posted date");
     return p;
 }
 
@@ -55,21 +68,13 @@ int number(QStringView text, const char *what)
     return value;
 }
 
-Day date(QStringView year, QStringView month, QStringView day)
+Day existingDate(QStringView year, QStringView month, QStringView day)
 {
     Day d;
     d.year = number(year, "the year");
     d.month = number(month, "the month");
     d.day = number(day, "the day");
     checkDay(d);
-    return d;
-}
-
-Day existingDate(QStringView year, QStringView month, QStringView day)
-{
-    const Day d = date(year, month, day);
-    if (!(d.year == 0 && d.month == 0) && !QDate(d.year, d.month, d.day).isValid())
-        throw Refused("the date names no day of the calendar");
     return d;
 }
 
@@ -81,12 +86,10 @@ Month month(const QString &text)
     return m;
 }
 
-std::optional<Day> day(const QString &text)
+Day day(const QString &text)
 {
     const qsizetype p1 = firstSlash(text);
-    const qsizetype p2 = text.indexOf(Slash, p1 + 3);
-    if (p2 < 0)
-        return std::nullopt;
+    const qsizetype p2 = secondSlash(text, p1);
     return existingDate(QStringView(text).first(p1), QStringView(text).mid(p1 + 3, p2 - p1 - 3),
                         field(QStringView(text).mid(p2 + 3)));
 }
@@ -94,13 +97,16 @@ std::optional<Day> day(const QString &text)
 std::optional<Day> dayAnd(const QString &text)
 {
     const qsizetype p1 = firstSlash(text);
-    const qsizetype p2 = text.indexOf(Slash, p1 + 3);
-    const qsizetype p3 = p2 < 0 ? -1 : text.indexOf(u'+', p2 + 3);
-    if (p3 < 0)
+    const qsizetype p2 = secondSlash(text, p1);
+    const QStringView after = field(QStringView(text).mid(p2 + 3));
+    const qsizetype plus = after.indexOf(u'+');
+    Day d = existingDate(QStringView(text).first(p1), QStringView(text).mid(p1 + 3, p2 - p1 - 3),
+                         plus < 0 ? after : after.first(plus));
+    if (d.year == 0)
+        throw Refused("the date names no day of the calendar");
+    if (plus < 0)
         return std::nullopt;
-    Day d = date(QStringView(text).first(p1), QStringView(text).mid(p1 + 3, p2 - p1 - 3),
-                 QStringView(text).mid(p2 + 3, p3 - p2 - 3));
-    d.rest = field(QStringView(text).mid(p3 + 1)).toString();
+    d.rest = after.mid(plus + 1).toString();
     return d;
 }
 
@@ -118,6 +124,16 @@ std::optional<QStringList> tenFields(const QString &text)
         from = end + 1;
     }
     return fields;
+}
+
+QString laterField(const QString &text, QStringView name)
+{
+    const QList<QStringView> fields = QStringView(text).split(u'&');
+    for (qsizetype i = 1; i < fields.size(); ++i) {
+        if (fields[i].startsWith(name) && fields[i].mid(name.size()).startsWith(u'='))
+            return fields[i].mid(name.size() + 1).toString();
+    }
+    return {};
 }
 
 } // namespace PostedText

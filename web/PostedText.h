@@ -3,11 +3,13 @@
 // "y%2Fm%2Fd" ("/" as the form sends it) with what follows, a month
 // "y%2Fm", and the ten fields of the schedule day page. Numbers are whole
 // decimal numbers, digits only. A text that is none of these throws
-// PostedText::Refused, which the request answers with 400; so do a year
-// outside 100-9999 (0 only together with month 0, which stands for today),
-// a month outside 0-12 and a day outside 1-31. Where a text ends before
-// one of its later separators, the readers give nothing: the page stays as
-// it was.
+// PostedText::Refused, which the request answers with 400; so does a date
+// the calendar does not have: a year outside 100-9999, a month outside
+// 1-12, a day its month does not have, or a date without its day. Year and
+// month 0 together stand for today on the month pages and the schedule day
+// page, and for no date on the others. Where a text ends before a later
+// separator (the hour or mask after a whole date, a field of the schedule
+// day page), the readers give nothing: the page stays as it was.
 
 #include <QString>
 #include <QStringList>
@@ -37,23 +39,25 @@ struct Day {
     QString rest;
 };
 
-// Year, month and day given as three numbers (the ranges above).
-Day date(QStringView year, QStringView month, QStringView day);
-// The same, naming a day the calendar has (no 31 February, no month 0):
-// year and month 0 still stand for today.
+// Year, month and day given as three numbers, a day the calendar has (or
+// year and month 0, today).
 Day existingDate(QStringView year, QStringView month, QStringView day);
 
 // "y%2Fm", the month ending at the text's end or "&".
 Month month(const QString &text);
-// "y%2Fm%2Fd", a day the calendar has, ending at the text's end or "&".
-// Nothing without the second "%2F".
-std::optional<Day> day(const QString &text);
-// "y%2Fm%2Fd+rest": nothing without the second "%2F" or the "+".
+// "y%2Fm%2Fd", a day the calendar has (or today's), ending at the text's
+// end or "&".
+Day day(const QString &text);
+// "y%2Fm%2Fd+rest", a day the calendar has; nothing without the "+".
 std::optional<Day> dayAnd(const QString &text);
 
 // The fields of the schedule day page's post: fields 1 to 9 each end at
 // the next "+", field 10 at the next "&". Throws Refused for a text without
 // any "+"; nothing when a later separator is missing.
 std::optional<QStringList> tenFields(const QString &text);
+
+// The value of the form field `name` among those that follow the first
+// "&" of `text`, up to its own "&"; empty when there is none.
+QString laterField(const QString &text, QStringView name);
 
 } // namespace PostedText

@@ -183,6 +183,12 @@ const QHash<QString, TagValue> &tagTable()
         t.insert(QStringLiteral("GetLoadOutR"), fixed([] { return commentEnd(GetHasLoad()); }));
         t.insert(QStringLiteral("GetTempOutL"), fixed([] { return commentStart(GetHasTemperature()); }));
         t.insert(QStringLiteral("GetTempOutR"), fixed([] { return commentEnd(GetHasTemperature()); }));
+        // What the UPS reported, and its stand-in while the UPS is not
+        // connected (its readings and state are no longer known then).
+        t.insert(QStringLiteral("GetLinkOutL"), fixed([] { return commentStart(GetLinkOK()); }));
+        t.insert(QStringLiteral("GetLinkOutR"), fixed([] { return commentEnd(GetLinkOK()); }));
+        t.insert(QStringLiteral("GetNoLinkOutL"), fixed([] { return commentStart(!GetLinkOK()); }));
+        t.insert(QStringLiteral("GetNoLinkOutR"), fixed([] { return commentEnd(!GetLinkOK()); }));
         // A computer or UPS shutdown counting down, and its time left.
         t.insert(QStringLiteral("GetSysDownOutL"), fixed([] { return commentStart(SysShutdownLeft().has_value()); }));
         t.insert(QStringLiteral("GetSysDownOutR"), fixed([] { return commentEnd(SysShutdownLeft().has_value()); }));

@@ -36,6 +36,21 @@ void recordLogin(const QString &ip)
     ErrorLine::addText(QStringLiteral("HTTPLOG: the web login of %1 was not recorded: %2").arg(ip, error));
 }
 
+// The hashes of the sessions a login ended, newest last.
+QStringList &endedSessions()
+{
+    static QStringList hashes;
+    return hashes;
+}
+
+void endSession(const QString &hash)
+{
+    QStringList &ended = endedSessions();
+    ended << hash;
+    if (ended.size() > RememberedSessions)
+        ended.removeFirst();
+}
+
 } // namespace
 
 bool isUsablePassword(const QString &password)
@@ -89,6 +104,7 @@ Check check(const QString &T, const QString &peerIP)
     const QString login = LoginHash(WebSever::SessionKey);
     const QString session = LoginHash(WebSever::PrevSessionKey);
     if (!login.isEmpty() && hashes.contains(login)) {
+        endSession(session);
         WebSever::LastLoginIP = peerIP;
         WebSever::PrevSessionKey = WebSever::SessionKey;
         WebSever::SessionKey = WebSever::MakeRandomKey();
@@ -101,12 +117,19 @@ Check check(const QString &T, const QString &peerIP)
     result.passesGate = !WebSever::LastLoginIP.isEmpty() && peerIP == WebSever::LastLoginIP && !session.isEmpty()
                         && hashes.contains(session);
     // The session's own requests guess nothing: their other hashes are the
-    // control password's.
+    // control password's. Nor does a page of a session that has ended.
     if (!result.passesGate) {
         hashes.removeAll(session);
+        for (const QString &ended : endedSessions())
+            hashes.removeAll(ended);
         result.wrongHashes = hashes;
     }
     return result;
+}
+
+void forgetEndedSessions()
+{
+    endedSessions().clear();
 }
 
 void reportUnusablePasswords()

@@ -31,17 +31,27 @@ QStringList hashesIn(const QString &T);
 struct Check {
     bool loggedIn = false;      // T held the hash of SessionKey
     bool passesGate = false;    // the peer owns the session and T holds its hash
-    // The hashes T tried that are neither of these: failed guesses. None
-    // for a request of the session (its other hashes are control hashes).
+    // The hashes T tried that are neither of these nor the hash of a
+    // session this run ended (a page left open: a stale session, answered
+    // with the login page): failed guesses. None for a request of the
+    // session (its other hashes are control hashes).
     QStringList wrongHashes;
 };
 
+// The sessions ended this run that are remembered, newest first; a hash of
+// an older one is a guess like any other.
+inline constexpr int RememberedSessions = 64;
+
 // The login check, then the session gate, on the whole request text T from
 // the peer's address. A T holding the hash of SessionKey logs the peer in
-// (address, keys, message line, HTTPLOG row). The gate lets a request pass
-// when the peer is the one that logged in last and T holds the hash of the
-// key it logged in with.
+// (address, keys, message line, HTTPLOG row) and ends the session before
+// it. The gate lets a request pass when the peer is the one that logged in
+// last and T holds the hash of the key it logged in with.
 Check check(const QString &T, const QString &peerIP);
+
+// Forgets the sessions ended (the server's start: a hash from before it is
+// one this run never served).
+void forgetEndedSessions();
 
 // The start's error line when the server refuses logins or commands for
 // want of a usable password; nothing when both are usable.

@@ -43,6 +43,7 @@ void StartWebServer()
     PrevSessionKey = MakeRandomKey();
     SessionKey = MakeRandomKey();
     LastLoginIP.clear();
+    WebLogin::forgetEndedSessions();
     ControlKeys::clear();
     const int port = DataCenter::settings().WebPort;
     const QString now = korva::generalDateText(korva::Clock::now());

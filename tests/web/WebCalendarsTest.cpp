@@ -128,8 +128,6 @@ TEST_F(WebCalendarsTest, EventDayPage)
         {"2024%2F5%2F7+8", "2024|5|7<table>\r\n\r\n<tr><td>2024/05/07 23:59:59</td><td>Connection lost</td></tr>\r\n"},
         {"2024%2F05%2F07+0", "2024|5|7<table>\r\n\r\n<td>No data</td>\r\n"},
         {"2024%2F04%2F30+4095", "2024|4|30<table>\r\n\r\n<tr><td>2024/04/30 23:59:59</td><td>Battery low</td></tr>\r\n"},
-        {"2024%2F02%2F30+4095", "2024|2|30<table>\r\n\r\n<td>No data</td>\r\n"},
-        {"2024%2F05+4095", nullptr},
         {"2024%2F05%2F07", nullptr},
     };
     QString previous;
@@ -184,11 +182,6 @@ TEST_F(WebCalendarsTest, ScheduleMonthAndDayPages)
     EXPECT_EQ(page(QStringLiteral("scheduleevent.htm")),
               QStringLiteral("2024|5|17|<tr><td>4</td><td>08:00</td><td>Skip #1</td><td>Once</td><td></td>"
                              "<td><input type='button' value='Once' onclick = 'delEvent(\"DA4\");' ></td></tr>\r\n\r\n"));
-    // Without a second "%2F" the page stays as it was.
-    const QString before = page(QStringLiteral("scheduleevent.htm"));
-    EXPECT_TRUE(isOk(postT1(QStringLiteral("/scheduleevent.htm"), QStringLiteral("2024%2F5"))));
-    EXPECT_EQ(page(QStringLiteral("scheduleevent.htm")), before);
-
     // The day page of a GET is today's, its month loaded first (an event
     // month page in between shares nothing with it).
     get(QStringLiteral("/eventselect.htm"), cookie);
@@ -290,6 +283,30 @@ TEST_F(WebCalendarsTest, ADeleteFromAStalePageNeverHitsAnotherRow)
     EXPECT_TRUE(page(QStringLiteral("scheduleevent.htm")).contains(QLatin1String("delEvent(\"DA7\")")));
 }
 
+// The last month a date can have is a month like the others: what is
+// added there is shown, and can be deleted.
+TEST_F(WebCalendarsTest, DecemberOfTheLastYearIsShownAndManaged)
+{
+    for (int n = 1; n <= 2; ++n) {
+        const Reply added = postT2(QStringLiteral("9999+12+31+8+0+T+N+0+0+0"));
+        ASSERT_TRUE(isOk(added)) << "add " << n;
+        EXPECT_TRUE(added.bytes.contains("data-answer=\"added\"")) << "add " << n;
+        EXPECT_TRUE(added.bytes.contains("<span id=\"year\">9999</span> / <span id=\"month\">12</span> / <span id=\"day\">31</span>"));
+        EXPECT_TRUE(added.bytes.contains("delEvent(\"DA" + QByteArray::number(n) + "\")")) << "add " << n;
+    }
+    EXPECT_EQ(scheduleRows(), (QStringList{"1|9999-12-31 00:00:00|08:00|T|Null|", "2|9999-12-31 00:00:00|08:00|T|Null|"}));
+    ASSERT_TRUE(isOk(postT1(QStringLiteral("/scheduleshow.htm"), QStringLiteral("9999%2F12"))));
+    EXPECT_TRUE(page(QStringLiteral("scheduleshow.htm"))
+                    .contains(QLatin1String("<td onclick = 'postdata(31);'>31<br><img border=0 src=QTest.jpg")));
+    ASSERT_TRUE(isOk(postT1(QStringLiteral("/eventselect.htm"), QStringLiteral("9999%2F12"))));
+
+    const Reply deleted = postT2(QStringLiteral("9999+12+31+0+0+DA1+N+0+0+0"));
+    ASSERT_TRUE(isOk(deleted));
+    EXPECT_TRUE(deleted.bytes.contains("data-answer=\"deleted\""));
+    EXPECT_EQ(scheduleRows(), QStringList{"2|9999-12-31 00:00:00|08:00|T|Null|"});
+    EXPECT_TRUE(korva::ErrorList::instance().lines().isEmpty()) << korva::ErrorList::instance().lines().join(u'\n').toStdString();
+}
+
 TEST_F(WebCalendarsTest, AnAddFromTheBrowserRunsToday)
 {
     sql(QStringLiteral("INSERT INTO schedule VALUES (7, '2024-05-01 00:00:00', '08:00', 'T', 'Day', '')"));
@@ -365,11 +382,30 @@ TEST_F(WebCalendarsTest, PostedTextsThatAreNoMonthOrDayAreRefused)
         {"/scheduleevent.htm", "T1=2026%2F12%2F32"}, {"/scheduleevent.htm", "T1=2025%2F02%2F29"},
         {"/scheduleevent.htm", "T1=2026%2F04%2F31"}, {"/scheduleevent.htm", "T2=2026+2+31+8+0+T+N+0+0+0&K="},
         {"/scheduleevent.htm", "T2=2026+0+10+8+0+T+N+0+0+0&K="},
+        // Every other page that takes a date: a day or month the calendar
+        // does not have, or a date without its day.
+        {"/scheduleevent.htm", "T1=2026%2F1"},       {"/scheduleevent.htm", "T1=2026%2F1&x=%2F5"},
+        {"/eventdata.htm", "T1=2026%2F02%2F31+255"}, {"/eventdata.htm", "T1=2026%2F00%2F10+255"},
+        {"/eventdata.htm", "T1=2024%2F02%2F30+4095"}, {"/eventdata.htm", "T1=0%2F0%2F7+4095"},
+        {"/eventdata.htm", "T1=2024%2F05+4095"},     {"/eventdata.htm", "T1=2026%2F02%2F31"},
+        {"/eventselect.htm", "T1=2026%2F00"},        {"/eventselect.htm", "T1=2026%2F0"},
+        {"/scheduleshow.htm", "T1=2026%2F00"},       {"/scheduleshow.htm", "T1=0%2F3"},
     };
+    // Make each page once: a refused post leaves it as it was.
+    postT1(QStringLiteral("/eventdata.htm"), QStringLiteral("2024%2F5%2F7+4095"));
+    postT1(QStringLiteral("/eventselect.htm"), QStringLiteral("2024%2F5"));
+    postT1(QStringLiteral("/scheduleshow.htm"), QStringLiteral("2024%2F5"));
+    postT1(QStringLiteral("/scheduleevent.htm"), QStringLiteral("2024%2F5%2F7"));
+    const QStringList written{"eventdata.htm", "eventselect.htm", "scheduleshow.htm", "scheduleevent.htm"};
+    QStringList before;
+    for (const QString &name : written)
+        before << page(name);
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.path) + " " + c.body);
         EXPECT_TRUE(isBadRequest(post(QLatin1String(c.path), c.body, cookie)));
     }
+    for (qsizetype i = 0; i < written.size(); ++i)
+        EXPECT_EQ(page(written[i]), before[i]) << written[i].toStdString();
     // The days at the ends of months are shown.
     for (const char *day : {"T1=2024%2F02%2F29", "T1=2026%2F04%2F30", "T1=2026%2F12%2F31"}) {
         const Reply r = post(QStringLiteral("/scheduleevent.htm"), day, cookie);

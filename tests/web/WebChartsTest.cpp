@@ -235,8 +235,6 @@ TEST_F(WebChartsTest, DataHourPage)
         {"2024%2F05%2F07+0", 3600, "00:00:00", "00:59:59"},
         {"2024%2F05%2F08+13", -1, "", ""},   // a day without its table
         {"2024%2F05%2F07+24", -1, "", ""},
-        {"2024%2F02%2F30+13", -1, "", ""},
-        {"2024%2F05+13", -2, "", ""},        // no second "%2F"
         {"2024%2F05%2F07", -2, "", ""},      // no "+"
     };
     QString previous;
@@ -325,9 +323,9 @@ TEST_F(WebChartsTest, DataChartOfTheChosenCurves)
     // Hour 23 ends at the day's end; the showpic1 page shows the same chart.
     EXPECT_TRUE(postT1(QStringLiteral("/showpic1.htm"), QStringLiteral("2024%2F05%2F07+23+1"))
                     .bytes.contains("<span id=\"start\">23:00:00</span> - <span id=\"end\">24:00:00</span>"));
-    // A day without a table, an hour past 23 or a date that is no day: the
-    // no-data picture, and the window shown before stays.
-    for (const char *posted : {"2024%2F05%2F08+13+7", "2024%2F05%2F07+24+7", "2024%2F02%2F30+13+7"}) {
+    // A day without a table or an hour past 23: the no-data picture, and
+    // the window shown before stays.
+    for (const char *posted : {"2024%2F05%2F08+13+7", "2024%2F05%2F07+24+7"}) {
         const Reply reply = postT1(QStringLiteral("/showpic.htm"), QLatin1String(posted));
         EXPECT_TRUE(reply.bytes.contains("<span id=\"start\">23:00:00</span>")) << posted;
         EXPECT_EQ(picture(QStringLiteral("chart.bmp")).size(), QSize(117, 37)) << posted;
@@ -345,6 +343,11 @@ TEST_F(WebChartsTest, PostedTextsThatAreNoDateAreRefused)
         "2024-05-07+13",              // no "%2F"
         "2024%2F13%2F07+13",          // month 13
         "2024%2F05%2F32+13",          // day 32
+        "2024%2F02%2F30+13",          // days the calendar does not have
+        "2026%2F02%2F31+13",
+        "2026%2F00%2F10+13",
+        "0%2F0%2F10+13",
+        "2024%2F05+13",               // no day
         "99%2F05%2F07+13",            // year 99
         "2024%2F05%2F07+1x",          // an hour that is no number
         "2024%2F05%2F07'%20OR%201+13", // SQL in the day

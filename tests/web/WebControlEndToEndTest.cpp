@@ -410,3 +410,35 @@ TEST(WebControlProcess, ACancelWithoutALinkGoesOutWhenTheLinkReturns)
     EXPECT_TRUE(errors.contains("the cancel C is sent when the link returns")) << errors.toStdString();
     EXPECT_TRUE(errors.contains("the cancel C reached the UPS after the link returned")) << errors.toStdString();
 }
+
+// With the UPS silent, the status page shows "Not connected" and what the
+// UPS reported before as not known (in the page's language): no mode, mains
+// state or reading of the time before the link was lost.
+TEST(WebControlProcess, TheStatusPageKnowsNoReadingWhileTheUpsIsSilent)
+{
+    constexpr int Language = 2;
+    Monitor m;
+    QByteArray why;
+    ASSERT_TRUE(m.startLoggedIn(Language, &why)) << why.toStdString();
+    WebClient &web = *m.web;
+    const QString notKnown = pageText("not_known", Language);
+    ASSERT_FALSE(notKnown.isEmpty());
+    // The texts of a status page's cells, comments left out.
+    const auto cells = [&] {
+        static const QRegularExpression comment(QStringLiteral("<!--.*?-->"), QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression cell(QStringLiteral("id=\"(mode|mains|input-voltage|battery|rated-voltage|model)\">(.*?)</td>"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+        QStringList texts;
+        const QString page = web.get(QStringLiteral("/index.htm")).remove(comment);
+        for (QRegularExpressionMatchIterator it = cell.globalMatch(page); it.hasNext();)
+            texts << it.next().captured(2).remove(tag).trimmed();
+        return texts;
+    };
+    ASSERT_TRUE(waitFor([&] { return cells().size() == 6 && !cells().contains(notKnown) && !cells().contains(QStringLiteral("0 V")); }))
+        << cells().join(u'|').toStdString();
+
+    m.control("silent on");
+    ASSERT_TRUE(waitFor([&] { return m.count(4) == 1; })) << "no link loss";
+    EXPECT_EQ(cells(), QStringList(6, notKnown));
+}

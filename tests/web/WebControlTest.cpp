@@ -269,6 +269,59 @@ TEST_F(WebControlTest, APageFromBeforeARestartIsStaleNeverAGuess)
     EXPECT_EQ(shutdown(cookie, now, now), QStringLiteral("pc-shutdown"));
 }
 
+// A post proves the control password with one hash, in its place: the
+// last word of its field, or the word before the page's key. Anything else
+// there, a run of candidate hashes among them, is a wrong password.
+TEST_F(WebControlTest, AControlHashIsOneWordInItsPlaceComparedWhole)
+{
+    DataCenter::UPSReadings.LinkOK = DataCenter::True;
+    DataCenter::UPSReadings.OutputVolt = 0;
+    QString madeUp;
+    for (int n = 1; n <= 240; ++n)
+        madeUp += MD5BAS::MD5Hex(QString::number(n));
+    struct Case {
+        const char *path;
+        const char *body;   // %H the hash with the page's key %K; %W 240 made-up hashes
+        const char *answer;
+    };
+    const Case cases[] = {
+        {"/controlmain.htm", "T1=M+%H+%K", "pc-shutdown"},                 // as the page posts it
+        {"/controlmain.htm", "T1=M+%H", "pc-shutdown"},
+        {"/controlmain.htm", "T1=M+%H+%K&x=1", "pc-shutdown"},
+        {"/controlmain.htm", "T1=M%W%H+%K", "wrong-password"},             // candidates run together
+        {"/controlmain.htm", "T1=M+%W%H+%K", "wrong-password"},
+        {"/controlmain.htm", "T1=M+%H%H+%K", "wrong-password"},
+        {"/controlmain.htm", "T1=M+%H+%W+%K", "wrong-password"},           // the right one before its place
+        {"/controlmain.htm", "T1=M+%H+0123456789abcdef0123456789abcdef", "wrong-password"},
+        {"/controlmain.htm", "T1=M+x%H+%K", "wrong-password"},
+        {"/controlmain.htm", "T1=M+%H0+%K", "wrong-password"},
+        {"/controlmain.htm", "T1=M+%K", "wrong-password"},
+        {"/scheduleevent.htm", "T2=2024+5+7+13+27+S+N+0+0+0&K=%H+%K", "added"},
+        {"/scheduleevent.htm", "T2=2024+5+7+13+27+S+N+0+0+0&K=%H", "added"},
+        {"/scheduleevent.htm", "T2=2024+5+7+13+27+S+N+0+0+0&K=%W%H+%K", "wrong-password"},
+        {"/scheduleevent.htm", "T2=2024+5+7+13+27+S+N+0+0+0&K=%H%H+%K", "wrong-password"},
+        {"/scheduleevent.htm", "T2=2024+5+7+13+27+S+N+0+0+%H&K=", "wrong-password"},   // outside K
+        {"/scheduleevent.htm", "T2=2024+5+7+13+27+S+N+0+0+0&K=+%K&x=%H", "wrong-password"},
+    };
+    static const QRegularExpression keyOf(QStringLiteral("id=\"control-key\" value=\"([A-Za-z0-9]{31})\""));
+    static const QRegularExpression answerOf(QStringLiteral("data-answer=\"([a-z-]*)\""));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.body);
+        // A login ends the run of wrong passwords: no answer waits.
+        const QString cookie = logIn();
+        const QString key = keyOf.match(QString::fromUtf8(get(QLatin1String(c.path), cookie).bytes)).captured(1);
+        ASSERT_EQ(key.size(), 31);
+        const QString body = QString::fromLatin1(c.body)
+                                 .replace(QLatin1String("%W"), madeUp)
+                                 .replace(QLatin1String("%H"), ControlKeys::hash(key))
+                                 .replace(QLatin1String("%K"), key);
+        const Reply r = post(QLatin1String(c.path), body.toUtf8(), cookie);
+        EXPECT_EQ(answerOf.match(QString::fromUtf8(r.bytes)).captured(1), QLatin1String(c.answer));
+        EXPECT_EQ(korva::forms().isLoaded(Form10::Number), QByteArray(c.answer) == "pc-shutdown");
+        korva::forms().unload(Form10::Number);
+    }
+}
+
 TEST_F(WebControlTest, AShutdownSentShowsAsPendingUntilItIsCancelled)
 {
     const QString cookie = logIn();

@@ -126,12 +126,12 @@ Reply WebFixture::get(const QString &path, const QString &cookie, const QString 
     return exchange(port, {request + "\r\n"}, from);
 }
 
-Reply WebFixture::post(const QString &path, const QByteArray &body, const QString &cookie)
+Reply WebFixture::post(const QString &path, const QByteArray &body, const QString &cookie, const QString &from)
 {
     const QByteArray head = "POST " + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + cookie.toUtf8()
                             + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: "
                             + QByteArray::number(body.size()) + "\r\n\r\n";
-    return exchange(port, {head + body});
+    return exchange(port, {head + body}, from);
 }
 
 QString WebFixture::logIn(const QString &from)

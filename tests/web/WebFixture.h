@@ -60,7 +60,8 @@ protected:
     // A GET of `path`, with the cookie when given.
     Reply get(const QString &path, const QString &cookie = QString(), const QString &from = QStringLiteral("127.0.0.1"));
     // A POST of `body` to `path` with the cookie.
-    Reply post(const QString &path, const QByteArray &body, const QString &cookie);
+    Reply post(const QString &path, const QByteArray &body, const QString &cookie,
+               const QString &from = QStringLiteral("127.0.0.1"));
     // Logs in from `from` with the current key; the cookie of the session.
     QString logIn(const QString &from = QStringLiteral("127.0.0.1"));
     QString webFile(const QString &name) const;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -69,17 +70,46 @@ bool answersLoginPage(int port, const QString &from = QStringLiteral("127.0.0.1"
     return exchange(port, "GET /login.htm HTTP/1.1\r\n\r\n", from).contains("id=\"key\"");
 }
 
-// A logged-in session's cookie from 127.0.0.1: the login page's key, then
-// the status page with the hash of the password and that key; empty when
-// either page did not come.
-QString logIn(int port)
+// The status page (or the login page standing in for it) with `cookie`.
+QByteArray statusPage(int port, const QString &cookie, const QString &from)
+{
+    return exchange(port, "GET /index.htm HTTP/1.1\r\nCookie: " + cookie.toUtf8() + "\r\n\r\n", from);
+}
+
+// The cookie of the right password and the key of the login page shown now.
+QString rightCookie(int port, const QString &from)
 {
     static const QRegularExpression key(QStringLiteral("id=\"key\" value=\"([A-Za-z0-9]{31})\""));
-    const QString loginKey = key.match(QString::fromUtf8(exchange(port, "GET /login.htm HTTP/1.1\r\n\r\n", QStringLiteral("127.0.0.1")))).captured(1);
-    const QString cookie = sessionCookie(loginKey);
-    const QByteArray status = exchange(port, "GET /index.htm HTTP/1.1\r\nCookie: " + cookie.toUtf8() + "\r\n\r\n", QStringLiteral("127.0.0.1"));
-    return !loginKey.isEmpty() && status.contains("id=\"readings\"") ? cookie : QString();
+    const QString loginKey = key.match(QString::fromUtf8(exchange(port, "GET /login.htm HTTP/1.1\r\n\r\n", from))).captured(1);
+    return loginKey.isEmpty() ? QString() : sessionCookie(loginKey);
 }
+
+// A logged-in session's cookie from `from`: the login page's key, then the
+// status page with the hash of the password and that key; empty when either
+// page did not come.
+QString logIn(int port, const QString &from = QStringLiteral("127.0.0.1"))
+{
+    const QString cookie = rightCookie(port, from);
+    return !cookie.isEmpty() && statusPage(port, cookie, from).contains("id=\"readings\"") ? cookie : QString();
+}
+
+// 32 random hex digits: a made-up hash.
+QByteArray madeUpHash()
+{
+    return QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0')
+           + QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0');
+}
+
+// A guessing request: four made-up hashes in its cookie.
+QByteArray fourGuesses()
+{
+    return "GET /index.htm HTTP/1.1\r\nCookie: kv=" + madeUpHash() + "; a=" + madeUpHash() + "; b=" + madeUpHash()
+           + "; c=" + madeUpHash() + "\r\n\r\n";
+}
+
+// What the login page answers when it stands in for a request.
+constexpr const char *TooManyAttempts = "data-answer=\"too-many-attempts\"";
+constexpr const char *LookedAt = "data-answer=\"\"";
 
 // Connections started all at once, connection i from the loopback address
 // from(i), each sending the bytes request(i) once it is connected and
@@ -252,17 +282,11 @@ TEST(WebFlood, ManyGuessingAddressesStayWithinTheHandlesAndAFewLines)
     ASSERT_TRUE(m.start(&why)) << why.toStdString();
     const qint64 pid = m.monitor.processId();
     const int idle = openFiles(pid);
-    const auto hash = [] {
-        return QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0')
-               + QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0');
-    };
     int peak = idle;
     {
         Flood guessing(
             m.port, Addresses, [](int i) { return "127.11." + QByteArray::number(i / 250) + '.' + QByteArray::number(i % 250 + 1); },
-            [&](int) {
-                return "GET /index.htm HTTP/1.1\r\nCookie: kv=" + hash() + "; a=" + hash() + "; b=" + hash() + "; c=" + hash() + "\r\n\r\n";
-            });
+            [](int) { return fourGuesses(); });
         ASSERT_EQ(guessing.started(), Addresses);
         peak = peakOpenFilesDuring(guessing, pid, peak);
         // A real client logs in meanwhile. Its connections queue behind the
@@ -276,6 +300,125 @@ TEST(WebFlood, ManyGuessingAddressesStayWithinTheHandlesAndAFewLines)
     const QList<QByteArray> said = m.monitor.readAllStandardError().split('\n');
     const auto passwordLines = std::count_if(said.cbegin(), said.cend(), [](const QByteArray &l) { return l.contains("web passwords"); });
     EXPECT_LE(passwordLines, 20);
+}
+
+// A status page left open at one address reloads itself while another
+// address logs in again and again: it gets the login page, its reloads are
+// no failed logins, and standard error never names it as guessing (a
+// guessing address beside it is named).
+TEST(WebFlood, AnOpenTabIsNotNamedAsAGuesser)
+{
+    ServiceMonitor m;
+    QByteArray why;
+    ASSERT_TRUE(m.start(&why)) << why.toStdString();
+    const QString tab = logIn(m.port, QStringLiteral("127.0.0.1"));
+    ASSERT_FALSE(tab.isEmpty());
+    for (int n = 1; n <= 5; ++n) {
+        ASSERT_FALSE(logIn(m.port, QStringLiteral("127.0.0.2")).isEmpty()) << "login " << n;
+        const QByteArray reload = statusPage(m.port, tab, QStringLiteral("127.0.0.1"));
+        EXPECT_TRUE(reload.contains("id=\"key\"") && reload.contains(LookedAt)) << "reload " << n;
+    }
+    // The tab's reloads counted nothing: three made-up hashes from its
+    // address are still the free ones.
+    for (int n = 1; n <= 3; ++n)
+        statusPage(m.port, QStringLiteral("kv=") + QString::fromLatin1(madeUpHash()), QStringLiteral("127.0.0.1"));
+    for (int n = 1; n <= 4; ++n)
+        statusPage(m.port, QStringLiteral("kv=") + QString::fromLatin1(madeUpHash()), QStringLiteral("127.0.0.3"));
+    QByteArray errors;
+    EXPECT_TRUE(waitFor([&] {
+        errors += m.monitor.readAllStandardError();
+        return errors.contains("web passwords (login or control) from 127.0.0.3: 4 failed in a row");
+    })) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("from 127.0.0.1")) << errors.toStdString();
+}
+
+// Sixty addresses guess, four hashes a request, round after round: while
+// all the answers that may wait are waiting, a user who mistyped three
+// times and then types the right password is not looked at, and is told
+// so; never answered as a wrong password.
+TEST(WebFlood, ARightPasswordWhileManyGuessIsNeverAnsweredAsWrong)
+{
+    constexpr int Guessers = 60;
+    ServiceMonitor m;
+    QByteArray why;
+    ASSERT_TRUE(m.start(&why)) << why.toStdString();
+    const QString user = QStringLiteral("127.0.0.1");
+    std::vector<std::unique_ptr<Flood>> rounds;   // open: their waiting answers hold the room
+    int probes = 0;
+    const auto guessUntilTheRoomIsFull = [&] {
+        // A fresh address's four guesses are not looked at only while the
+        // room is full.
+        return waitFor([&] {
+            rounds.push_back(std::make_unique<Flood>(
+                m.port, Guessers, [](int i) { return "127.12.0." + QByteArray::number(i + 1); }, [](int) { return fourGuesses(); }));
+            while (rounds.back()->goOn()) {
+            }
+            if (rounds.size() > 4)
+                rounds.erase(rounds.begin());
+            ++probes;
+            const QString probe = QStringLiteral("127.13.%1.%2").arg(probes / 250).arg(probes % 250 + 1);
+            return exchange(m.port, fourGuesses(), probe).contains(TooManyAttempts);
+        }, 3 * GenerousWaitMs);
+    };
+    const auto mistypeThrice = [&] {
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_TRUE(statusPage(m.port, QStringLiteral("kv=") + QString::fromLatin1(madeUpHash()), user).contains(LookedAt));
+    };
+
+    mistypeThrice();
+    int tooMany = 0;
+    int wrong = 0;
+    int loggedIn = 0;
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        ASSERT_TRUE(guessUntilTheRoomIsFull());
+        const QByteArray answer = statusPage(m.port, rightCookie(m.port, user), user);
+        if (answer.contains(TooManyAttempts)) {
+            ++tooMany;
+        } else if (answer.contains("id=\"readings\"")) {
+            // The room had a place just then: the login held. Another
+            // address's login ends the session, and the user mistypes again.
+            ++loggedIn;
+            ASSERT_FALSE(logIn(m.port, QStringLiteral("127.0.0.2")).isEmpty());
+            mistypeThrice();
+        } else {
+            ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(tooMany, 0) << loggedIn << " of 5 logged in";
+    EXPECT_EQ(tooMany + loggedIn, 5);
+}
+
+// A logged-in client guessing the control password: 240 made-up hashes
+// and the right one run together before the page's key are one wrong
+// password, not a right one; the right hash in its place holds.
+TEST(WebFlood, ManyControlHashesInOnePostAreOneWrongPassword)
+{
+    ServiceMonitor m;
+    QByteArray why;
+    ASSERT_TRUE(m.start(&why)) << why.toStdString();
+    const QString cookie = logIn(m.port);
+    ASSERT_FALSE(cookie.isEmpty());
+    const auto command = [&](const QByteArray &text) {
+        static const QRegularExpression key(QStringLiteral("id=\"control-key\" value=\"([A-Za-z0-9]{31})\""));
+        const QString page = QString::fromUtf8(exchange(
+            m.port, "GET /controlmain.htm HTTP/1.1\r\nCookie: " + cookie.toUtf8() + "\r\n\r\n", QStringLiteral("127.0.0.1")));
+        const QByteArray pageKey = key.match(page).captured(1).toLatin1();
+        const QByteArray hash = MD5BAS::MD5Hex(MD5BAS::MD5Hex(BrowserControlPassword) + QString::fromLatin1(pageKey)).toLatin1();
+        const QByteArray body = "T1=" + QByteArray(text).replace("%H", hash).replace("%K", pageKey);
+        const QByteArray answer = exchange(m.port,
+                                           "POST /controlmain.htm HTTP/1.1\r\nCookie: " + cookie.toUtf8() + "\r\nContent-Length: "
+                                               + QByteArray::number(body.size()) + "\r\n\r\n" + body,
+                                           QStringLiteral("127.0.0.1"));
+        return QRegularExpression(QStringLiteral("data-answer=\"([a-z-]*)\"")).match(QString::fromUtf8(answer)).captured(1);
+    };
+    QByteArray candidates;
+    for (int n = 0; n < 240; ++n)
+        candidates += madeUpHash();
+    EXPECT_EQ(command("M" + candidates + "%H+%K"), QStringLiteral("wrong-password"));
+    EXPECT_EQ(command("M+" + candidates + "%H+%K"), QStringLiteral("wrong-password"));
+    EXPECT_EQ(command("M+%H+%K"), QStringLiteral("pc-shutdown"));
+    EXPECT_EQ(command("C"), QStringLiteral("cancelled"));
 }
 
 TEST(WebFlood, ARequestWhoseClientEndedItsSendingIsAnswered)

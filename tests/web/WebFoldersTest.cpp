@@ -94,8 +94,9 @@ TEST(WebFolders, FilesTagsAndForms)
             EXPECT_TRUE(dir.entryList().contains(picture)) << "exact letter case: " << picture.toStdString();
         }
 
-        // The login page is served to anyone: only the key.
-        EXPECT_EQ(tagsOf(readPage(folder, QStringLiteral("login.htm"))), QStringList{QStringLiteral("GETKEY")});
+        // The login page is served to anyone: only the key, and what it
+        // answers (a request not looked at for a login).
+        EXPECT_EQ(tagsOf(readPage(folder, QStringLiteral("login.htm"))), (QStringList{"GETANSWER", "GETKEY"}));
 
         // The status page: the scale before the gauges, the charts before
         // their pictures and times, the events read before they are shown.

@@ -71,6 +71,10 @@ protected:
         ASSERT_TRUE(waitFor([&] { return server().answersWaiting() == Form8::MaxWaiting; }));
     }
     bool isLoginPage(const Reply &r) const { return r.bytes.contains("id=\"key\""); }
+    // What the login page answers when it stands in for a request that was
+    // not looked at, and for one looked at.
+    static constexpr const char *TooManyAttempts = "data-answer=\"too-many-attempts\"";
+    static constexpr const char *LookedAt = "data-answer=\"\"";
     // The sweep after the clock moved on by ms.
     void sweepAfter(qint64 ms)
     {
@@ -85,7 +89,6 @@ TEST(LoginThrottle, AnswersOfFailuresComeNoFasterThanTheDelaysAllow)
 {
     korva::ErrorList::instance().clear();
     LoginThrottle t;
-    const QString key = QStringLiteral("K1");
     struct Step {
         qint64 at;          // arrival of the failed attempt
         qint64 answerAt;    // when its answer may go
@@ -95,16 +98,16 @@ TEST(LoginThrottle, AnswersOfFailuresComeNoFasterThanTheDelaysAllow)
     const Step serial[] = {{0, 0}, {1, 1}, {2, 2}, {3, 253}, {253, 753}, {753, 1753}, {1753, 2753}, {2753, 3753}};
     int n = 0;
     for (const Step &s : serial)
-        EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(++n)}, key, s.at), s.answerAt) << "failure " << n;
+        EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(++n)}, s.at), s.answerAt) << "failure " << n;
     // All at once from many connections: still one answer a second.
-    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(++n)}, key, 3000), 4753);
-    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(++n)}, key, 3000), 5753);
+    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(++n)}, 3000), 4753);
+    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(++n)}, 3000), 5753);
     // Two hashes in one request are two failures.
-    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(++n), wrongHash(++n)}, key, 3000), 7753);
-    // A hash tried before under this key is no new failure: answered at once.
-    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(1)}, key, 3000), 3000);
+    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(++n), wrongHash(++n)}, 3000), 7753);
+    // A hash tried before is no new failure: answered at once.
+    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(1)}, 3000), 3000);
     // Another address is not slowed.
-    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.2"), {wrongHash(1)}, key, 3000), 3000);
+    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.2"), {wrongHash(1)}, 3000), 3000);
     EXPECT_EQ(errorLines().size(), 1);
     EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web passwords (login or control) from 10.0.0.1: 4 failed in a row"))) << errorLines().first().toStdString();
 
@@ -112,21 +115,23 @@ TEST(LoginThrottle, AnswersOfFailuresComeNoFasterThanTheDelaysAllow)
     t.succeeded(QStringLiteral("10.0.0.1"));
     EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web passwords (login or control) from 10.0.0.1: the run of 12 failed attempts has ended (a login from it held)")))
         << errorLines().first().toStdString();
-    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(100)}, key, 9000), 9000);
+    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(100)}, 9000), 9000);
 
     // A run also ends after a quiet time; one that never was slowed is not said.
     for (int i = 0; i < LoginThrottle::FreeFailures + 1; ++i)
-        t.failed(QStringLiteral("10.0.0.3"), {wrongHash(200 + i)}, key, 10'000);
+        t.failed(QStringLiteral("10.0.0.3"), {wrongHash(200 + i)}, 10'000);
     t.sweep(10'000 + LoginThrottle::QuietMs - 1);
     EXPECT_EQ(errorLines().size(), 3) << "the quiet runs of 10.0.0.1 and 10.0.0.2 were never slowed";
     t.sweep(10'000 + LoginThrottle::QuietMs);
     EXPECT_EQ(errorLines().size(), 4);
     EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web passwords (login or control) from 10.0.0.3: the run of 4 failed attempts has ended (none failed for 60 s)")))
         << errorLines().first().toStdString();
-    // A new login key makes a hash tried before a new guess.
+    // A hash tried before is no new guess under a later login key either (a
+    // page left open across logins counts once); a new hash is.
     for (int i = 0; i < LoginThrottle::FreeFailures; ++i)
-        t.failed(QStringLiteral("10.0.0.4"), {wrongHash(300 + i)}, key, 20'000);
-    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.4"), {wrongHash(300)}, QStringLiteral("K2"), 20'000), 20'250);
+        t.failed(QStringLiteral("10.0.0.4"), {wrongHash(300 + i)}, 20'000);
+    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.4"), {wrongHash(300)}, 20'000), 20'000);
+    EXPECT_EQ(t.failed(QStringLiteral("10.0.0.4"), {wrongHash(303)}, 20'000), 20'250);
 }
 
 TEST(LoginThrottle, ManyGuessingAddressesAreSaidInAFewLines)
@@ -135,7 +140,7 @@ TEST(LoginThrottle, ManyGuessingAddressesAreSaidInAFewLines)
     LoginThrottle t;
     const QStringList four{wrongHash(1), wrongHash(2), wrongHash(3), wrongHash(4)};
     const auto guess = [&](int address, qint64 at) {
-        t.failed(QStringLiteral("10.1.%1.%2").arg(address / 256).arg(address % 256), four, QStringLiteral("K1"), at);
+        t.failed(QStringLiteral("10.1.%1.%2").arg(address / 256).arg(address % 256), four, at);
     };
     const auto saidLast = [] { return errorLines().first().toStdString(); };
     constexpr qint64 Start = 100'000;
@@ -210,8 +215,11 @@ TEST_F(WebLoginLimitTest, AnAddressWithItsShareOfAnswersWaitingIsNotLookedAt)
         waiting.push_back(attempt(wrongHash(10 + n), QStringLiteral("127.0.0.2")));
     ASSERT_TRUE(waitFor([&] { return server().answersWaiting() == Form8::MaxWaitingPerAddress; }));
 
-    // The right hash is not even looked at now: the login page at once.
-    EXPECT_TRUE(isLoginPage(get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + right, QStringLiteral("127.0.0.2"))));
+    // The right hash is not even looked at now: the login page at once,
+    // saying so.
+    const Reply notLookedAt = get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + right, QStringLiteral("127.0.0.2"));
+    EXPECT_TRUE(isLoginPage(notLookedAt));
+    EXPECT_TRUE(notLookedAt.bytes.contains(TooManyAttempts));
     EXPECT_TRUE(WebSever::LastLoginIP.isEmpty());
 
     // Once the waiting answers have gone, it logs in and ends the run.
@@ -283,6 +291,44 @@ TEST_F(WebLoginLimitTest, WrongControlPasswordsAreSlowedAsWrongLogins)
     EXPECT_TRUE(waitFor([&] { return next->answered(); }));
     EXPECT_TRUE(next->answer.contains("data-answer=\"wrong-password\""));
     EXPECT_FALSE(DataCenter::SysShutdownLeft().has_value());
+}
+
+// While all the room for waiting answers is taken, an address with a few
+// failures is not looked at: its right password and its session's command
+// get the login page saying there were too many attempts, never the page of
+// a wrong password.
+TEST_F(WebLoginLimitTest, WhatIsNotLookedAtIsNeverAnsweredAsWrong)
+{
+    const QString user = QStringLiteral("127.0.0.30");
+    for (int n = 1; n <= LoginThrottle::FreeFailures; ++n) {
+        const Reply mistyped = get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + wrongHash(100 + n), user);
+        EXPECT_TRUE(isLoginPage(mistyped) && mistyped.bytes.contains(LookedAt)) << "mistyped " << n;
+    }
+    const QString owner = QStringLiteral("127.0.0.31");
+    const QString session = logIn(owner);
+    for (int n = 1; n <= 2; ++n)
+        EXPECT_TRUE(post(QStringLiteral("/controlmain.htm"), "T1=M+" + wrongHash(200 + n).toUtf8(), session, owner)
+                        .bytes.contains("data-answer=\"wrong-password\""));
+    std::vector<std::unique_ptr<Attempt>> waiting;
+    fillTheRoom(waiting);
+
+    for (int n = 1; n <= 5; ++n) {
+        const Reply right = get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + WebLogin::LoginHash(WebSever::SessionKey), user);
+        EXPECT_TRUE(isLoginPage(right) && right.bytes.contains(TooManyAttempts)) << "try " << n;
+        EXPECT_FALSE(right.bytes.contains(LookedAt)) << "try " << n;
+    }
+    EXPECT_EQ(WebSever::LastLoginIP, owner);
+    const Reply command = post(QStringLiteral("/controlmain.htm"), "T1=M+" + wrongHash(203).toUtf8(), session, owner);
+    EXPECT_TRUE(isLoginPage(command) && command.bytes.contains(TooManyAttempts));
+    EXPECT_EQ(server().answersWaiting(), Form8::MaxWaiting);
+
+    // Once the room is free again, the right password logs in.
+    sweepAfter(10'000);
+    EXPECT_TRUE(waitFor([&] { return std::all_of(waiting.begin(), waiting.end(), [](const auto &a) { return a->answered(); }); }));
+    waiting.clear();
+    EXPECT_TRUE(waitFor([&] { return server().connectionCount() == 0; }));
+    EXPECT_TRUE(get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + WebLogin::LoginHash(WebSever::SessionKey), user)
+                    .bytes.contains("id=\"readings\""));
 }
 
 TEST_F(WebLoginLimitTest, AnAddressOutsideAnyRunLogsInWhileAllWaitingRoomIsTaken)

@@ -9,6 +9,7 @@
 #include "web/ControlKeys.h"
 #include "web/Form15.h"
 #include "web/Form8.h"
+#include "web/LoginThrottle.h"
 #include "web/MD5BAS.h"
 #include "web/WebLogin.h"
 #include "web/WebSever.h"
@@ -16,6 +17,8 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <memory>
+#include <vector>
 
 using namespace webtest;
 
@@ -48,6 +51,51 @@ TEST_F(WebSessionTest, ALoginFromElsewhereEndsTheSession)
     EXPECT_FALSE(servesStatus(a)) << "A's session has ended";
     EXPECT_EQ(logins(), (QStringList{"2024-05-07 12:00:00|127.0.0.1", "2024-05-07 12:00:00|127.0.0.2"}));
     EXPECT_FALSE(servesStatus(QString())) << "no hash at the session's own address";
+}
+
+// A page left open reloads itself with its cookie. Once another login has
+// ended its session that cookie is stale: the login page, at once, and no
+// guess at the password. A cookie from before a restart is one this run
+// never served: one failed attempt, however often it comes back.
+TEST_F(WebSessionTest, AnOpenTabIsNoPasswordGuesser)
+{
+    const auto logInsAndReloads = [&](const QString &cookie, const QString &from) {
+        for (int n = 1; n <= 5; ++n) {
+            logIn(QStringLiteral("127.0.0.2"));
+            const Reply r = get(QStringLiteral("/index.htm"), cookie, from);
+            EXPECT_TRUE(r.bytes.contains("id=\"key\"")) << "reload " << n;
+            EXPECT_TRUE(r.bytes.contains("data-answer=\"\"")) << "reload " << n;
+        }
+        EXPECT_EQ(server().answersWaiting(), 0);
+    };
+    // Made-up hashes from the tab's address are guesses all the same: after
+    // `free` of them, the next is slowed and said.
+    std::vector<std::unique_ptr<QTcpSocket>> slowed;
+    const auto guesses = [&](const QString &from, int free) {
+        const auto guess = [](int n) { return QStringLiteral("kv=%1").arg(n, 32, 16, QLatin1Char('0')); };
+        const QString said = QStringLiteral("from %1: 4 failed in a row").arg(from);
+        for (int n = 1; n <= free; ++n)
+            get(QStringLiteral("/index.htm"), guess(n), from);
+        EXPECT_TRUE(korva::ErrorList::instance().lines().filter(said).isEmpty());
+        slowed.push_back(std::make_unique<QTcpSocket>());
+        slowed.back()->bind(QHostAddress(from));
+        slowed.back()->connectToHost(QHostAddress::LocalHost, quint16(port));
+        ASSERT_TRUE(slowed.back()->waitForConnected(GenerousWaitMs));
+        slowed.back()->write("GET /index.htm HTTP/1.1\r\nCookie: " + guess(free + 1).toUtf8() + "\r\n\r\n");
+        EXPECT_TRUE(waitFor([&] { return server().answersWaiting() == 1; }));
+        EXPECT_EQ(korva::ErrorList::instance().lines().filter(said).size(), 1);
+    };
+
+    const QString tab = logIn(QStringLiteral("127.0.0.1"));
+    logInsAndReloads(tab, QStringLiteral("127.0.0.1"));
+    guesses(QStringLiteral("127.0.0.1"), LoginThrottle::FreeFailures);
+
+    const QString earlier = logIn(QStringLiteral("127.0.0.3"));
+    WebSever::StopWebServer();
+    WebSever::StartWebServer();
+    ASSERT_TRUE(server().isListening());
+    logInsAndReloads(earlier, QStringLiteral("127.0.0.3"));
+    guesses(QStringLiteral("127.0.0.3"), LoginThrottle::FreeFailures - 1);
 }
 
 TEST_F(WebSessionTest, KeysAndWhatLogsIn)

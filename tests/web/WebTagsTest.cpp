@@ -11,6 +11,8 @@
 #include "web/WebFiles.h"
 #include "web/WebSever.h"
 
+#include <QRegularExpression>
+
 using namespace webtest;
 
 namespace {
@@ -120,4 +122,64 @@ TEST_F(WebTagsTest, KeysAndTheFiveLatestEvents)
     EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("the tag Do5EVENT has no value")).size(), 1);
     EXPECT_EQ(WebSever::ReplaceTag(QStringLiteral("a<%X%>b"), QStringLiteral("<%X%>"), QStringLiteral("1")), QStringLiteral("a1b"));
     EXPECT_EQ(WebSever::ReplaceTag(QStringLiteral("ab"), QStringLiteral("<%X%>"), QStringLiteral("1")), QString());
+}
+
+// The status page as a browser shows it (comments left out): while the UPS
+// is not connected, what it reported last is not known any more.
+TEST_F(WebTagsTest, TheStatusPageShowsNoReadingWhileTheUpsIsNotConnected)
+{
+    DataCenter::UPSReadingsRecord &r = DataCenter::UPSReadings;
+    r.LinkOK = DataCenter::True;
+    r.HasLoad = DataCenter::True;
+    r.HasTemperature = DataCenter::True;
+    r.RatingVolt = 230;
+    r.RatingCurrent = 3;
+    r.RatingFreq = 50;
+    r.InputVolt = 229.5f;
+    r.OutputVolt = 230.1f;
+    r.LoadPercent = 45;
+    r.Frequency = 50.1f;
+    r.BatteryVolt = 2.3f;
+    r.UPSTemp = 35.5f;
+    r.UPSCompany = QStringLiteral("Firm");
+    r.UPSModel = QStringLiteral("M1");
+    r.UPSVersion = QStringLiteral("V2");
+    DataCenter::settings().Celsius = true;
+    const QString cookie = logIn();
+    const auto shown = [&] {
+        static const QRegularExpression comment(QStringLiteral("<!--.*?-->"), QRegularExpression::DotMatchesEverythingOption);
+        return QString::fromUtf8(get(QStringLiteral("/index.htm"), cookie).bytes).remove(comment);
+    };
+    const auto cell = [](const QString &page, const char *id) {
+        static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+        const QRegularExpression td(QStringLiteral("id=\"%1\">(.*?)</td>").arg(QLatin1String(id)),
+                                    QRegularExpression::DotMatchesEverythingOption);
+        return td.match(page).captured(1).remove(tag).trimmed();
+    };
+    const struct {
+        const char *id;
+        const char *linked;
+    } cells[] = {
+        {"mode", "On-line mode, normal"}, {"mains", "Mains normal"},   {"input-voltage", "229.5 V"},
+        {"output-voltage", "230.1 V"},   {"load", "45 %"},             {"frequency", "50.1 Hz"},
+        {"temperature", "35.5 C"},        {"rated-voltage", "230 V"},   {"rated-current", "3 A"},
+        {"rated-frequency", "50 Hz"},     {"company", "Firm"},          {"model", "M1"},
+        {"version", "V2"},
+    };
+    const QString linked = shown();
+    EXPECT_EQ(cell(linked, "state"), QStringLiteral("Normal"));
+    for (const auto &c : cells)
+        EXPECT_EQ(cell(linked, c.id), QLatin1String(c.linked)) << c.id;
+    EXPECT_TRUE(linked.contains(QLatin1String("id=\"status-picture\"")));
+    EXPECT_TRUE(linked.contains(QLatin1String("id=\"battery-picture\"")));
+
+    // The link is lost: the readings are cleared, the status bits stay.
+    DataCenter::ClearReadings();
+    r.LinkOK = DataCenter::False;
+    const QString unlinked = shown();
+    EXPECT_EQ(cell(unlinked, "state"), QStringLiteral("Not connected"));
+    for (const auto &c : cells)
+        EXPECT_EQ(cell(unlinked, c.id), QStringLiteral("Not known")) << c.id;
+    EXPECT_FALSE(unlinked.contains(QLatin1String("id=\"status-picture\"")));
+    EXPECT_FALSE(unlinked.contains(QLatin1String("id=\"battery-picture\"")));
 }

@@ -1,7 +1,7 @@
 // The login as a browser makes it, and the one session.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { MD5Hex, logIn, loginCount, loginPassword, openBrowser, rawRequest, skip, url, waitFor } from './support.mjs';
+import { MD5Hex, logIn, loginCount, loginPassword, openBrowser, pageText, rawRequest, skip, url, waitFor } from './support.mjs';
 
 let browser;
 before(async () => { if (!skip) browser = await openBrowser(); });
@@ -31,9 +31,9 @@ test('the right password shows the readings and the status picture', { skip }, a
   // The monitor reads the UPS once a second: reload until the readings are in.
   await waitFor(async () => {
     await page.reload();
-    return (await page.textContent('#input-voltage')) !== '0 V';
+    const voltage = (await page.innerText('#input-voltage')).trim();
+    return voltage !== '0 V' && /^\d+(\.\d+)? V$/.test(voltage);
   }, 'the UPS readings');
-  assert.match(await page.textContent('#input-voltage'), /^\d+(\.\d+)? V$/);
   assert.notEqual((await page.textContent('#state')).trim(), '', await page.innerHTML('#status'));
   assert.match(await page.getAttribute('#status-picture', 'src'), /^O(n|ff)(Normal|Pass|Fail)\.gif$/);
   assert.equal(await page.$eval('#status-picture', (img) => img.complete && img.naturalWidth), 48);
@@ -58,4 +58,30 @@ test('a login from another address ends the session', { skip }, async () => {
 
   await page.reload();
   assert.equal(await page.isVisible('#password'), true, 'the first browser is back at the login page');
+});
+
+test('a login not looked at for too many attempts from the address says so, never "wrong"', { skip }, async () => {
+  const { page } = browser;
+  // Guesses from the browser's own address, kept coming: four of their
+  // answers wait, and meanwhile nothing else from the address is looked at.
+  const guess = () => rawRequest(`GET /index.htm HTTP/1.1\r\nCookie: kv=${MD5Hex(String(Math.random()))}\r\n\r\n`);
+  for (let i = 0; i < 3; i++)
+    await guess();
+  let guessing = true;
+  const keepGuessing = async () => { while (guessing) await guess(); };
+  const guessers = Array.from({ length: 5 }, keepGuessing);
+  try {
+    await waitFor(async () => {
+      await logIn(page, 'not the password either');
+      if (await page.isVisible('#too-many'))
+        return true;
+      assert.equal(await page.isVisible('#again'), true, 'a login looked at and wrong');
+      return false;
+    }, 'the login page of a request not looked at');
+  } finally {
+    guessing = false;
+    await Promise.all(guessers);
+  }
+  assert.equal(await page.isVisible('#again'), false);
+  assert.equal((await page.innerText('#too-many')).trim(), pageText('login_too_many'));
 });
