@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QScreen>
 #include <QWindowStateChangeEvent>
@@ -420,18 +421,61 @@ void Form1::applyTexts()
 void Form1::restToolbar()
 {
     m_dock.rest();
+    m_tipIcon = -1;
     Picture6->setVisible(false);
 }
 
 void Form1::Picture1_MouseMove(int index, float x, float y)
 {
-    m_dock.hover(index, y, static_cast<float>(Picture1(index)->Height()));
+    hoverAt(QPointF(Picture1(index)->Left() + x, Picture1(index)->Top() + y));
+}
+
+void Form1::hoverAt(QPointF point)
+{
+    const int index = iconAt(point);
+    if (index < 0) {
+        restToolbar();
+        return;
+    }
+    korva::PictureBox *icon = Picture1(index);
+    const auto x = static_cast<float>(point.x() - icon->Left());
+    const auto y = static_cast<float>(point.y() - icon->Top());
+    m_dock.hover(index, y, static_cast<float>(icon->Height()));
     Timer1->setInterval(ToolbarHoverMs);
-    showTip([index] { return language::MenuTipText[size_t(index)]; }, *Picture1(index), x, y);
+    showTip([index] { return language::MenuTipText[size_t(index)]; }, *icon, x, y);
+    m_tipIcon = index;
+}
+
+int Form1::iconAt(QPointF point) const
+{
+    // Later icons lie above earlier ones where a step leaves them overlapping.
+    for (int i = ToolbarDock::Icons - 1; i >= 0; --i) {
+        const korva::PictureBox *icon = Picture1(i);
+        if (QRectF(icon->Left(), icon->Top(), icon->Width(), icon->Height()).contains(point))
+            return i;
+    }
+    return -1;
+}
+
+void Form1::followPointer()
+{
+    if (m_tipIcon < 0)
+        return;
+    // The pointer may also have left the window, or another window may
+    // have come over it.
+    if (!underMouse()) {
+        restToolbar();
+        return;
+    }
+    const QPointF point = mapFromGlobal(QCursor::pos());
+    if (iconAt(point) != m_tipIcon)
+        hoverAt(point);
 }
 
 void Form1::Picture1_MouseUp(int index)
 {
+    // The release reaches the icon that took the press, the icon under the
+    // pointer when the button went down.
     korva::FormRegistry &registry = korva::forms();
     const int number = ToolbarForms[index];
     // A window of a subsystem that is not part of this build cannot open.
@@ -452,6 +496,7 @@ void Form1::Timer1_Timer()
         icon->PaintPicture(MenuPictures[i], 0, 0, side, side, 0, 0, MenuSourceWidth, MenuSourceHeight);
         icon->Refresh();
     }
+    followPointer();
     if (settled)
         Timer1->setInterval(0);
 }
@@ -504,6 +549,7 @@ void Form1::ReNewStatus()
 
 void Form1::Picture8_MouseMove(int index, float x, float y)
 {
+    m_tipIcon = -1;
     showTip([this, index] { return StatusIcons::icon(index, StatusFlags::current(), *this).tooltip; }, *Picture8(index),
             x, y);
 }

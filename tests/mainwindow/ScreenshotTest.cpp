@@ -13,6 +13,7 @@
 #include "platform/forms/FormRegistry.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
@@ -102,7 +103,8 @@ TEST_P(ScreenshotTest, MainWindowAtEachSizeClass)
     QApplication::processEvents();
     // The first animation tick lays the row out before the pointer arrives.
     main.Timer1->fire();
-    main.Picture1(4)->onMouseMove(0, 0, 10, 10);
+    QCursor::setPos(main.Picture1(4)->mapToGlobal(QPoint(10, 10)));
+    QApplication::processEvents();
     for (int k = 0; k < 60; ++k) {
         main.Timer1->fire();
         main.Timer4->fire();
