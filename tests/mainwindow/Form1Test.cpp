@@ -538,20 +538,25 @@ TEST_F(Form1Test, MessageLineShowsTheTenLatestOldestFirst)
     EXPECT_EQ(korva::form<Form1>().Combo1->List(9), QStringLiteral("event 12"));
 }
 
-// A notice (a line the user must act on) given at start or just before an
-// event stays the line shown: the event lines after it go into the list
-// below it. A newer notice takes its place; after ten newer lines it is
-// gone from the list and the newest line is shown again.
-TEST_F(Form1Test, ANoticeStaysTheShownLineUntilTheNextNotice)
+// A notice (a line the user must act on) given at start stays the line
+// shown: the lines after it (the link coming up) go into the list below it.
+// An event the user must see at once (a power failure) takes its place, as
+// a newer notice does, and the older notice stays in the list. After ten
+// newer lines a notice is gone from the list and the newest line is shown.
+TEST_F(Form1Test, ANoticeStaysTheShownLineUntilTheNextNoticeOrAlarm)
 {
     Form1 &main = shown();
     MessageHistory &history = MessageHistory::instance();
     history.add(QStringLiteral("Program started"));
     history.addNotice(QStringLiteral("HTTP Fail"));
     history.add(QStringLiteral("UPS connected"));
-    history.add(QStringLiteral("Power failure"));
     EXPECT_EQ(main.Combo1->Text(), QStringLiteral("HTTP Fail"));
-    EXPECT_EQ(main.Combo1->List(9), QStringLiteral("Power failure"));
+    EXPECT_EQ(main.Combo1->List(9), QStringLiteral("UPS connected"));
+    history.addAlarm(QStringLiteral("Power failure"));
+    EXPECT_EQ(main.Combo1->Text(), QStringLiteral("Power failure"));
+    EXPECT_EQ(main.Combo1->List(7), QStringLiteral("HTTP Fail"));
+    history.add(QStringLiteral("PC shutdown"));
+    EXPECT_EQ(main.Combo1->Text(), QStringLiteral("PC shutdown"));
 
     history.addNotice(QStringLiteral("Alert not sent"));
     EXPECT_EQ(main.Combo1->Text(), QStringLiteral("Alert not sent"));
