@@ -37,6 +37,11 @@ constexpr int ToolbarHoverMs = 30;
 constexpr int StatusMs = 1000;
 constexpr int PaintMs = 150;
 
+// The settings window, in front of this window during its port search.
+constexpr int SettingsWindow = 14;
+// Between the port-search panel and a window it is moved clear of.
+constexpr int SearchPanelGap = 8;
+
 // The question on closing the window where no tray holds the icon.
 constexpr int CloseWithoutTrayRow = 279;
 
@@ -622,6 +627,29 @@ void Form1::ShowMessageHistory()
 
 // ------------------------------------------------------- port-search panel
 
+void Form1::placeSearchPanelInSight()
+{
+    const QWidget *settings = korva::forms().loadedForm(SettingsWindow);
+    if (!settings || !settings->isVisible())
+        return;
+    const QRect cover(mapFromGlobal(settings->frameGeometry().topLeft()), settings->frameGeometry().size());
+    const QRect panel(CInt(Picture9->Left()), CInt(Picture9->Top()), CInt(Picture9->Width()), CInt(Picture9->Height()));
+    if (!panel.intersects(cover))
+        return;
+    // Below the settings window, else right of it, above it, left of it:
+    // the first place inside this window.
+    const QPoint places[] = {{panel.left(), cover.bottom() + 1 + SearchPanelGap},
+                             {cover.right() + 1 + SearchPanelGap, panel.top()},
+                             {panel.left(), cover.top() - SearchPanelGap - panel.height()},
+                             {cover.left() - SearchPanelGap - panel.width(), panel.top()}};
+    for (const QPoint &place : places) {
+        if (rect().contains(QRect(place, panel.size()))) {
+            Picture9->Move(place.x(), place.y());
+            return;
+        }
+    }
+}
+
 void Form1::Picture9_MouseDown(float x, float y)
 {
     GrabX = CInt(x);
@@ -644,6 +672,7 @@ PortSearch::Panel Form1::SearchPanel()
     panel.show = [] {
         Form1 &main = korva::form<Form1>();
         main.Show();
+        main.placeSearchPanelInSight();
         main.Picture9->setVisible(true);
         main.Picture9->raise();
     };

@@ -137,6 +137,10 @@ private:
     // another mouse button only restores its face.
     void Picture7_MouseUp(int index, int button, float x, float y);
     void buttonAction(int index);
+    // The port-search panel moved clear of the settings window, which comes
+    // back in front of this window during the search it asked for (where
+    // no window manager places it, over this window's top left corner).
+    void placeSearchPanelInSight();
     void Picture9_MouseDown(float x, float y);
     void Picture9_MouseMove(int button, float x, float y);
     const QImage &statusPicture(const QString &name) const;

@@ -489,10 +489,13 @@ TEST_F(Form14SearchTest, FoundPortIsSwitchedToAndShownButNotSaved)
     ASSERT_TRUE(sim.start()) << sim.errorText().toStdString();
     program.mapPort(5, sim.devicePath());
     Form14 &window = open();
+    // Where no window manager places it: over the main window's top left
+    // corner.
+    window.move(0, 0);
     // The search shows its progress on the main window; the settings window
-    // stays in front of it.
+    // stays in front of it, clear of the progress panel.
     onSearchShow = [] { Form1::SearchPanel().show(); };
-    bool okEnabled = true, searchEnabled = true, mainShown = false, inFront = false;
+    bool okEnabled = true, searchEnabled = true, mainShown = false, inFront = false, panelInSight = false;
     duringSearch = [&](const QString &) {
         okEnabled = window.Picture6->isEnabled();
         searchEnabled = window.Picture1(0)->isEnabled();
@@ -504,6 +507,10 @@ TEST_F(Form14SearchTest, FoundPortIsSwitchedToAndShownButNotSaved)
         if (caption == QLatin1String("COM1")) {
             mainShown = korva::forms().isLoaded(Form1::Number) && korva::form<Form1>().isVisible();
             inFront = QApplication::activeWindow() == &window;
+            const korva::PictureBox &panel = *korva::form<Form1>().Picture9;
+            const QRect shown(panel.mapToGlobal(QPoint(0, 0)), panel.size());
+            panelInSight = panel.isVisible() && !shown.intersects(window.frameGeometry())
+                           && korva::form<Form1>().geometry().contains(shown);
         }
     };
     search(window);
@@ -512,6 +519,7 @@ TEST_F(Form14SearchTest, FoundPortIsSwitchedToAndShownButNotSaved)
     EXPECT_FALSE(searchEnabled);
     EXPECT_TRUE(mainShown);
     EXPECT_TRUE(inFront);
+    EXPECT_TRUE(panelInSight);
     EXPECT_TRUE(window.Picture6->isEnabled());
     EXPECT_TRUE(looksUsable(*window.Picture1(0), *window.Label2));
     EXPECT_TRUE(window.isVisible());
