@@ -118,12 +118,38 @@ void alert(int n, int channelRow, const AlertStart &start)
     }
 }
 
+// The events the user must see at once on the message line, over a notice
+// on show: a lost link, a shutdown, the mains failing or back, a low
+// battery, an overload, a UPS fault. The start, the end, the link coming up
+// and a self-test go below a notice.
+bool isAlarm(int n)
+{
+    switch (n) {
+    case ConnectLost:
+    case SystemShutdown:
+    case PowerFail:
+    case BatteryLow:
+    case PowerRestore:
+    case UPSShutdown:
+    case Overload:
+    case BatteryBad:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The common sequence: the row, the message line, the event's own step
 // after the row, then the alert mail and the alert SMS as configured.
 void logEvent(int n, const std::function<void()> &afterRow = {})
 {
     step(n, "row", [n] { AddEventRow(n); });
-    step(n, "message line", [n] { AddRecentEvent(EventTypeName(n)); });
+    step(n, "message line", [n] {
+        if (isAlarm(n))
+            AddRecentAlarm(EventTypeName(n));
+        else
+            AddRecentEvent(EventTypeName(n));
+    });
     if (afterRow)
         step(n, "after the row", afterRow);
     const Settings &s = settings();
@@ -327,15 +353,26 @@ QString historyLine(const QString &text)
 {
     return korva::generalDateText(korva::Clock::now()) + QStringLiteral("  ") + text;
 }
+
+// The journal tells what the message line tells (the service has no
+// window); it keeps its own time.
+void sayOnStandardError(const QString &text)
+{
+    if (!text.isEmpty())
+        korva::StandardError::say(text);
+}
 } // namespace
 
 void AddRecentEvent(const QString &text)
 {
     MessageHistory::instance().add(historyLine(text));
-    // The journal tells what the message line tells (the service has no
-    // window); it keeps its own time.
-    if (!text.isEmpty())
-        korva::StandardError::say(text);
+    sayOnStandardError(text);
+}
+
+void AddRecentAlarm(const QString &text)
+{
+    MessageHistory::instance().addAlarm(historyLine(text));
+    sayOnStandardError(text);
 }
 
 void AddRecentNotice(const QString &text)

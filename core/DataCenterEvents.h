@@ -81,6 +81,10 @@ void CheckUPSState();
 // Pushes "<date and time>  <text>" into the message history and says the
 // text once on standard error (the journal, for the service).
 void AddRecentEvent(const QString &text);
+// The same for the line of an event the user must see at once: it becomes
+// the line the message line shows, over an older notice
+// (MessageHistory::addAlarm).
+void AddRecentAlarm(const QString &text);
 // The same for a notice the user must act on: it stays the line the message
 // line shows until the next notice (MessageHistory::addNotice). It is not
 // said on standard error here: UserNotice::tell, its caller, says the

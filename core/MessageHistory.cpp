@@ -16,6 +16,13 @@ void MessageHistory::add(const QString &line)
     emit changed();
 }
 
+void MessageHistory::addAlarm(const QString &line)
+{
+    push(line);
+    m_notice = -1;
+    emit changed();
+}
+
 void MessageHistory::addNotice(const QString &line)
 {
     push(line);

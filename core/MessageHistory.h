@@ -15,12 +15,17 @@ public:
 
     static MessageHistory &instance();
 
-    // Pushes a line; the oldest of the ten falls out.
+    // Pushes a line; the oldest of the ten falls out. A notice on show
+    // stays the line shown: the line goes below it in the list.
     void add(const QString &line);
+    // Pushes the line of an event the user must see at once (a power
+    // failure, a lost link, a shutdown...): it becomes the line shown, and a
+    // notice older than it stays in the list.
+    void addAlarm(const QString &line);
     // Pushes a notice, a line the user must act on. The message line keeps
-    // showing it until a newer notice comes or it falls out of the ten: the
-    // event lines after it (the link coming up at start, a power failure
-    // just after) are added below it in the list, not over it.
+    // showing it until a newer notice or alarm comes or it falls out of the
+    // ten: the other lines after it (the link coming up at start, the web
+    // server's address) are added below it in the list, not over it.
     void addNotice(const QString &line);
     // Entry i, 0 the newest; empty entries stay empty texts.
     QString entry(int index) const { return m_entries.at(index); }

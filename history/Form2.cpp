@@ -307,7 +307,7 @@ void Form2::buildFilterPanel()
         box->onKeyPress = [](int &ascii) {
             const bool passes = ascii == korva::vbKeyReturn || ascii == korva::vbKeyBack || ascii == korva::vbKeyTab
                                 || ascii == korva::vbKeyEscape || (ascii >= '0' && ascii <= '9') || ascii == '.'
-                                || ascii == ',';
+                                || ascii == ',' || korva::isEditingKey(ascii);
             if (!passes)
                 ascii = 0;
         };

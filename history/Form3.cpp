@@ -41,6 +41,8 @@ constexpr int ButtonPitch = 80;
 constexpr int CaptionHeight = 20;
 
 // Panels: place, size and close-box left; the others a drag tries, in order.
+// The calendar stands against the hour list's left edge: overlapping it,
+// the panel shown later covered the other's title and close box.
 struct PanelDesign {
     const char *name;
     QRect place;
@@ -49,7 +51,7 @@ struct PanelDesign {
 };
 const PanelDesign Panels[] = {
     {"Picture5", {0, 64, 340, 140}, 300, {1, 2, 3}},
-    {"Picture6", {392, 288, 241, 171}, 200, {0, 2, 3}},
+    {"Picture6", {263, 288, 241, 171}, 200, {0, 2, 3}},
     {"Picture7", {504, 0, 129, 321}, 96, {1, 0, 3}},
     {"Picture8", {8, 248, 145, 217}, 112, {1, 2, 0}},
 };

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QScreen>
 #include <QWindowStateChangeEvent>
@@ -33,6 +34,11 @@ constexpr int ToolbarCreateMs = 45;
 constexpr int ToolbarHoverMs = 30;
 constexpr int StatusMs = 1000;
 constexpr int PaintMs = 150;
+
+// The settings window, in front of this window during its port search.
+constexpr int SettingsWindow = 14;
+// Between the port-search panel and a window it is moved clear of.
+constexpr int SearchPanelGap = 8;
 
 // The question on closing the window where no tray holds the icon.
 constexpr int CloseWithoutTrayRow = 279;
@@ -418,18 +424,61 @@ void Form1::applyTexts()
 void Form1::restToolbar()
 {
     m_dock.rest();
+    m_tipIcon = -1;
     Picture6->setVisible(false);
 }
 
 void Form1::Picture1_MouseMove(int index, float x, float y)
 {
-    m_dock.hover(index, y, static_cast<float>(Picture1(index)->Height()));
+    hoverAt(QPointF(Picture1(index)->Left() + x, Picture1(index)->Top() + y));
+}
+
+void Form1::hoverAt(QPointF point)
+{
+    const int index = iconAt(point);
+    if (index < 0) {
+        restToolbar();
+        return;
+    }
+    korva::PictureBox *icon = Picture1(index);
+    const auto x = static_cast<float>(point.x() - icon->Left());
+    const auto y = static_cast<float>(point.y() - icon->Top());
+    m_dock.hover(index, y, static_cast<float>(icon->Height()));
     Timer1->setInterval(ToolbarHoverMs);
-    showTip([index] { return language::MenuTipText[size_t(index)]; }, *Picture1(index), x, y);
+    showTip([index] { return language::MenuTipText[size_t(index)]; }, *icon, x, y);
+    m_tipIcon = index;
+}
+
+int Form1::iconAt(QPointF point) const
+{
+    // Later icons lie above earlier ones where a step leaves them overlapping.
+    for (int i = ToolbarDock::Icons - 1; i >= 0; --i) {
+        const korva::PictureBox *icon = Picture1(i);
+        if (QRectF(icon->Left(), icon->Top(), icon->Width(), icon->Height()).contains(point))
+            return i;
+    }
+    return -1;
+}
+
+void Form1::followPointer()
+{
+    if (m_tipIcon < 0)
+        return;
+    // The pointer may also have left the window, or another window may
+    // have come over it.
+    if (!underMouse()) {
+        restToolbar();
+        return;
+    }
+    const QPointF point = mapFromGlobal(QCursor::pos());
+    if (iconAt(point) != m_tipIcon)
+        hoverAt(point);
 }
 
 void Form1::Picture1_MouseUp(int index)
 {
+    // The release reaches the icon that took the press, the icon under the
+    // pointer when the button went down.
     korva::FormRegistry &registry = korva::forms();
     const int number = ToolbarForms[index];
     // A window of a subsystem that is not part of this build cannot open.
@@ -450,6 +499,7 @@ void Form1::Timer1_Timer()
         icon->PaintPicture(MenuPictures[i], 0, 0, side, side, 0, 0, MenuSourceWidth, MenuSourceHeight);
         icon->Refresh();
     }
+    followPointer();
     if (settled)
         Timer1->setInterval(0);
 }
@@ -502,6 +552,7 @@ void Form1::ReNewStatus()
 
 void Form1::Picture8_MouseMove(int index, float x, float y)
 {
+    m_tipIcon = -1;
     showTip([this, index] { return StatusIcons::icon(index, StatusFlags::current(), *this).tooltip; }, *Picture8(index),
             x, y);
 }
@@ -572,6 +623,29 @@ void Form1::ShowMessageHistory()
 
 // ------------------------------------------------------- port-search panel
 
+void Form1::placeSearchPanelInSight()
+{
+    const QWidget *settings = korva::forms().loadedForm(SettingsWindow);
+    if (!settings || !settings->isVisible())
+        return;
+    const QRect cover(mapFromGlobal(settings->frameGeometry().topLeft()), settings->frameGeometry().size());
+    const QRect panel(CInt(Picture9->Left()), CInt(Picture9->Top()), CInt(Picture9->Width()), CInt(Picture9->Height()));
+    if (!panel.intersects(cover))
+        return;
+    // Below the settings window, else right of it, above it, left of it:
+    // the first place inside this window.
+    const QPoint places[] = {{panel.left(), cover.bottom() + 1 + SearchPanelGap},
+                             {cover.right() + 1 + SearchPanelGap, panel.top()},
+                             {panel.left(), cover.top() - SearchPanelGap - panel.height()},
+                             {cover.left() - SearchPanelGap - panel.width(), panel.top()}};
+    for (const QPoint &place : places) {
+        if (rect().contains(QRect(place, panel.size()))) {
+            Picture9->Move(place.x(), place.y());
+            return;
+        }
+    }
+}
+
 void Form1::Picture9_MouseDown(float x, float y)
 {
     GrabX = CInt(x);
@@ -594,6 +668,7 @@ PortSearch::Panel Form1::SearchPanel()
     panel.show = [] {
         Form1 &main = korva::form<Form1>();
         main.Show();
+        main.placeSearchPanelInSight();
         main.Picture9->setVisible(true);
         main.Picture9->raise();
     };

@@ -20,6 +20,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QPointF>
 #include <QString>
 #include <array>
 #include <functional>
@@ -114,6 +115,15 @@ private:
     void Picture1_MouseMove(int index, float x, float y);
     void Picture1_MouseUp(int index);
     void Timer1_Timer();
+    // The row magnified about the icon at `point` of the window, with its
+    // tip; a point on no icon sends the row home. With a button held the
+    // moves reach the icon pressed, wherever the pointer is.
+    void hoverAt(QPointF point);
+    // The icons grow and slide under a still pointer: the row and the tip
+    // follow the icon under the pointer after every animation step.
+    void followPointer();
+    // The topmost icon at `point` of the window; -1 for none.
+    int iconAt(QPointF point) const;
     void Picture8_MouseMove(int index, float x, float y);
     // Shows the tooltip box beside the pointer at (x, y) of `anchor`, with
     // the text `text` gives now and after every change of language.
@@ -127,6 +137,10 @@ private:
     // another mouse button only restores its face.
     void Picture7_MouseUp(int index, int button, float x, float y);
     void buttonAction(int index);
+    // The port-search panel moved clear of the settings window, which comes
+    // back in front of this window during the search it asked for (where
+    // no window manager places it, over this window's top left corner).
+    void placeSearchPanelInSight();
     void Picture9_MouseDown(float x, float y);
     void Picture9_MouseMove(int button, float x, float y);
     const QImage &statusPicture(const QString &name) const;
@@ -140,6 +154,7 @@ private:
     qint16 GrabY = 0;
     qint16 LastHoverButton = 0;
     std::function<QString()> m_tipText;   // of the tip last shown
+    int m_tipIcon = -1;                   // the toolbar icon the tip names; -1 for none
 
     float LayoutWidth = 0;
     qint16 LayoutHeight = 0;

@@ -61,6 +61,8 @@ constexpr double OkLeft = 3120;
 constexpr double OkWidth = 1065;
 constexpr double OkHeight = 480;
 constexpr int ScrollStep = 10;
+constexpr double RowPitch = 600;   // between the tops of two rows
+constexpr int WheelNotch = 120;    // the angle of one notch of the wheel
 constexpr int LoadScrollMax = 200;
 
 constexpr int PortRow = 0;         // rows by index, as the controls name them
@@ -138,10 +140,11 @@ bool isDigit(int ascii)
     return ascii >= '0' && ascii <= '9';
 }
 
-// Keeps digits and Backspace.
+// Keeps digits, Backspace and the editing keys (a paste brings its digits
+// only).
 void digitsOnly(int &KeyAscii)
 {
-    if (!isDigit(KeyAscii) && KeyAscii != korva::vbKeyBack)
+    if (!isDigit(KeyAscii) && KeyAscii != korva::vbKeyBack && !korva::isEditingKey(KeyAscii))
         KeyAscii = 0;
 }
 
@@ -250,9 +253,7 @@ Form14::Form14()
     VScroll1->setSmallChange(ScrollStep);
     VScroll1->setLargeChange(ScrollStep);
     VScroll1->onChange = [this] { placeRows(); };
-    // A wheel the bar leaves unused at its end goes no further: the window
-    // hands every wheel to the bar.
-    VScroll1->setAttribute(Qt::WA_NoMousePropagation);
+    VScroll1->installEventFilter(this);
     VScroll1->onScroll = [this] { placeRows(); };
 
     Picture7 = new korva::PictureBox(this, QStringLiteral("Picture7"));
@@ -440,16 +441,24 @@ void Form14::onUnload(bool &)
 
 void Form14::wheelEvent(QWheelEvent *event)
 {
-    QCoreApplication::sendEvent(VScroll1, event);
+    scrollByWheel(*event);
 }
 
 bool Form14::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Combo1 && event->type() == QEvent::Wheel) {
-        QCoreApplication::sendEvent(VScroll1, event);
+    if ((watched == Combo1 || watched == VScroll1) && event->type() == QEvent::Wheel) {
+        scrollByWheel(*static_cast<QWheelEvent *>(event));
         return true;
     }
     return korva::Form::eventFilter(watched, event);
+}
+
+void Form14::scrollByWheel(const QWheelEvent &event)
+{
+    // A notch (120) is a row; a finer wheel scrolls its share of one. At
+    // either end of the bar's way the rows stay.
+    const int by = -event.angleDelta().y() * CInt(pixels(RowPitch)) / WheelNotch;
+    VScroll1->setValue(std::clamp(VScroll1->Value() + by, VScroll1->Min(), VScroll1->Max()));
 }
 
 void Form14::placeRows()

@@ -79,8 +79,9 @@ protected:
     void onLoad() override;
     void onResize() override;
     void onUnload(bool &cancel) override;
-    // The wheel scrolls the rows, over the port box too, which therefore
-    // never changes its port under a wheel meant for the list.
+    // The wheel scrolls the rows, a row a notch, over the port box and the
+    // scroll bar too; the port box therefore never changes its port under a
+    // wheel meant for the list.
     void wheelEvent(QWheelEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -97,6 +98,7 @@ private:
 
     void buildRows();
     void buildBoxes();
+    void scrollByWheel(const QWheelEvent &event);
     void fillBoxes();
     void placeRows();
     void showPort(qint16 port);

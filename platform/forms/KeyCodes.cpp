@@ -68,6 +68,11 @@ int vbKeyAscii(const QKeyEvent *event)
     return c >= 32 && c != 127 ? c : 0;
 }
 
+bool isEditingKey(int keyAscii)
+{
+    return keyAscii == vbKeySelectAll || keyAscii == vbKeyCopy || keyAscii == vbKeyPaste || keyAscii == vbKeyCut;
+}
+
 int vbShiftState(Qt::KeyboardModifiers modifiers)
 {
     int mask = 0;

@@ -15,6 +15,14 @@ enum KeyCode : int {
     vbKeyNumpad0 = 96, vbKeyF1 = 112,
 };
 
+// The character codes KeyPress gets for the editing keys Ctrl+A (select
+// all), Ctrl+C (copy), Ctrl+V (paste) and Ctrl+X (cut).
+enum EditingKeyAscii : int { vbKeySelectAll = 1, vbKeyCopy = 3, vbKeyPaste = 22, vbKeyCut = 24 };
+// True for those four: a KeyPress filter that lets them through keeps the
+// usual editing of its box (a paste then types the clipboard's text
+// through the filter, see TextBox).
+bool isEditingKey(int keyAscii);
+
 // The key code of a key event; 0 for a key without one.
 int vbKeyCode(const QKeyEvent *event);
 // The character code a key press gives KeyPress: printable characters,

@@ -4,7 +4,9 @@
 #include "platform/forms/KeyCodes.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 
@@ -62,11 +64,17 @@ void TextBox::keyPressEvent(QKeyEvent *event)
         runGuarded(this, "KeyDown", [&] { handler(code, shift); });
         keyDropped = code == 0;
     }
+    if (filtered() && event->matches(QKeySequence::Paste)) {
+        // Ctrl+V and Shift+Insert alike: the filter sees Ctrl+V, and a
+        // paste it lets through brings nothing past it.
+        if (!keyDropped && filterCharacter(vbKeyPaste) == vbKeyPaste)
+            pasteFiltered();
+        event->accept();
+        return;
+    }
     const int ascii = vbKeyAscii(event);
     if (ascii == 0) {
-        // A paste key that gives no character (Shift+Insert) would bring
-        // text past the filter.
-        if (!keyDropped && !(filtered() && event->matches(QKeySequence::Paste)))
+        if (!keyDropped)
             QLineEdit::keyPressEvent(event);
         return;
     }
@@ -81,6 +89,21 @@ void TextBox::keyPressEvent(QKeyEvent *event)
     }
     QKeyEvent replaced(event->type(), 0, Qt::NoModifier, QString(QChar(typed)));
     QLineEdit::keyPressEvent(&replaced);
+}
+
+void TextBox::pasteFiltered()
+{
+    if (isReadOnly())
+        return;
+    QString accepted;
+    for (const QChar c : QGuiApplication::clipboard()->text()) {
+        if (c.unicode() < 32)
+            continue;
+        if (const int typed = filterCharacter(c.unicode()); typed >= 32)
+            accepted += QChar(typed);
+    }
+    if (!accepted.isEmpty())
+        insert(accepted);
 }
 
 void TextBox::keyReleaseEvent(QKeyEvent *event)

@@ -11,12 +11,13 @@ namespace korva {
 // Keys: onKeyDown(keyCode, shift) runs first; setting keyCode to 0 drops
 // the key's own action (Delete, arrows...). A key that gives a character
 // then runs onKeyPress(keyAscii): 0 drops the character, another code types
-// that one instead (Ctrl+V arrives as 22, so a filter that drops it blocks
-// the paste). While an onKeyPress filter is installed, text cannot arrive
-// past it either: the context menu offers only Copy and Select All;
-// middle-click paste, drops
-// and input-method text are refused (input-method text runs through the
-// filter character by character).
+// that one instead. The editing keys arrive as control characters (Ctrl+A
+// as 1, Ctrl+C 3, Ctrl+V 22, Ctrl+X 24; Shift+Insert as Ctrl+V): a filter
+// that drops them blocks them. While an onKeyPress filter is installed,
+// text cannot arrive past it either: a paste it lets through types the
+// clipboard's printable characters through it, as input-method text does;
+// the context menu offers only Copy and Select All; middle-click paste and
+// drops are refused.
 // onChange runs on every change of the text, typed or set in code; Click
 // after the left button is released over the box (the caret already placed).
 class TextBox : public QLineEdit, public Control
@@ -63,6 +64,9 @@ private:
     bool isBlockedPaste(const QMouseEvent *event) const;
     // The character after the KeyPress filter; 0 when dropped.
     int filterCharacter(int ascii);
+    // The clipboard's printable characters that pass the filter, typed
+    // over the selection.
+    void pasteFiltered();
 };
 
 } // namespace korva

@@ -283,6 +283,35 @@ TEST_F(EventsTest, BatteryLowClearingOnMainsLeavesOtherCountdownsRunning)
     }
 }
 
+// A notice on show (a line the user must act on, here the web server's
+// failure at start) stays the line shown past the start, the link coming
+// up and a self-test. Every event the user must see at once becomes the
+// line shown, and the notice stays in the list below it.
+TEST_F(EventsTest, AnEventToSeeAtOnceComesOverANotice)
+{
+    const struct {
+        void (*raise)();
+        bool comesOver;
+    } cases[] = {
+        {EventProgramStart, false}, {EventProgramClose, false}, {EventConnectOK, false}, {EventConnectLost, true},
+        {EventSystemShutdown, true}, {EventPowerFail, true},    {EventBatteryLow, true}, {EventPowerRestore, true},
+        {EventUPSShutdown, true},    {EventOverload, true},     {EventBatteryBad, true}, {EventUPSTest, false},
+    };
+    MessageHistory &history = MessageHistory::instance();
+    for (int n = 1; n <= 12; ++n) {
+        SCOPED_TRACE(Names[n - 1]);
+        history.clear();
+        EventState = {};
+        EventState.PowerFailLatch = n == PowerRestore ? True : 0;
+        AddRecentNotice(QStringLiteral("HTTP Fail"));
+        cases[n - 1].raise();
+        ASSERT_TRUE(history.entry(0).endsWith(QLatin1String(Names[n - 1])));
+        const QString shown = history.lines().at(history.visibleIndex());
+        EXPECT_EQ(shown, cases[n - 1].comesOver ? history.entry(0) : history.entry(1));
+        EXPECT_TRUE(history.entry(1).endsWith(QLatin1String("  HTTP Fail")));
+    }
+}
+
 TEST_F(EventsTest, FailedStartsAndRowsNeverStopTheEvaluation)
 {
     Settings &s = settings();
@@ -330,9 +359,9 @@ void markTexts()
 // from starting: a missing program, or a mail body over the system's
 // argument limit, which cannot be passed on. The user reads it on the
 // message line, in the chosen language, which keeps showing it past the
-// next event; the administrator in the error list and on standard error,
-// in English, as the message line reads: the event, the channel, "not
-// sent" and the reason.
+// next event that need not be seen at once; the administrator in the error
+// list and on standard error, in English, as the message line reads: the
+// event, the channel, "not sent" and the reason.
 TEST_F(EventsTest, AnAlertThatDidNotGoOutIsSaidWhereItIsSeen)
 {
     markTexts();
@@ -362,12 +391,13 @@ TEST_F(EventsTest, AnAlertThatDidNotGoOutIsSaidWhereItIsSeen)
         c.breakIt();
 
         EventConnectOK();
-        EventUPSShutdown();   // the next event, without alerts
+        EventState.UPSTestLatch = 0;
+        EventUPSTest();   // the next event, without alerts, one that goes below a notice
 
         MessageHistory &history = MessageHistory::instance();
         const QString shown = history.lines().at(history.visibleIndex());
         EXPECT_TRUE(shown.contains(c.notice + c.reason)) << shown.toStdString();
-        EXPECT_TRUE(history.entry(0).endsWith(QLatin1String("  UPS shutdown"))) << "added below the notice";
+        EXPECT_TRUE(history.entry(0).endsWith(QLatin1String("  UPS self-test"))) << "added below the notice";
         ASSERT_EQ(errors().size(), 1) << errors().join(u'\n').toStdString();
         EXPECT_TRUE(errors().first().contains(c.errorLine)) << errors().first().toStdString();
         // The error line once; the notice on the message line is not said a

@@ -97,6 +97,44 @@ TEST_F(TextBoxTest, PasteIsBlockedOnlyWhileAFilterIsInstalled)
     EXPECT_EQ(text->Text(), "78");   // input-method text runs through the filter
 }
 
+// A filter that lets the editing keys through keeps them: select all,
+// copy, cut, and a paste (Ctrl+V or Shift+Insert) that types the
+// clipboard's characters through the filter, over the selection.
+TEST_F(TextBoxTest, EditingKeysAFilterLetsThroughWorkAndPasteRunsThroughIt)
+{
+    QStringList changes;
+    text->onChange = [&] { changes << text->Text(); };
+    text->onKeyPress = [](int &ascii) {
+        if (!isEditingKey(ascii) && (ascii < '0' || ascii > '9'))
+            ascii = 0;
+    };
+    QTest::keyClicks(text, "1888");
+    QTest::keyClick(text, Qt::Key_Home);
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(text->SelText(), "1888");
+    QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "1888");
+    QTest::keyClicks(text, "12");
+    EXPECT_EQ(text->Text(), "12");
+
+    QGuiApplication::clipboard()->setText("port 2000\n");
+    QTest::keyClick(text, Qt::Key_Left, Qt::ShiftModifier);
+    changes.clear();
+    QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text->Text(), "12000");
+    EXPECT_EQ(changes, QStringList{"12000"}) << "one change for the paste";
+    QTest::keyClick(text, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClick(text, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(text->Text(), "2000");
+    QGuiApplication::clipboard()->setText("none");
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text->Text(), "2000") << "nothing that passes keeps the selection";
+    QTest::keyClick(text, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(text->Text(), "");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "2000");
+}
+
 TEST_F(TextBoxTest, SelectionIsReadAndSetAsStartAndLength)
 {
     text->setText("12:34");

@@ -197,7 +197,7 @@ TEST_F(ViewerFixture, ATypedTimeIsNoChoice)
     EXPECT_FALSE(viewer.Combo2(0)->isEditable());   // And/Or is chosen, never typed
 }
 
-TEST_F(ViewerFixture, BoundBoxesTakeDigitsSelectAllOnClickAndFallBackToDontCare)
+TEST_F(ViewerFixture, BoundBoxesTakeDigitsAndTheEditingKeysSelectAllOnClickAndFallBackToDontCare)
 {
     Form2 &viewer = openViewer();
     viewer.ShowFilter();
@@ -207,9 +207,12 @@ TEST_F(ViewerFixture, BoundBoxesTakeDigitsSelectAllOnClickAndFallBackToDontCare)
         EXPECT_EQ(box->SelLength(), box->Text().size()) << index;
         QTest::keyClicks(box, QStringLiteral("2a3-.,x"));
         EXPECT_EQ(box->Text(), QStringLiteral("23.,")) << index;
-        QApplication::clipboard()->setText(QStringLiteral("99"));
+        QApplication::clipboard()->setText(QStringLiteral("9x9"));
         QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(box->Text(), QStringLiteral("23.,")) << index;
+        EXPECT_EQ(box->Text(), QStringLiteral("23.,99")) << "a paste brings what may be typed" << index;
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QStringLiteral("7"));
+        EXPECT_EQ(box->Text(), QStringLiteral("7")) << "typed over the selection" << index;
         box->setText(QString());
         viewer.Text1(4)->setFocus();
         QApplication::processEvents();

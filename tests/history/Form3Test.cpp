@@ -122,6 +122,48 @@ TEST_F(ChartFixture, ToolbarShowsPanelsCloseBoxesHideThemAndButtonsSpreadOnNarro
     }
 }
 
+// The calendar and the hour list, opened from the toolbar in either order
+// in the window as it opens, leave each other's title and close box in
+// sight: the close box of the one shown first still closes it.
+TEST_F(ChartFixture, CalendarAndHourListLeaveEachOthersTitleInSight)
+{
+    const auto clickToolbar = [](Form3 &chart, int button) {
+        QTest::mouseClick(chart.windowHandle(), Qt::LeftButton, {}, inWindow(chart, chart.Label2(button), {10, 5}));
+    };
+    // Every point of the panel's title strip shows the panel or its close box.
+    const auto titleInSight = [](Form3 &chart, korva::PictureBox *panel) {
+        for (int x = 0; x < panel->Width(); x += 4) {
+            for (int y : {1, HistoryPictures::PanelTitleSize.height() - 2}) {
+                const QWidget *seen = chart.childAt(inWindow(chart, panel, {double(x), double(y)}));
+                if (seen != panel && !panel->isAncestorOf(seen))
+                    return false;
+            }
+        }
+        return true;
+    };
+    const struct {
+        int first, second;
+    } orders[] = {{Form3::CalendarPanel, Form3::HourListPanel}, {Form3::HourListPanel, Form3::CalendarPanel}};
+    for (const auto &order : orders) {
+        SCOPED_TRACE(testing::Message() << "panel " << order.first << " then panel " << order.second);
+        Form3 &chart = openChart();
+        chart.Picture7->setVisible(false);
+        clickToolbar(chart, order.first);
+        clickToolbar(chart, order.second);
+        ASSERT_TRUE(chart.Picture6->Visible());
+        ASSERT_TRUE(chart.Picture7->Visible());
+        EXPECT_TRUE(titleInSight(chart, chart.Picture6));
+        EXPECT_TRUE(titleInSight(chart, chart.Picture7));
+
+        korva::PictureBox *first = order.first == Form3::CalendarPanel ? chart.Picture6 : chart.Picture7;
+        QTest::mouseClick(chart.windowHandle(), Qt::LeftButton, {},
+                          inWindow(chart, chart.Picture4(order.first), {5, 5}));
+        EXPECT_FALSE(first->Visible());
+        chart.Unload();
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(ChartFixture, PanelsSnapOnlyToVisiblePanelsAndKeepToTheirDockedEdge)
 {
     Form3 &chart = openChart();
@@ -131,15 +173,14 @@ TEST_F(ChartFixture, PanelsSnapOnlyToVisiblePanelsAndKeepToTheirDockedEdge)
         QTest::mouseMove(chart.windowHandle(), start + by);
         QTest::mouseRelease(chart.windowHandle(), Qt::LeftButton, {}, start + by);
     };
-    // The overview's right edge 5 pixels before the hidden calendar: a
+    // The overview's bottom edge 5 pixels above the hidden calendar: a
     // free move.
-    drag(chart.Picture5, {47, 186});
-    EXPECT_EQ(chart.Picture5->Left(), 47);
-    EXPECT_EQ(chart.Picture5->Top(), 250);
+    drag(chart.Picture5, {0, 79});
+    EXPECT_EQ(chart.Picture5->Top(), 143);
     // Shown, the calendar attracts it.
     chart.ShowCalendar();
-    drag(chart.Picture5, {1, 0});
-    EXPECT_EQ(chart.Picture5->Left(), 392 - 340);
+    drag(chart.Picture5, {0, 1});
+    EXPECT_EQ(chart.Picture5->Top(), chart.Picture6->Top() - 140);
 
     // The hour list dragged 2 pixels right docks to the right edge and
     // follows it.

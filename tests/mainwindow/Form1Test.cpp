@@ -24,6 +24,7 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 
 #include <vector>
@@ -47,6 +48,14 @@ protected:
     {
         main.resize(width, height);
         QApplication::processEvents();
+    }
+
+    // Moves the pointer onto `point` of `widget`, as the user does: a
+    // pointer that is there already is first taken off.
+    static void pointAt(QWidget *widget, QPoint point)
+    {
+        QTest::mouseMove(widget, point + QPoint(1, 1));
+        QTest::mouseMove(widget, point);
     }
 
     static QColor centreOf(const korva::PictureBox &box)
@@ -180,7 +189,7 @@ TEST_F(Form1Test, ToolbarMagnifiesUnderThePointerAndKeepsTicking)
     EXPECT_EQ(main.Timer1->Interval(), 0);   // the first tick settles the fresh row
     EXPECT_EQ(main.Picture1(0)->Left(), main.Width() / 15 / 2 - 144);
 
-    main.Picture1(8)->onMouseMove(0, 0, 4, 5);
+    pointAt(main.Picture1(8), QPoint(4, 5));
     EXPECT_EQ(main.Timer1->Interval(), 30);
     EXPECT_TRUE(main.Picture6->Visible());
     EXPECT_EQ(main.Label7->Caption(), QStringLiteral("R211"));
@@ -203,6 +212,81 @@ TEST_F(Form1Test, ToolbarMagnifiesUnderThePointerAndKeepsTicking)
         main.Timer1->fire();
     EXPECT_EQ(main.Picture1(8)->Width(), 34);
     EXPECT_EQ(main.Timer1->Interval(), 30);
+}
+
+namespace {
+
+// A plain window in place of each window of the toolbar, so that a click
+// on any icon shows which window it opened.
+struct StandInWindows {
+    StandInWindows()
+    {
+        for (int number : Form1::ToolbarForms)
+            korva::forms().registerFactory(number, [number] { return new korva::Form(number, korva::ScaleMode::Pixels); });
+    }
+    ~StandInWindows()
+    {
+        for (int number : Form1::ToolbarForms)
+            korva::forms().registerFactory(number, {});
+    }
+    StandInWindows(const StandInWindows &) = delete;
+    StandInWindows &operator=(const StandInWindows &) = delete;
+
+    // The icons whose windows are open.
+    static QList<int> opened()
+    {
+        QList<int> icons;
+        for (int i = 0; i < ToolbarDock::Icons; ++i)
+            if (korva::forms().isLoaded(Form1::ToolbarForms[size_t(i)]))
+                icons << i;
+        return icons;
+    }
+};
+
+// The icon at a point of the main window, as the user sees the row.
+int iconAt(Form1 &main, QPoint point)
+{
+    for (int i = ToolbarDock::Icons - 1; i >= 0; --i)
+        if (main.Picture1(i)->geometry().contains(point))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+// The icons grow and slide under a still pointer. Pointing at About as it
+// rests slides About away and brings the access log under the pointer:
+// after every step the tip names the icon under the pointer. A click opens
+// the icon under the pointer when the button went down, however the row
+// has slid by the release.
+TEST_F(Form1Test, TheTipAndTheClickFollowTheIconUnderAStillPointer)
+{
+    StandInWindows windows;
+    Form1 &main = shown(1024, 705);
+    main.Timer1->fire();   // the resting row
+    const QPoint pointer = main.Picture1(9)->geometry().center();
+    pointAt(&main, pointer);
+    ASSERT_EQ(main.Label7->Caption(), language::MenuTipText[9]);
+
+    QTest::mousePress(main.windowHandle(), Qt::LeftButton, {}, pointer);
+    QList<int> underThePointer{9};
+    for (int k = 0; k < 40; ++k) {
+        main.Timer1->fire();
+        const int under = iconAt(main, pointer);
+        ASSERT_GE(under, 0) << "step " << k;
+        EXPECT_TRUE(main.Picture6->Visible()) << "step " << k;
+        EXPECT_EQ(main.Label7->Caption(), language::MenuTipText[size_t(under)]) << "step " << k;
+        if (underThePointer.last() != under)
+            underThePointer << under;
+    }
+    EXPECT_EQ(underThePointer, (QList<int>{9, 8}));
+    QTest::mouseRelease(main.windowHandle(), Qt::LeftButton, {}, pointer);
+    EXPECT_EQ(StandInWindows::opened(), QList<int>{9}) << "pressed on About";
+
+    korva::forms().unload(Form1::ToolbarForms[9]);
+    QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, pointer);
+    EXPECT_EQ(StandInWindows::opened(), QList<int>{8});
+    EXPECT_EQ(main.Label7->Caption(), language::MenuTipText[8]);
 }
 
 TEST_F(Form1Test, ToolbarOpensRegisteredWindowsOnly)
@@ -349,7 +433,7 @@ TEST_F(Form1Test, AShownTipFollowsAChangeOfLanguage)
     // A click in the language chooser, which unloads itself after it.
     const auto choose = [](int language) { korva::form<Form7>().Picture1(language)->onClick(); };
     choose(0);
-    main.Picture1(3)->onMouseMove(0, 0, 4, 5);
+    pointAt(main.Picture1(3), QPoint(4, 5));
     const QString toolbarTip = main.Label7->Caption();
     choose(1);
     EXPECT_TRUE(main.Picture6->Visible());
@@ -456,20 +540,25 @@ TEST_F(Form1Test, MessageLineShowsTheTenLatestOldestFirst)
     EXPECT_EQ(korva::form<Form1>().Combo1->List(9), QStringLiteral("event 12"));
 }
 
-// A notice (a line the user must act on) given at start or just before an
-// event stays the line shown: the event lines after it go into the list
-// below it. A newer notice takes its place; after ten newer lines it is
-// gone from the list and the newest line is shown again.
-TEST_F(Form1Test, ANoticeStaysTheShownLineUntilTheNextNotice)
+// A notice (a line the user must act on) given at start stays the line
+// shown: the lines after it (the link coming up) go into the list below it.
+// An event the user must see at once (a power failure) takes its place, as
+// a newer notice does, and the older notice stays in the list. After ten
+// newer lines a notice is gone from the list and the newest line is shown.
+TEST_F(Form1Test, ANoticeStaysTheShownLineUntilTheNextNoticeOrAlarm)
 {
     Form1 &main = shown();
     MessageHistory &history = MessageHistory::instance();
     history.add(QStringLiteral("Program started"));
     history.addNotice(QStringLiteral("HTTP Fail"));
     history.add(QStringLiteral("UPS connected"));
-    history.add(QStringLiteral("Power failure"));
     EXPECT_EQ(main.Combo1->Text(), QStringLiteral("HTTP Fail"));
-    EXPECT_EQ(main.Combo1->List(9), QStringLiteral("Power failure"));
+    EXPECT_EQ(main.Combo1->List(9), QStringLiteral("UPS connected"));
+    history.addAlarm(QStringLiteral("Power failure"));
+    EXPECT_EQ(main.Combo1->Text(), QStringLiteral("Power failure"));
+    EXPECT_EQ(main.Combo1->List(7), QStringLiteral("HTTP Fail"));
+    history.add(QStringLiteral("PC shutdown"));
+    EXPECT_EQ(main.Combo1->Text(), QStringLiteral("PC shutdown"));
 
     history.addNotice(QStringLiteral("Alert not sent"));
     EXPECT_EQ(main.Combo1->Text(), QStringLiteral("Alert not sent"));

@@ -2,6 +2,7 @@
 // English texts at each size class, for a linked on-line UPS, and writes
 // the pictures to <build>/screenshots/ for a person to look at. Checks that
 // the panel shows its art, needles and texts.
+#include "core/CoreTexts.h"
 #include "core/DataCenterReadings.h"
 #include "core/MessageHistory.h"
 #include "core/Settings.h"
@@ -9,13 +10,17 @@
 #include "mainwindow/Form16.h"
 #include "mainwindow/Form17.h"
 #include "mainwindow/Language.h"
+#include "platform/DateText.h"
 #include "platform/ProgramFolder.h"
 #include "platform/forms/FormRegistry.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTextStream>
 #include <gtest/gtest.h>
 
@@ -102,7 +107,8 @@ TEST_P(ScreenshotTest, MainWindowAtEachSizeClass)
     QApplication::processEvents();
     // The first animation tick lays the row out before the pointer arrives.
     main.Timer1->fire();
-    main.Picture1(4)->onMouseMove(0, 0, 10, 10);
+    QCursor::setPos(main.Picture1(4)->mapToGlobal(QPoint(10, 10)));
+    QApplication::processEvents();
     for (int k = 0; k < 60; ++k) {
         main.Timer1->fire();
         main.Timer4->fire();
@@ -156,6 +162,52 @@ TEST(ChineseScreenshot, CaptionsFitInTraditionalChinese)
     korva::forms().reset();
     korva::ProgramFolder::setPath(QString());
 }
+
+// The notice of a start without a computer shutdown, stamped as the
+// message line stamps it, is the line shown on a 1,024 x 768 screen. It
+// fits the message line whole in every language.
+class NoticeScreenshot : public ::testing::TestWithParam<int>
+{
+};
+
+std::string languageName(const ::testing::TestParamInfo<int> &info)
+{
+    const char *const names[] = {"", "English", "TraditionalChinese", "SimplifiedChinese"};
+    return names[info.param];
+}
+
+TEST_P(NoticeScreenshot, NoShutdownNoticeFitsTheMessageLineAt1024)
+{
+    const int column = GetParam();
+    korva::ProgramFolder::setPath(QStringLiteral(KORVA_PROGRAM_DIR));
+    loadLanguage(column);
+    onlineUps();
+    QDir().mkpath(QStringLiteral(KORVA_BINARY_DIR "/screenshots"));
+    MessageHistory::instance().clear();
+    const QString stamp = korva::generalDateText(QDateTime(QDate(2026, 12, 15), QTime(8, 28, 13)));
+    MessageHistory::instance().addNotice(stamp + QStringLiteral("  ") + language::LangText[DataCenter::NoComputerShutdownRow]);
+    Form1 &main = korva::form<Form1>();
+    main.Show();
+    main.setState(korva::FormState::Normal);
+    main.resize(1024, 768);
+    QApplication::processEvents();
+    main.Timer1->fire();
+    for (int k = 0; k < 40; ++k)
+        main.Timer4->fire();
+    main.ReNewStatus();
+
+    const korva::ComboBox &line = *main.Combo1;
+    QStyleOptionComboBox option;
+    option.initFrom(&line);
+    option.frame = true;
+    const QRect field = line.QWidget::style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &line);
+    EXPECT_LE(QFontMetrics(line.font()).horizontalAdvance(line.Text()), field.width()) << line.Text().toStdString();
+    EXPECT_TRUE(main.grab().save(QStringLiteral(KORVA_BINARY_DIR "/screenshots/form1-1024x768-notice-%1.png").arg(column)));
+    korva::forms().reset();
+    korva::ProgramFolder::setPath(QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, NoticeScreenshot, ::testing::Values(1, 2, 3), languageName);
 
 TEST(AboutScreenshot, AboutAndDocumentsWindows)
 {

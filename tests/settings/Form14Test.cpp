@@ -23,6 +23,7 @@
 #include "settings/SettingsPictures.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
@@ -332,12 +333,14 @@ TEST_F(Form14Test, TheWheelScrollsTheRows)
         QSpontaneKeyEvent::setSpontaneous(&event);
         qApp->notify(over, &event);
     };
+    // One notch moves the rows by a row.
+    const int row = window.RowTop[1] - window.RowTop[0];
     int value = window.VScroll1->Value();
     const QList<QWidget *> places{window.Picture12(3), window.Text2(0), window.Check1, window.Combo1->lineEdit(),
-                                  &window};
+                                  window.VScroll1, &window};
     for (QWidget *over : places) {
         wheel(over, -120);
-        EXPECT_GT(window.VScroll1->Value(), value) << over->objectName().toStdString();
+        EXPECT_EQ(window.VScroll1->Value(), value + row) << over->objectName().toStdString();
         value = window.VScroll1->Value();
         EXPECT_EQ(window.Picture12(0)->Top(), window.RowTop[0] - value);
     }
@@ -386,6 +389,67 @@ TEST_F(Form14Test, KeyRulesCutTypedInputOnly)
     EXPECT_TRUE(window.WebChanged);
     QTest::keyClick(window.Text1, Qt::Key_Backspace);
     EXPECT_EQ(window.Text1->Text(), "12");
+}
+
+// The usual editing keys work in the number and time boxes: typing over a
+// selection replaces it, whether it was made by Ctrl+A, Shift and the
+// arrows, Home or End, and a paste brings its digits. A click at the start
+// of the web port, Ctrl+A and 1894 give 1894.
+TEST_F(Form14Test, EditingKeysWorkInTheNumberAndTimeBoxes)
+{
+    Form14 &window = open();
+    const auto ctrl = [](QWidget *box, Qt::Key key) { QTest::keyClick(box, key, Qt::ControlModifier); };
+    const auto shift = [](QWidget *box, Qt::Key key) { QTest::keyClick(box, key, Qt::ShiftModifier); };
+    struct Edit {
+        const char *what;
+        korva::TextBox *box;
+        const char *start;
+        std::function<void(korva::TextBox *)> keys;
+        const char *typed;
+        const char *result;
+    };
+    const Edit edits[] = {
+        {"select all", window.Text1, "1888", [&](korva::TextBox *b) { ctrl(b, Qt::Key_A); }, "1894", "1894"},
+        {"shift and left", window.Text2(4), "15",
+         [&](korva::TextBox *b) {
+             QTest::keyClick(b, Qt::Key_End);
+             shift(b, Qt::Key_Left);
+         },
+         "2", "12"},
+        {"home, shift and end", window.Text2(9), "30",
+         [&](korva::TextBox *b) {
+             QTest::keyClick(b, Qt::Key_Home);
+             shift(b, Qt::Key_End);
+         },
+         "5", "5"},
+        {"cut and paste", window.Text1, "1888",
+         [&](korva::TextBox *b) {
+             ctrl(b, Qt::Key_A);
+             ctrl(b, Qt::Key_X);
+             QApplication::clipboard()->setText(QStringLiteral("port 2000"));
+             ctrl(b, Qt::Key_V);
+         },
+         "", "2000"},
+        {"copy", window.Text2(5), "45",
+         [&](korva::TextBox *b) {
+             ctrl(b, Qt::Key_A);
+             ctrl(b, Qt::Key_C);
+             QTest::keyClick(b, Qt::Key_End);
+             ctrl(b, Qt::Key_V);
+         },
+         "", "45"},
+        {"a full box without a selection keeps its last digits", window.Text1, "1888",
+         [&](korva::TextBox *b) { QTest::keyClick(b, Qt::Key_End); }, "5", "8885"},
+    };
+    for (const Edit &e : edits) {
+        SCOPED_TRACE(e.what);
+        e.box->setText(QString::fromLatin1(e.start));
+        QTest::mouseClick(e.box, Qt::LeftButton, {}, QPoint(2, e.box->height() / 2));
+        ASSERT_EQ(e.box->SelStart(), 0);
+        e.keys(e.box);
+        QTest::keyClicks(e.box, QString::fromLatin1(e.typed));
+        EXPECT_EQ(e.box->Text(), QString::fromLatin1(e.result));
+    }
 }
 
 TEST_F(Form14Test, NetworkSwitchCountsAsAWebChange)
@@ -489,10 +553,13 @@ TEST_F(Form14SearchTest, FoundPortIsSwitchedToAndShownButNotSaved)
     ASSERT_TRUE(sim.start()) << sim.errorText().toStdString();
     program.mapPort(5, sim.devicePath());
     Form14 &window = open();
+    // Where no window manager places it: over the main window's top left
+    // corner.
+    window.move(0, 0);
     // The search shows its progress on the main window; the settings window
-    // stays in front of it.
+    // stays in front of it, clear of the progress panel.
     onSearchShow = [] { Form1::SearchPanel().show(); };
-    bool okEnabled = true, searchEnabled = true, mainShown = false, inFront = false;
+    bool okEnabled = true, searchEnabled = true, mainShown = false, inFront = false, panelInSight = false;
     duringSearch = [&](const QString &) {
         okEnabled = window.Picture6->isEnabled();
         searchEnabled = window.Picture1(0)->isEnabled();
@@ -504,6 +571,10 @@ TEST_F(Form14SearchTest, FoundPortIsSwitchedToAndShownButNotSaved)
         if (caption == QLatin1String("COM1")) {
             mainShown = korva::forms().isLoaded(Form1::Number) && korva::form<Form1>().isVisible();
             inFront = QApplication::activeWindow() == &window;
+            const korva::PictureBox &panel = *korva::form<Form1>().Picture9;
+            const QRect shown(panel.mapToGlobal(QPoint(0, 0)), panel.size());
+            panelInSight = panel.isVisible() && !shown.intersects(window.frameGeometry())
+                           && korva::form<Form1>().geometry().contains(shown);
         }
     };
     search(window);
@@ -512,6 +583,7 @@ TEST_F(Form14SearchTest, FoundPortIsSwitchedToAndShownButNotSaved)
     EXPECT_FALSE(searchEnabled);
     EXPECT_TRUE(mainShown);
     EXPECT_TRUE(inFront);
+    EXPECT_TRUE(panelInSight);
     EXPECT_TRUE(window.Picture6->isEnabled());
     EXPECT_TRUE(looksUsable(*window.Picture1(0), *window.Label2));
     EXPECT_TRUE(window.isVisible());
