@@ -116,6 +116,8 @@ TEST_F(Form9Test, TestSmsReadsBackFieldForField)
     EXPECT_TRUE(w.Text1->isVisible());
     QTest::mouseClick(w.Picture3, Qt::LeftButton);
     ASSERT_EQ(folder.launches(1).size(), 1);   // the stubs append in the order they run
+    // One test at a time: the next once this one has told how it came out.
+    ASSERT_TRUE(waitFor([&] { return boxes.prompts().size() == 1; }));
     w.Combo1->setListIndex(0);
     w.Text6->setText(QStringLiteral("0912345678"));
     QTest::mouseClick(w.Picture3, Qt::LeftButton);
