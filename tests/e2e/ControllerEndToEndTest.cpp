@@ -779,26 +779,36 @@ TEST(ControllerProcess, TheReadmesMailProgramHandsTheMailToSendmail)
 // that user's, with its group and mode kept, and standard error says so
 // once. A user outside the group, in a folder of their own, saves root's
 // file too: it becomes theirs in their own group, which may do no more than
-// all others (the file holds passwords).
-TEST(ControllerProcess, AUserWhoMayReplaceASharedConfigSavesIt)
+// all others (the file holds passwords). Where the folder holding the file
+// is not the group's to write (the program folder, or etc/ that config.kvx
+// links to), the member still saves the file the group may write: in place,
+// root's as before, and standard error says once that it was not atomic.
+TEST(ControllerProcess, AUserWhoMayWriteASharedConfigSavesIt)
 {
     constexpr gid_t SharingGroup = 4242;
     const passwd *nobody = ::getpwnam("nobody");
     if (!nobody)
         GTEST_SKIP() << "this system has no user nobody";
+    enum class Folder { SharedWritable, SharedReadOnly, Nobodys };
     struct Case {
         const char *name;
         int nobodysGroup;     // beside nobody's own
-        bool sharedFolder;    // root's, writable by the group; else nobody's
+        Folder folder;        // the program folder
+        bool linkedIntoEtc;   // config.kvx a link to etc/config.kvx, etc/ root's and read-only to the group
+        bool savedAsNobody;   // else root keeps the file
         gid_t savedGroup;
         mode_t savedMode;
         const char *said;
     };
     const Case cases[] = {
-        {"a member of the group", int(SharingGroup), true, SharingGroup, 0664,
+        {"a member of the group", int(SharingGroup), Folder::SharedWritable, false, true, SharingGroup, 0664,
          "config.kvx: this user cannot keep the owner (uid 0) of "},
-        {"a user outside the group", OtherUser::NoGroup, false, nobody->pw_gid, 0644,
+        {"a user outside the group", OtherUser::NoGroup, Folder::Nobodys, false, true, nobody->pw_gid, 0644,
          "config.kvx: this user cannot keep the owner (uid 0) and the group (gid 4242) of "},
+        {"a member, the folder read-only to the group", int(SharingGroup), Folder::SharedReadOnly, false, false,
+         SharingGroup, 0664, "config.kvx: %1 cannot be replaced whole (Permission denied: "},
+        {"a member, the file linked into a folder read-only to the group", int(SharingGroup), Folder::SharedWritable,
+         true, false, SharingGroup, 0664, "config.kvx: %1 cannot be replaced whole (Permission denied: "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -806,19 +816,29 @@ TEST(ControllerProcess, AUserWhoMayReplaceASharedConfigSavesIt)
         if (!program.runAsNobody(true, c.nobodysGroup))
             GTEST_SKIP() << "needs root, the user nobody and setpriv to start as a second user";
         program.writeConfig(true, 0);
-        const QString config = program.path(QStringLiteral("config.kvx"));
-        if (c.sharedFolder) {
+        QString config = program.path(QStringLiteral("config.kvx"));
+        const QString link = config;
+        if (c.linkedIntoEtc) {
+            ASSERT_TRUE(QDir().mkdir(program.path(QStringLiteral("etc"))));
+            config = program.path(QStringLiteral("etc/config.kvx"));
+            ASSERT_TRUE(QFile::rename(link, config));
+            ASSERT_EQ(::symlink("etc/config.kvx", QFile::encodeName(link).constData()), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(program.path(QStringLiteral("etc"))).constData(), 0755), 0);
+        }
+        if (c.folder == Folder::Nobodys) {
+            ASSERT_TRUE(OtherUser::give(program.folder(), {config}));
+        } else {
             for (const QString &relative : {QString(), QStringLiteral("database")})
                 ASSERT_EQ(::chown(QFile::encodeName(program.path(relative)).constData(), 0, SharingGroup), 0);
-            for (const char *relative : {"", "database"})
-                ASSERT_EQ(::chmod(QFile::encodeName(program.path(QLatin1String(relative))).constData(), 0775), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(program.folder()).constData(),
+                              c.folder == Folder::SharedWritable ? 0775 : 0755),
+                      0);
+            ASSERT_EQ(::chmod(QFile::encodeName(program.path(QStringLiteral("database"))).constData(), 0775), 0);
             for (const char *relative : {"database/data.db", "database/Event.db"}) {
                 const QByteArray file = QFile::encodeName(program.path(QLatin1String(relative)));
                 ASSERT_EQ(::chown(file.constData(), 0, SharingGroup), 0);
                 ASSERT_EQ(::chmod(file.constData(), 0664), 0);
             }
-        } else {
-            ASSERT_TRUE(OtherUser::give(program.folder(), {config}));
         }
         ASSERT_EQ(::chown(QFile::encodeName(config).constData(), 0, SharingGroup), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(config).constData(), 0664), 0);
@@ -841,12 +861,14 @@ TEST(ControllerProcess, AUserWhoMayReplaceASharedConfigSavesIt)
         errors += monitor.readAllStandardError();
 
         EXPECT_EQ(program.configLines().mid(0, 2), (QStringList{"F", "800"})) << errors.toStdString();
+        EXPECT_EQ(QFileInfo(link).isSymLink(), c.linkedIntoEtc);
         struct stat saved {};
         ASSERT_EQ(::stat(QFile::encodeName(config).constData(), &saved), 0);
-        EXPECT_EQ(saved.st_uid, nobody->pw_uid);
+        EXPECT_EQ(saved.st_uid, c.savedAsNobody ? nobody->pw_uid : 0u);
         EXPECT_EQ(saved.st_gid, c.savedGroup);
         EXPECT_EQ(saved.st_mode & 07777, c.savedMode);
-        EXPECT_EQ(errors.count(c.said), 1) << errors.toStdString();
+        EXPECT_EQ(errors.count(QString::fromUtf8(c.said).arg(config).toUtf8()), 1) << errors.toStdString();
+        EXPECT_FALSE(errors.contains("was not saved")) << errors.toStdString();
     }
 }
 
