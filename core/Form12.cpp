@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
@@ -199,9 +200,10 @@ void Form12::ReadConfig()
 void Form12::DoCommandLine(const QString &text)
 {
     try {
-        if (CommandLine::handle(text, *this) == CommandLine::Outcome::End) {
+        const CommandLine::Outcome outcome = CommandLine::handle(text, *this);
+        if (outcome != CommandLine::Outcome::GoOn) {
             EndUPSEE();
-            terminate(0);
+            terminate(outcome == CommandLine::Outcome::End ? 0 : ExitSwitchFailed);
         }
     } catch (const std::exception &e) {
         ServiceControl::logEvent(109, 1, QStringLiteral("[%1] %2").arg(ErrorLine::InternalError)
@@ -376,7 +378,7 @@ void Form12::ENDPROG_Click()
     if (ServiceControl::runningAsService()) {
         // The end arrives as the service's stop request.
         QString error;
-        if (!ServiceControl::stopService(&error))
+        if (!ServiceControl::requestStop(&error))
             ErrorLine::addText(error);
         return;
     }
@@ -448,36 +450,62 @@ void Form12::showOtherInstance()
 bool Form12::installService()
 {
     QString error;
-    if (ServiceControl::install(QCoreApplication::applicationFilePath(), korva::ProgramFolder::path(), &error))
+    const QString folder = korva::ProgramFolder::path();
+    if (!ServiceControl::install(QCoreApplication::applicationFilePath(), folder, &error)) {
+        UserNotice::toStandardError(QStringLiteral("the service was not installed: ") + error);
+        return false;
+    }
+    // The service reads its settings, mail program and port map from this
+    // folder: said, with what it lacks, so that the administrator sets up
+    // the folder the service runs from.
+    QStringList missing;
+    for (const char *file : {"config.kvx", "Sendrel"})
+        if (!QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(file)))
+            missing << QLatin1String(file);
+    UserNotice::toStandardError(
+        QStringLiteral("the service %1 is installed (%2) and runs %3 in the program folder %4, whose config.kvx, "
+                       "Sendrel and serialports.map it uses%5")
+            .arg(ServiceControl::UnitName, ServiceControl::unitPath(), QCoreApplication::applicationFilePath(), folder,
+                 missing.isEmpty() ? QString()
+                                   : QStringLiteral("; that folder has no %1 yet").arg(missing.join(QStringLiteral(" and ")))));
+    return true;
+}
+
+bool Form12::uninstallService()
+{
+    QString error;
+    const bool removed = ServiceControl::uninstall(&error);
+    UserNotice::toStandardError(removed ? (error.isEmpty() ? QStringLiteral("the service %1 is removed").arg(ServiceControl::UnitName)
+                                                           : error)
+                                        : QStringLiteral("the service was not removed: ") + error);
+    return removed;
+}
+
+bool Form12::startService()
+{
+    QString error;
+    if (ServiceControl::startService(&error))
         return true;
-    UserNotice::toStandardError(QStringLiteral("the service was not installed: ") + error);
+    UserNotice::toStandardError(QStringLiteral("the service was not started: ") + error);
     return false;
 }
 
-void Form12::uninstallService()
+bool Form12::stopService()
 {
     QString error;
-    if (!ServiceControl::uninstall(&error))
-        UserNotice::toStandardError(QStringLiteral("the service was not removed: ") + error);
-}
-
-void Form12::startService()
-{
-    QString error;
-    if (!ServiceControl::startService(&error))
-        UserNotice::toStandardError(QStringLiteral("the service was not started: ") + error);
-}
-
-void Form12::stopService()
-{
-    QString error;
-    if (!ServiceControl::stopService(&error))
-        UserNotice::toStandardError(QStringLiteral("the service was not stopped: ") + error);
+    if (ServiceControl::stopService(&error))
+        return true;
+    UserNotice::toStandardError(QStringLiteral("the service was not stopped: ") + error);
+    return false;
 }
 
 bool Form12::writeRunEntry()
 {
-    return SetStartProgram(Program::ExeName, QCoreApplication::applicationFilePath(), {QStringLiteral("\\M")});
+    if (!SetStartProgram(Program::ExeName, QCoreApplication::applicationFilePath(), {QStringLiteral("\\M")}))
+        return false;
+    UserNotice::toStandardError(QStringLiteral("instead, this user's log-on starts Korva: ")
+                                + AutostartEntry::path(Program::ExeName));
+    return true;
 }
 
 void Form12::connectServiceManager()

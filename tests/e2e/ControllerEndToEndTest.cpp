@@ -131,55 +131,88 @@ constexpr int SearchEndsWithinMs = 2 * GenerousWaitMs;
 
 // Each switch of a process started while no monitor runs: what reaches the
 // host, and that the process ends without a program end (no row, no mail).
+// A switch whose action fails (systemctl refuses, or there is none on the
+// PATH) ends non-zero and leaves the unit as it was; a failed install
+// writes the log-on start entry instead.
 TEST(ControllerProcess, SwitchTable)
 {
+    enum class Systemctl { Works, Fails, Absent };
     struct Case {
         const char *argument;
-        bool systemctlFails;
+        Systemctl systemctl;
+        bool unitBefore;
         QStringList calls;
+        int exitCode;
         bool unitAfter;
         bool autostartAfter;
     };
     const Case cases[] = {
-        {"\\install", false, {"daemon-reload", "enable korvaservice.service"}, true, false},
-        {"\\install", true, {"daemon-reload"}, true, true},
-        {"\\start", false, {"start korvaservice.service"}, false, false},
-        {"\\close", false, {"stop korvaservice.service"}, false, false},
-        {"\\uninstall", false, {"disable korvaservice.service", "daemon-reload"}, false, false},
+        {"\\install", Systemctl::Works, false, {"daemon-reload", "enable korvaservice.service"}, 0, true, false},
+        {"\\install", Systemctl::Fails, false, {"daemon-reload"}, 1, false, true},
+        {"\\install", Systemctl::Absent, false, {}, 1, false, true},
+        {"\\start", Systemctl::Works, true, {"start korvaservice.service"}, 0, true, false},
+        {"\\start", Systemctl::Fails, true, {"start korvaservice.service"}, 1, true, false},
+        {"\\close", Systemctl::Works, true, {"stop korvaservice.service"}, 0, true, false},
+        {"\\close", Systemctl::Absent, true, {}, 1, true, false},
+        {"\\uninstall", Systemctl::Works, true, {"disable korvaservice.service", "daemon-reload"}, 0, false, false},
+        {"\\uninstall", Systemctl::Works, false, {}, 0, false, false},
+        {"\\uninstall", Systemctl::Fails, true, {"disable korvaservice.service"}, 1, true, false},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.argument) + (c.systemctl == Systemctl::Works ? "" : c.systemctl == Systemctl::Fails
+                                                                                      ? ", systemctl fails"
+                                                                                      : ", no systemctl"));
         TestProgram program;
         mailOnProgramEnd(program);
-        if (c.systemctlFails)
+        if (c.systemctl == Systemctl::Fails)
             program.failSystemctl();
+        if (c.systemctl == Systemctl::Absent)
+            program.removeSystemctl();
+        const QString unit = program.path("../host/units/korvaservice.service");
+        if (c.unitBefore) {
+            QDir().mkpath(QFileInfo(unit).absolutePath());
+            QFile file(unit);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("[Unit]\n");
+        }
         int exitCode = -1;
-        ASSERT_TRUE(program.run("Korva", {QString::fromUtf8(c.argument)}, &exitCode)) << c.argument;
-        EXPECT_EQ(exitCode, 0) << c.argument;
-        // Detached systemctl calls may land a moment after the end.
-        waitFor([&] { return program.systemctlCalls().size() >= c.calls.size(); });
-        EXPECT_EQ(program.systemctlCalls(), c.calls) << c.argument;
-        EXPECT_EQ(QFile::exists(program.path("../host/units/korvaservice.service")), c.unitAfter) << c.argument;
+        QByteArray errors;
+        ASSERT_TRUE(program.run("Korva", {QString::fromUtf8(c.argument)}, &exitCode, &errors));
+        EXPECT_EQ(exitCode, c.exitCode) << errors.toStdString();
+        EXPECT_EQ(program.systemctlCalls(), c.calls);
+        EXPECT_EQ(QFile::exists(unit), c.unitAfter);
         const QString autostart = readText(program.path("../host/config/autostart/Korva.desktop"));
-        EXPECT_EQ(!autostart.isEmpty(), c.autostartAfter) << c.argument;
+        EXPECT_EQ(!autostart.isEmpty(), c.autostartAfter);
         if (c.autostartAfter) {
             EXPECT_TRUE(autostart.contains(QStringLiteral("/Korva\" \"\\\\\\\\M\"\n"))) << autostart.toStdString();
+            EXPECT_EQ(errors.count("Korva: the service was not installed: "), 1) << errors.toStdString();
+            EXPECT_EQ(errors.count("Korva: instead, this user's log-on starts Korva: "), 1) << errors.toStdString();
         }
-        EXPECT_EQ(program.eventTypes(), QList<int>{}) << c.argument;
+        EXPECT_EQ(program.eventTypes(), QList<int>{});
         letEventsRun(300);
-        EXPECT_EQ(mails(program), QStringList{}) << c.argument;
+        EXPECT_EQ(mails(program), QStringList{});
     }
 }
 
+// The unit runs the program that installed it, in its program folder, and
+// the install says which folder that is and what it still lacks there.
 TEST(ControllerProcess, UnitRunsTheInstallingProgramFromItsFolder)
 {
     TestProgram program;
     program.writeConfig(false, 0);
     int exitCode = -1;
-    ASSERT_TRUE(program.run("Quenlo", {"\\install"}, &exitCode));
+    QByteArray errors;
+    ASSERT_TRUE(program.run("Quenlo", {"\\install"}, &exitCode, &errors));
+    EXPECT_EQ(exitCode, 0) << errors.toStdString();
     const QString unit = readText(program.path("../host/units/korvaservice.service"));
     EXPECT_TRUE(unit.contains(QStringLiteral("ExecStart=\"%1\"\n").arg(TestProgram::programPath("Quenlo"))))
         << unit.toStdString();
     EXPECT_TRUE(unit.contains(QStringLiteral("\"KORVA_HOME=%1\"").arg(program.folder()))) << unit.toStdString();
+    const QString said = QString::fromUtf8(errors);
+    EXPECT_TRUE(said.contains(QStringLiteral("runs %1 in the program folder %2, whose config.kvx, Sendrel and "
+                                             "serialports.map it uses; that folder has no Sendrel yet\n")
+                                  .arg(TestProgram::programPath("Quenlo"), program.folder())))
+        << errors.toStdString();
 }
 
 TEST(ControllerProcess, SecondStartsEndWhileTheMonitorRunsOn)

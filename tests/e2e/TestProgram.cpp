@@ -186,6 +186,10 @@ QProcessEnvironment TestProgram::environment() const
     env.insert(QStringLiteral("KORVA_HEADLESS"), QStringLiteral("1"));
     env.remove(QStringLiteral("KORVA_SERVICE"));
     env.remove(QStringLiteral("NOTIFY_SOCKET"));
+    if (m_noSystemctl) {
+        env.remove(QStringLiteral("KORVA_SYSTEMCTL"));
+        env.insert(QStringLiteral("PATH"), m_host + QStringLiteral("/empty-bin"));
+    }
     return env;
 }
 
