@@ -32,5 +32,6 @@ constexpr int NotConnectedRow = 281;
 constexpr int EmailAlertsRow = 208;
 constexpr int SmsAlertsRow = 212;
 constexpr int NoComputerShutdownRow = 282;
+constexpr int PortNotOpenedRow = 335;
 
 } // namespace DataCenter

@@ -36,14 +36,31 @@ void StreakEcho::endQuietStreaks()
             ++it;
             continue;
         }
-        if (it->repeats > 0)
-            StandardError::write(QStringLiteral("%1 (came %2 more times, the last at %3; no longer)")
-                      .arg(it->said)
-                      .arg(it->repeats)
-                      .arg(it->lastAt.toString(QStringLiteral("HH:mm:ss"))));
+        sayEnd(*it);
         it = m_streaks.erase(it);
     }
     checkLater();
+}
+
+void StreakEcho::endStreaksStartingWith(const QString &prefix)
+{
+    for (auto it = m_streaks.begin(); it != m_streaks.end();) {
+        if (!it.key().startsWith(prefix)) {
+            ++it;
+            continue;
+        }
+        sayEnd(*it);
+        it = m_streaks.erase(it);
+    }
+}
+
+void StreakEcho::sayEnd(const Streak &streak)
+{
+    if (streak.repeats > 0)
+        StandardError::write(QStringLiteral("%1 (came %2 more times, the last at %3; no longer)")
+                                 .arg(streak.said)
+                                 .arg(streak.repeats)
+                                 .arg(streak.lastAt.toString(QStringLiteral("HH:mm:ss"))));
 }
 
 void StreakEcho::checkLater()

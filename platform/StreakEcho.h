@@ -25,6 +25,9 @@ public:
     // Ends the streaks whose line has not come for StreakGapMs; runs by
     // itself every second while a line is remembered.
     void endQuietStreaks();
+    // Ends now the streaks whose text starts with `prefix` (what they were
+    // about has stopped), each said with how often it came.
+    void endStreaksStartingWith(const QString &prefix);
 
 private:
     struct Streak
@@ -35,6 +38,8 @@ private:
         int repeats = 0;
     };
     void checkLater();
+    // Says the end of a streak that came again after its first line.
+    static void sayEnd(const Streak &streak);
 
     QHash<QString, Streak> m_streaks;
     bool m_checkPending = false;

@@ -559,8 +559,9 @@ TEST(ControllerProcess, StandardErrorTellsWhatTheMessageLineTellsOnce)
 }
 
 // The link's port mapped to a device that does not exist, in English: the
-// lines name the port and its device, what failed and why, in English; a
-// line that comes every second is said once.
+// line names the port and its device, what failed and why, in English; a
+// line that comes every second is said once, and the receive steps between
+// add nothing of their own.
 TEST(ControllerProcess, APortWithoutItsDeviceIsNamedWithTheReason)
 {
     TestProgram program;
@@ -572,16 +573,15 @@ TEST(ControllerProcess, APortWithoutItsDeviceIsNamedWithTheReason)
     ASSERT_TRUE(program.start(monitor, "Korva"));
     const QString port = QStringLiteral("COM9 (%1): ").arg(device);
     const QByteArray open = (port + QStringLiteral("cannot open: No such file or directory (error 8002)\n")).toUtf8();
-    const QByteArray receive = (port + QStringLiteral("cannot receive: the port is not open (error 8018)\n")).toUtf8();
     QByteArray errors;
     EXPECT_TRUE(waitFor([&] {
         errors += monitor.readAllStandardError();
-        return errors.contains(open) && errors.contains(receive);
+        return errors.contains(open);
     })) << errors.toStdString();
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
     errors += monitor.readAllStandardError();
     EXPECT_EQ(errors.count(open), 1) << errors.toStdString();
-    EXPECT_EQ(errors.count(receive), 1) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("cannot receive")) << errors.toStdString();
     EXPECT_FALSE(QString::fromUtf8(errors).contains(QRegularExpression(QStringLiteral("\\p{Han}")))) << errors.toStdString();
 }
 
