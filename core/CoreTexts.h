@@ -33,5 +33,7 @@ constexpr int EmailAlertsRow = 208;
 constexpr int SmsAlertsRow = 212;
 constexpr int NoComputerShutdownRow = 282;
 constexpr int PortNotOpenedRow = 335;
+constexpr int WebPortInUseRow = 336;
+constexpr int WebNotStartedRow = 337;
 
 } // namespace DataCenter

@@ -320,11 +320,16 @@ QString historyLine(const QString &text)
 
 void AddRecentEvent(const QString &text)
 {
+    AddRecentEvent(text, text);
+}
+
+void AddRecentEvent(const QString &text, const QString &said)
+{
     MessageHistory::instance().add(historyLine(text));
     // The journal tells what the message line tells (the service has no
     // window); it keeps its own time.
-    if (!text.isEmpty())
-        korva::StandardError::say(text);
+    if (!said.isEmpty())
+        korva::StandardError::say(said);
 }
 
 void AddRecentNotice(const QString &text)
