@@ -148,8 +148,6 @@ void Form12::startUp()
                                  .arg(m_folderLock.problem()));
 
         korva::forms().setFormOpen(Number, true);
-        DataCenter::ReportRefusedDelays();
-        DataCenter::ReportNoComputerShutdown();
         DataCenter::InitDatabase();
         m_poll.LinkFlag = 0;
         m_usb.HidOpen = 0;
@@ -157,6 +155,10 @@ void Form12::startUp()
         if (!TrayIcon::instance().hasBackend() && SystemTrayBackend::canAppear())
             TrayIcon::instance().setBackend(std::make_unique<SystemTrayBackend>(&ICONUSE));
         TrayIcon::instance().loadPicture(QStringLiteral("\\Image\\ico1.ico"));
+        // Said once the start can no longer fail: a start that fails says
+        // only its failure.
+        DataCenter::ReportRefusedDelays();
+        DataCenter::ReportNoComputerShutdown();
 
         if (DataCenter::settings().NetworkOn && hooks().startWebServer)
             hooks().startWebServer();
@@ -173,7 +175,10 @@ void Form12::startUp()
         AutoFindPort();
     } catch (const std::exception &e) {
         const QString cause = QString::fromLocal8Bit(e.what());
-        ErrorLine::addText(QStringLiteral("start-up failed: ") + cause);
+        // Without a display the box itself goes to the error list and
+        // standard error: the failure is said once.
+        if (!korva::isHeadless())
+            ErrorLine::addText(QStringLiteral("start-up failed: ") + cause);
         // The box says why under its first line (the file and the reason: a
         // full disk, a read-only folder), so that a desktop user, who does
         // not read standard error, can act. The configuration can fail

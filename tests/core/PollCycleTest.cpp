@@ -526,7 +526,7 @@ TEST_F(PollCycleTest, APortThatCannotBeOpenedIsSaidOncePerStreakUntilItOpens)
         << said.join(u'\n').toStdString();
     receiveTick(StatusReply);
     EXPECT_EQ(GetLinkOK(), True);
-    EXPECT_EQ(said.size(), 4);
+    EXPECT_EQ(said.filter(QStringLiteral("COM6 (")).size(), 4) << said.join(u'\n').toStdString();
     korva::StandardError::setSink({});
 }
 

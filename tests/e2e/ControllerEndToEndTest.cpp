@@ -628,13 +628,16 @@ TEST(ControllerProcess, LfConfigStartsTheMonitor)
 // Without a display nobody answers "Initial Error!": it is logged and the
 // process ends with a failure code instead of waiting. The box gives the
 // cause under its first line; the reason names the real file, never an old
-// name that is no path.
+// name that is no path, and the system's own reason where there is one.
+// The failure is said once, and nothing the start would have said after
+// the failing step (the no-shutdown notice) comes before it.
 TEST(ControllerProcess, HeadlessStartUpFailureEndsNonZero)
 {
     struct Case {
         const char *name;
         std::function<void(TestProgram &)> breakIt;
         const char *names = nullptr;   // a file of the program folder the reason names
+        const char *reason = "";       // and the system's reason it gives
     };
     const Case cases[] = {
         {"FiftyTwoLines", [](TestProgram &p) {
@@ -648,7 +651,7 @@ TEST(ControllerProcess, HeadlessStartUpFailureEndsNonZero)
         {"NoDatabases", [](TestProgram &p) { QDir(p.path("database")).removeRecursively(); }, "database/data.db"},
         // As on a full disk: SQLite can make no journal file beside data.db.
         {"NoJournalBesideTheReadings", [](TestProgram &p) { QDir().mkdir(p.path("database/data.db-wal")); },
-         "database/data.db"},
+         "database/data.db", "(Is a directory)"},
     };
     for (const Case &c : cases) {
         TestProgram program;
@@ -664,8 +667,11 @@ TEST(ControllerProcess, HeadlessStartUpFailureEndsNonZero)
         EXPECT_FALSE(errors.contains(".mdb")) << c.name << errors.toStdString();
         // A desktop user reads the cause in the box, under its first line.
         if (c.names) {
-            EXPECT_TRUE(boxSaysWhy(errors, QFile::encodeName(program.path(QLatin1String(c.names))))) << c.name;
+            EXPECT_TRUE(boxSaysWhy(errors, QFile::encodeName(program.path(QLatin1String(c.names))), c.reason)) << c.name;
         }
+        const QByteArray cause = initialErrorBox(errors).mid(initialErrorBox(errors).indexOf('\n') + 1);
+        EXPECT_EQ(errors.count(cause), 1) << c.name << errors.toStdString();
+        EXPECT_FALSE(errors.contains("no computer shutdown is set")) << c.name << errors.toStdString();
     }
 }
 
