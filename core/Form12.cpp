@@ -478,12 +478,14 @@ bool Form12::installService()
 
 bool Form12::uninstallService()
 {
-    QString error;
-    const bool removed = ServiceControl::uninstall(&error);
-    UserNotice::toStandardError(removed ? (error.isEmpty() ? QStringLiteral("the service %1 is removed").arg(ServiceControl::UnitName)
-                                                           : error)
-                                        : QStringLiteral("the service was not removed: ") + error);
-    return removed;
+    QString said;
+    const bool done = ServiceControl::uninstall(&said);
+    if (!done)
+        said = QStringLiteral("the service was not removed: ") + said;
+    else if (said.isEmpty())
+        said = QStringLiteral("the service %1 is removed").arg(ServiceControl::UnitName);
+    UserNotice::toStandardError(said);
+    return done;
 }
 
 bool Form12::startService()
