@@ -165,6 +165,8 @@ void Form12::startUp()
 
         DataCenter::EventProgramStart();
         m_started = true;
+        if (m_tellServiceManager)
+            ServiceControl::connect();
 
         startDalvoro();
         startTimers();
@@ -517,5 +519,7 @@ bool Form12::writeRunEntry()
 
 void Form12::connectServiceManager()
 {
-    ServiceControl::connect();
+    // Told once the start-up is through (see startUp): a start that fails
+    // then fails the service's start too, and "\start" says so.
+    m_tellServiceManager = true;
 }

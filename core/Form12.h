@@ -135,4 +135,7 @@ private:
     // True once the start-up has raised event 1: only then does the end
     // raise event 2.
     bool m_started = false;
+    // The start goes on under the service manager, which is told the
+    // service is up once the start-up is through.
+    bool m_tellServiceManager = false;
 };

@@ -27,10 +27,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using korva::testing::OtherUser;
@@ -213,6 +216,79 @@ TEST(ControllerProcess, UnitRunsTheInstallingProgramFromItsFolder)
                                              "serialports.map it uses; that folder has no Sendrel yet\n")
                                   .arg(TestProgram::programPath("Quenlo"), program.folder())))
         << errors.toStdString();
+}
+
+namespace {
+
+// The service manager's notification socket, as systemd hands it to a
+// service of Type=notify (NOTIFY_SOCKET): what the monitor tells it.
+class NotifySocket
+{
+public:
+    explicit NotifySocket(const QString &path) : m_path(path)
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        m_bound = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    }
+    ~NotifySocket()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isBound() const { return m_bound; }
+    QString path() const { return m_path; }
+    // Every message that came so far.
+    QByteArray received()
+    {
+        char buffer[512];
+        ssize_t n;
+        while ((n = ::recv(m_fd, buffer, sizeof buffer, 0)) > 0)
+            m_received += QByteArray(buffer, n) + '\n';
+        return m_received;
+    }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    bool m_bound = false;
+    QByteArray m_received;
+};
+
+} // namespace
+
+// Started by the service manager: it hears that the service is up once the
+// start-up went through (the program start logged), so that "\start" of a
+// service whose start fails fails too; a start that fails tells it nothing.
+TEST(ControllerProcess, TheServiceManagerHearsOfAStartOnlyOnceItWentThrough)
+{
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "a start that fails" : "a start that goes through");
+        TestProgram program;
+        program.writeConfig(false, 0);
+        if (fails)
+            QDir(program.path("database")).removeRecursively();
+        NotifySocket manager(program.root() + QStringLiteral("/notify"));
+        ASSERT_TRUE(manager.isBound());
+        QProcessEnvironment env = program.environment();
+        env.insert(QStringLiteral("NOTIFY_SOCKET"), manager.path());
+        QProcess monitor;
+        monitor.setProcessEnvironment(env);
+        monitor.start(TestProgram::programPath(QStringLiteral("Korva")), {});
+        ASSERT_TRUE(monitor.waitForStarted());
+        if (fails) {
+            ASSERT_TRUE(monitor.waitForFinished(GenerousWaitMs));
+            EXPECT_EQ(monitor.exitCode(), 1);
+            EXPECT_EQ(manager.received(), QByteArray());
+            continue;
+        }
+        ASSERT_TRUE(waitFor([&] { return manager.received().contains("READY=1"); })) << manager.received().toStdString();
+        EXPECT_EQ(program.eventTypes(), QList<int>{1});
+        EXPECT_EQ(TestProgram::terminate(monitor), 0);
+    }
 }
 
 TEST(ControllerProcess, SecondStartsEndWhileTheMonitorRunsOn)
