@@ -7,26 +7,25 @@ QString CommandLine::text(const QStringList &arguments)
 
 CommandLine::Outcome CommandLine::handle(const QString &text, Host &host)
 {
+    const auto ended = [](bool done) { return done ? Outcome::End : Outcome::Failed; };
     if (text == QLatin1String("\\install")) {
-        if (!host.installService())
-            host.writeRunEntry();
-        return Outcome::End;
+        if (host.installService())
+            return Outcome::End;
+        // The service is not installed, whatever the log-on entry does.
+        host.writeRunEntry();
+        return Outcome::Failed;
     }
     if (text == QLatin1String("\\start")) {
-        if (host.anotherInstance())
+        if (host.anotherInstance()) {
             host.showOtherInstance();
-        else
-            host.startService();
-        return Outcome::End;
+            return Outcome::End;
+        }
+        return ended(host.startService());
     }
-    if (text == QLatin1String("\\close")) {
-        host.stopService();
-        return Outcome::End;
-    }
-    if (text == QLatin1String("\\uninstall")) {
-        host.uninstallService();
-        return Outcome::End;
-    }
+    if (text == QLatin1String("\\close"))
+        return ended(host.stopService());
+    if (text == QLatin1String("\\uninstall"))
+        return ended(host.uninstallService());
     if (text == QLatin1String("\\M") && host.anotherInstance())
         return Outcome::End;
     host.connectServiceManager();

@@ -6,11 +6,12 @@
 //
 // On Linux the monitor has a system service (a systemd unit), so:
 //   \install    install the service; when that fails, write the log-on
-//               start entry with "\M"; end
+//               start entry with "\M" and fail; end
 //   \start      an instance runs: it shows its main window; else start the
 //               service; end
 //   \close      stop the service; end
 //   \uninstall  remove the service; end
+// A switch whose action failed ends with Outcome::Failed (a non-zero exit).
 //   \M          an instance runs: end quietly; else go on
 // Every start that goes on connects to the service manager first.
 
@@ -28,16 +29,17 @@ public:
         virtual bool anotherInstance() = 0;
         // Has the running instance show its main window.
         virtual void showOtherInstance() = 0;
+        // Each says whether it worked.
         virtual bool installService() = 0;
-        virtual void uninstallService() = 0;
-        virtual void startService() = 0;
-        virtual void stopService() = 0;
+        virtual bool uninstallService() = 0;
+        virtual bool startService() = 0;
+        virtual bool stopService() = 0;
         // The log-on start entry with "\M"; false when it was not written.
         virtual bool writeRunEntry() = 0;
         virtual void connectServiceManager() = 0;
     };
 
-    enum class Outcome { GoOn, End };
+    enum class Outcome { GoOn, End, Failed };
 
     // The text the switches are compared with.
     static QString text(const QStringList &arguments);

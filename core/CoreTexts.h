@@ -56,5 +56,8 @@ constexpr int BeeperRow = 320;
 constexpr int CancelNeverReachedRow = 322;
 constexpr int ShutdownNeverReachedRow = 323;
 constexpr int CancelReachedLateRow = 324;
+constexpr int PortNotOpenedRow = 335;
+constexpr int WebPortInUseRow = 336;
+constexpr int WebNotStartedRow = 337;
 
 } // namespace DataCenter

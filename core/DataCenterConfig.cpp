@@ -8,10 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringList>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -354,26 +356,51 @@ QString keepOwnerAndMode(int fd, const struct stat &saved, const QString &path, 
     return notKept;
 }
 
-} // namespace
-
-void SaveConfigFile(const QString &path, const Settings &s, qint16 connectPort)
+// The file a save writes: the path itself, or where its symbolic links lead
+// (a link whose target is missing leads to the file to create). The link
+// stays a link; only its target is replaced.
+QString savedFile(const QString &path)
 {
-    const QByteArray bytes = ConfigText(s, connectPort);
+    constexpr int MaxLinks = 40;   // as the system's own limit on a chain of links
+    QString file = QFileInfo(path).absoluteFilePath();
+    for (int links = 0; links < MaxLinks; ++links) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(file).constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return file;
+        QByteArray target(qsizetype(PATH_MAX), '\0');
+        const ssize_t n = ::readlink(QFile::encodeName(file).constData(), target.data(), size_t(target.size()));
+        if (n < 0)
+            throwErrno(QStringLiteral("cannot follow the link"), file);
+        target.truncate(n);
+        file = QFileInfo(QFileInfo(file).absoluteDir(), QFile::decodeName(target)).absoluteFilePath();
+    }
+    errno = ELOOP;
+    throwErrno(QStringLiteral("cannot follow the link"), path);
+}
+
+// Writes the file atomically: a temporary file beside it, flushed, then
+// renamed over it. False (with errno set) when no file can be made beside it
+// or the folder does not let this user replace the file (a sticky folder, a
+// file mounted in place); every other failure throws.
+bool replaceAtomically(const QString &file, const QByteArray &bytes)
+{
     struct stat saved {};
-    const bool exists = ::stat(QFile::encodeName(path).constData(), &saved) == 0 && S_ISREG(saved.st_mode);
-    const QFileInfo info(path);
+    const bool exists = ::stat(QFile::encodeName(file).constData(), &saved) == 0 && S_ISREG(saved.st_mode);
+    const QFileInfo info(file);
     const QString dir = info.absolutePath();
-    QByteArray temp = QFile::encodeName(dir + QStringLiteral("/.") + info.fileName()
-                                        + QStringLiteral(".XXXXXX"));
+    QByteArray temp = QFile::encodeName(dir + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        throwErrno(QStringLiteral("cannot create a temporary file beside"), path);
+    if (fd < 0) {
+        if (exists)
+            return false;
+        throwErrno(QStringLiteral("cannot create a temporary file beside"), file);
+    }
     const QString tempName = QFile::decodeName(temp);
     bool open = true;
     QString notKept;
     try {
         if (exists)
-            notKept = keepOwnerAndMode(fd, saved, path, tempName);
+            notKept = keepOwnerAndMode(fd, saved, file, tempName);
         else if (::fchmod(fd, 0600) != 0)
             throwErrno(QStringLiteral("cannot set the mode of"), tempName);
         writeAll(fd, bytes, tempName);
@@ -388,11 +415,13 @@ void SaveConfigFile(const QString &path, const Settings &s, qint16 connectPort)
         ::unlink(temp.constData());
         throw;
     }
-    if (::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
-        const int saved = errno;
+    if (::rename(temp.constData(), QFile::encodeName(file).constData()) != 0) {
+        const int why = errno;
         ::unlink(temp.constData());
-        errno = saved;
-        throwErrno(QStringLiteral("cannot replace"), path);
+        errno = why;
+        if (exists && (why == EPERM || why == EACCES || why == EBUSY))
+            return false;
+        throwErrno(QStringLiteral("cannot replace"), file);
     }
     // Make the rename itself durable.
     const int dirFd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -400,9 +429,65 @@ void SaveConfigFile(const QString &path, const Settings &s, qint16 connectPort)
         ::fsync(dirFd);
         ::close(dirFd);
     }
-    lastConnectPort = connectPort;
     if (!notKept.isEmpty())
         ErrorLine::addText(notKept);
+    return true;
+}
+
+// Writes the bytes over the file itself, which keeps its owner, group and
+// mode: for a file this user may write in a folder they may not. The room
+// is taken first, so that a full disk refuses the save before the old
+// content is touched; the file is flushed before the save counts as done.
+void rewriteInPlace(const QString &file, const QByteArray &bytes)
+{
+    const QByteArray name = QFile::encodeName(file);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        throwErrno(QStringLiteral("cannot write"), file);
+    try {
+        const int room = ::posix_fallocate(fd, 0, off_t(bytes.size()));
+        if (room != 0 && room != EOPNOTSUPP && room != EINVAL) {
+            errno = room;
+            throwErrno(QStringLiteral("cannot make room in"), file);
+        }
+        writeAll(fd, bytes, file);
+        if (::ftruncate(fd, off_t(bytes.size())) != 0)
+            throwErrno(QStringLiteral("cannot cut"), file);
+        if (::fsync(fd) != 0)
+            throwErrno(QStringLiteral("cannot flush"), file);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0)
+        throwErrno(QStringLiteral("cannot close"), file);
+}
+
+// Says once per file and run that its saves are not atomic.
+void sayRewrittenInPlace(const QString &file, int why)
+{
+    static QSet<QString> said;
+    if (said.contains(file))
+        return;
+    said.insert(file);
+    ErrorLine::addText(QStringLiteral("config.kvx: %1 cannot be replaced whole (%2: no file can be made beside it, or "
+                                      "the folder lets this user write the file but not replace it); it is saved by "
+                                      "rewriting it in place, not atomically")
+                           .arg(file, QString::fromLocal8Bit(std::strerror(why))));
+}
+
+} // namespace
+
+void SaveConfigFile(const QString &path, const Settings &s, qint16 connectPort)
+{
+    const QByteArray bytes = ConfigText(s, connectPort);
+    const QString file = savedFile(path);
+    if (!replaceAtomically(file, bytes)) {
+        const int why = errno;
+        rewriteInPlace(file, bytes);
+        sayRewrittenInPlace(file, why);
+    }
+    lastConnectPort = connectPort;
 }
 
 void SetLinkPortSource(std::function<qint16()> source)

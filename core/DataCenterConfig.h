@@ -53,11 +53,16 @@ ConfigRead ReadConfigFile(const QString &path, Settings &values,
 
 // Writes the file whole: a temporary file beside it, flushed to disk, then
 // renamed over the old one, so the old file stays intact until the new one
-// is complete. The new file keeps the old one's owner, group and mode; a
-// file saved for the first time gets mode 0600 (it holds passwords). A save
-// that cannot keep the owner (only root can) or the group makes the file
-// the saving user's and says so in the error list; a group it cannot keep
-// gets no more than all others. Throws ConfigError.
+// is complete. A config.kvx that is a symbolic link stays one: the file it
+// leads to is written, beside that file. The new file keeps the old one's
+// owner, group and mode; a file saved for the first time gets mode 0600 (it
+// holds passwords). A save that cannot keep the owner (only root can) or the
+// group makes the file the saving user's and says so in the error list; a
+// group it cannot keep gets no more than all others. Where the file exists
+// but cannot be replaced (no file can be made beside it, or a sticky folder
+// lets this user write it but not replace it), it is rewritten in place,
+// flushed, and the error list says once that it was not saved atomically.
+// Throws ConfigError when the system refuses the save.
 void SaveConfigFile(const QString &path, const Settings &values, qint16 connectPort);
 
 // Writes config.kvx from settings() and the controller's link port.

@@ -365,8 +365,13 @@ void sayOnStandardError(const QString &text)
 
 void AddRecentEvent(const QString &text)
 {
+    AddRecentEvent(text, text);
+}
+
+void AddRecentEvent(const QString &text, const QString &said)
+{
     MessageHistory::instance().add(historyLine(text));
-    sayOnStandardError(text);
+    sayOnStandardError(said);
 }
 
 void AddRecentAlarm(const QString &text)

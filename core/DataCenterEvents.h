@@ -85,6 +85,9 @@ void AddRecentEvent(const QString &text);
 // the line the message line shows, over an older notice
 // (MessageHistory::addAlarm).
 void AddRecentAlarm(const QString &text);
+// The same, with what standard error says in its place (`said`; nothing
+// when empty).
+void AddRecentEvent(const QString &text, const QString &said);
 // The same for a notice the user must act on: it stays the line the message
 // line shows until the next notice (MessageHistory::addNotice). It is not
 // said on standard error here: UserNotice::tell, its caller, says the

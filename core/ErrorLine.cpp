@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/ErrorList.h"
 #include "platform/PortMap.h"
+#include "platform/PrintableLine.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -56,7 +57,17 @@ void addEvent(const QString &text)
 
 void addPortFailure(const QString &port, const QString &failed, const QString &reason, int number)
 {
-    addText(QStringLiteral("%1: %2: %3 (error %4)").arg(port, failed, reason, QString::number(number)));
+    addText(portFailureText(port, failed, reason, number));
+}
+
+QString portFailureText(const QString &port, const QString &failed, const QString &reason, int number)
+{
+    return QStringLiteral("%1: %2: %3 (error %4)").arg(port, failed, reason, QString::number(number));
+}
+
+void endPortFailures(const QString &port)
+{
+    korva::ErrorList::instance().echo().endStreaksStartingWith(korva::printableLine(port + QStringLiteral(": ")));
 }
 
 } // namespace ErrorLine

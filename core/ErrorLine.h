@@ -51,5 +51,10 @@ void addEvent(const QString &text);
 // failure again is the same line, so a port that fails every second is
 // said once per streak on standard error.
 void addPortFailure(const QString &port, const QString &failed, const QString &reason, int number);
+// The text of that line, without the time.
+QString portFailureText(const QString &port, const QString &failed, const QString &reason, int number);
+// The port's failures stopped: the streaks of its lines end now on standard
+// error, each with how often it came.
+void endPortFailures(const QString &port);
 
 } // namespace ErrorLine

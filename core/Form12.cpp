@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
@@ -148,8 +149,6 @@ void Form12::startUp()
                                  .arg(m_folderLock.problem()));
 
         korva::forms().setFormOpen(Number, true);
-        DataCenter::ReportRefusedDelays();
-        DataCenter::ReportNoComputerShutdown();
         DataCenter::InitDatabase();
         m_poll.LinkFlag = 0;
         m_usb.HidOpen = 0;
@@ -157,12 +156,18 @@ void Form12::startUp()
         if (!TrayIcon::instance().hasBackend() && SystemTrayBackend::canAppear())
             TrayIcon::instance().setBackend(std::make_unique<SystemTrayBackend>(&ICONUSE));
         TrayIcon::instance().loadPicture(QStringLiteral("\\Image\\ico1.ico"));
+        // Said once the start can no longer fail: a start that fails says
+        // only its failure.
+        DataCenter::ReportRefusedDelays();
+        DataCenter::ReportNoComputerShutdown();
 
         if (DataCenter::settings().NetworkOn && hooks().startWebServer)
             hooks().startWebServer();
 
         DataCenter::EventProgramStart();
         m_started = true;
+        if (m_tellServiceManager)
+            ServiceControl::connect();
 
         startDalvoro();
         startTimers();
@@ -173,7 +178,10 @@ void Form12::startUp()
         AutoFindPort();
     } catch (const std::exception &e) {
         const QString cause = QString::fromLocal8Bit(e.what());
-        ErrorLine::addText(QStringLiteral("start-up failed: ") + cause);
+        // Without a display the box itself goes to the error list and
+        // standard error: the failure is said once.
+        if (!korva::isHeadless())
+            ErrorLine::addText(QStringLiteral("start-up failed: ") + cause);
         // The box says why under its first line (the file and the reason: a
         // full disk, a read-only folder), so that a desktop user, who does
         // not read standard error, can act. The configuration can fail
@@ -200,9 +208,10 @@ void Form12::ReadConfig()
 void Form12::DoCommandLine(const QString &text)
 {
     try {
-        if (CommandLine::handle(text, *this) == CommandLine::Outcome::End) {
+        const CommandLine::Outcome outcome = CommandLine::handle(text, *this);
+        if (outcome != CommandLine::Outcome::GoOn) {
             EndUPSEE();
-            terminate(0);
+            terminate(outcome == CommandLine::Outcome::End ? 0 : ExitSwitchFailed);
         }
     } catch (const std::exception &e) {
         ServiceControl::logEvent(109, 1, QStringLiteral("[%1] %2").arg(ErrorLine::InternalError)
@@ -379,7 +388,7 @@ void Form12::ENDPROG_Click()
     if (ServiceControl::runningAsService()) {
         // The end arrives as the service's stop request.
         QString error;
-        if (!ServiceControl::stopService(&error))
+        if (!ServiceControl::requestStop(&error))
             ErrorLine::addText(error);
         return;
     }
@@ -451,39 +460,69 @@ void Form12::showOtherInstance()
 bool Form12::installService()
 {
     QString error;
-    if (ServiceControl::install(QCoreApplication::applicationFilePath(), korva::ProgramFolder::path(), &error))
+    const QString folder = korva::ProgramFolder::path();
+    if (!ServiceControl::install(QCoreApplication::applicationFilePath(), folder, &error)) {
+        UserNotice::toStandardError(QStringLiteral("the service was not installed: ") + error);
+        return false;
+    }
+    // The service reads its settings, mail program and port map from this
+    // folder: said, with what it lacks, so that the administrator sets up
+    // the folder the service runs from.
+    QStringList missing;
+    for (const char *file : {"config.kvx", "Sendrel"})
+        if (!QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(file)))
+            missing << QLatin1String(file);
+    UserNotice::toStandardError(
+        QStringLiteral("the service %1 is installed (%2) and runs %3 in the program folder %4, whose config.kvx, "
+                       "Sendrel and serialports.map it uses%5")
+            .arg(ServiceControl::UnitName, ServiceControl::unitPath(), QCoreApplication::applicationFilePath(), folder,
+                 missing.isEmpty() ? QString()
+                                   : QStringLiteral("; that folder has no %1 yet").arg(missing.join(QStringLiteral(" and ")))));
+    return true;
+}
+
+bool Form12::uninstallService()
+{
+    QString said;
+    const bool done = ServiceControl::uninstall(&said);
+    if (!done)
+        said = QStringLiteral("the service was not removed: ") + said;
+    else if (said.isEmpty())
+        said = QStringLiteral("the service %1 is removed").arg(ServiceControl::UnitName);
+    UserNotice::toStandardError(said);
+    return done;
+}
+
+bool Form12::startService()
+{
+    QString error;
+    if (ServiceControl::startService(&error))
         return true;
-    UserNotice::toStandardError(QStringLiteral("the service was not installed: ") + error);
+    UserNotice::toStandardError(QStringLiteral("the service was not started: ") + error);
     return false;
 }
 
-void Form12::uninstallService()
+bool Form12::stopService()
 {
     QString error;
-    if (!ServiceControl::uninstall(&error))
-        UserNotice::toStandardError(QStringLiteral("the service was not removed: ") + error);
-}
-
-void Form12::startService()
-{
-    QString error;
-    if (!ServiceControl::startService(&error))
-        UserNotice::toStandardError(QStringLiteral("the service was not started: ") + error);
-}
-
-void Form12::stopService()
-{
-    QString error;
-    if (!ServiceControl::stopService(&error))
-        UserNotice::toStandardError(QStringLiteral("the service was not stopped: ") + error);
+    if (ServiceControl::stopService(&error))
+        return true;
+    UserNotice::toStandardError(QStringLiteral("the service was not stopped: ") + error);
+    return false;
 }
 
 bool Form12::writeRunEntry()
 {
-    return SetStartProgram(Program::ExeName, QCoreApplication::applicationFilePath(), {QStringLiteral("\\M")});
+    if (!SetStartProgram(Program::ExeName, QCoreApplication::applicationFilePath(), {QStringLiteral("\\M")}))
+        return false;
+    UserNotice::toStandardError(QStringLiteral("instead, this user's log-on starts Korva: ")
+                                + AutostartEntry::path(Program::ExeName));
+    return true;
 }
 
 void Form12::connectServiceManager()
 {
-    ServiceControl::connect();
+    // Told once the start-up is through (see startUp): a start that fails
+    // then fails the service's start too, and "\start" says so.
+    m_tellServiceManager = true;
 }

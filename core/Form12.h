@@ -42,6 +42,8 @@ class Form12 : public korva::Form, private ControllerLink, private CommandLine::
 public:
     static constexpr int Number = 12;
     static constexpr int ExitInitialError = 1;
+    // A switch (\install, \uninstall, \start, \close) whose action failed.
+    static constexpr int ExitSwitchFailed = 1;
 
     Form12();
     ~Form12() override;
@@ -118,9 +120,9 @@ private:
     bool anotherInstance() override;
     void showOtherInstance() override;
     bool installService() override;
-    void uninstallService() override;
-    void startService() override;
-    void stopService() override;
+    bool uninstallService() override;
+    bool startService() override;
+    bool stopService() override;
     bool writeRunEntry() override;
     void connectServiceManager() override;
 
@@ -133,4 +135,7 @@ private:
     // True once the start-up has raised event 1: only then does the end
     // raise event 2.
     bool m_started = false;
+    // The start goes on under the service manager, which is told the
+    // service is up once the start-up is through.
+    bool m_tellServiceManager = false;
 };

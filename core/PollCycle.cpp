@@ -1,11 +1,13 @@
 #include "core/PollCycle.h"
 
+#include "core/CoreTexts.h"
 #include "core/DataCenterEvents.h"
 #include "core/DataCenterReadings.h"
 #include "core/ErrorLine.h"
 #include "core/UpsProtocol.h"
 #include "core/UsbTransport.h"
 #include "core/UserCommandSlot.h"
+#include "core/UserNotice.h"
 #include "platform/VbRuntime.h"
 
 #include <exception>
@@ -53,9 +55,12 @@ void PollCycle::serialSend()
     // A closed port is reopened whatever the link state, so that a port that
     // failed while linked comes back by itself.
     QString why;
-    if (!MSComm1.portOpen() && !MSComm1.setPortOpen(true, &why)) {
-        portError(QStringLiteral("cannot open"), why, ErrorLine::openFailureNumber(MSComm1.commPort()));
-        return;
+    if (!MSComm1.portOpen()) {
+        if (!MSComm1.setPortOpen(true, &why)) {
+            openFailed(why);
+            return;
+        }
+        portOpened();
     }
     if (LinkFlag == 0) {
         writeLine(StatusQuery);
@@ -161,8 +166,8 @@ void PollCycle::serialReceive()
 {
     if (!MSComm1.portOpen()) {
         // A port that cannot be read counts as a silent UPS, so a link whose
-        // port failed is declared lost like any other.
-        portError(QStringLiteral("cannot receive"), QStringLiteral("the port is not open"), ErrorLine::PortNotOpen);
+        // port failed is declared lost like any other. Nothing is said here:
+        // the send step says why the port is not open.
         countMiss();
         return;
     }
@@ -320,4 +325,29 @@ QString PollCycle::portName() const
 void PollCycle::portError(const QString &failed, const QString &reason, int number) const
 {
     ErrorLine::addPortFailure(portName(), failed, reason, number);
+}
+
+void PollCycle::openFailed(const QString &why)
+{
+    const QString line = ErrorLine::portFailureText(portName(), QStringLiteral("cannot open"), why,
+                                                    ErrorLine::openFailureNumber(MSComm1.commPort()));
+    if (line == m_openFailure) {
+        ErrorLine::addText(line);
+        return;
+    }
+    // A new failure of the port: the user learns of it on the message line
+    // too (a device that is missing, or that this user may not open).
+    m_openFailure = line;
+    m_openFailurePort = portName();
+    const QString notice = LangRow(PortNotOpenedRow);
+    UserNotice::tell(line, notice.isEmpty() ? line : notice + QLatin1Char(' ') + portName() + QStringLiteral(": ") + why);
+}
+
+void PollCycle::portOpened()
+{
+    if (m_openFailure.isEmpty())
+        return;
+    m_openFailure.clear();
+    // The port's lines stop now: their streaks end with how often they came.
+    ErrorLine::endPortFailures(m_openFailurePort);
 }

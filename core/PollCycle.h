@@ -103,6 +103,15 @@ private:
     // The error line of a step whose port failed: the port, what failed and
     // the reason in words, with the error number.
     void portError(const QString &failed, const QString &reason, int number) const;
+    // The link port could not be opened: its error line, and the first time
+    // in a row (until it opens) a notice on the message line too.
+    void openFailed(const QString &why);
+    // The link port opened: the streak of its failures, if any, ends.
+    void portOpened();
 
     UsbTransport *m_usb = nullptr;
+    // The error line of the port's last failure to open, and the port as it
+    // named; empty once it opened.
+    QString m_openFailure;
+    QString m_openFailurePort;
 };

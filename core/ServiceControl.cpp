@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QSaveFile>
 
+#include <optional>
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <syslog.h>
@@ -16,7 +18,8 @@
 
 namespace {
 
-constexpr int SystemctlTimeoutMs = 30000;
+// Longer than systemd's own time for a unit to start or stop (90 s).
+constexpr int SystemctlTimeoutMs = 120000;
 
 void setError(QString *error, const QString &text)
 {
@@ -104,6 +107,49 @@ bool ServiceControl::runSystemctl(const QStringList &args, QString *error)
     return true;
 }
 
+namespace {
+
+// The unit file as it is now: its text, or nothing when there is none.
+std::optional<QByteArray> currentUnit()
+{
+    QFile file(ServiceControl::unitPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+// Writes the unit file whole (or removes it for nothing); false with the
+// reason when that failed.
+bool putUnit(const std::optional<QByteArray> &text, QString *error)
+{
+    const QString path = ServiceControl::unitPath();
+    if (!text) {
+        if (!QFileInfo::exists(path) || QFile::remove(path))
+            return true;
+        setError(error, QStringLiteral("cannot remove ") + path);
+        return false;
+    }
+    if (!QDir().mkpath(ServiceControl::unitFolder())) {
+        setError(error, QStringLiteral("cannot create ") + ServiceControl::unitFolder());
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(error, path + QStringLiteral(": ") + file.errorString());
+        return false;
+    }
+    file.write(*text);
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                        | QFileDevice::ReadOther);
+    if (!file.commit()) {
+        setError(error, path + QStringLiteral(": ") + file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool ServiceControl::install(const QString &program, const QString &folder, QString *error)
 {
     for (const QString &path : {program, folder}) {
@@ -112,43 +158,63 @@ bool ServiceControl::install(const QString &program, const QString &folder, QStr
             return false;
         }
     }
-    if (!QDir().mkpath(unitFolder())) {
-        setError(error, QStringLiteral("cannot create ") + unitFolder());
+    // A failed step puts back the unit that was there before (or none), so
+    // that a failed install leaves nothing behind.
+    const std::optional<QByteArray> before = currentUnit();
+    if (!putUnit(unitText(program, folder).toUtf8(), error))
+        return false;
+    if (!runSystemctl({QStringLiteral("daemon-reload")}, error)) {
+        putUnit(before, nullptr);
         return false;
     }
-    QSaveFile file(unitPath());
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, unitPath() + QStringLiteral(": ") + file.errorString());
+    if (!runSystemctl({QStringLiteral("enable"), UnitName}, error)) {
+        putUnit(before, nullptr);
+        QString ignored;
+        runSystemctl({QStringLiteral("daemon-reload")}, &ignored);
         return false;
     }
-    file.write(unitText(program, folder).toUtf8());
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                        | QFileDevice::ReadOther);
-    if (!file.commit()) {
-        setError(error, unitPath() + QStringLiteral(": ") + file.errorString());
-        return false;
-    }
-    return runSystemctl({QStringLiteral("daemon-reload")}, error)
-        && runSystemctl({QStringLiteral("enable"), UnitName}, error);
+    return true;
 }
 
 bool ServiceControl::uninstall(QString *error)
 {
-    QString ignored;
-    runSystemctl({QStringLiteral("disable"), UnitName}, &ignored);
-    if (QFileInfo::exists(unitPath()) && !QFile::remove(unitPath())) {
-        setError(error, QStringLiteral("cannot remove ") + unitPath());
+    const std::optional<QByteArray> before = currentUnit();
+    if (!before) {
+        setError(error, QStringLiteral("the service is not installed: there is no ") + unitPath());
+        return true;
+    }
+    // Disabled first: a unit that cannot be disabled keeps its file. A
+    // failed later step enables the unit that was there again.
+    if (!runSystemctl({QStringLiteral("disable"), UnitName}, error))
+        return false;
+    const auto undo = [&before] {
+        QString ignored;
+        putUnit(before, nullptr);
+        runSystemctl({QStringLiteral("daemon-reload")}, &ignored);
+        runSystemctl({QStringLiteral("enable"), UnitName}, &ignored);
+    };
+    if (!putUnit(std::nullopt, error)) {
+        undo();
         return false;
     }
-    return runSystemctl({QStringLiteral("daemon-reload")}, error);
+    if (!runSystemctl({QStringLiteral("daemon-reload")}, error)) {
+        undo();
+        return false;
+    }
+    return true;
 }
 
 bool ServiceControl::startService(QString *error)
 {
-    return korva::Launch::start(systemctlPath(), {QStringLiteral("start"), UnitName}, error);
+    return runSystemctl({QStringLiteral("start"), UnitName}, error);
 }
 
 bool ServiceControl::stopService(QString *error)
+{
+    return runSystemctl({QStringLiteral("stop"), UnitName}, error);
+}
+
+bool ServiceControl::requestStop(QString *error)
 {
     return korva::Launch::start(systemctlPath(), {QStringLiteral("stop"), UnitName}, error);
 }

@@ -12,6 +12,8 @@ namespace korva {
 namespace {
 
 constexpr int FinishTimeoutMs = 15000;
+// What is kept of a failing command's standard error for its error line.
+constexpr qsizetype ErrorTextKept = 1024;
 
 std::array<int, PowerOff::ReserveHandles> reserve;
 bool reserveKept = false;
@@ -70,7 +72,9 @@ bool PowerOff::run(QString *error)
     process->setProgram(parts.first());
     process->setArguments(parts.mid(1));
     process->setStandardInputFile(QProcess::nullDevice());
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    // Its standard error goes into the failure's text (said once per streak
+    // with it, however often the power-off is tried), not straight out.
+    process->setProcessChannelMode(QProcess::ForwardedOutputChannel);
     if (reserveKept)
         releaseReserve();
     process->start();
@@ -90,9 +94,16 @@ bool PowerOff::run(QString *error)
     }
     const bool ok = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
     const int code = process->exitCode();
+    QStringList said;
+    for (const QString &line : QString::fromLocal8Bit(process->readAllStandardError().right(ErrorTextKept)).split(u'\n'))
+        if (!line.trimmed().isEmpty())
+            said << line.trimmed();
     delete process;
     if (!ok)
-        return fail(QStringLiteral("%1 failed (exit code %2)").arg(parts.join(QLatin1Char(' '))).arg(code));
+        return fail(QStringLiteral("%1 failed (exit code %2)%3")
+                        .arg(parts.join(QLatin1Char(' ')))
+                        .arg(code)
+                        .arg(said.isEmpty() ? QString() : QStringLiteral(": ") + said.join(QStringLiteral("; "))));
     if (error)
         error->clear();
     return true;

@@ -49,6 +49,18 @@ void StreakEcho::endAllStreaks()
     m_streaks.clear();
 }
 
+void StreakEcho::endStreaksStartingWith(const QString &prefix)
+{
+    for (auto it = m_streaks.begin(); it != m_streaks.end();) {
+        if (!it.key().startsWith(prefix)) {
+            ++it;
+            continue;
+        }
+        sayEnd(*it, QStringLiteral("; no longer"));
+        it = m_streaks.erase(it);
+    }
+}
+
 void StreakEcho::sayEnd(const Streak &streak, const QString &end)
 {
     if (streak.repeats > 0)

@@ -28,6 +28,9 @@ public:
     // Ends every streak, as the program ends: one that came again is said
     // with its count, so no repeat goes unsaid.
     void endAllStreaks();
+    // Ends now the streaks whose text starts with `prefix` (what they were
+    // about has stopped), each said with how often it came.
+    void endStreaksStartingWith(const QString &prefix);
 
 private:
     struct Streak

@@ -34,7 +34,7 @@ bool TcpListener::listen(int port, int backlog, QString *error)
     m_server.setListenBacklogSize(backlog);
     if (!m_server.listen(QHostAddress::AnyIPv4, quint16(port))) {
         if (error)
-            *error = m_server.errorString();
+            *error = portInUse() ? QStringLiteral("another program is using this port") : m_server.errorString();
         return false;
     }
     return true;

@@ -24,6 +24,8 @@ public:
     // yet accepted. False with the reason when the port is taken, refused
     // or out of range.
     bool listen(int port, int backlog, QString *error = nullptr);
+    // The last listen failed because another program holds the port.
+    bool portInUse() const { return m_server.serverError() == QAbstractSocket::AddressInUseError; }
     void close();
     bool isListening() const { return m_server.isListening(); }
     quint16 port() const { return m_server.serverPort(); }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Korva and starts it.
+# Installs what building and running Korva need, builds it and starts it
+# (the test command, run-tests.sh, installs what the tests need).
 # Without --real, the UPS simulator runs on a pseudo-terminal and Korva is
 # pointed at it (as serial port COM1), so a live monitor shows at once.
 set -euo pipefail
@@ -7,7 +8,11 @@ cd "$(dirname "$0")/.."
 real=0
 [ "${1:-}" = "--real" ] && real=1
 bash scripts/setup.sh
-bash scripts/build.sh build
+# A new build folder is made without the tests, whose tools the demo does
+# not install; one the test command made keeps its tests.
+build_args=()
+[ -f build/CMakeCache.txt ] || build_args=(-DKORVA_TESTS=OFF)
+bash scripts/build.sh build "${build_args[@]}"
 # The demo runs from its own copy of the built program folder, so its
 # settings and databases stay apart from the folder the tests use; files a
 # rebuild made newer replace those in the copy.

@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Korva needs to build, run and test.
+# Installs the Debian packages Korva needs to build and run. With --tests,
+# also what its tests need: GoogleTest and Google Benchmark, the sqlite3
+# shell, Xvfb, socat, Network UPS Tools (to check the UPS simulator
+# against), Chromium, Node.js with npm, and the npm packages of the web
+# pages' tests.
 set -euo pipefail
+tests=0
+[ "${1:-}" = "--tests" ] && tests=1
 packages=(
   build-essential cmake ninja-build pkg-config lld
-  qt6-base-dev qt6-serialport-dev libgl-dev
-  libsqlite3-dev sqlite3 libgtest-dev libgmock-dev googletest libbenchmark-dev
+  qt6-base-dev qt6-serialport-dev libgl-dev libsqlite3-dev
   fonts-dejavu-core fonts-noto-cjk xdg-utils
-  xvfb xauth socat nut-server chromium
 )
+if [ "$tests" -eq 1 ]; then
+  packages+=(
+    libgtest-dev libgmock-dev googletest libbenchmark-dev sqlite3
+    xvfb xauth socat nut-server chromium
+  )
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 # Node.js and npm run the web pages' tests; a machine that has them from
 # elsewhere (a newer Node.js with its own npm) keeps them.
-if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+if [ "$tests" -eq 1 ] && { ! command -v node >/dev/null || ! command -v npm >/dev/null; }; then
   missing+=(nodejs npm)
 fi
 if [ ${#missing[@]} -gt 0 ]; then
@@ -23,6 +33,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo_cmd apt-get update -q
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+[ "$tests" -eq 1 ] || exit 0
 
 # The web pages' tests drive Debian's chromium with the npm package
 # playwright-core, pinned by tests/web/package-lock.json.

@@ -8,8 +8,8 @@
 #
 # (default: 1 run of everything in build; CTest options such as
 # "-R EventsTest" narrow the runs to some tests.)
-# The build folder is built first (configured with scripts/build.sh when it
-# does not exist yet). Each run's full CTest output is kept in
+# The build folder is built first, with its tests (configured with
+# scripts/build.sh when it does not exist yet). Each run's full CTest output is kept in
 # <build>/stress/run-K.log. The exit status is 0 only when every run passed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,9 +22,10 @@ if ! [[ $runs =~ ^[1-9][0-9]*$ ]]; then
 fi
 
 if [[ -f $dir/build.ninja ]]; then
+  cmake -B "$dir" -DKORVA_TESTS=ON > /dev/null
   cmake --build "$dir" -j "$(nproc)"
 else
-  bash scripts/build.sh "$dir"
+  bash scripts/build.sh "$dir" -DKORVA_TESTS=ON
 fi
 
 recorder=$PWD/tests/support/poweroff-recorder

@@ -77,6 +77,8 @@ public:
     // Closes the listener and drops every connection.
     void closeAll();
     bool isListening() const { return Winsock1.isListening(); }
+    // The last listen failed because another program holds the port.
+    bool portInUse() const { return Winsock1.portInUse(); }
     // Connections open now (being received, answered, waiting or closed).
     int connectionCount() const;
     // The slot carries a connection now.

@@ -1,5 +1,6 @@
 #include "web/WebSever.h"
 
+#include "core/CoreTexts.h"
 #include "core/DataCenterEvents.h"
 #include "core/Settings.h"
 #include "core/UserNotice.h"
@@ -48,22 +49,32 @@ void StartWebServer()
     const int port = DataCenter::settings().WebPort;
     const QString now = korva::generalDateText(korva::Clock::now());
     QString error = QStringLiteral("port %1 is outside %2-%3").arg(port).arg(FirstPort).arg(LastPort);
+    bool portInUse = false;
     try {
         DefaultPage = QStringLiteral("login.htm");
-        if (port >= FirstPort && port <= LastPort && korva::form<Form8>().listen(port, &error)) {
+        Form8 &server = korva::form<Form8>();
+        const bool inRange = port >= FirstPort && port <= LastPort;
+        if (inRange && server.listen(port, &error)) {
             const QString address = korva::localIPv4() + QLatin1Char(':') + QString::number(port) + QStringLiteral("/index.htm");
             ServerURL = QStringLiteral("http://") + address;
-            DataCenter::AddRecentEvent(now + QStringLiteral("HTTP URL : ") + QStringLiteral(" http://") + address);
+            // The message line's entry carries the time twice; standard
+            // error has a time of its own.
+            const QString url = QStringLiteral("HTTP URL : ") + QStringLiteral(" http://") + address;
+            DataCenter::AddRecentEvent(now + url, url);
             WebLogin::reportUnusablePasswords();
             return;
         }
+        portInUse = inRange && server.portInUse();
     } catch (const std::exception &e) {
         error = QString::fromLocal8Bit(e.what());
     }
     ServerURL.clear();
-    // A notice: the line stays in sight past the program start and the link.
-    UserNotice::tell(QStringLiteral("web server: cannot listen: ") + error,
-                     now + QStringLiteral("HTTP Fail ,  Port") + QString::number(port) + QStringLiteral("Error"));
+    // A notice: the line stays in sight past the program start and the
+    // link. It says why in the user's language: another program holds the
+    // port, or the system's reason.
+    const QString line = QStringLiteral("web server: cannot listen on port %1: %2").arg(port).arg(error);
+    const QString row = DataCenter::LangRow(portInUse ? DataCenter::WebPortInUseRow : DataCenter::WebNotStartedRow);
+    UserNotice::tell(line, row.isEmpty() ? line : row + QLatin1Char(' ') + (portInUse ? QString::number(port) : error));
 }
 
 void StopWebServer()

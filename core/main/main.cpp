@@ -9,6 +9,7 @@
 #include "platform/LocalZone.h"
 #include "platform/PowerOff.h"
 #include "platform/ProgramFolder.h"
+#include "platform/QtMessages.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FormRegistry.h"
 #include "scheduler/SchedulerStart.h"
@@ -34,6 +35,7 @@ void chooseHeadlessPlatform()
 
 int main(int argc, char **argv)
 {
+    korva::QtMessages::keepKnownHarmlessOut();
     korva::PowerOff::keepReserve();
     korva::LocalZone::pin();
     chooseHeadlessPlatform();

@@ -75,7 +75,7 @@ std::shared_ptr<DbConnection> DbConnection::open(const QString &fileName, QStrin
     QString why;
     if (rc != SQLITE_OK || (!readOnly && !configure(db, &why))) {
         if (why.isEmpty())
-            why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+            why = db ? databaseError(db) : QString::fromUtf8(sqlite3_errstr(rc));
         if (error)
             *error = QStringLiteral("cannot open database %1: %2").arg(fileName, why);
         sqlite3_close_v2(db);

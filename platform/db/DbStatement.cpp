@@ -2,9 +2,20 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <utility>
 
 namespace korva {
+
+QString databaseError(sqlite3 *db)
+{
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    const int primary = sqlite3_errcode(db) & 0xff;
+    const int systemError = sqlite3_system_errno(db);
+    if ((primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN) || systemError == 0)
+        return message;
+    return message + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(systemError)) + QLatin1Char(')');
+}
 
 DbStatement::DbStatement(DbStatement &&other) noexcept
     : statement_(std::exchange(other.statement_, nullptr))
@@ -39,7 +50,7 @@ bool DbStatement::prepare(sqlite3 *db, const QString &sql, QString *error)
     const char *tail = nullptr;
     if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()) + 1, &statement_, &tail) != SQLITE_OK) {
         if (error)
-            *error = QString::fromUtf8(sqlite3_errmsg(db));
+            *error = databaseError(db);
         finalize();
         return false;
     }
@@ -61,7 +72,7 @@ int DbStatement::step(QString *error)
 {
     const int rc = sqlite3_step(statement_);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE && error)
-        *error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement_)));
+        *error = databaseError(sqlite3_db_handle(statement_));
     return rc;
 }
 

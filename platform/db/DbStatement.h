@@ -7,6 +7,11 @@ struct sqlite3_stmt;
 
 namespace korva {
 
+// SQLite's message for the last failure on `db`; where the system failed
+// SQLite (an I/O error, a file it cannot open), the system's own reason
+// follows, such as "No space left on device" or "Read-only file system".
+QString databaseError(sqlite3 *db);
+
 // One prepared statement, finalized when the object goes. Prepared from
 // exactly one statement: a text with anything after the first statement is
 // refused.

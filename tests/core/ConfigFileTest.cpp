@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -338,6 +339,62 @@ TEST_F(ConfigFolder, SaveReplacesTheFileWholeKeepingItsOwnerAndMode)
         ASSERT_EQ(::stat(file.constData(), &after), 0);
         EXPECT_EQ(after.st_mode & 07777, c.mode);
         EXPECT_EQ(after.st_uid, c.owner);
+    }
+}
+
+// A config.kvx that is a symbolic link (into etc/, say): the save writes the
+// file the link leads to, replacing it beside itself, and the link stays.
+TEST_F(ConfigFolder, ALinkedFileIsSavedWhereItLeadsAndStaysALink)
+{
+    struct Case {
+        const char *name;
+        QString link;       // what config.kvx holds
+        QString second;     // a second link in the chain ("" for none)
+        bool targetExists;
+        mode_t savedMode;
+    };
+    const QString target = dir.filePath("etc/config.kvx");
+    const Case cases[] = {
+        {"a relative link", "etc/config.kvx", {}, true, 0640},
+        {"a chain of two links", dir.filePath("etc/second.kvx"), "config.kvx", true, 0644},
+        {"a link to a file not made yet", "etc/config.kvx", {}, false, 0600},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.filePath("etc")).removeRecursively();
+        QFile::remove(path());
+        ASSERT_TRUE(QDir(dir.path()).mkdir("etc"));
+        if (c.targetExists) {
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old\r\n");
+            old.close();
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), c.savedMode), 0);
+        }
+        if (!c.second.isEmpty()) {
+            ASSERT_EQ(::symlink(QFile::encodeName(c.second).constData(), QFile::encodeName(c.link).constData()), 0);
+        }
+        ASSERT_EQ(::symlink(QFile::encodeName(c.link).constData(), QFile::encodeName(path()).constData()), 0);
+
+        Settings s = read(join(sampleLines())).values;
+        SaveConfigFile(path(), s, 3);
+
+        char held[4096] = {};
+        ASSERT_GT(::readlink(QFile::encodeName(path()).constData(), held, sizeof held - 1), 0) << "not a link any more";
+        EXPECT_EQ(QFile::decodeName(held), c.link);
+        QFile saved(target);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), join(sampleLines()));
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(target).constData(), &after), 0);
+        EXPECT_TRUE(S_ISREG(after.st_mode));
+        EXPECT_EQ(after.st_mode & 07777, c.savedMode);
+        // Nothing left behind in either folder.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"config.kvx"});
+        QStringList etc{"config.kvx"};
+        if (!c.second.isEmpty())
+            etc << "second.kvx";
+        EXPECT_EQ(QDir(dir.filePath("etc")).entryList(QDir::Files | QDir::Hidden | QDir::System), etc);
     }
 }
 

@@ -45,7 +45,8 @@ void writeExecutable(const QString &path, const QByteArray &text)
 
 // Points KORVA_SYSTEMCTL, KORVA_UNIT_DIR and XDG_CONFIG_HOME into a
 // temporary folder; systemctl there records its arguments, one call a line,
-// and fails when the file "fail" exists beside it.
+// and fails, saying so, when the file "fail" (or "fail-<its first
+// argument>") exists beside it.
 class HostFolder
 {
 public:
@@ -54,8 +55,9 @@ public:
         writeExecutable(dir.filePath("systemctl"),
                         "#!/bin/sh\n"
                         "echo \"$*\" >> \"$(dirname \"$0\")/systemctl.log\"\n"
-                        "[ -e \"$(dirname \"$0\")/fail\" ] && exit 1\n"
-                        "exit 0\n");
+                        "if [ -e \"$(dirname \"$0\")/fail\" ] || [ -e \"$(dirname \"$0\")/fail-$1\" ]; then\n"
+                        "  echo \"Failed to $1: Access denied\" >&2; exit 1\n"
+                        "fi\n");
         qputenv("KORVA_SYSTEMCTL", dir.filePath("systemctl").toUtf8());
         qputenv("KORVA_UNIT_DIR", dir.filePath("units").toUtf8());
         qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
@@ -86,14 +88,14 @@ class RecordingHost : public CommandLine::Host
 {
 public:
     bool instanceRunning = false;
-    bool installWorks = true;
+    bool serviceWorks = true;
     QStringList log;
     bool anotherInstance() override { log << "instance?"; return instanceRunning; }
     void showOtherInstance() override { log << "show"; }
-    bool installService() override { log << "install"; return installWorks; }
-    void uninstallService() override { log << "uninstall"; }
-    void startService() override { log << "start"; }
-    void stopService() override { log << "stop"; }
+    bool installService() override { log << "install"; return serviceWorks; }
+    bool uninstallService() override { log << "uninstall"; return serviceWorks; }
+    bool startService() override { log << "start"; return serviceWorks; }
+    bool stopService() override { log << "stop"; return serviceWorks; }
     bool writeRunEntry() override { log << "run entry"; return true; }
     void connectServiceManager() override { log << "connect"; }
 };
@@ -105,7 +107,7 @@ TEST(Switches, Table)
     struct Case {
         const char *text;
         bool instanceRunning;
-        bool installWorks;
+        bool serviceWorks;
         CommandLine::Outcome outcome;
         QStringList log;
     };
@@ -113,11 +115,15 @@ TEST(Switches, Table)
     const Case cases[] = {
         {"", false, true, O::GoOn, {"connect"}},
         {"\\install", false, true, O::End, {"install"}},
-        {"\\install", false, false, O::End, {"install", "run entry"}},
+        {"\\install", false, false, O::Failed, {"install", "run entry"}},
         {"\\start", true, true, O::End, {"instance?", "show"}},
+        {"\\start", true, false, O::End, {"instance?", "show"}},
         {"\\start", false, true, O::End, {"instance?", "start"}},
+        {"\\start", false, false, O::Failed, {"instance?", "start"}},
         {"\\close", true, true, O::End, {"stop"}},
+        {"\\close", true, false, O::Failed, {"stop"}},
         {"\\uninstall", false, true, O::End, {"uninstall"}},
+        {"\\uninstall", false, false, O::Failed, {"uninstall"}},
         {"\\M", true, true, O::End, {"instance?"}},
         {"\\M", false, true, O::GoOn, {"instance?", "connect"}},
         // Anything else is no switch: the monitor starts.
@@ -130,7 +136,7 @@ TEST(Switches, Table)
     for (const Case &c : cases) {
         RecordingHost host;
         host.instanceRunning = c.instanceRunning;
-        host.installWorks = c.installWorks;
+        host.serviceWorks = c.serviceWorks;
         EXPECT_EQ(CommandLine::handle(QString::fromUtf8(c.text), host), c.outcome) << c.text;
         EXPECT_EQ(host.log, c.log) << c.text;
     }
@@ -192,13 +198,66 @@ TEST(Service, UninstallStartStop)
 {
     HostFolder host;
     ASSERT_TRUE(ServiceControl::install("/opt/korva/Korva", "/opt/korva"));
-    ASSERT_TRUE(ServiceControl::uninstall());
+    QString said;
+    ASSERT_TRUE(ServiceControl::uninstall(&said));
+    EXPECT_EQ(said, QString());
     EXPECT_FALSE(QFile::exists(host.dir.filePath("units/korvaservice.service")));
+    // Nothing installed: nothing to do, and said.
+    ASSERT_TRUE(ServiceControl::uninstall(&said));
+    EXPECT_TRUE(said.startsWith("the service is not installed")) << said.toStdString();
     EXPECT_TRUE(ServiceControl::startService());
-    EXPECT_EQ(host.calls(5).mid(2), (QStringList{"disable korvaservice.service", "daemon-reload",
-                                                  "start korvaservice.service"}));
     EXPECT_TRUE(ServiceControl::stopService());
-    EXPECT_EQ(host.calls(6).last(), "stop korvaservice.service");
+    EXPECT_EQ(host.calls().mid(2), (QStringList{"disable korvaservice.service", "daemon-reload",
+                                                "start korvaservice.service", "stop korvaservice.service"}));
+    // Start and stop are waited for: a refusal is said in systemctl's words.
+    QFile(host.dir.filePath("fail-start")).open(QIODevice::WriteOnly);
+    EXPECT_FALSE(ServiceControl::startService(&said));
+    EXPECT_TRUE(said.contains("Failed to start: Access denied")) << said.toStdString();
+}
+
+// A step of an install or uninstall that fails leaves the unit as it was
+// before: no unit file left behind, an earlier one put back, a unit that
+// was enabled enabled again.
+TEST(Service, AFailedStepLeavesTheUnitAsItWas)
+{
+    struct Case {
+        const char *name;
+        const char *failing;        // the systemctl command that fails
+        bool uninstall;             // else install
+        const char *before;         // the unit file's text before, nullptr for none
+        QStringList calls;
+        bool unitAfter;
+    };
+    const Case cases[] = {
+        {"install, systemd not reloaded", "daemon-reload", false, nullptr, {"daemon-reload"}, false},
+        {"install, the unit not enabled", "enable", false, nullptr,
+         {"daemon-reload", "enable korvaservice.service", "daemon-reload"}, false},
+        {"install over an earlier unit, not enabled", "enable", false, "earlier\n",
+         {"daemon-reload", "enable korvaservice.service", "daemon-reload"}, true},
+        {"uninstall, the unit not disabled", "disable", true, "installed\n", {"disable korvaservice.service"}, true},
+        {"uninstall, systemd not reloaded", "daemon-reload", true, "installed\n",
+         {"disable korvaservice.service", "daemon-reload", "daemon-reload", "enable korvaservice.service"}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HostFolder host;
+        const QString unit = host.dir.filePath("units/korvaservice.service");
+        if (c.before) {
+            QDir().mkpath(host.dir.filePath("units"));
+            writeExecutable(unit, c.before);
+        }
+        QFile(host.dir.filePath(QStringLiteral("fail-") + QLatin1String(c.failing))).open(QIODevice::WriteOnly);
+        QString error;
+        EXPECT_FALSE(c.uninstall ? ServiceControl::uninstall(&error)
+                                 : ServiceControl::install("/opt/korva/Korva", "/opt/korva", &error));
+        EXPECT_TRUE(error.contains("Access denied")) << error.toStdString();
+        EXPECT_EQ(host.calls(), c.calls);
+        EXPECT_EQ(QFile::exists(unit), c.unitAfter);
+        if (c.before) {
+            EXPECT_EQ(readText(unit), QString::fromUtf8(c.before));
+        }
+        EXPECT_EQ(QDir(host.dir.filePath("units")).entryList(QDir::Files | QDir::Hidden).size(), c.unitAfter ? 1 : 0);
+    }
 }
 
 TEST(Autostart, EntryStartsTheProgramWithBackslashM)

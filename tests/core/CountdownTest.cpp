@@ -19,6 +19,7 @@
 #include "platform/StandardError.h"
 #include "platform/forms/FormRegistry.h"
 
+#include <QFile>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -217,29 +218,60 @@ TEST_F(CountdownTest, ZeroLogsTheShutdownsThenPowersOffOnce)
     EXPECT_EQ(folder.powerOffs().size(), 2);
 }
 
-// A power-off that cannot start (here: no such command; on a machine, no
-// handle left) is said on the error list, the message line and standard
-// error, and tried again every 10 s until it works.
+// A power-off that cannot start (no such command; on a machine, no handle
+// left) or that fails (the system refuses it) is said on the error list,
+// the message line and standard error, and tried again every 10 s until it
+// works. What the command said on its standard error is part of that line,
+// said once however often the power-off is tried.
 TEST_F(CountdownTest, AFailedPowerOffIsSaidAndTriedAgain)
 {
+    const QString refusing = folder.path() + QStringLiteral("/refusing-poweroff");
+    {
+        QFile script(refusing);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho 'Failed to power off system: Access denied' >&2\nexit 1\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    struct Case {
+        const char *name;
+        QString command;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"no such command", folder.path() + QStringLiteral("/no-such-poweroff"), "Cannot run "},
+        {"the system refuses it", refusing, "failed (exit code 1): Failed to power off system: Access denied; "},
+    };
     const QByteArray recorder = qgetenv("KORVA_POWEROFF_COMMAND");
-    qputenv("KORVA_POWEROFF_COMMAND", folder.path().toLocal8Bit() + "/no-such-poweroff");
-    StartSysShuntDown(0);
-    ::testing::internal::CaptureStderr();
-    tick();
-    const std::string errors = ::testing::internal::GetCapturedStderr();
-    qputenv("KORVA_POWEROFF_COMMAND", recorder);
-    const QString said = QStringLiteral("the computer was not shut down");
-    EXPECT_EQ(korva::ErrorList::instance().lines().filter(said).size(), 1);
-    EXPECT_TRUE(MessageHistory::instance().entry(0).contains(said));
-    EXPECT_NE(errors.find("the computer was not shut down"), std::string::npos) << errors;
-    EXPECT_EQ(computer().PowerOffRetry->Interval(), 10000);
-    EXPECT_TRUE(folder.powerOffs().isEmpty());
+    int shutdowns = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++shutdowns;
+        qputenv("KORVA_POWEROFF_COMMAND", c.command.toLocal8Bit());
+        korva::ErrorList::instance().clear();
+        StartSysShuntDown(0);
+        ::testing::internal::CaptureStderr();
+        tick();
+        for (int retry = 0; retry < 3; ++retry)
+            computer().PowerOffRetry_Timer();
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        qputenv("KORVA_POWEROFF_COMMAND", recorder);
+        const QString said = QStringLiteral("the computer was not shut down: ");
+        EXPECT_EQ(korva::ErrorList::instance().lines().filter(said).size(), 4);
+        EXPECT_EQ(korva::ErrorList::instance().lines().filter(QLatin1String(c.reason)).size(), 4)
+            << korva::ErrorList::instance().lines().join(u'\n').toStdString();
+        EXPECT_TRUE(MessageHistory::instance().entry(0).contains(said));
+        EXPECT_EQ(QString::fromStdString(errors).count(said), 1) << errors;
+        EXPECT_EQ(QString::fromStdString(errors).count(QStringLiteral("Access denied")), c.command == refusing ? 1 : 0)
+            << errors;
+        EXPECT_EQ(computer().PowerOffRetry->Interval(), 10000);
+        EXPECT_EQ(folder.powerOffs().size(), shutdowns - 1);
 
-    computer().PowerOffRetry_Timer();
-    EXPECT_EQ(folder.powerOffs().size(), 1);
-    EXPECT_EQ(computer().PowerOffRetry->Interval(), 0);
-    EXPECT_EQ(folder.eventTypes(), QList<int>{5}) << "the shutdown is logged once";
+        computer().PowerOffRetry_Timer();
+        EXPECT_EQ(folder.powerOffs().size(), shutdowns);
+        EXPECT_EQ(computer().PowerOffRetry->Interval(), 0);
+        EXPECT_EQ(folder.eventTypes().count(5), shutdowns) << "each shutdown is logged once";
+    }
 }
 
 TEST_F(CountdownTest, CancelButtonStopsTheComputerCountdownOnly)

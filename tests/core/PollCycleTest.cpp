@@ -500,9 +500,10 @@ TEST_F(PollCycleTest, ALostPortCountsAsSilenceSoTheLinkIsLost)
     }
     EXPECT_EQ(lostAt, 4);
     EXPECT_EQ(GetRatingVolt(), 0.0f);
-    EXPECT_TRUE(errors().filter(QStringLiteral(": cannot receive: the port is not open (error 8018)")).size() >= 3);
+    // Why the port is not open is said by the step that tried to open it.
     EXPECT_FALSE(errors().filter(QStringLiteral(": cannot open: No such file or directory (error 8002)")).isEmpty())
         << errors().join(u'\n').toStdString();
+    EXPECT_EQ(errors().filter(QStringLiteral("cannot receive")), QStringList{}) << errors().join(u'\n').toStdString();
 }
 
 TEST_F(PollCycleTest, APortClosedWhileLinkedIsReopenedByTheSendStep)
@@ -525,12 +526,14 @@ TEST_F(PollCycleTest, ReceiveBufferKeepsAtMost1024Characters)
     EXPECT_EQ(GetLinkOK(), True);
 }
 
-// A port whose device is missing adds its lines every second. Each names
-// the port as the user chose it and its device, what failed and the
-// system's reason, in English whatever the language; standard error gets
-// each once per streak. When the reason changes (a file turns up where the
-// device should be), the new line is said once more, and no more often.
-TEST_F(PollCycleTest, AMissingPortIsNamedWithItsDeviceAndTheReasonOncePerStreak)
+// A port whose device is missing adds its line every second. It names the
+// port as the user chose it and its device, what failed and the system's
+// reason, in English whatever the language; standard error and the message
+// line get it once per streak. When the reason changes (a file turns up
+// where the device should be), the new line is said once more, and no more
+// often. When the port opens at last, its streaks end at once, each said
+// with how often it came.
+TEST_F(PollCycleTest, APortThatCannotBeOpenedIsSaidOncePerStreakUntilItOpens)
 {
     QStringList said;
     korva::StandardError::setSink([&](const QString &line) { said << line; });
@@ -540,14 +543,16 @@ TEST_F(PollCycleTest, AMissingPortIsNamedWithItsDeviceAndTheReasonOncePerStreak)
     cycle.MSComm1.setCommPort(6);
     const QString port = QStringLiteral("COM6 (%1): ").arg(device);
     const QString missing = port + QStringLiteral("cannot open: No such file or directory (error 8002)");
-    const QString notOpen = port + QStringLiteral("cannot receive: the port is not open (error 8018)");
+    const auto messageLine = [] { return MessageHistory::instance().lines().filter(QStringLiteral("COM6 (")); };
     for (int second = 0; second < 3; ++second) {
         EXPECT_EQ(sendTick(), "");
         receiveTick();
     }
     EXPECT_EQ(errors().filter(missing).size(), 3) << errors().join(u'\n').toStdString();
-    EXPECT_EQ(errors().filter(notOpen).size(), 3);
-    EXPECT_EQ(said, (QStringList{korva::StandardError::named(missing), korva::StandardError::named(notOpen)}));
+    EXPECT_EQ(errors().size(), 3) << "only the open failure is said: " << errors().join(u'\n').toStdString();
+    EXPECT_EQ(said, QStringList{korva::StandardError::named(missing)});
+    ASSERT_EQ(messageLine().size(), 1);
+    EXPECT_TRUE(messageLine().first().endsWith(QStringLiteral("  ") + missing)) << messageLine().first().toStdString();
 
     QFile notATerminal(device);
     ASSERT_TRUE(notATerminal.open(QIODevice::WriteOnly));
@@ -557,11 +562,25 @@ TEST_F(PollCycleTest, AMissingPortIsNamedWithItsDeviceAndTheReasonOncePerStreak)
     }
     const QStringList opened = errors().filter(port + QStringLiteral("cannot open: ")).filter(QStringLiteral("(error 8010)"));
     EXPECT_EQ(opened.size(), 3) << errors().join(u'\n').toStdString();
-    ASSERT_EQ(said.size(), 3) << said.join(u'\n').toStdString();
+    ASSERT_EQ(said.size(), 2) << said.join(u'\n').toStdString();
     EXPECT_TRUE(opened.first().endsWith(said.last().mid(said.last().indexOf(port))));
+    EXPECT_EQ(messageLine().size(), 2);
     EXPECT_EQ(GetLinkOK(), False);
     for (const QString &line : korva::ErrorList::instance().lines())
         EXPECT_FALSE(line.contains(QRegularExpression(QStringLiteral("\\p{Han}")))) << line.toStdString();
+
+    // The device is there: the port opens, and both streaks end now.
+    ASSERT_TRUE(QFile::remove(device));
+    ASSERT_TRUE(QFile::link(ups.slavePath(), device));
+    EXPECT_EQ(sendTick(), "Q1\r");
+    ASSERT_EQ(said.size(), 4) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said.mid(2).filter(QStringLiteral("(error 8002) (came 2 more times, the last at ")).size() == 1)
+        << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said.mid(2).filter(QStringLiteral("(error 8010) (came 2 more times, the last at ")).size() == 1)
+        << said.join(u'\n').toStdString();
+    receiveTick(StatusReply);
+    EXPECT_EQ(GetLinkOK(), True);
+    EXPECT_EQ(said.filter(QStringLiteral("COM6 (")).size(), 4) << said.join(u'\n').toStdString();
     korva::StandardError::setSink({});
 }
 

@@ -29,11 +29,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using korva::testing::OtherUser;
@@ -134,55 +137,161 @@ constexpr int SearchEndsWithinMs = 2 * GenerousWaitMs;
 
 // Each switch of a process started while no monitor runs: what reaches the
 // host, and that the process ends without a program end (no row, no mail).
+// A switch whose action fails (systemctl refuses, or there is none on the
+// PATH) ends non-zero and leaves the unit as it was; a failed install
+// writes the log-on start entry instead.
 TEST(ControllerProcess, SwitchTable)
 {
+    enum class Systemctl { Works, Fails, Absent };
     struct Case {
         const char *argument;
-        bool systemctlFails;
+        Systemctl systemctl;
+        bool unitBefore;
         QStringList calls;
+        int exitCode;
         bool unitAfter;
         bool autostartAfter;
     };
     const Case cases[] = {
-        {"\\install", false, {"daemon-reload", "enable korvaservice.service"}, true, false},
-        {"\\install", true, {"daemon-reload"}, true, true},
-        {"\\start", false, {"start korvaservice.service"}, false, false},
-        {"\\close", false, {"stop korvaservice.service"}, false, false},
-        {"\\uninstall", false, {"disable korvaservice.service", "daemon-reload"}, false, false},
+        {"\\install", Systemctl::Works, false, {"daemon-reload", "enable korvaservice.service"}, 0, true, false},
+        {"\\install", Systemctl::Fails, false, {"daemon-reload"}, 1, false, true},
+        {"\\install", Systemctl::Absent, false, {}, 1, false, true},
+        {"\\start", Systemctl::Works, true, {"start korvaservice.service"}, 0, true, false},
+        {"\\start", Systemctl::Fails, true, {"start korvaservice.service"}, 1, true, false},
+        {"\\close", Systemctl::Works, true, {"stop korvaservice.service"}, 0, true, false},
+        {"\\close", Systemctl::Absent, true, {}, 1, true, false},
+        {"\\uninstall", Systemctl::Works, true, {"disable korvaservice.service", "daemon-reload"}, 0, false, false},
+        {"\\uninstall", Systemctl::Works, false, {}, 0, false, false},
+        {"\\uninstall", Systemctl::Fails, true, {"disable korvaservice.service"}, 1, true, false},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.argument) + (c.systemctl == Systemctl::Works ? "" : c.systemctl == Systemctl::Fails
+                                                                                      ? ", systemctl fails"
+                                                                                      : ", no systemctl"));
         TestProgram program;
         mailOnProgramEnd(program);
-        if (c.systemctlFails)
+        if (c.systemctl == Systemctl::Fails)
             program.failSystemctl();
+        if (c.systemctl == Systemctl::Absent)
+            program.removeSystemctl();
+        const QString unit = program.path("../host/units/korvaservice.service");
+        if (c.unitBefore) {
+            QDir().mkpath(QFileInfo(unit).absolutePath());
+            QFile file(unit);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("[Unit]\n");
+        }
         int exitCode = -1;
-        ASSERT_TRUE(program.run("Korva", {QString::fromUtf8(c.argument)}, &exitCode)) << c.argument;
-        EXPECT_EQ(exitCode, 0) << c.argument;
-        // Detached systemctl calls may land a moment after the end.
-        waitFor([&] { return program.systemctlCalls().size() >= c.calls.size(); });
-        EXPECT_EQ(program.systemctlCalls(), c.calls) << c.argument;
-        EXPECT_EQ(QFile::exists(program.path("../host/units/korvaservice.service")), c.unitAfter) << c.argument;
+        QByteArray errors;
+        ASSERT_TRUE(program.run("Korva", {QString::fromUtf8(c.argument)}, &exitCode, &errors));
+        EXPECT_EQ(exitCode, c.exitCode) << errors.toStdString();
+        EXPECT_EQ(program.systemctlCalls(), c.calls);
+        EXPECT_EQ(QFile::exists(unit), c.unitAfter);
         const QString autostart = readText(program.path("../host/config/autostart/Korva.desktop"));
-        EXPECT_EQ(!autostart.isEmpty(), c.autostartAfter) << c.argument;
+        EXPECT_EQ(!autostart.isEmpty(), c.autostartAfter);
         if (c.autostartAfter) {
             EXPECT_TRUE(autostart.contains(QStringLiteral("/Korva\" \"\\\\\\\\M\"\n"))) << autostart.toStdString();
+            EXPECT_EQ(errors.count("Korva: the service was not installed: "), 1) << errors.toStdString();
+            EXPECT_EQ(errors.count("Korva: instead, this user's log-on starts Korva: "), 1) << errors.toStdString();
         }
-        EXPECT_EQ(program.eventTypes(), QList<int>{}) << c.argument;
+        EXPECT_EQ(program.eventTypes(), QList<int>{});
         letEventsRun(300);
-        EXPECT_EQ(mails(program), QStringList{}) << c.argument;
+        EXPECT_EQ(mails(program), QStringList{});
     }
 }
 
+// The unit runs the program that installed it, in its program folder, and
+// the install says which folder that is and what it still lacks there.
 TEST(ControllerProcess, UnitRunsTheInstallingProgramFromItsFolder)
 {
     TestProgram program;
     program.writeConfig(false, 0);
     int exitCode = -1;
-    ASSERT_TRUE(program.run("Quenlo", {"\\install"}, &exitCode));
+    QByteArray errors;
+    ASSERT_TRUE(program.run("Quenlo", {"\\install"}, &exitCode, &errors));
+    EXPECT_EQ(exitCode, 0) << errors.toStdString();
     const QString unit = readText(program.path("../host/units/korvaservice.service"));
     EXPECT_TRUE(unit.contains(QStringLiteral("ExecStart=\"%1\"\n").arg(TestProgram::programPath("Quenlo"))))
         << unit.toStdString();
     EXPECT_TRUE(unit.contains(QStringLiteral("\"KORVA_HOME=%1\"").arg(program.folder()))) << unit.toStdString();
+    const QString said = QString::fromUtf8(errors);
+    EXPECT_TRUE(said.contains(QStringLiteral("runs %1 in the program folder %2, whose config.kvx, Sendrel and "
+                                             "serialports.map it uses; that folder has no Sendrel yet\n")
+                                  .arg(TestProgram::programPath("Quenlo"), program.folder())))
+        << errors.toStdString();
+}
+
+namespace {
+
+// The service manager's notification socket, as systemd hands it to a
+// service of Type=notify (NOTIFY_SOCKET): what the monitor tells it.
+class NotifySocket
+{
+public:
+    explicit NotifySocket(const QString &path) : m_path(path)
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        m_bound = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    }
+    ~NotifySocket()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isBound() const { return m_bound; }
+    QString path() const { return m_path; }
+    // Every message that came so far.
+    QByteArray received()
+    {
+        char buffer[512];
+        ssize_t n;
+        while ((n = ::recv(m_fd, buffer, sizeof buffer, 0)) > 0)
+            m_received += QByteArray(buffer, n) + '\n';
+        return m_received;
+    }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    bool m_bound = false;
+    QByteArray m_received;
+};
+
+} // namespace
+
+// Started by the service manager: it hears that the service is up once the
+// start-up went through (the program start logged), so that "\start" of a
+// service whose start fails fails too; a start that fails tells it nothing.
+TEST(ControllerProcess, TheServiceManagerHearsOfAStartOnlyOnceItWentThrough)
+{
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "a start that fails" : "a start that goes through");
+        TestProgram program;
+        program.writeConfig(false, 0);
+        if (fails)
+            QDir(program.path("database")).removeRecursively();
+        NotifySocket manager(program.root() + QStringLiteral("/notify"));
+        ASSERT_TRUE(manager.isBound());
+        QProcessEnvironment env = program.environment();
+        env.insert(QStringLiteral("NOTIFY_SOCKET"), manager.path());
+        QProcess monitor;
+        monitor.setProcessEnvironment(env);
+        monitor.start(TestProgram::programPath(QStringLiteral("Korva")), {});
+        ASSERT_TRUE(monitor.waitForStarted());
+        if (fails) {
+            ASSERT_TRUE(monitor.waitForFinished(GenerousWaitMs));
+            EXPECT_EQ(monitor.exitCode(), 1);
+            EXPECT_EQ(manager.received(), QByteArray());
+            continue;
+        }
+        ASSERT_TRUE(waitFor([&] { return manager.received().contains("READY=1"); })) << manager.received().toStdString();
+        EXPECT_EQ(program.eventTypes(), QList<int>{1});
+        EXPECT_EQ(TestProgram::terminate(monitor), 0);
+    }
 }
 
 TEST(ControllerProcess, SecondStartsEndWhileTheMonitorRunsOn)
@@ -529,8 +638,9 @@ TEST(ControllerProcess, StandardErrorTellsWhatTheMessageLineTellsOnce)
 }
 
 // The link's port mapped to a device that does not exist, in English: the
-// lines name the port and its device, what failed and why, in English; a
-// line that comes every second is said once.
+// line names the port and its device, what failed and why, in English; a
+// line that comes every second is said once, and the receive steps between
+// add nothing of their own.
 TEST(ControllerProcess, APortWithoutItsDeviceIsNamedWithTheReason)
 {
     TestProgram program;
@@ -542,16 +652,15 @@ TEST(ControllerProcess, APortWithoutItsDeviceIsNamedWithTheReason)
     ASSERT_TRUE(program.start(monitor, "Korva"));
     const QString port = QStringLiteral("COM9 (%1): ").arg(device);
     const QByteArray open = (port + QStringLiteral("cannot open: No such file or directory (error 8002)\n")).toUtf8();
-    const QByteArray receive = (port + QStringLiteral("cannot receive: the port is not open (error 8018)\n")).toUtf8();
     QByteArray errors;
     EXPECT_TRUE(waitFor([&] {
         errors += monitor.readAllStandardError();
-        return errors.contains(open) && errors.contains(receive);
+        return errors.contains(open);
     })) << errors.toStdString();
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
     errors += monitor.readAllStandardError();
     EXPECT_EQ(errors.count(open), 1) << errors.toStdString();
-    EXPECT_EQ(errors.count(receive), 1) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("cannot receive")) << errors.toStdString();
     EXPECT_FALSE(QString::fromUtf8(errors).contains(QRegularExpression(QStringLiteral("\\p{Han}")))) << errors.toStdString();
 }
 
@@ -598,13 +707,16 @@ TEST(ControllerProcess, LfConfigStartsTheMonitor)
 // Without a display nobody answers "Initial Error!": it is logged and the
 // process ends with a failure code instead of waiting. The box gives the
 // cause under its first line; the reason names the real file, never an old
-// name that is no path.
+// name that is no path, and the system's own reason where there is one.
+// The failure is said once, and nothing the start would have said after
+// the failing step (the no-shutdown notice) comes before it.
 TEST(ControllerProcess, HeadlessStartUpFailureEndsNonZero)
 {
     struct Case {
         const char *name;
         std::function<void(TestProgram &)> breakIt;
         const char *names = nullptr;   // a file of the program folder the reason names
+        const char *reason = "";       // and the system's reason it gives
     };
     const Case cases[] = {
         {"FiftyTwoLines", [](TestProgram &p) {
@@ -618,7 +730,7 @@ TEST(ControllerProcess, HeadlessStartUpFailureEndsNonZero)
         {"NoDatabases", [](TestProgram &p) { QDir(p.path("database")).removeRecursively(); }, "database/data.db"},
         // As on a full disk: SQLite can make no journal file beside data.db.
         {"NoJournalBesideTheReadings", [](TestProgram &p) { QDir().mkdir(p.path("database/data.db-wal")); },
-         "database/data.db"},
+         "database/data.db", "(Is a directory)"},
     };
     for (const Case &c : cases) {
         TestProgram program;
@@ -634,8 +746,11 @@ TEST(ControllerProcess, HeadlessStartUpFailureEndsNonZero)
         EXPECT_FALSE(errors.contains(".mdb")) << c.name << errors.toStdString();
         // A desktop user reads the cause in the box, under its first line.
         if (c.names) {
-            EXPECT_TRUE(boxSaysWhy(errors, QFile::encodeName(program.path(QLatin1String(c.names))))) << c.name;
+            EXPECT_TRUE(boxSaysWhy(errors, QFile::encodeName(program.path(QLatin1String(c.names))), c.reason)) << c.name;
         }
+        const QByteArray cause = initialErrorBox(errors).mid(initialErrorBox(errors).indexOf('\n') + 1);
+        EXPECT_EQ(errors.count(cause), 1) << c.name << errors.toStdString();
+        EXPECT_FALSE(errors.contains("no computer shutdown is set")) << c.name << errors.toStdString();
     }
 }
 
@@ -972,26 +1087,36 @@ TEST(ControllerProcess, TheAlertMailLinksToTheServerThatServes)
 // that user's, with its group and mode kept, and standard error says so
 // once. A user outside the group, in a folder of their own, saves root's
 // file too: it becomes theirs in their own group, which may do no more than
-// all others (the file holds passwords).
-TEST(ControllerProcess, AUserWhoMayReplaceASharedConfigSavesIt)
+// all others (the file holds passwords). Where the folder holding the file
+// is not the group's to write (the program folder, or etc/ that config.kvx
+// links to), the member still saves the file the group may write: in place,
+// root's as before, and standard error says once that it was not atomic.
+TEST(ControllerProcess, AUserWhoMayWriteASharedConfigSavesIt)
 {
     constexpr gid_t SharingGroup = 4242;
     const passwd *nobody = ::getpwnam("nobody");
     if (!nobody)
         GTEST_SKIP() << "this system has no user nobody";
+    enum class Folder { SharedWritable, SharedReadOnly, Nobodys };
     struct Case {
         const char *name;
         int nobodysGroup;     // beside nobody's own
-        bool sharedFolder;    // root's, writable by the group; else nobody's
+        Folder folder;        // the program folder
+        bool linkedIntoEtc;   // config.kvx a link to etc/config.kvx, etc/ root's and read-only to the group
+        bool savedAsNobody;   // else root keeps the file
         gid_t savedGroup;
         mode_t savedMode;
         const char *said;
     };
     const Case cases[] = {
-        {"a member of the group", int(SharingGroup), true, SharingGroup, 0664,
+        {"a member of the group", int(SharingGroup), Folder::SharedWritable, false, true, SharingGroup, 0664,
          "config.kvx: this user cannot keep the owner (uid 0) of "},
-        {"a user outside the group", OtherUser::NoGroup, false, nobody->pw_gid, 0644,
+        {"a user outside the group", OtherUser::NoGroup, Folder::Nobodys, false, true, nobody->pw_gid, 0644,
          "config.kvx: this user cannot keep the owner (uid 0) and the group (gid 4242) of "},
+        {"a member, the folder read-only to the group", int(SharingGroup), Folder::SharedReadOnly, false, false,
+         SharingGroup, 0664, "config.kvx: %1 cannot be replaced whole (Permission denied: "},
+        {"a member, the file linked into a folder read-only to the group", int(SharingGroup), Folder::SharedWritable,
+         true, false, SharingGroup, 0664, "config.kvx: %1 cannot be replaced whole (Permission denied: "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -999,19 +1124,29 @@ TEST(ControllerProcess, AUserWhoMayReplaceASharedConfigSavesIt)
         if (!program.runAsNobody(true, c.nobodysGroup))
             GTEST_SKIP() << "needs root, the user nobody and setpriv to start as a second user";
         program.writeConfig(true, 0);
-        const QString config = program.path(QStringLiteral("config.kvx"));
-        if (c.sharedFolder) {
+        QString config = program.path(QStringLiteral("config.kvx"));
+        const QString link = config;
+        if (c.linkedIntoEtc) {
+            ASSERT_TRUE(QDir().mkdir(program.path(QStringLiteral("etc"))));
+            config = program.path(QStringLiteral("etc/config.kvx"));
+            ASSERT_TRUE(QFile::rename(link, config));
+            ASSERT_EQ(::symlink("etc/config.kvx", QFile::encodeName(link).constData()), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(program.path(QStringLiteral("etc"))).constData(), 0755), 0);
+        }
+        if (c.folder == Folder::Nobodys) {
+            ASSERT_TRUE(OtherUser::give(program.folder(), {config}));
+        } else {
             for (const QString &relative : {QString(), QStringLiteral("database")})
                 ASSERT_EQ(::chown(QFile::encodeName(program.path(relative)).constData(), 0, SharingGroup), 0);
-            for (const char *relative : {"", "database"})
-                ASSERT_EQ(::chmod(QFile::encodeName(program.path(QLatin1String(relative))).constData(), 0775), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(program.folder()).constData(),
+                              c.folder == Folder::SharedWritable ? 0775 : 0755),
+                      0);
+            ASSERT_EQ(::chmod(QFile::encodeName(program.path(QStringLiteral("database"))).constData(), 0775), 0);
             for (const char *relative : {"database/data.db", "database/Event.db"}) {
                 const QByteArray file = QFile::encodeName(program.path(QLatin1String(relative)));
                 ASSERT_EQ(::chown(file.constData(), 0, SharingGroup), 0);
                 ASSERT_EQ(::chmod(file.constData(), 0664), 0);
             }
-        } else {
-            ASSERT_TRUE(OtherUser::give(program.folder(), {config}));
         }
         ASSERT_EQ(::chown(QFile::encodeName(config).constData(), 0, SharingGroup), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(config).constData(), 0664), 0);
@@ -1034,12 +1169,14 @@ TEST(ControllerProcess, AUserWhoMayReplaceASharedConfigSavesIt)
         errors += monitor.readAllStandardError();
 
         EXPECT_EQ(program.configLines().mid(0, 2), (QStringList{"F", "800"})) << errors.toStdString();
+        EXPECT_EQ(QFileInfo(link).isSymLink(), c.linkedIntoEtc);
         struct stat saved {};
         ASSERT_EQ(::stat(QFile::encodeName(config).constData(), &saved), 0);
-        EXPECT_EQ(saved.st_uid, nobody->pw_uid);
+        EXPECT_EQ(saved.st_uid, c.savedAsNobody ? nobody->pw_uid : 0u);
         EXPECT_EQ(saved.st_gid, c.savedGroup);
         EXPECT_EQ(saved.st_mode & 07777, c.savedMode);
-        EXPECT_EQ(errors.count(c.said), 1) << errors.toStdString();
+        EXPECT_EQ(errors.count(QString::fromUtf8(c.said).arg(config).toUtf8()), 1) << errors.toStdString();
+        EXPECT_FALSE(errors.contains("was not saved")) << errors.toStdString();
     }
 }
 

@@ -105,6 +105,12 @@ TEST_F(PowerFailEndToEndTest, PowerFailureShutsTheComputerDownAfterTheDelay)
     QFile record(program.path(QStringLiteral("poweroff.log")));
     ASSERT_TRUE(record.open(QIODevice::ReadOnly));
     EXPECT_EQ(record.readAll().count('\n'), 1) << "one power-off request";
+    // Without a display and without XDG_RUNTIME_DIR, as the service runs:
+    // Qt's warnings that tell nothing (the countdown window cannot be
+    // raised, no runtime folder) stay out of the journal.
+    const QByteArray errors = korva.readAllStandardError();
+    EXPECT_FALSE(errors.contains("This plugin does not support raise()")) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("XDG_RUNTIME_DIR")) << errors.toStdString();
 }
 
 TEST_F(PowerFailEndToEndTest, MainsBackWithinTheMinuteCancelsEverything)

@@ -71,6 +71,8 @@ public:
     QStringList systemctlCalls() const;
     // Makes the recording systemctl fail from now on.
     void failSystemctl();
+    // Later runs find no systemctl at all: none named, none on the PATH.
+    void removeSystemctl() { m_noSystemctl = true; }
 
     // Runs the program with `arguments` and waits for its end (false on time-out).
     bool run(const QString &program, const QStringList &arguments, int *exitCode,
@@ -93,6 +95,7 @@ private:
     QString m_folder;
     QString m_host; // temporary folder, units, autostart, systemctl
     bool m_asNobody = false;
+    bool m_noSystemctl = false;
     int m_nobodysGroup = OtherUser::NoGroup;
 };
 

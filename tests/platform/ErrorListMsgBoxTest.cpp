@@ -2,6 +2,7 @@
 #include "platform/ErrorList.h"
 #include "platform/MsgBox.h"
 #include "platform/PrintableLine.h"
+#include "platform/QtMessages.h"
 #include "platform/StandardError.h"
 
 #include <QAbstractButton>
@@ -164,6 +165,33 @@ TEST(ErrorList, ALineStaysOneLineWithoutTerminalSequences)
                                  StandardError::named(QStringLiteral("notice\\n\\x1b]0;title\\x07"))}));
     StandardError::setSink({});
     list.clear();
+}
+
+namespace {
+QStringList qtSaid;
+void recordQtMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    qtSaid << message;
+}
+} // namespace
+
+// Qt's warnings that tell an administrator nothing about this program (a
+// window raised where there is no display, no XDG_RUNTIME_DIR in the
+// service's environment) stay out of standard error; every other message
+// reaches the handler that was there before.
+TEST(QtMessages, OnlyTheKnownHarmlessOnesAreKeptOut)
+{
+    const QtMessageHandler before = qInstallMessageHandler(recordQtMessage);
+    korva::QtMessages::keepKnownHarmlessOut();
+    qWarning("This plugin does not support raise()");
+    qWarning("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-root'");
+    qWarning("QStandardPaths: wrong permissions on runtime directory /run/user/0, 0755 instead of 0700");
+    qWarning("This plugin does not support raise() on Tuesdays");
+    qCritical("This plugin does not support raise()");
+    qInstallMessageHandler(before);
+    EXPECT_EQ(qtSaid, (QStringList{"QStandardPaths: wrong permissions on runtime directory /run/user/0, 0755 instead of 0700",
+                                   "This plugin does not support raise() on Tuesdays",
+                                   "This plugin does not support raise()"}));
 }
 
 TEST(MsgBox, RecorderRecordsEveryBoxAndGivesItsAnswers)

@@ -23,7 +23,7 @@ constexpr int AllFilesMs = 400000;
 TEST(WebBrowser, PagesInChromiumAgainstTheMonitor)
 {
     if (!browserAvailable())
-        FAIL() << "node and /usr/bin/chromium are needed: run scripts/setup.sh";
+        FAIL() << "node and /usr/bin/chromium are needed: run scripts/setup.sh --tests";
     UpsSimProcess ups;
     ASSERT_TRUE(ups.start()) << ups.errorText().toStdString();
     TestProgram program;

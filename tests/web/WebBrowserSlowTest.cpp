@@ -13,7 +13,7 @@ using namespace webtest;
 TEST(WebBrowserSlow, AnActionAddedInTheBrowserReachesTheUps)
 {
     if (!browserAvailable())
-        FAIL() << "node and /usr/bin/chromium are needed: run scripts/setup.sh";
+        FAIL() << "node and /usr/bin/chromium are needed: run scripts/setup.sh --tests";
     UpsSimProcess ups;
     ASSERT_TRUE(ups.start()) << ups.errorText().toStdString();
     TestProgram program;

@@ -2,9 +2,12 @@
 
 #include "WebFixture.h"
 
+#include "core/CoreTexts.h"
 #include "core/MessageHistory.h"
 #include "core/Settings.h"
+#include "mainwindow/Language.h"
 #include "platform/ErrorList.h"
+#include "platform/StandardError.h"
 #include "platform/forms/FormRegistry.h"
 #include "web/ControlKeys.h"
 #include "web/Form15.h"
@@ -154,32 +157,52 @@ TEST_F(WebSessionTest, UnusablePasswordsRefuseLoginsAndShutdowns)
     }
 }
 
+// A start that cannot listen says why on the message line, in the user's
+// language (here English), with one date and time: another program holds
+// the port, or the reason; the error list and standard error say it too.
 TEST_F(WebSessionTest, ATakenPortFailsTheStartForTheWholeRun)
 {
+    DataCenter::coreTexts().langText = [](int row) { return language::LangText[std::size_t(row)]; };
     WebSever::StopWebServer();
     QTcpServer occupant;
     ASSERT_TRUE(occupant.listen(QHostAddress::AnyIPv4, quint16(port)));
     MessageHistory::instance().clear();
+    korva::ErrorList::instance().clear();
     WebSever::StartWebServer();
     EXPECT_FALSE(server().isListening());
     EXPECT_TRUE(WebSever::ServerURL.isEmpty());
     EXPECT_EQ(MessageHistory::instance().entry(0),
-              QStringLiteral("2024/5/7 12:00:00  2024/5/7 12:00:00HTTP Fail ,  Port%1Error").arg(port));
+              QStringLiteral("2024/5/7 12:00:00  The web server did not start: another program is using port %1").arg(port));
+    EXPECT_EQ(korva::ErrorList::instance().lines().filter(
+                  QStringLiteral("web server: cannot listen on port %1: another program is using this port").arg(port)).size(),
+              1);
     EXPECT_TRUE(korva::form<Form15>().Caption().isEmpty());
 
     for (qint16 outside : {qint16(0), qint16(-5)}) {
         DataCenter::settings().WebPort = outside;
         WebSever::StartWebServer();
-        EXPECT_EQ(MessageHistory::instance().entry(0),
-                  QStringLiteral("2024/5/7 12:00:00  2024/5/7 12:00:00HTTP Fail ,  Port%1Error").arg(outside));
+        EXPECT_EQ(MessageHistory::instance().entry(0).toStdString(),
+                  QStringLiteral("2024/5/7 12:00:00  The web server did not start: port %1 is outside 1-32767")
+                      .arg(outside)
+                      .toStdString());
     }
+    DataCenter::coreTexts().langText = {};
 }
 
+// The message line's entry keeps its two dates and times; standard error
+// has its own time and gets the address alone.
 TEST_F(WebSessionTest, StartSaysWhereTheServerIsAndStopClosesEverything)
 {
     EXPECT_EQ(MessageHistory::instance().entry(0),
               QStringLiteral("2024/5/7 12:00:00  2024/5/7 12:00:00HTTP URL :  ") + WebSever::ServerURL);
     EXPECT_TRUE(WebSever::ServerURL.endsWith(QStringLiteral(":%1/index.htm").arg(port)));
+    QStringList said;
+    korva::StandardError::setSink([&](const QString &line) { said << line; });
+    WebSever::StopWebServer();
+    WebSever::StartWebServer();
+    korva::StandardError::setSink({});
+    EXPECT_EQ(said.filter(QStringLiteral("HTTP URL")),
+              QStringList{korva::StandardError::named(QStringLiteral("HTTP URL :  ") + WebSever::ServerURL)});
     QTcpSocket idle;
     idle.connectToHost(QHostAddress::LocalHost, quint16(port));
     ASSERT_TRUE(idle.waitForConnected(GenerousWaitMs));
