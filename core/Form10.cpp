@@ -105,10 +105,15 @@ void Form10::powerOff()
         return;
     }
     // The countdown has ended: the machine must go down. Said where it is
-    // seen, and tried again until it works or the countdown is cancelled.
-    UserNotice::tell(QStringLiteral("the computer was not shut down: %1; trying again every %2 s")
-                         .arg(error)
-                         .arg(PowerOffRetryMs / 1000));
+    // seen, and tried again until it works or the countdown is cancelled;
+    // the tries after the first are folded into the error line's streak.
+    const QString line = QStringLiteral("the computer was not shut down: %1; trying again every %2 s")
+                             .arg(error)
+                             .arg(PowerOffRetryMs / 1000);
+    if (PowerOffRetry->Interval() == 0)
+        UserNotice::tellOngoing(line, line);
+    else
+        ErrorLine::addText(line);
     PowerOffRetry->setInterval(PowerOffRetryMs);
 }
 

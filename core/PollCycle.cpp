@@ -340,7 +340,7 @@ void PollCycle::openFailed(const QString &why)
     m_openFailure = line;
     m_openFailurePort = portName();
     const QString notice = LangRow(PortNotOpenedRow);
-    UserNotice::tell(line, notice.isEmpty() ? line : notice + QLatin1Char(' ') + portName() + QStringLiteral(": ") + why);
+    UserNotice::tellOngoing(line, notice.isEmpty() ? line : notice + QLatin1Char(' ') + portName() + QStringLiteral(": ") + why);
 }
 
 void PollCycle::portOpened()

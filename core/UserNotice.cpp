@@ -21,6 +21,12 @@ void tell(const QString &line, const QString &messageLine)
     DataCenter::AddRecentNotice(messageLine);
 }
 
+void tellOngoing(const QString &line, const QString &messageLine)
+{
+    ErrorLine::addText(line);
+    DataCenter::AddRecentNotice(messageLine);
+}
+
 void toStandardError(const QString &text)
 {
     korva::StandardError::say(text);

@@ -20,6 +20,13 @@ void tell(const QString &text);
 // language, the message line.
 void tell(const QString &line, const QString &messageLine);
 
+// A problem that goes on (a port that cannot be opened, a power-off tried
+// again): the error line, whose repeats the error list folds into a streak
+// on standard error, and the notice on the message line. The caller tells
+// it when the problem begins, and adds only the error line (ErrorLine::
+// addText) each time it comes again.
+void tellOngoing(const QString &line, const QString &messageLine);
+
 // One line "<program name>: <text>" on standard error only, for what is no
 // error line (the program ends, or nothing shows the list yet).
 void toStandardError(const QString &text);
