@@ -335,12 +335,15 @@ TEST(WebControlProcess, AShutdownCommandOutlastsAShortLinkLoss)
     // the link is lost before its command is given, while it waits in the
     // slot, or after it was written to a UPS that no longer listens.
     int lateSaid = 0;
-    for (const int delayMs : {300, 1500}) {
+    for (const int delayMs : {300, 1200}) {
         SCOPED_TRACE(testing::Message() << "posted " << delayMs << " ms after the UPS fell silent");
         const int losses = m.count(4);
+        // The post is ready beforehand, so that it arrives while the link is
+        // still up (it is lost 2 to 4 s after the UPS falls silent).
+        const QString shutdown = web.hashed(QStringLiteral("S"));
         m.control("silent on");
         QString code;
-        QTimer::singleShot(delayMs, [&] { code = answerOf(web.shutdown(QStringLiteral("S"))).code; });
+        QTimer::singleShot(delayMs, [&] { code = answerOf(WebClient::finish(web.post(shutdown))).code; });
         ASSERT_TRUE(waitFor([&] { return !code.isEmpty(); }));
         EXPECT_EQ(code.toStdString(), "ups-shutdown");
         ASSERT_TRUE(waitFor([&] { return m.count(4) == losses + 1; })) << "no link loss";
