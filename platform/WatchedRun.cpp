@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -117,15 +116,20 @@ int WatchedRun::Channel::open()
 void WatchedRun::Channel::read()
 {
     while (m_fd >= 0) {
-        int size = 0;
-        if (::ioctl(m_fd, FIONREAD, &size) != 0)
-            size = 0;
-        QByteArray datagram(qMax(size, 1), Qt::Uninitialized);
+        // The next datagram's whole length, looked at without taking it: a
+        // buffer sized before a datagram arrives would cut that datagram
+        // short, and the rest of a datagram is lost.
+        const ssize_t length = ::recv(m_fd, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+        if (length < 0 && errno == EINTR)
+            continue;
+        if (length < 0)
+            return;   // nothing more now
+        QByteArray datagram(qMax<qsizetype>(length, 1), Qt::Uninitialized);
         const ssize_t n = ::recv(m_fd, datagram.data(), size_t(datagram.size()), MSG_DONTWAIT);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return;   // nothing more now
+            return;
         datagram.truncate(n);
         append(datagram);
     }

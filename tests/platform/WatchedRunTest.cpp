@@ -142,6 +142,26 @@ TEST(WatchedRun, WhatAProgramWritesIsKeptOnlyAtItsEnd)
     EXPECT_TRUE(passedOn.contains("Floods: a line of the flood\n"));
 }
 
+// A program that writes line after line, each in a write of its own, while
+// the monitor reads: every line kept arrives whole, none cut short or lost.
+TEST(WatchedRun, LinesWrittenOneByOneArriveWhole)
+{
+    TempProgramFolder home;
+    const QString script = writeScript(home, QStringLiteral("Many"),
+                                       "n=0\nwhile [ $n -lt 20000 ]; do echo \"line $n\"; n=$((n + 1)); done\n");
+    Heard heard;
+    ::testing::internal::CaptureStderr();
+    const bool started = WatchedRun::start(script, {}, QByteArray(), {}, heard.ended());
+    const bool ended = started && allEnded();
+    const QByteArray passedOn = QByteArray::fromStdString(::testing::internal::GetCapturedStderr());
+    ASSERT_TRUE(ended);
+    QList<QByteArray> lines = passedOn.split('\n');
+    lines.removeLast();
+    ASSERT_GT(lines.size(), 100);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        ASSERT_EQ(lines[i], "Many: line " + QByteArray::number(20000 - lines.size() + i)) << "line " << i;
+}
+
 // A program that does not end is said once when its patience has run out,
 // on the program's Clock, and no longer watched: it is not killed, and its
 // later end, even a failed one, is not told again.
