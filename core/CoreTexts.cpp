@@ -20,6 +20,14 @@ QString LangRow(int n)
     return texts.langText ? texts.langText(n) : QString();
 }
 
+QString NoticeText(int row, const QString &english, const QString &tail)
+{
+    const QString text = LangRow(row);
+    if (text.isEmpty())
+        return english;
+    return tail.isEmpty() ? text : text + QLatin1Char(' ') + tail;
+}
+
 QString EnglishEventTypeName(int n)
 {
     const CoreTexts &texts = coreTexts();

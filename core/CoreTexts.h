@@ -28,6 +28,11 @@ QString EventTypeName(int n);
 // LangText row n; empty without a language.
 QString LangRow(int n);
 
+// The message line's text of a notice: row n of the chosen language with
+// `tail` after a blank, or `english` (standard error's line) without a
+// language.
+QString NoticeText(int row, const QString &english, const QString &tail = QString());
+
 // The same in English, for standard error (the chosen language's where
 // the English texts are not at hand).
 QString EnglishEventTypeName(int n);

@@ -71,8 +71,7 @@ void ReportNoComputerShutdown()
         return;
     const QString line = QStringLiteral("no computer shutdown is set for a power failure or a low battery: on battery "
                                         "the computer runs until the UPS is empty; set one in Settings");
-    const QString notice = LangRow(NoComputerShutdownRow);
-    UserNotice::tell(line, notice.isEmpty() ? line : notice);
+    UserNotice::tell(line, NoticeText(NoComputerShutdownRow, line));
 }
 
 void StartSysShuntDown(qint16 InTime)
@@ -109,8 +108,7 @@ CancelSent SendCancelToUPS(CancelWhen when)
         if (korva::forms().isLoaded(Form11::Number)) {
             const QString line = QStringLiteral("the countdowns were cancelled; no cancel was sent to the UPS: its "
                                                 "output is off");
-            const QString shown = LangRow(CancelNotSentOutputOffRow);
-            UserNotice::tell(line, shown.isEmpty() ? line : shown);
+            UserNotice::tell(line, NoticeText(CancelNotSentOutputOffRow, line));
         }
         return CancelSent::NotSent;
     }

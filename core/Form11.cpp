@@ -19,12 +19,11 @@ constexpr int WaitSliceMs = 50;
 
 const QString Cancel = QStringLiteral("C");
 
-// Standard error gets `line`; the message line the language's row, followed
-// by `tail`, or `line` without a language.
+// Standard error gets `line`; the message line row `row` of the language,
+// followed by `tail`.
 void tellInLanguage(const QString &line, int row, const QString &tail = QString())
 {
-    const QString text = DataCenter::LangRow(row);
-    UserNotice::tell(line, text.isEmpty() ? line : (text + QLatin1Char(' ') + tail).trimmed());
+    UserNotice::tell(line, DataCenter::NoticeText(row, line, tail));
 }
 
 } // namespace

@@ -339,8 +339,7 @@ void PollCycle::openFailed(const QString &why)
     // too (a device that is missing, or that this user may not open).
     m_openFailure = line;
     m_openFailurePort = portName();
-    const QString notice = LangRow(PortNotOpenedRow);
-    UserNotice::tellOngoing(line, notice.isEmpty() ? line : notice + QLatin1Char(' ') + portName() + QStringLiteral(": ") + why);
+    UserNotice::tellOngoing(line, NoticeText(PortNotOpenedRow, line, portName() + QStringLiteral(": ") + why));
 }
 
 void PollCycle::portOpened()

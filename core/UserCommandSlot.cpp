@@ -12,11 +12,6 @@ bool CommandSlot::isKept(const QString &command)
     return command == QLatin1String("C") || command.startsWith(QLatin1Char('S'));
 }
 
-QList<CommandSlot::Entry>::iterator CommandSlot::find(QList<Entry> &entries, const QString &command)
-{
-    return std::find_if(entries.begin(), entries.end(), [&](const Entry &e) { return e.text == command; });
-}
-
 CommandSlot::Placed CommandSlot::give(const QString &command, bool late)
 {
     if (isKept(command)) {
@@ -110,7 +105,8 @@ QStringList CommandSlot::dropUnkept()
 bool CommandSlot::withdraw(const QString &command)
 {
     for (QList<Entry> *entries : {&m_waiting, &m_unanswered}) {
-        const auto found = find(*entries, command);
+        const auto found =
+            std::find_if(entries->begin(), entries->end(), [&](const Entry &e) { return e.text == command; });
         if (found != entries->end()) {
             entries->erase(found);
             return true;
@@ -119,18 +115,20 @@ bool CommandSlot::withdraw(const QString &command)
     return false;
 }
 
+bool CommandSlot::anyEntry(const std::function<bool(const Entry &)> &test) const
+{
+    return std::any_of(m_waiting.cbegin(), m_waiting.cend(), test)
+           || std::any_of(m_unanswered.cbegin(), m_unanswered.cend(), test);
+}
+
 bool CommandSlot::holds(const QString &command) const
 {
-    const auto same = [&](const Entry &e) { return e.text == command; };
-    return std::any_of(m_waiting.cbegin(), m_waiting.cend(), same)
-           || std::any_of(m_unanswered.cbegin(), m_unanswered.cend(), same);
+    return anyEntry([&](const Entry &e) { return e.text == command; });
 }
 
 bool CommandSlot::wasWritten(const QString &command) const
 {
-    const auto writtenSame = [&](const Entry &e) { return e.text == command && e.written; };
-    return std::any_of(m_waiting.cbegin(), m_waiting.cend(), writtenSame)
-           || std::any_of(m_unanswered.cbegin(), m_unanswered.cend(), writtenSame);
+    return anyEntry([&](const Entry &e) { return e.text == command && e.written; });
 }
 
 void CommandSlot::holdWaiting()
@@ -151,13 +149,6 @@ namespace {
 CommandSlot spareSlot;
 CommandSlot *currentSlot = nullptr;
 std::function<void(const QString &, bool)> sentListener;
-
-// The message line's text of a row, or the English line without a language.
-QString rowOr(int row, const QString &english)
-{
-    const QString text = LangRow(row);
-    return text.isEmpty() ? english : text;
-}
 } // namespace
 
 CommandSlot &UserCommand()
@@ -231,7 +222,7 @@ void TellKeptForLink(const QStringList &kept)
                                     : QStringLiteral("the UPS is not connected: the UPS shutdown command %1 is sent when the "
                                                      "link returns within its countdown")
                                           .arg(command);
-        UserNotice::tell(line, rowOr(cancel ? CancelWaitsForLinkRow : ShutdownWaitsForLinkRow, line));
+        UserNotice::tell(line, NoticeText(cancel ? CancelWaitsForLinkRow : ShutdownWaitsForLinkRow, line));
     }
 }
 

@@ -107,7 +107,8 @@ private:
     };
     // Can be replaced by a later command.
     static bool replaceable(const Entry &entry) { return !entry.held && !isKept(entry.text); }
-    static QList<Entry>::iterator find(QList<Entry> &entries, const QString &command);
+    // Some entry, waiting or unanswered, passes `test`.
+    bool anyEntry(const std::function<bool(const Entry &)> &test) const;
 
     QList<Entry> m_waiting;   // first: the one the next command step writes
     QList<Entry> m_unanswered;  // kept commands written, waiting for the UPS's answer

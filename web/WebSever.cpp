@@ -73,8 +73,8 @@ void StartWebServer()
     // link. It says why in the user's language: another program holds the
     // port, or the system's reason.
     const QString line = QStringLiteral("web server: cannot listen on port %1: %2").arg(port).arg(error);
-    const QString row = DataCenter::LangRow(portInUse ? DataCenter::WebPortInUseRow : DataCenter::WebNotStartedRow);
-    UserNotice::tell(line, row.isEmpty() ? line : row + QLatin1Char(' ') + (portInUse ? QString::number(port) : error));
+    UserNotice::tell(line, DataCenter::NoticeText(portInUse ? DataCenter::WebPortInUseRow : DataCenter::WebNotStartedRow,
+                                                  line, portInUse ? QString::number(port) : error));
 }
 
 void StopWebServer()

@@ -45,19 +45,43 @@ TEST(ErrorList, NewestFirstAndOnlyTheNewestThousandKept)
     EXPECT_TRUE(list.lines().isEmpty());
 }
 
+namespace {
+
+// What standard error is told while it lives, with the error list empty and
+// the clock at 10:00 of 2024-05-07 to begin with; all put back after.
+struct StandardErrorLines {
+    StandardErrorLines()
+    {
+        ErrorList::instance().clear();
+        StandardError::setSink([this](const QString &line) { said << line; });
+        Clock::setNow(QDateTime(QDate(2024, 5, 7), QTime(10, 0, 0)));
+    }
+    ~StandardErrorLines()
+    {
+        StandardError::setSink({});
+        Clock::useSystem();
+        ErrorList::instance().clear();
+    }
+    QStringList said;
+    // The program's name, as standard error's lines begin.
+    const QString program = QCoreApplication::applicationName() + QStringLiteral(": ");
+};
+
+const QString PortLine = QStringLiteral("COM9 (/dev/ttyS8): cannot open: No such file or directory (error 8002)");
+
+} // namespace
+
 // Nothing shows the error list: every line goes to standard error too. A
 // line that comes every second (a port that cannot be opened) is said once
 // when its streak begins and once, by itself, when the line has stopped
 // coming; a line that comes again after that begins a new streak.
 TEST(ErrorList, EveryLineIsSaidOnStandardErrorOncePerStreak)
 {
+    StandardErrorLines echo;
     ErrorList &list = ErrorList::instance();
-    list.clear();
-    QStringList said;
-    StandardError::setSink([&](const QString &line) { said << line; });
-    Clock::setNow(QDateTime(QDate(2024, 5, 7), QTime(10, 0, 0)));
-    const QString program = QCoreApplication::applicationName() + QStringLiteral(": ");
-    const QString port = QStringLiteral("COM9 (/dev/ttyS8): cannot open: No such file or directory (error 8002)");
+    QStringList &said = echo.said;
+    const QString &program = echo.program;
+    const QString &port = PortLine;
     for (int second = 0; second < 90; ++second) {
         list.addTimedLine(Clock::now().toString(QStringLiteral("HH:mm:ss")), port);
         if (second == 30)
@@ -77,9 +101,6 @@ TEST(ErrorList, EveryLineIsSaidOnStandardErrorOncePerStreak)
     Clock::advance(StreakEcho::StreakGapMs + 1);
     list.echo().endQuietStreaks();
     EXPECT_EQ(said.size(), 4) << "a line that did not repeat has no end line";
-    StandardError::setSink({});
-    Clock::useSystem();
-    list.clear();
 }
 
 // A line that tells an event of its own (an alert not sent, a command
@@ -88,14 +109,12 @@ TEST(ErrorList, EveryLineIsSaidOnStandardErrorOncePerStreak)
 // needs no such line.
 TEST(ErrorList, EventsAreSaidEachTimeAndOpenStreaksAtTheEnd)
 {
+    StandardErrorLines echo;
     ErrorList &list = ErrorList::instance();
-    list.clear();
-    QStringList said;
-    StandardError::setSink([&](const QString &line) { said << line; });
-    Clock::setNow(QDateTime(QDate(2024, 5, 7), QTime(10, 0, 0)));
-    const QString program = QCoreApplication::applicationName() + QStringLiteral(": ");
+    QStringList &said = echo.said;
+    const QString &program = echo.program;
+    const QString &port = PortLine;
     const QString notSent = QStringLiteral("Alert not sent: Power failure (SMS alerts): no route");
-    const QString port = QStringLiteral("COM9 (/dev/ttyS8): cannot open: No such file or directory (error 8002)");
     const QString once = QStringLiteral("web server: cannot listen: port 1888 in use");
     list.addTimedLine(QStringLiteral("10:00:00"), once);
     for (int second = 0; second < 5; ++second) {
@@ -113,9 +132,6 @@ TEST(ErrorList, EventsAreSaidEachTimeAndOpenStreaksAtTheEnd)
     EXPECT_EQ(said, QStringList{program + port + QStringLiteral(" (came 4 more times, the last at 10:00:04)")});
     list.echo().endQuietStreaks();
     EXPECT_EQ(said.size(), 1) << "every streak ended";
-    StandardError::setSink({});
-    Clock::useSystem();
-    list.clear();
 }
 
 TEST(PrintableLine, ControlCharactersAndLineSeparatorsAreEscaped)

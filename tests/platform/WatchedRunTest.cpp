@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <optional>
 
 using korva::Clock;
 using korva::WatchedRun;
@@ -45,6 +46,16 @@ struct Heard {
 bool allEnded()
 {
     return waitFor([] { return WatchedRun::running() == 0; });
+}
+
+// Runs `script` with `args` until it ended, heard by `heard`; what the run
+// passed on to standard error, or nothing when it did not start or end.
+std::optional<QByteArray> runToItsEnd(const QString &script, const QStringList &args, Heard &heard)
+{
+    ::testing::internal::CaptureStderr();
+    const bool ended = WatchedRun::start(script, args, QByteArray(), {}, heard.ended()) && allEnded();
+    const QByteArray passedOn = QByteArray::fromStdString(::testing::internal::GetCapturedStderr());
+    return ended ? std::optional<QByteArray>(passedOn) : std::nullopt;
 }
 
 } // namespace
@@ -103,11 +114,9 @@ TEST(WatchedRun, AFailedEndIsToldOnceWithTheProgramsReason)
         SCOPED_TRACE(c.name);
         const QString script = writeScript(home, QLatin1String(c.name), c.body);
         Heard heard;
-        ::testing::internal::CaptureStderr();
-        const bool started = WatchedRun::start(script, {}, QByteArray(), {}, heard.ended());
-        const bool ended = started && allEnded();
-        const QByteArray passedOn = QByteArray::fromStdString(::testing::internal::GetCapturedStderr());
-        ASSERT_TRUE(ended);
+        const std::optional<QByteArray> run = runToItsEnd(script, {}, heard);
+        ASSERT_TRUE(run);
+        const QByteArray &passedOn = *run;
         EXPECT_EQ(heard.ends.size(), 1);
         EXPECT_EQ(heard.reasons, c.told);
         EXPECT_EQ(passedOn, c.passedOn);
@@ -127,11 +136,9 @@ TEST(WatchedRun, WhatAProgramWritesIsKeptOnlyAtItsEnd)
                                        "stat -L -c %s /proc/$$/fd/2 > \"$1\"\n"
                                        "echo 'the last word' >&2\nexit 1\n");
     Heard heard;
-    ::testing::internal::CaptureStderr();
-    const bool started = WatchedRun::start(script, {held}, QByteArray(), {}, heard.ended());
-    const bool ended = started && allEnded();
-    const QByteArray passedOn = QByteArray::fromStdString(::testing::internal::GetCapturedStderr());
-    ASSERT_TRUE(ended);
+    const std::optional<QByteArray> run = runToItsEnd(script, {held}, heard);
+    ASSERT_TRUE(run);
+    const QByteArray &passedOn = *run;
     EXPECT_EQ(heard.reasons, QStringList{"the last word"});
     EXPECT_LE(readFile(held).trimmed().toLongLong(), WatchedRun::KeptBytes) << "the system held the flood";
     const QList<QByteArray> lines = passedOn.split('\n');
@@ -150,12 +157,9 @@ TEST(WatchedRun, LinesWrittenOneByOneArriveWhole)
     const QString script = writeScript(home, QStringLiteral("Many"),
                                        "n=0\nwhile [ $n -lt 20000 ]; do echo \"line $n\"; n=$((n + 1)); done\n");
     Heard heard;
-    ::testing::internal::CaptureStderr();
-    const bool started = WatchedRun::start(script, {}, QByteArray(), {}, heard.ended());
-    const bool ended = started && allEnded();
-    const QByteArray passedOn = QByteArray::fromStdString(::testing::internal::GetCapturedStderr());
-    ASSERT_TRUE(ended);
-    QList<QByteArray> lines = passedOn.split('\n');
+    const std::optional<QByteArray> run = runToItsEnd(script, {}, heard);
+    ASSERT_TRUE(run);
+    QList<QByteArray> lines = run->split('\n');
     lines.removeLast();
     ASSERT_GT(lines.size(), 100);
     for (qsizetype i = 0; i < lines.size(); ++i)

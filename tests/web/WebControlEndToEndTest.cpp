@@ -159,6 +159,19 @@ struct Monitor {
     ~Monitor() { TestProgram::terminate(process); }
 };
 
+// The real monitor on the UPS simulator, with a browser logged in.
+class WebControlProcess : public ::testing::Test
+{
+protected:
+    void startLoggedIn(int language)
+    {
+        QByteArray why;
+        ASSERT_TRUE(m.startLoggedIn(language, &why)) << why.toStdString();
+    }
+
+    Monitor m;
+};
+
 // The status page's line of a pending shutdown ("pc" or "ups"), not
 // commented out.
 bool pendingOnStatusPage(WebClient &web, const char *which)
@@ -174,12 +187,10 @@ bool pendingOnStatusPage(WebClient &web, const char *which)
 // With the UPS silent ("Not connected" on the status page), every command
 // for it is answered, in the page's language, as not sent, and none reaches
 // the UPS when it answers again; standard error names each.
-TEST(WebControlProcess, CommandsWhileTheUpsIsSilentAreRefusedAndNeverSentLater)
+TEST_F(WebControlProcess, CommandsWhileTheUpsIsSilentAreRefusedAndNeverSentLater)
 {
     constexpr int Language = 1;
-    Monitor m;
-    QByteArray why;
-    ASSERT_TRUE(m.startLoggedIn(Language, &why)) << why.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(Language));
     WebClient &web = *m.web;
     m.control("silent on");
     ASSERT_TRUE(waitFor([&] { return m.count(4) == 1; })) << "no link loss";
@@ -216,11 +227,9 @@ TEST(WebControlProcess, CommandsWhileTheUpsIsSilentAreRefusedAndNeverSentLater)
 // A computer shutdown given from the web counts down; the UPS reports its
 // battery low for a while on mains, then no more. The shutdown runs on: no
 // "C" reaches the UPS and the status page still shows it pending.
-TEST(WebControlProcess, BatteryLowClearingOnMainsLeavesAWebShutdownRunning)
+TEST_F(WebControlProcess, BatteryLowClearingOnMainsLeavesAWebShutdownRunning)
 {
-    Monitor m;
-    QByteArray why;
-    ASSERT_TRUE(m.startLoggedIn(0, &why)) << why.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(0));
     WebClient &web = *m.web;
     const auto pending = [&] { return pendingOnStatusPage(web, "pc"); };
     ASSERT_EQ(answerOf(web.shutdown(QStringLiteral("M"))).code.toStdString(), "pc-shutdown");
@@ -280,11 +289,9 @@ void cancelOverTheLink(Monitor &m, WebClient &web)
 // A test or the beeper, which need only the login, given while a shutdown
 // or a cancel has not yet reached the UPS, goes behind it: the UPS gets
 // both, the shutdown or cancel first, and no answer says "replaced".
-TEST(WebControlProcess, AShutdownOrCancelIsNeverPushedOutByALaterCommand)
+TEST_F(WebControlProcess, AShutdownOrCancelIsNeverPushedOutByALaterCommand)
 {
-    Monitor m;
-    QByteArray why;
-    ASSERT_TRUE(m.startLoggedIn(0, &why)) << why.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(0));
     WebClient &web = *m.web;
     const struct {
         const char *first;
@@ -325,11 +332,9 @@ TEST(WebControlProcess, AShutdownOrCancelIsNeverPushedOutByALaterCommand)
 // had not reached the UPS goes out when the link returns within the
 // countdown, said with the time the UPS switches off; one that had reached
 // it is not sent again.
-TEST(WebControlProcess, AShutdownCommandOutlastsAShortLinkLoss)
+TEST_F(WebControlProcess, AShutdownCommandOutlastsAShortLinkLoss)
 {
-    Monitor m;
-    QByteArray why;
-    ASSERT_TRUE(m.startLoggedIn(0, &why)) << why.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(0));
     WebClient &web = *m.web;
     // The UPS falls silent, and the shutdown is posted this long after:
     // the link is lost before its command is given, while it waits in the
@@ -384,11 +389,9 @@ TEST(WebControlProcess, AShutdownCommandOutlastsAShortLinkLoss)
 // A cancel while the UPS is not connected: the answer says the UPS has not
 // been told and may still switch off, the status page still shows the UPS's
 // time, and the cancel goes out when the link returns.
-TEST(WebControlProcess, ACancelWithoutALinkGoesOutWhenTheLinkReturns)
+TEST_F(WebControlProcess, ACancelWithoutALinkGoesOutWhenTheLinkReturns)
 {
-    Monitor m;
-    QByteArray why;
-    ASSERT_TRUE(m.startLoggedIn(2, &why)) << why.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(2));
     WebClient &web = *m.web;
     const qsizetype start = m.ups.loggedCommands().size();
     ASSERT_EQ(answerOf(web.shutdown(QStringLiteral("S"))).code.toStdString(), "ups-shutdown");
@@ -417,12 +420,10 @@ TEST(WebControlProcess, ACancelWithoutALinkGoesOutWhenTheLinkReturns)
 // With the UPS silent, the status page shows "Not connected" and what the
 // UPS reported before as not known (in the page's language): no mode, mains
 // state or reading of the time before the link was lost.
-TEST(WebControlProcess, TheStatusPageKnowsNoReadingWhileTheUpsIsSilent)
+TEST_F(WebControlProcess, TheStatusPageKnowsNoReadingWhileTheUpsIsSilent)
 {
     constexpr int Language = 2;
-    Monitor m;
-    QByteArray why;
-    ASSERT_TRUE(m.startLoggedIn(Language, &why)) << why.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(Language));
     WebClient &web = *m.web;
     const QString notKnown = pageText("not_known", Language);
     ASSERT_FALSE(notKnown.isEmpty());
