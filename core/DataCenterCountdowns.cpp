@@ -97,34 +97,70 @@ UPSStart StartUPSShuntDown(qint16 InTime, qint16 Rtime)
     return UPSStart::NotConnected;
 }
 
-CancelSent SendCancelToUPS(CancelWhen when)
+CancelGiven SendCancelToUPS(CancelWhen when)
 {
+    CancelGiven given;
+    given.upsMayHoldShutdown = Form11::TakeBackForCancel();
     if (!UPSReadings.LinkOK) {
-        KeepForUPS(QStringLiteral("C"));
+        const std::optional<CommandSlot::UpsWord> word = UserCommand().lastWord();
+        if (!given.upsMayHoldShutdown && word && !word->holdsShutdown) {
+            given.sent = CancelSent::NothingHeld;
+            return given;
+        }
+        given.id = KeepForUPS(QStringLiteral("C"));
+        Form11::FollowCancel(given.id);
         TellKeptForLink({QStringLiteral("C")});
-        return CancelSent::WaitsForLink;
+        given.sent = CancelSent::WaitsForLink;
+        return given;
     }
     if (when == CancelWhen::WithOutput && UPSReadings.OutputVolt <= 0) {
         if (korva::forms().isLoaded(Form11::Number)) {
             const QString line = QStringLiteral("the countdowns were cancelled; no cancel was sent to the UPS: its "
                                                 "output is off");
-            UserNotice::tell(line, NoticeText(CancelNotSentOutputOffRow, line));
+            UserNotice::tell(line, NoticeText(CancelNotSentOutputOffRow, line), UserNotice::UpsShutdownTopic);
         }
-        return CancelSent::NotSent;
+        given.sent = CancelSent::NotSent;
+        return given;
     }
-    UserCommand().give(QStringLiteral("C"));
-    return CancelSent::Sent;
+    given.id = UserCommand().give(QStringLiteral("C")).id;
+    Form11::FollowCancel(given.id);
+    given.sent = CancelSent::Sent;
+    return given;
 }
 
-CancelSent CancelShuntDown()
+CancelGiven CancelShuntDown()
 {
-    const CancelSent sent = SendCancelToUPS(CancelWhen::WithOutput);
+    const CancelGiven given = SendCancelToUPS(CancelWhen::WithOutput);
     korva::FormRegistry &registry = korva::forms();
     if (auto *computer = dynamic_cast<Form10 *>(registry.loadedForm(Form10::Number)))
         computer->Timer1->setInterval(0);
     registry.unload(Form10::Number);
-    Form11::CloseAfterCancel(sent == CancelSent::WaitsForLink);
-    return sent;
+    Form11::CloseAfterCancel(given);
+    return given;
+}
+
+void TellCommandsLeftAtEnd()
+{
+    const QString at = Form11::SwitchOffTime();
+    const QString when = at.isEmpty() ? QStringLiteral("at its time") : QStringLiteral("at about ") + at;
+    for (const CommandSlot::Unsettled &left : UserCommand().unsettled()) {
+        if (left.text == QLatin1String("C")) {
+            const QString line = QStringLiteral("Korva ends before the cancel C reached the UPS: the UPS may still "
+                                                "switch off %1")
+                                     .arg(when);
+            UserNotice::tell(line, NoticeText(CancelLeftAtEndRow, line));
+        } else if (left.written) {
+            const QString line = QStringLiteral("Korva ends before the UPS confirmed the UPS shutdown command %1: the "
+                                                "UPS may switch off %2")
+                                     .arg(left.text, when);
+            UserNotice::tell(line, NoticeText(ShutdownLeftAtEndRow, line));
+        } else {
+            const QString line = QStringLiteral("Korva ends before the UPS shutdown command %1 went out: the UPS was "
+                                                "not told to shut down")
+                                     .arg(left.text);
+            UserNotice::tell(line, NoticeText(ShutdownNeverReachedRow, line));
+        }
+    }
 }
 
 std::optional<QString> SysShutdownLeft()

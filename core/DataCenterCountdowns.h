@@ -56,21 +56,32 @@ UPSStart StartUPSShuntDown(qint16 InTime, qint16 Rtime);
 // What became of a cancel's "C".
 enum class CancelSent {
     Sent,          // given to the UPS over the link
-    WaitsForLink,  // kept, and said: it goes out when the link returns
+    WaitsForLink,  // kept, and said: the UPS's word decides when the link returns
     NotSent,       // not sent: the UPS reports no output voltage
+    NothingHeld,   // not kept: there is no link, and the UPS held no shutdown when last heard
+};
+struct CancelGiven {
+    CancelSent sent = CancelSent::NotSent;
+    quint64 id = 0;                   // the "C" in the command slot; 0 when none
+    bool upsMayHoldShutdown = false;  // the UPS may hold the UPS countdown's command
 };
 // When a cancel sends "C" over a link: always (the UPS countdown's own
 // cancel), or only while the UPS reports an output voltage (the main
 // window's and the web's cancel of both countdowns).
 enum class CancelWhen { Always, WithOutput };
-// The "C" of a cancel. Without a link it is kept for the link's return,
-// since the UPS may hold a shutdown command already, and said. Run before
-// the windows close.
-CancelSent SendCancelToUPS(CancelWhen when);
+// The "C" of a cancel, after the UPS countdown took back what it had not
+// written. Without a link it is kept for the link's return (and said)
+// while the UPS may hold a shutdown. Run before the windows close.
+CancelGiven SendCancelToUPS(CancelWhen when);
 // Sends "C" (see SendCancelToUPS, while the UPS reports an output voltage),
 // then closes both countdown windows; the UPS countdown's stays, saying
-// so, while its cancel waits for the link and the UPS may hold its command.
-CancelSent CancelShuntDown();
+// so, while the UPS may hold its command and the UPS's word on the cancel
+// is not known.
+CancelGiven CancelShuntDown();
+
+// Says, as Korva ends, what the UPS may still do of a shutdown or a cancel
+// whose fate is not known: on standard error and the message line.
+void TellCommandsLeftAtEnd();
 
 // The countdowns running now: the time left as their windows show it
 // ("mm:ss"), or nothing while that countdown does not run.

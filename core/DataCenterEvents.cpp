@@ -380,9 +380,9 @@ void AddRecentAlarm(const QString &text)
     sayOnStandardError(text);
 }
 
-void AddRecentNotice(const QString &text)
+void AddRecentNotice(const QString &text, int topic)
 {
-    MessageHistory::instance().addNotice(historyLine(text));
+    MessageHistory::instance().addNotice(historyLine(text), topic);
 }
 
 void DebugOut(const QString &)

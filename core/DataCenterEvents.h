@@ -92,7 +92,7 @@ void AddRecentEvent(const QString &text, const QString &said);
 // line shows until the next notice (MessageHistory::addNotice). It is not
 // said on standard error here: UserNotice::tell, its caller, says the
 // notice's error line there.
-void AddRecentNotice(const QString &text);
+void AddRecentNotice(const QString &text, int topic = 0);
 
 // Does nothing: a place for diagnostic texts (the tray update passes one).
 void DebugOut(const QString &text);

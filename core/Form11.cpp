@@ -5,25 +5,42 @@
 #include "core/DataCenterCountdowns.h"
 #include "core/DataCenterEvents.h"
 #include "core/DataCenterReadings.h"
-#include "core/UserCommandSlot.h"
 #include "core/UserNotice.h"
 #include "platform/Clock.h"
 #include "platform/VbRuntime.h"
 #include "platform/Wait.h"
 #include "platform/forms/FormRegistry.h"
 
+#include <QCloseEvent>
+#include <utility>
+
 namespace {
 
 constexpr int TickMs = 100;
 constexpr int WaitSliceMs = 50;
+// The window's inner height, and with the line of a cancel not confirmed.
+constexpr double ClientHeight = 375;
+constexpr double ClientHeightWithLine = 660;
 
 const QString Cancel = QStringLiteral("C");
 
 // Standard error gets `line`; the message line row `row` of the language,
-// followed by `tail`.
+// followed by `tail`. The notice is about the UPS shutdown: it gives way
+// once overtaken.
 void tellInLanguage(const QString &line, int row, const QString &tail = QString())
 {
-    UserNotice::tell(line, DataCenter::NoticeText(row, line, tail));
+    UserNotice::tell(line, DataCenter::NoticeText(row, line, tail), UserNotice::UpsShutdownTopic);
+}
+
+Form11 *loadedWindow()
+{
+    return dynamic_cast<Form11 *>(korva::forms().loadedForm(Form11::Number));
+}
+
+// The wall-clock time `msFromNow` ahead, as the notices give it.
+QString clockTimeIn(qint64 msFromNow)
+{
+    return korva::Clock::now().toLocalTime().addMSecs(qMax<qint64>(0, msFromNow)).toString(QStringLiteral("HH:mm:ss"));
 }
 
 } // namespace
@@ -31,16 +48,16 @@ void tellInLanguage(const QString &line, int row, const QString &tail = QString(
 Form11::Form11()
     : korva::Form(Number)
 {
-    DataCenter::SetUserCommandSentListener([](const QString &command, bool late) {
-        if (CommandPending && command == PendingCommand)
-            shutdownArrived(late);
-        else if (CancelWaiting && command == Cancel)
-            cancelArrived();
-    });
     CountdownWindow::applyStyle(*this, 2880);
     Label2 = CountdownWindow::addTimeLabel(*this, QStringLiteral("Label2"));
     Command1 = CountdownWindow::addCancelButton(*this, 1710);
     Command1->onClick = [] { Command1_Click(); };
+    Label3 = new korva::Label(this, QStringLiteral("Label3"));
+    Label3->Move(60, 375, 2760, 255);
+    Label3->setBackColor(Qt::black);
+    Label3->setForeColor(Qt::yellow);
+    Label3->setAlignment(korva::Label::Center);
+    Label3->setVisible(false);
 
     Timer1 = new korva::Timer(this, QStringLiteral("Timer1"), 0);
     Timer1->setEnabled(false);
@@ -58,8 +75,7 @@ void Form11::onLoad()
 
 void Form11::onActivate()
 {
-    if (DataCenter::coreTexts().setLanguageText)
-        DataCenter::coreTexts().setLanguageText(Number);
+    refreshTexts();
 }
 
 void Form11::onUnload(bool &)
@@ -74,6 +90,16 @@ void Form11::onUnload(bool &)
     Command1->setEnabled(true);
 }
 
+void Form11::closeEvent(QCloseEvent *event)
+{
+    // Closed from the window manager (its close box, Alt+F4): the same as
+    // the Cancel button, never a countdown dropped without a word. While a
+    // cancel is not confirmed, the window stays.
+    event->ignore();
+    if (!CancelWaiting)
+        Command1_Click();
+}
+
 bool Form11::SetUPSShuntDown(qint16 InTime, qint16 Rtime)
 {
     if (!DataCenter::IsUPSShutdownMinutes(InTime) || !DataCenter::IsRestoreMinutes(Rtime)) {
@@ -86,10 +112,12 @@ bool Form11::SetUPSShuntDown(qint16 InTime, qint16 Rtime)
     }
     const quint64 generation = ++s_generation;
     s_closeCounted = false;
-    // The command of an earlier start that has not reached the UPS is not
-    // sent any more, and that countdown must not run out (and close the
-    // window) while this one waits.
+    // The command of an earlier start is not sent any more, and that
+    // countdown must not run out (and close the window) while this one
+    // waits; what was said of it is overtaken.
     withdrawShutdown();
+    s_outcomeAwaited = false;
+    UserNotice::endTopic(UserNotice::UpsShutdownTopic);
     UPSShuntDown = Preparing;
     // The time left, as it will count, while the start waits.
     TimeEnd = qint64(InTime) * 60 * 1000;
@@ -98,17 +126,21 @@ bool Form11::SetUPSShuntDown(qint16 InTime, qint16 Rtime)
     window.Timer1->setEnabled(false);
     if (CancelWaiting) {
         CancelWaiting = false;
+        window.Command1->setEnabled(true);
         window.refreshTexts();
     }
     window.Show();
-    DataCenter::KeepForUPS(Cancel);
-    Delay(1);
-    if (generation != s_generation)
-        return true;
+    // The command goes in line at once behind its "C": nothing given
+    // during the waits comes between them.
+    listen();
+    s_startCancelId = DataCenter::KeepForUPS(Cancel);
     PendingCommand = ShutdownCommand(InTime, Rtime);
     CommandPending = true;
     CommandSent = false;
-    DataCenter::KeepForUPS(PendingCommand);
+    s_shutdownId = DataCenter::KeepForUPS(PendingCommand);
+    Delay(1);
+    if (generation != s_generation)
+        return true;
     Delay(1);
     if (generation != s_generation)
         return true;
@@ -128,27 +160,48 @@ void Form11::Delay(int HowLong)
 
 void Form11::Command1_Click()
 {
-    CloseAfterCancel(DataCenter::SendCancelToUPS(DataCenter::CancelWhen::Always) == DataCenter::CancelSent::WaitsForLink);
+    CloseAfterCancel(DataCenter::SendCancelToUPS(DataCenter::CancelWhen::Always));
 }
 
-void Form11::CloseAfterCancel(bool cancelWaitsForLink)
+bool Form11::TakeBackForCancel()
 {
-    auto *window = dynamic_cast<Form11 *>(korva::forms().loadedForm(Number));
+    // A countdown that ended before the UPS's word on its command: the
+    // cancel's fate is what is told now.
+    const bool mayHold = std::exchange(s_outcomeAwaited, false)
+                         || (loadedWindow()
+                             && (CommandSent || (CommandPending && DataCenter::UserCommand().wasWritten(s_shutdownId))));
+    withdrawShutdown();
+    return mayHold;
+}
+
+void Form11::FollowCancel(quint64 id)
+{
+    listen();
+    s_cancelId = id;
+}
+
+void Form11::listen()
+{
+    DataCenter::SetUserCommandSettledListener(&Form11::commandSettled);
+}
+
+void Form11::CloseAfterCancel(const DataCenter::CancelGiven &cancel)
+{
+    Form11 *window = loadedWindow();
     if (!window)
         return;
-    const bool upsMayHoldShutdown =
-        CommandSent || (CommandPending && DataCenter::UserCommand().wasWritten(PendingCommand));
-    if (!cancelWaitsForLink || !upsMayHoldShutdown) {
+    const bool unsettled =
+        cancel.sent == DataCenter::CancelSent::Sent || cancel.sent == DataCenter::CancelSent::WaitsForLink;
+    if (!unsettled || !cancel.upsMayHoldShutdown) {
         window->Unload();
         return;
     }
     // The UPS counts its own time down: the window shows it, and says that
-    // the cancel has not reached the UPS yet.
+    // the cancel is not confirmed yet.
     if (!s_closeCounted)
         DataCenter::CountShutdownCancel();
     s_closeCounted = true;
     ++s_generation;
-    withdrawShutdown();
     CancelWaiting = true;
     if (UPSShuntDown == Preparing)
         UPSShuntDown = qint32(TimeEnd / 1000);
@@ -164,39 +217,38 @@ void Form11::Timer1_Timer()
         Label2->setCaption(FormatRemain(TimeEnd - elapsed));
         return;
     }
-    // A shutdown command on its way over a live link (written, or behind a
-    // command ahead of it) is waited for: it arrives within seconds, or the
-    // link is declared lost.
-    if (!CancelWaiting && CommandPending && DataCenter::GetLinkOK()
-        && DataCenter::UserCommand().holds(PendingCommand)) {
+    // A command on its way over a live link is waited for: it is settled
+    // within seconds, or the link is declared lost.
+    if ((CancelWaiting && onItsWay(s_cancelId)) || (!CancelWaiting && CommandPending && onItsWay(s_shutdownId))) {
         Label2->setCaption(FormatRemain(0));
         return;
     }
-    Timer1->setInterval(0);
-    Timer1->setEnabled(false);
-    korva::forms().setFormOpen(Number, false);
     if (CancelWaiting) {
-        // The UPS's own time is up: a cancel arriving now would come after
-        // the UPS switched off.
-        while (DataCenter::UserCommand().withdraw(Cancel)) {
-        }
-        tellInLanguage(QStringLiteral("the cancel never reached the UPS: the UPS was told to shut down (%1) and was "
-                                      "not told to cancel")
-                           .arg(PendingCommand),
-                       DataCenter::CancelNeverReachedRow);
-        if (CommandSent)
-            DataCenter::EventUPSShutdown();
+        // The cancel stays for the link's return, where the UPS's word
+        // decides: never sent to a UPS whose output went off.
+        tellInLanguage(QStringLiteral("the UPS is not connected and its time is up: it is not known whether it "
+                                      "switched off before the cancel reached it; its answer is said when the link "
+                                      "returns"),
+                       DataCenter::CancelUnknownAtEndRow);
     } else {
         ReportUPSShutdown();
     }
-    s_closeCounted = true;
-    Unload();
+    closeWindow();
 }
 
 void Form11::ReportUPSShutdown()
 {
     if (CommandSent) {
+        UserNotice::endTopic(UserNotice::UpsShutdownTopic);
         DataCenter::EventUPSShutdown();
+        return;
+    }
+    if (CommandPending && DataCenter::UserCommand().wasWritten(s_shutdownId)) {
+        s_outcomeAwaited = true;
+        tellInLanguage(QStringLiteral("the UPS is not connected and may have the UPS shutdown command %1: it may "
+                                      "switch off now; its answer is said when the link returns")
+                           .arg(PendingCommand),
+                       DataCenter::ShutdownUnknownAtEndRow);
         return;
     }
     tellInLanguage(QStringLiteral("the UPS shutdown command %1 never reached the UPS: the UPS was not told to "
@@ -205,42 +257,150 @@ void Form11::ReportUPSShutdown()
                    DataCenter::ShutdownNeverReachedRow);
 }
 
-void Form11::shutdownArrived(bool late)
+QString Form11::SwitchOffTime()
 {
-    CommandPending = false;
-    CommandSent = true;
-    if (!late)
-        return;
-    // The UPS counts its delay from the command's arrival, not from the
-    // countdown's start.
-    const QString minutes = PendingCommand.mid(1).section(QLatin1Char('R'), 0, 0);
-    const QString at =
-        korva::Clock::now().toLocalTime().addSecs(qint64(minutes.toInt()) * 60).toString(QStringLiteral("HH:mm:ss"));
-    tellInLanguage(QStringLiteral("the UPS shutdown command %1 reached the UPS late, after the link returned: the UPS "
-                                  "switches off at about %2")
-                       .arg(PendingCommand, at),
-                   DataCenter::ShutdownReachedLateRow, at);
+    if (!loadedWindow() || UPSShuntDown == Preparing)
+        return QString();
+    return clockTimeIn(TimeEnd - (korva::Clock::tickCount() - TimeStart));
 }
 
-void Form11::cancelArrived()
+void Form11::commandSettled(const CommandSlot::Settled &settled)
 {
-    tellInLanguage(QStringLiteral("the cancel C reached the UPS after the link returned: the UPS shutdown is cancelled"),
-                   DataCenter::CancelReachedLateRow);
-    if (auto *window = korva::forms().loadedForm(Number))
-        window->Unload();
+    if (settled.id == s_shutdownId)
+        shutdownSettled(settled);
+    else if (settled.id == s_cancelId)
+        cancelSettled(settled);
+}
+
+void Form11::shutdownSettled(const CommandSlot::Settled &settled)
+{
+    const bool awaited = std::exchange(s_outcomeAwaited, false);
+    if (!CommandPending && !awaited)
+        return;
+    CommandPending = false;
+    switch (settled.fate) {
+    case CommandSlot::Fate::Arrived:
+        CommandSent = true;
+        if (awaited) {
+            UserNotice::endTopic(UserNotice::UpsShutdownTopic);
+            DataCenter::EventUPSShutdown();
+            tellInLanguage(QStringLiteral("the UPS holds the UPS shutdown command %1: it switches off at its time, if "
+                                          "it has not switched off already")
+                               .arg(PendingCommand),
+                           DataCenter::ShutdownHeldAfterEndRow);
+        } else if (settled.waitedForLink) {
+            // The UPS counts its delay from the command's arrival: where it
+            // was written after the link returned, from then.
+            if (settled.late)
+                TimeStart = settled.writtenAt;
+            const QString at = clockTimeIn(TimeEnd - (korva::Clock::tickCount() - TimeStart));
+            const QString how = settled.late ? QStringLiteral("reached the UPS late, after the link returned")
+                                             : QStringLiteral("had reached the UPS before the link was lost");
+            tellInLanguage(QStringLiteral("the UPS shutdown command %1 %2: the UPS switches off at about %3")
+                               .arg(PendingCommand, how, at),
+                           DataCenter::ShutdownReachedLateRow, at);
+        }
+        return;
+    case CommandSlot::Fate::UpsOff:
+        upsSwitchedOff(DataCenter::UpsSwitchedOffRow,
+                       QStringLiteral("the UPS reports its output off: it has switched off (the UPS shutdown command "
+                                      "%1 was not sent again)")
+                           .arg(PendingCommand));
+        return;
+    case CommandSlot::Fate::Dropped:
+        if (awaited)
+            tellInLanguage(QStringLiteral("the UPS shutdown command %1 never reached the UPS: the UPS was not told "
+                                          "to shut down")
+                               .arg(PendingCommand),
+                           DataCenter::ShutdownNeverReachedRow);
+        return;
+    case CommandSlot::Fate::NotNeeded:
+    case CommandSlot::Fate::InLine:
+    case CommandSlot::Fate::AwaitingLink:
+        return;
+    }
+}
+
+void Form11::cancelSettled(const CommandSlot::Settled &settled)
+{
+    static const QString cancelConfirmed =
+        QStringLiteral("the UPS confirmed the cancel: the UPS shutdown is cancelled");
+    switch (settled.fate) {
+    case CommandSlot::Fate::Arrived:
+    case CommandSlot::Fate::NotNeeded:
+        if (settled.waitedForLink)
+            tellInLanguage(QStringLiteral("the link returned and the UPS reports no shutdown: the UPS shutdown is "
+                                          "cancelled (the cancel C %1)")
+                               .arg(settled.fate == CommandSlot::Fate::Arrived ? QStringLiteral("reached the UPS")
+                                                                               : QStringLiteral("was not needed")),
+                           DataCenter::CancelReachedLateRow);
+        else
+            UserNotice::endTopic(UserNotice::UpsShutdownTopic, cancelConfirmed,
+                                 DataCenter::NoticeText(DataCenter::CancelConfirmedRow, cancelConfirmed));
+        if (CancelWaiting && loadedWindow())
+            loadedWindow()->Unload();
+        return;
+    case CommandSlot::Fate::UpsOff:
+        upsSwitchedOff(DataCenter::CancelNeverReachedRow,
+                       QStringLiteral("the UPS switched off before the cancel reached it: no cancel C is sent now, as it "
+                                      "would switch the load back on"));
+        return;
+    case CommandSlot::Fate::Dropped:
+    case CommandSlot::Fate::InLine:
+    case CommandSlot::Fate::AwaitingLink:
+        return;
+    }
+}
+
+void Form11::upsSwitchedOff(int row, const QString &line)
+{
+    CommandPending = false;
+    UserNotice::endTopic(UserNotice::UpsShutdownTopic);
+    DataCenter::EventUPSShutdown();
+    tellInLanguage(line, row);
+    if (loadedWindow())
+        closeWindow();
+}
+
+void Form11::closeWindow()
+{
+    Form11 *window = loadedWindow();
+    if (!window)
+        return;
+    window->Timer1->setInterval(0);
+    window->Timer1->setEnabled(false);
+    korva::forms().setFormOpen(Number, false);
+    s_closeCounted = true;
+    window->Unload();
 }
 
 void Form11::withdrawShutdown()
 {
+    CommandSlot &slot = DataCenter::UserCommand();
     if (CommandPending)
-        DataCenter::UserCommand().withdraw(PendingCommand);
+        slot.withdraw(s_shutdownId);
+    slot.withdraw(s_startCancelId);
     CommandPending = false;
+}
+
+CommandSlot::Fate Form11::fateOf(quint64 id)
+{
+    return DataCenter::UserCommand().fateOf(id);
+}
+
+bool Form11::onItsWay(quint64 id)
+{
+    const CommandSlot::Fate fate = fateOf(id);
+    return DataCenter::GetLinkOK() && (fate == CommandSlot::Fate::InLine || fate == CommandSlot::Fate::AwaitingLink);
 }
 
 void Form11::refreshTexts()
 {
     if (DataCenter::coreTexts().setLanguageText)
         DataCenter::coreTexts().setLanguageText(Number);
+    Label3->setCaption(DataCenter::LangRow(DataCenter::CancelWaitingTitleRow));
+    Label3->setVisible(CancelWaiting);
+    setClientSize(2880, CancelWaiting ? ClientHeightWithLine : ClientHeight);
 }
 
 int Form11::TitleRow()

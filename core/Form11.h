@@ -1,17 +1,24 @@
 #pragma once
-// Form11: the UPS shutdown countdown. Starting it sends "C" to the UPS,
-// waits two clock seconds while the program runs on, then gives the
-// shutdown command "S<mm>[R<rrrr>]" to the command slot and counts the
-// minutes down; at the end it logs event 9 and closes. Every start
-// restarts it with the new length.
+// Form11: the UPS shutdown countdown. Starting it gives "C" and then the
+// shutdown command "S<mm>[R<rrrr>]" to the command slot, waits two clock
+// seconds while the program runs on, and counts the minutes down; at the
+// end it logs event 9 and closes. Every start restarts it with the new
+// length.
 //
-// The countdown owns its shutdown command until the command has reached
-// the UPS: a link lost meanwhile keeps it in the slot, and it goes out when
-// the link returns within the countdown (said with the time the UPS will
-// switch off, which the UPS counts from the command's arrival). A cancel
-// withdraws it. A cancel that cannot reach the UPS while the UPS may hold
-// the command keeps the window counting, titled so, until the cancel has
-// reached the UPS or the UPS's time is up.
+// The countdown owns its shutdown command until the UPS's word on it is
+// known: the UPS answered after it, or, where the link was lost before
+// that, the UPS's first status reply after the link's return said whether
+// it holds it (see CommandSlot). The countdown, the status page and event 9
+// follow the UPS's own clock as far as Korva knows it: a command that
+// reached the UPS late moves them. Where the countdown ends before that
+// word, it says that it is not known, and what the UPS then says is told
+// with event 9 when it switched off.
+//
+// A cancel while the UPS may hold the command keeps the window counting,
+// its button off and a line saying that the cancel is not confirmed yet,
+// until the UPS has answered after the cancel (or its word made it
+// needless, or its output went off first). Closing the window from the
+// window manager is its Cancel button.
 //
 // The countdown's state lives in the class, not in the window: the window
 // can be unloaded (cancelled) while a start still waits, and a start must
@@ -19,12 +26,17 @@
 // generation count on; a start whose generation has moved on during its
 // waits ends without giving anything more.
 
+#include "core/UserCommandSlot.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/Timer.h"
 
 #include <QString>
+
+namespace DataCenter {
+struct CancelGiven;
+}
 
 class Form11 : public korva::Form
 {
@@ -38,53 +50,67 @@ public:
 
     // Length of the countdown in seconds.
     static inline qint32 UPSShuntDown = 0;
-    // Monotonic tick count (ms) when the countdown started, and its length
+    // Monotonic tick count (ms) when the countdown started (when its
+    // command reached the UPS, where it reached it late), and its length
     // in ms.
     static inline qint64 TimeStart = 0;
     static inline qint64 TimeEnd = 0;
     // The countdown's shutdown command.
     static inline QString PendingCommand;
-    // PendingCommand is in the command slot and has not reached the UPS.
+    // PendingCommand is in the command slot and its fate is not known.
     static inline bool CommandPending = false;
-    // PendingCommand has reached the UPS.
+    // PendingCommand has reached the UPS (the UPS holds it).
     static inline bool CommandSent = false;
-    // The countdown was cancelled while the UPS could not be told and may
-    // hold PendingCommand: the window counts on until the cancel arrives.
+    // The countdown was cancelled while the UPS may hold PendingCommand:
+    // the window counts on until the UPS's word on the cancel is known.
     static inline bool CancelWaiting = false;
 
-    // Sends "C", waits, gives "S<InTime>" (with "R<Rtime>" unless Rtime is
-    // -1), waits, and (re)starts the countdown of InTime minutes. Minutes
-    // the command cannot carry are refused with an error line (false).
+    // Gives "C" and "S<InTime>" (with "R<Rtime>" unless Rtime is -1), waits,
+    // and (re)starts the countdown of InTime minutes. Minutes the command
+    // cannot carry are refused with an error line (false).
     static bool SetUPSShuntDown(qint16 InTime, qint16 Rtime);
     // Waits until the HowLong-th change of the monotonic clock's second,
     // letting timers, sockets and windows run.
     static void Delay(int HowLong);
-    // Cancel (the button; also events 8 and the battery-low reset): "C" to
-    // the UPS (kept for the link when the UPS is not connected) and the
-    // window closed. The computer countdown goes on.
+    // Cancel (the button and the window's close; also events 8 and the
+    // battery-low reset): "C" to the UPS (kept for the link when the UPS is
+    // not connected) and the window closed once that is settled. The
+    // computer countdown goes on.
     static void Command1_Click();
-    // After a cancel's "C" was sent or kept: closes the window, or, when the
-    // "C" waits for the link while the UPS may hold the shutdown command,
-    // keeps it counting with its title saying so.
-    static void CloseAfterCancel(bool cancelWaitsForLink);
 
-    // The UPS shutdown at the end of a countdown: event 9 when the shutdown
-    // command reached the UPS; otherwise the user is told that the UPS was
-    // not told to shut down.
+    // The first step of every cancel: the countdown's commands that have
+    // not been written are taken back (one written is only followed). True
+    // when the UPS may hold the countdown's shutdown command.
+    static bool TakeBackForCancel();
+    // Follows the cancel `id` given to the UPS: what the UPS says of it is
+    // told, and ends the window's wait.
+    static void FollowCancel(quint64 id);
+    // After a cancel's "C" was given, kept or not needed: closes the window,
+    // or keeps it counting until the UPS's word on the cancel is known.
+    static void CloseAfterCancel(const DataCenter::CancelGiven &cancel);
+
+    // The UPS shutdown as the countdown (or the computer's) ends: event 9
+    // when the command reached the UPS; that it is not known while its
+    // fate is not; otherwise that the UPS was not told to shut down.
     static void ReportUPSShutdown();
+    // What the UPS may still do of this countdown, said as Korva ends.
+    static QString SwitchOffTime();
 
     // "S05", "S03R0001", "S05R9999".
     static QString ShutdownCommand(qint16 InTime, qint16 Rtime);
     // "mm:ss" of the whole seconds in ms (02:59, 00:03).
     static QString FormatRemain(qint64 ms);
     // The language row of the window's title: the countdown's, or that of
-    // a cancel waiting for the link.
+    // a cancel not confirmed yet.
     static int TitleRow();
 
     // The 100 ms tick: shows the time left, ends the countdown.
     void Timer1_Timer();
 
     korva::Label *Label2;
+    // Shown while a cancel is not confirmed: says so in the window itself,
+    // which a title cut short by the window manager, or none, would not.
+    korva::Label *Label3;
     korva::CommandButton *Command1;
     korva::Timer *Timer1;
 
@@ -92,17 +118,39 @@ protected:
     void onLoad() override;
     void onActivate() override;
     void onUnload(bool &cancel) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
-    // The shutdown command reached the UPS.
-    static void shutdownArrived(bool late);
-    // The cancel kept for the link reached the UPS.
-    static void cancelArrived();
-    // Takes the shutdown command back from the slot, unless it has arrived.
+    // Hears what the command slot settles.
+    static void listen();
+    // What the command slot settled, for the countdown's commands.
+    static void commandSettled(const CommandSlot::Settled &settled);
+    static void shutdownSettled(const CommandSlot::Settled &settled);
+    static void cancelSettled(const CommandSlot::Settled &settled);
+    // The UPS reports its output off: it has switched off; event 9, the
+    // window closes.
+    static void upsSwitchedOff(int row, const QString &line);
+    // Takes the shutdown command and its "C" back from the slot (one
+    // written is followed only).
     static void withdrawShutdown();
+    // Ends the countdown: the window closes without counting a cancel.
+    static void closeWindow();
+    // Fate of command `id` in the slot.
+    static CommandSlot::Fate fateOf(quint64 id);
+    // On its way over a live link: settled within seconds, or the link is
+    // declared lost.
+    static bool onItsWay(quint64 id);
     void refreshTexts();
 
     static inline quint64 s_generation = 0;
+    // The slot's numbers of the shutdown command, the "C" given ahead of
+    // it, and the cancel followed.
+    static inline quint64 s_shutdownId = 0;
+    static inline quint64 s_startCancelId = 0;
+    static inline quint64 s_cancelId = 0;
+    // The countdown ended before the UPS's word on its command: that word
+    // is still told.
+    static inline bool s_outcomeAwaited = false;
     // The countdown reached its end, or was cancelled and counted as such
     // already: its close counts no cancel.
     static inline bool s_closeCounted = false;

@@ -283,9 +283,12 @@ void Form12::EndUPSEE()
             MSComm1.setPortOpen(false);
     });
     // A process that never became the monitor (a second start, a switch)
-    // has no program start to match.
-    if (m_started)
+    // has no program start to match. What the UPS may still do of a
+    // shutdown or a cancel it has not confirmed is said first.
+    if (m_started) {
+        ignoringFailure("commands left", [] { DataCenter::TellCommandsLeftAtEnd(); });
         ignoringFailure("event 2", [] { DataCenter::EventProgramClose(); });
+    }
     Closeing = true;
     if (hooks().stopWebServer)
         ignoringFailure("web server", hooks().stopWebServer);

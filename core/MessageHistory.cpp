@@ -23,11 +23,21 @@ void MessageHistory::addAlarm(const QString &line)
     emit changed();
 }
 
-void MessageHistory::addNotice(const QString &line)
+void MessageHistory::addNotice(const QString &line, int topic)
 {
     push(line);
     m_notice = 0;
+    m_noticeTopic = topic;
     emit changed();
+}
+
+bool MessageHistory::endNotice(int topic)
+{
+    if (m_notice < 0 || topic == 0 || m_noticeTopic != topic)
+        return false;
+    m_notice = -1;
+    emit changed();
+    return true;
 }
 
 void MessageHistory::push(const QString &line)

@@ -26,7 +26,12 @@ public:
     // showing it until a newer notice or alarm comes or it falls out of the
     // ten: the other lines after it (the link coming up at start, the web
     // server's address) are added below it in the list, not over it.
-    void addNotice(const QString &line);
+    // `topic` (not 0) names what the notice is about, so that it can give
+    // way once it is no longer true.
+    void addNotice(const QString &line, int topic = 0);
+    // The notice on show gives way when it is about `topic`: the newest
+    // line shows again. True when it was on show.
+    bool endNotice(int topic);
     // Entry i, 0 the newest; empty entries stay empty texts.
     QString entry(int index) const { return m_entries.at(index); }
     // The ten entries oldest first (entry 9 .. entry 0), as the main
@@ -45,6 +50,7 @@ private:
     void push(const QString &line);
 
     std::array<QString, Size> m_entries;
-    // The entry of the notice shown, -1 for none.
+    // The entry of the notice shown, -1 for none, and its topic.
     int m_notice = -1;
+    int m_noticeTopic = 0;
 };

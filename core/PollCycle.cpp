@@ -63,7 +63,10 @@ void PollCycle::serialSend()
         portOpened();
     }
     if (LinkFlag == 0) {
-        writeLine(StatusQuery);
+        // The reply that brings the link back also tells what became of the
+        // shutdowns and cancels written before it was lost.
+        if (writeLine(StatusQuery))
+            UserCommand.statusQueried();
         return;
     }
     if (PollPhase == 0) {
@@ -78,7 +81,8 @@ void PollCycle::serialSend()
 
 void PollCycle::serialCommandStep()
 {
-    if (!UserCommand.isEmpty()) {
+    screenCommands();
+    if (UserCommand.readyToWrite()) {
         const QString command = korva::vb::Trim(UserCommand);
         if (!acceptCommand(command)) {
             PollPhase = 0;
@@ -88,9 +92,8 @@ void PollCycle::serialCommandStep()
             return;
         // A shutdown or a cancel has arrived only when the UPS answers after
         // it: a port can be written while nobody listens on the line.
-        UserCommand.written();
-        if (!CommandSlot::isKept(command))
-            UserCommandSent(command);
+        if (const std::optional<CommandSlot::Settled> arrived = UserCommand.written())
+            UserCommandSettled(*arrived);
     } else if (UPSReadings.RatingVolt == 0) {
         if (!writeLine(RatingQuery))
             return;
@@ -197,11 +200,13 @@ void PollCycle::serialReceive()
         if (LinkFlag == 1)
             UpsProtocol::dispatchSerialReply(LastReply);
     }
-    if (answered)
-        for (const CommandSlot::Arrived &arrived : UserCommand.answered())
-            UserCommandSent(arrived.text, arrived.late);
-    else
+    if (answered) {
+        hearStatus();
+        for (const CommandSlot::Settled &settled : UserCommand.answered())
+            UserCommandSettled(settled);
+    } else {
         countMiss();
+    }
     if (RxBuffer.size() > RxBufferLimit)
         RxBuffer = RxBuffer.right(RxBufferLimit);
 }
@@ -246,8 +251,10 @@ void PollCycle::usbReceive()
             MissCount = 0;
             if (LinkFlag == 0)
                 linkUp();
-            if (LastReply.size() == UsbTransport::ReportLength)
+            if (LastReply.size() == UsbTransport::ReportLength) {
                 SetStatusData(LastReply);
+                hearStatus();
+            }
         } else if (LastReply == UsbTransport::NotLink && LinkFlag == 1) {
             // The device is closed or was just given up: the next receive
             // step declares the link lost.
@@ -264,7 +271,9 @@ void PollCycle::usbCommandStep()
 {
     // Only a shutdown or a cancel can wait in the slot while there is no
     // link; it waits for the link.
-    if (!UserCommand.isEmpty() && LinkFlag == 1) {
+    if (LinkFlag == 1)
+        screenCommands();
+    if (UserCommand.readyToWrite() && LinkFlag == 1) {
         const QString command = korva::vb::Trim(UserCommand);
         if (!acceptCommand(command))
             return;
@@ -273,7 +282,9 @@ void PollCycle::usbCommandStep()
         // link's return), anything else is dropped.
         const QString result = sendUsbCommand(command);
         const bool unsent = result == UsbTransport::NotLink || result == UsbTransport::WriteFailed;
-        if (!unsent || !CommandSlot::isKept(command))
+        if (!unsent && result != UsbTransport::NoResponse)
+            UserCommandSettled(UserCommand.delivered());
+        else if (!unsent || !CommandSlot::isKept(command))
             UserCommand.clear();
         reportUsbCommand(command, result);
     } else if (UPSReadings.RatingVolt == 0) {
@@ -311,8 +322,17 @@ void PollCycle::reportUsbCommand(const QString &command, const QString &result)
         portError(cannotSend(command), QStringLiteral("the device is not open"), ErrorLine::PortNotOpen);
     else if (result == UsbTransport::WriteFailed)
         portError(cannotSend(command), m_usb->errorString(), ErrorLine::PortUnavailable);
-    else
-        UserCommandSent(command);
+}
+
+void PollCycle::hearStatus()
+{
+    UserCommand.heard({UPSReadings.StatusShutdownActive != 0, UPSReadings.OutputVolt > 0});
+}
+
+void PollCycle::screenCommands()
+{
+    for (const CommandSlot::Settled &settled : UserCommand.screen())
+        UserCommandSettled(settled);
 }
 
 QString PollCycle::portName() const

@@ -6,9 +6,10 @@
 // rated values are missing, or "I" while the identity is missing. The cycle
 // decides when the link is established or lost and raises events 3 and 4:
 // only a status reply links or keeps the link. The command slot carries
-// only shutdowns and cancels across a time without link (they are sent when
-// it returns); any other command still waiting when the link is lost, or
-// put there while it was down, is dropped and said.
+// only shutdowns and cancels across a time without link (the UPS's first
+// status reply after it returns decides whether they are sent); any other
+// command still waiting when the link is lost, or put there while it was
+// down, is dropped and said.
 
 #include "core/UserCommandSlot.h"
 #include "platform/SerialLink.h"
@@ -84,9 +85,13 @@ private:
     void usbCommandStep();
     // Sends a user command over USB; the transport's result.
     QString sendUsbCommand(const QString &command);
-    // An error line for a command that did not reach the device; otherwise
-    // the command counts as sent.
+    // An error line for a command that did not reach the device.
     void reportUsbCommand(const QString &command, const QString &result);
+    // The UPS's word on its shutdown, from the status reply just read.
+    void hearStatus();
+    // Before a command step: settles the shutdowns and cancels that waited
+    // for the link and that the UPS's word says are not to be sent.
+    void screenCommands();
     // True when command is one of the protocol's; otherwise the pending
     // command is dropped with an error line.
     bool acceptCommand(const QString &command);

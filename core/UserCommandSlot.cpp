@@ -3,32 +3,52 @@
 #include "core/CoreTexts.h"
 #include "core/DataCenterReadings.h"
 #include "core/UserNotice.h"
+#include "platform/Clock.h"
+#include "platform/Wait.h"
 
 #include <algorithm>
 #include <utility>
+
+namespace {
+// Numbers of the commands given, unique in the run whatever the slot.
+quint64 nextId = 1;
+} // namespace
 
 bool CommandSlot::isKept(const QString &command)
 {
     return command == QLatin1String("C") || command.startsWith(QLatin1Char('S'));
 }
 
-CommandSlot::Placed CommandSlot::give(const QString &command, bool late)
+CommandSlot::Given CommandSlot::give(const QString &command, bool late)
 {
     if (isKept(command)) {
         if (!m_waiting.isEmpty() && m_waiting.constLast().text == command)
-            return Placed::Waiting;
-        m_waiting.append(Entry{command, false, false, false, late});
-        return Placed::Waiting;
+            return {Placed::Waiting, m_waiting.constLast().id};
+        Entry entry;
+        entry.id = nextId++;
+        entry.text = command;
+        entry.awaitsLink = entry.waitedForLink = late;
+        m_waiting.append(entry);
+        return {Placed::Waiting, entry.id};
     }
     const qsizetype before = m_waiting.size();
-    m_waiting.removeIf(replaceable);
+    m_waiting.removeIf([this](const Entry &e) {
+        if (!replaceable(e))
+            return false;
+        settle(e, Fate::Dropped);
+        return true;
+    });
     const bool replaced = m_waiting.size() < before;
     const bool behind = std::any_of(m_waiting.cbegin(), m_waiting.cend(), [](const Entry &e) { return isKept(e.text); });
-    if (!command.isEmpty())
-        m_waiting.append(Entry{command});
-    if (replaced)
-        return Placed::Replaced;
-    return behind ? Placed::Behind : Placed::Waiting;
+    Given given;
+    if (!command.isEmpty()) {
+        Entry entry;
+        entry.id = given.id = nextId++;
+        entry.text = command;
+        m_waiting.append(entry);
+    }
+    given.placed = replaced ? Placed::Replaced : behind ? Placed::Behind : Placed::Waiting;
+    return given;
 }
 
 const QString &CommandSlot::text() const
@@ -37,22 +57,92 @@ const QString &CommandSlot::text() const
     return m_waiting.isEmpty() ? none : m_waiting.constFirst().text;
 }
 
+bool CommandSlot::readyToWrite() const
+{
+    if (m_waiting.isEmpty() || m_waiting.constFirst().awaitsLink)
+        return false;
+    // Nothing is written ahead of a kept command the UPS's word has not
+    // decided yet.
+    return std::none_of(m_unanswered.cbegin(), m_unanswered.cend(),
+                        [](const Entry &e) { return e.unsure && !e.watchOnly; });
+}
+
+void CommandSlot::heard(const UpsWord &word)
+{
+    m_word = word;
+    m_wordSinceLink = true;
+}
+
+std::optional<CommandSlot::Fate> CommandSlot::decide(const Entry &entry, bool givesWay) const
+{
+    if (givesWay)
+        return Fate::Dropped;
+    const UpsWord &word = *m_word;
+    if (entry.text.startsWith(QLatin1Char('S'))) {
+        if (!word.outputOn)
+            return Fate::UpsOff;
+        // Written before: the UPS holds it, and counts from its arrival.
+        if (entry.writtenAt != 0 && word.holdsShutdown)
+            return Fate::Arrived;
+    } else {
+        // A cancel to a UPS whose output is off would switch it back on.
+        if (!word.outputOn)
+            return Fate::UpsOff;
+        if (!word.holdsShutdown)
+            return Fate::NotNeeded;
+    }
+    if (entry.watchOnly)
+        return Fate::Dropped;
+    return std::nullopt;
+}
+
+QList<CommandSlot::Settled> CommandSlot::screen()
+{
+    QList<Settled> settled;
+    if (!m_wordSinceLink)
+        return settled;
+    while (!m_waiting.isEmpty() && m_waiting.constFirst().awaitsLink) {
+        const std::optional<Fate> fate = decide(m_waiting.constFirst(), false);
+        if (!fate) {
+            m_waiting.first().awaitsLink = false;
+            break;
+        }
+        settled.append(settle(m_waiting.takeFirst(), *fate));
+    }
+    return settled;
+}
+
+CommandSlot::Entry CommandSlot::takeFront()
+{
+    Entry entry = m_waiting.takeFirst();
+    entry.writtenAt = korva::Clock::tickCount();
+    entry.late = entry.waitedForLink;
+    entry.awaitsLink = false;
+    return entry;
+}
+
 void CommandSlot::clear()
 {
     if (!m_waiting.isEmpty())
-        m_waiting.removeFirst();
+        settle(m_waiting.takeFirst(), Fate::Dropped);
 }
 
-void CommandSlot::written()
+std::optional<CommandSlot::Settled> CommandSlot::written()
 {
     if (m_waiting.isEmpty())
-        return;
-    Entry entry = m_waiting.takeFirst();
+        return std::nullopt;
+    Entry entry = takeFront();
     if (!isKept(entry.text))
-        return;
-    entry.written = true;
+        return settle(entry, Fate::Arrived);
     entry.queried = false;
+    entry.unsure = false;
     m_unanswered.append(entry);
+    return std::nullopt;
+}
+
+CommandSlot::Settled CommandSlot::delivered()
+{
+    return settle(takeFront(), Fate::Arrived);
 }
 
 void CommandSlot::statusQueried()
@@ -61,30 +151,57 @@ void CommandSlot::statusQueried()
         entry.queried = true;
 }
 
-QList<CommandSlot::Arrived> CommandSlot::answered()
+bool CommandSlot::keptWantedBehind() const
 {
-    QList<Arrived> arrived;
+    const auto wanted = [](const Entry &e) { return isKept(e.text) && !e.watchOnly; };
+    return std::any_of(m_unanswered.cbegin(), m_unanswered.cend(), wanted)
+           || std::any_of(m_waiting.cbegin(), m_waiting.cend(), wanted);
+}
+
+QList<CommandSlot::Settled> CommandSlot::answered()
+{
+    QList<Settled> settled;
+    QList<Entry> again;
     while (!m_unanswered.isEmpty() && m_unanswered.constFirst().queried) {
-        const Entry entry = m_unanswered.takeFirst();
-        arrived.append(Arrived{entry.text, entry.late});
+        Entry entry = m_unanswered.takeFirst();
+        if (!entry.unsure) {
+            settled.append(settle(entry, Fate::Arrived));
+            continue;
+        }
+        const std::optional<Fate> fate = decide(entry, !entry.watchOnly && keptWantedBehind());
+        if (fate) {
+            settled.append(settle(entry, *fate));
+            continue;
+        }
+        // Not at the UPS, and still wanted there: written again, first.
+        entry.unsure = false;
+        again.append(entry);
     }
-    return arrived;
+    m_waiting = again + m_waiting;
+    return settled;
 }
 
 CommandSlot::LinkLoss CommandSlot::loseLink()
 {
     LinkLoss loss;
-    QList<Entry> kept = std::exchange(m_unanswered, {});
-    for (Entry &entry : m_waiting) {
-        if (isKept(entry.text))
-            kept.append(entry);
-        else
-            loss.dropped.append(entry.text);
+    m_wordSinceLink = false;
+    for (Entry &entry : m_unanswered) {
+        entry.unsure = entry.waitedForLink = true;
+        entry.queried = false;
+        if (!entry.watchOnly)
+            loss.kept.append(entry.text);
     }
-    for (Entry &entry : kept) {
-        entry.late = true;
+    QList<Entry> kept;
+    for (Entry &entry : m_waiting) {
+        if (!isKept(entry.text)) {
+            loss.dropped.append(entry.text);
+            settle(entry, Fate::Dropped);
+            continue;
+        }
+        entry.awaitsLink = entry.waitedForLink = true;
         entry.held = false;
         loss.kept.append(entry.text);
+        kept.append(entry);
     }
     m_waiting = kept;
     return loss;
@@ -97,22 +214,26 @@ QStringList CommandSlot::dropUnkept()
         if (isKept(e.text))
             return false;
         dropped.append(e.text);
+        settle(e, Fate::Dropped);
         return true;
     });
     return dropped;
 }
 
-bool CommandSlot::withdraw(const QString &command)
+bool CommandSlot::withdraw(quint64 id)
 {
-    for (QList<Entry> *entries : {&m_waiting, &m_unanswered}) {
-        const auto found =
-            std::find_if(entries->begin(), entries->end(), [&](const Entry &e) { return e.text == command; });
-        if (found != entries->end()) {
-            entries->erase(found);
-            return true;
-        }
+    const auto byId = [id](const Entry &e) { return e.id == id; };
+    const auto waiting = std::find_if(m_waiting.begin(), m_waiting.end(), byId);
+    if (waiting != m_waiting.end()) {
+        settle(*waiting, Fate::Dropped);
+        m_waiting.erase(waiting);
+        return true;
     }
-    return false;
+    const auto unanswered = std::find_if(m_unanswered.begin(), m_unanswered.end(), byId);
+    if (unanswered == m_unanswered.end())
+        return false;
+    unanswered->watchOnly = true;
+    return true;
 }
 
 bool CommandSlot::anyEntry(const std::function<bool(const Entry &)> &test) const
@@ -121,14 +242,36 @@ bool CommandSlot::anyEntry(const std::function<bool(const Entry &)> &test) const
            || std::any_of(m_unanswered.cbegin(), m_unanswered.cend(), test);
 }
 
-bool CommandSlot::holds(const QString &command) const
+CommandSlot::Fate CommandSlot::fateOf(quint64 id) const
 {
-    return anyEntry([&](const Entry &e) { return e.text == command; });
+    std::optional<Fate> fate;
+    anyEntry([&](const Entry &e) {
+        if (e.id == id)
+            fate = e.unsure || e.awaitsLink ? Fate::AwaitingLink : Fate::InLine;
+        return e.id == id;
+    });
+    return fate.value_or(m_settled.value(id, Fate::Dropped));
 }
 
-bool CommandSlot::wasWritten(const QString &command) const
+bool CommandSlot::wasWritten(quint64 id) const
 {
-    return anyEntry([&](const Entry &e) { return e.text == command && e.written; });
+    return std::any_of(m_unanswered.cbegin(), m_unanswered.cend(), [id](const Entry &e) { return e.id == id; });
+}
+
+QList<CommandSlot::Unsettled> CommandSlot::unsettled() const
+{
+    QList<Unsettled> left;
+    const QList<Entry> entries = m_unanswered + m_waiting;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const Entry &e = entries.at(i);
+        const bool voided = std::any_of(entries.cbegin() + i + 1, entries.cend(), [](const Entry &later) {
+            return isKept(later.text) && !later.watchOnly;
+        });
+        // A withdrawn cancel says nothing of what the UPS may do.
+        if (isKept(e.text) && !voided && !(e.watchOnly && e.text == QLatin1String("C")))
+            left.append(Unsettled{e.text, e.writtenAt != 0});
+    }
+    return left;
 }
 
 void CommandSlot::holdWaiting()
@@ -143,12 +286,22 @@ void CommandSlot::releaseHeld()
         entry.held = false;
 }
 
+CommandSlot::Settled CommandSlot::settle(const Entry &entry, Fate fate)
+{
+    // The fates of the last commands are kept for whoever waits on them.
+    constexpr int KeptFates = 256;
+    m_settled.insert(entry.id, fate);
+    while (m_settled.size() > KeptFates)
+        m_settled.erase(m_settled.begin());
+    return Settled{entry.id, entry.text, fate, entry.waitedForLink, entry.late, entry.writtenAt};
+}
+
 namespace DataCenter {
 
 namespace {
 CommandSlot spareSlot;
 CommandSlot *currentSlot = nullptr;
-std::function<void(const QString &, bool)> sentListener;
+std::function<void(const CommandSlot::Settled &)> settledListener;
 } // namespace
 
 CommandSlot &UserCommand()
@@ -161,22 +314,22 @@ void SetUserCommandSlot(CommandSlot *slot)
     currentSlot = slot;
 }
 
-void UserCommandSent(const QString &command, bool late)
+void UserCommandSettled(const CommandSlot::Settled &settled)
 {
-    if (sentListener)
-        sentListener(command, late);
+    if (settledListener)
+        settledListener(settled);
 }
 
-void SetUserCommandSentListener(std::function<void(const QString &, bool)> listener)
+void SetUserCommandSettledListener(std::function<void(const CommandSlot::Settled &)> listener)
 {
-    sentListener = std::move(listener);
+    settledListener = std::move(listener);
 }
 
 CommandGiven GiveUPSCommand(const QString &command)
 {
     if (!UPSReadings.LinkOK)
         return CommandGiven::NotConnected;
-    switch (UserCommand().give(command)) {
+    switch (UserCommand().give(command).placed) {
     case CommandSlot::Placed::Replaced: return CommandGiven::ReplacedWaiting;
     case CommandSlot::Placed::Behind: return CommandGiven::Behind;
     case CommandSlot::Placed::Waiting: break;
@@ -190,11 +343,17 @@ void GiveUPSCommandOrSay(const QString &command)
         TellNotConnected(command);
 }
 
-bool KeepForUPS(const QString &command)
+quint64 KeepForUPS(const QString &command)
 {
-    const bool linked = UPSReadings.LinkOK;
-    UserCommand().give(command, !linked);
-    return linked;
+    return UserCommand().give(command, !UPSReadings.LinkOK).id;
+}
+
+CommandSlot::Fate WaitForFate(quint64 id, int maxMs)
+{
+    constexpr int SliceMs = 50;
+    for (int waited = 0; UserCommand().fateOf(id) == CommandSlot::Fate::InLine && waited < maxMs; waited += SliceMs)
+        korva::waitMs(SliceMs);
+    return UserCommand().fateOf(id);
 }
 
 void TellNotConnected(const QString &command, const QString &shown)
@@ -210,20 +369,21 @@ void TellNotConnected(const QString &command, const QString &shown)
 
 void TellKeptForLink(const QStringList &kept)
 {
-    for (qsizetype i = 0; i < kept.size(); ++i) {
-        const QString &command = kept.at(i);
-        const bool cancel = command == QLatin1String("C");
-        // The "C" a shutdown start sends ahead of its command is said with
-        // that command.
-        if (cancel && std::any_of(kept.cbegin() + i + 1, kept.cend(), [](const QString &c) { return c != QLatin1String("C"); }))
-            continue;
-        const QString line = cancel ? QStringLiteral("the UPS is not connected: the cancel C is sent when the link returns; "
-                                                     "until then the UPS has not been told and may still switch off")
-                                    : QStringLiteral("the UPS is not connected: the UPS shutdown command %1 is sent when the "
-                                                     "link returns within its countdown")
-                                          .arg(command);
-        UserNotice::tell(line, NoticeText(cancel ? CancelWaitsForLinkRow : ShutdownWaitsForLinkRow, line));
-    }
+    // The last kept command is what the UPS is to end up with: the "C" a
+    // shutdown start sends ahead of its command is said with that command.
+    if (kept.isEmpty())
+        return;
+    const QString &command = kept.constLast();
+    const bool cancel = command == QLatin1String("C");
+    const QString line =
+        cancel ? QStringLiteral("the UPS is not connected and may not have the cancel C: when the link returns, it goes "
+                                "out if the UPS still holds a shutdown with its output on; until then the UPS may still "
+                                "switch off")
+               : QStringLiteral("the UPS is not connected and may not have the UPS shutdown command %1: when the link "
+                                "returns within its countdown, it goes out unless the UPS holds it")
+                     .arg(command);
+    UserNotice::tell(line, NoticeText(cancel ? CancelWaitsForLinkRow : ShutdownWaitsForLinkRow, line),
+                     UserNotice::UpsShutdownTopic);
 }
 
 QString UPSCommandName(const QString &command)

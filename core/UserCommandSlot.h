@@ -5,18 +5,34 @@
 // clears it.
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // The UPS commands waiting for the poll cycle's command steps, in order.
 //
 // A shutdown ("S…") or a cancel ("C") decides whether the UPS switches its
 // load off, so it is kept: nothing replaces it, and it stays until the UPS
 // has answered after it (over a serial port, a status reply to a query
-// written after it; over USB, the device taking the report). A link lost
-// before that keeps it for the link's return; only its owner withdraws it
-// (a cancelled or ended countdown).
+// written after it; over USB, the device taking the report). Only its owner
+// withdraws it (a cancelled or ended countdown); one written already is
+// then still followed until the UPS has said whether it holds it, but never
+// written again.
+//
+// Where it is not known whether a kept command reached the UPS (it was
+// written, and the link was lost before the UPS answered) or whether it is
+// still wanted there (it waited for a link), the UPS is asked instead of
+// guessed: every status reply says whether the UPS holds a shutdown (status
+// bit 1) and whether its output is on. The first status reply after the
+// link returns decides:
+// - a shutdown the UPS holds is not sent again; one it does not hold goes
+//   out only while its output is on (and its countdown still wants it);
+// - a cancel goes out only while the UPS holds a shutdown with its output
+//   on: never to a UPS whose output is off, where it would switch the load
+//   back on, and not at all once the UPS holds no shutdown;
+// - a kept command behind which another kept command waits gives way to it.
 //
 // Any other command (a test, its cancel, the beeper) takes the place of
 // another such command still waiting, goes behind a waiting shutdown or
@@ -32,11 +48,39 @@ public:
         Replaced,  // in place of a test or beeper command not yet sent
         Behind,    // behind a shutdown or cancel not yet written to the UPS
     };
-    // A kept command that has reached the UPS; `late` when it waited for a
-    // link that was lost or not up when it was given.
-    struct Arrived {
+    struct Given {
+        Placed placed = Placed::Waiting;
+        quint64 id = 0;  // what fateOf() knows the command by
+    };
+
+    // What a status reply says of the UPS's shutdown.
+    struct UpsWord {
+        bool holdsShutdown = false;  // status bit 1
+        bool outputOn = false;       // an output voltage above 0
+    };
+
+    // How far a command given has come.
+    enum class Fate {
+        InLine,        // waiting, or written over the link and not yet answered
+        AwaitingLink,  // kept for the link's return, where the UPS's word decides
+        Arrived,       // reached the UPS (a shutdown: the UPS holds it)
+        NotNeeded,     // a cancel not sent: the UPS holds no shutdown
+        UpsOff,        // a shutdown or cancel not sent: the UPS reports its output off
+        Dropped,       // not sent: replaced, withdrawn, refused, given way, or lost with the link
+    };
+    // A command whose fate became known.
+    struct Settled {
+        quint64 id = 0;
         QString text;
+        Fate fate = Fate::Arrived;
+        // It waited for a link (kept across a link loss, or given without
+        // one) before this was known.
+        bool waitedForLink = false;
+        // Its last write came after such a wait: where it arrived, it
+        // arrived then.
         bool late = false;
+        // Clock::tickCount() of its last write; 0 when never written.
+        qint64 writtenAt = 0;
     };
 
     // A shutdown or a cancel: kept until it has reached the UPS.
@@ -44,9 +88,9 @@ public:
 
     // Puts a command in line; an empty text withdraws the commands that
     // are neither held nor kept. A kept command equal to the last one
-    // waiting is not put twice. `late` marks a kept command given while
-    // there is no link.
-    Placed give(const QString &command, bool late = false);
+    // waiting is not put twice (the one waiting is given back). `late`
+    // marks a kept command given while there is no link.
+    Given give(const QString &command, bool late = false);
     CommandSlot &operator=(const QString &command)
     {
         give(command);
@@ -58,37 +102,61 @@ public:
     // The command the next command step writes; empty when none waits.
     const QString &text() const;
     operator const QString &() const { return text(); }
-    // The next command has gone without needing an answer (written, or
-    // dropped as invalid): the next one waiting moves up.
+    // The next command may be written now: one that waited for the link
+    // waits on until a status reply after the link's return has been heard.
+    bool readyToWrite() const;
+
+    // The UPS's word from a status reply, which the decisions go by.
+    void heard(const UpsWord &word);
+    // The last word heard, kept across a link loss; none before the first.
+    std::optional<UpsWord> lastWord() const { return m_word; }
+    // Settles the commands at the front that waited for the link and that
+    // the UPS's word says are not to be sent (see the class comment).
+    QList<Settled> screen();
+
+    // The next command has gone without needing an answer (dropped as
+    // invalid, or it failed to reach a USB device): the next one moves up.
     void clear();
     // The next command was written to the UPS: a kept one now waits for the
-    // UPS's answer, anything else is done with.
-    void written();
+    // UPS's answer; anything else has arrived, and is given back.
+    std::optional<Settled> written();
+    // The next command reached the UPS at once (a USB device took it).
+    Settled delivered();
     // A status query was written after the commands written so far.
     void statusQueried();
-    // The UPS answered a status query: the kept commands written before
-    // that query have arrived, in order.
-    QList<Arrived> answered();
+    // The UPS answered a status query (its word heard first): the kept
+    // commands written before that query have arrived, in order; those
+    // whose fate was not known are decided by the UPS's word.
+    QList<Settled> answered();
 
     // What a lost link did to the slot.
     struct LinkLoss {
         QStringList dropped;  // not kept: never sent
-        QStringList kept;     // shutdowns and cancels, sent when the link returns
+        QStringList kept;     // shutdowns and cancels, decided when the link returns
     };
-    // The link is lost: kept commands written but not answered wait again,
-    // in front, with those not yet written; everything else is dropped.
+    // The link is lost: kept commands written but not answered, and those
+    // not written yet, wait for the link's return; everything else is
+    // dropped.
     LinkLoss loseLink();
     // Drops what is not kept (written while there was no link).
     QStringList dropUnkept();
 
-    // The owner of a kept command takes it back: it is not sent, nor sent
-    // again after a link loss. False when it was not in the slot.
-    bool withdraw(const QString &command);
-    // `command` is in the slot and has not reached the UPS.
-    bool holds(const QString &command) const;
-    // `command` has been written to the UPS at least once and has not
-    // reached it for sure (the UPS may hold it).
-    bool wasWritten(const QString &command) const;
+    // The owner of a kept command takes it back: it is not sent (again). One
+    // written already is still followed until the UPS's answer tells its
+    // fate. False when it was not in the slot.
+    bool withdraw(quint64 id);
+    // How far command `id` has come (Dropped for one long settled).
+    Fate fateOf(quint64 id) const;
+    // Command `id` has been written to the UPS and its fate is not known
+    // yet: the UPS may hold it.
+    bool wasWritten(quint64 id) const;
+    // The kept commands whose fate is not known and that no later one
+    // makes void, in order (said when Korva ends).
+    struct Unsettled {
+        QString text;
+        bool written = false;  // written to the UPS at least once
+    };
+    QList<Unsettled> unsettled() const;
 
     // Holds every command waiting now, in order.
     void holdWaiting();
@@ -99,19 +167,35 @@ public:
 
 private:
     struct Entry {
+        quint64 id = 0;
         QString text;
-        bool held = false;     // not replaced by a later command
-        bool written = false;  // has gone to the UPS at least once
-        bool queried = false;  // a status query went out after it was written
-        bool late = false;     // waited for a link
+        bool held = false;        // not replaced by a later command
+        qint64 writtenAt = 0;     // last write; 0: never written
+        bool queried = false;     // a status query went out after its last write
+        bool unsure = false;      // written, and the link was lost before the UPS answered
+        bool awaitsLink = false;  // waits for the link's return and the UPS's word on it
+        bool waitedForLink = false;
+        bool late = false;        // last written after waiting for the link
+        bool watchOnly = false;   // withdrawn after it was written: only its fate is followed
     };
     // Can be replaced by a later command.
     static bool replaceable(const Entry &entry) { return !entry.held && !isKept(entry.text); }
     // Some entry, waiting or unanswered, passes `test`.
     bool anyEntry(const std::function<bool(const Entry &)> &test) const;
+    // A kept command its owner still wants is unanswered or waits behind
+    // the entries taken from the front.
+    bool keptWantedBehind() const;
+    // What the UPS's word makes of a kept command whose fate was not known:
+    // settled, or (nullopt) to be written (again).
+    std::optional<Fate> decide(const Entry &entry, bool givesWay) const;
+    Settled settle(const Entry &entry, Fate fate);
+    Entry takeFront();
 
-    QList<Entry> m_waiting;   // first: the one the next command step writes
+    QList<Entry> m_waiting;     // first: the one the next command step writes
     QList<Entry> m_unanswered;  // kept commands written, waiting for the UPS's answer
+    std::optional<UpsWord> m_word;
+    bool m_wordSinceLink = false;  // a status reply was heard since the last link loss
+    QMap<quint64, Fate> m_settled;  // the most recent settled commands' fates
 };
 
 namespace DataCenter {
@@ -123,13 +207,13 @@ CommandSlot &UserCommand();
 // (nullptr) when it goes.
 void SetUserCommandSlot(CommandSlot *slot);
 
-// The link reports here each command of the slot that reached the UPS (a
-// kept one once the UPS answered after it, see CommandSlot), so that whoever
-// needs to know (the UPS countdown, whose shutdown command must have arrived
-// before it logs the UPS shutdown) learns it; `late` when it waited for a
-// link. One listener; a later one replaces it.
-void UserCommandSent(const QString &command, bool late = false);
-void SetUserCommandSentListener(std::function<void(const QString &command, bool late)> listener);
+// The link reports here each command of the slot whose fate became known
+// (a kept one once the UPS answered after it, or its word decided it), so
+// that whoever needs to know (the UPS countdown, whose shutdown command must
+// have arrived before it logs the UPS shutdown) learns it. One listener; a
+// later one replaces it.
+void UserCommandSettled(const CommandSlot::Settled &settled);
+void SetUserCommandSettledListener(std::function<void(const CommandSlot::Settled &)> listener);
 
 // What became of a command given to the UPS.
 enum class CommandGiven {
@@ -148,8 +232,12 @@ enum class CommandGiven {
 // naming the action in the user's language.
 void GiveUPSCommandOrSay(const QString &command);
 // Puts a shutdown or a cancel in the slot whatever the link: it goes out
-// once the link is up. True when the link is up now.
-bool KeepForUPS(const QString &command);
+// once the link is up (and the UPS's word allows). Gives its number.
+quint64 KeepForUPS(const QString &command);
+// Waits, letting the program run, while command `id` is in line over a live
+// link (written or not), at most `maxMs`: its fate then, InLine when the
+// time ran out.
+CommandSlot::Fate WaitForFate(quint64 id, int maxMs);
 // Says on the message line (after the language's "not connected" text) and
 // on standard error that the UPS is not connected and `command` was not
 // sent; the message line names `shown` in its place when given (a scheduled

@@ -16,9 +16,18 @@ namespace UserNotice {
 // standard error gets the line once, the error line's, every time a notice
 // is told (a notice is never folded into a streak).
 void tell(const QString &text);
+// What a notice is about, where it must give way once it is no longer
+// true: the UPS shutdown and its cancel (a command waiting for the link,
+// reaching the UPS late).
+enum Topic { NoTopic = 0, UpsShutdownTopic = 1 };
+
 // The same with the error line for the administrator and, in the user's
 // language, the message line.
-void tell(const QString &line, const QString &messageLine);
+void tell(const QString &line, const QString &messageLine, Topic topic = NoTopic);
+// A notice about `topic` on show gives way: what it said has come true or
+// was overtaken. Where given, a line of what is true now takes its place
+// (`line` on standard error, `messageLine` on the message line).
+void endTopic(Topic topic, const QString &line = QString(), const QString &messageLine = QString());
 
 // A problem that goes on (a port that cannot be opened, a power-off tried
 // again): the error line, whose repeats the error list folds into a streak

@@ -64,6 +64,11 @@ CommandAnswer notLinked(const QString &what)
     return CommandAnswer::NotLinked;
 }
 
+// How long the answer to a cancel waits for the UPS's answer after it (or
+// for the link to be declared lost): one command step and the status query
+// after it, behind a shutdown at most, on a loaded machine.
+constexpr int CancelAnswerWaitMs = 15000;
+
 // A test, its cancel or the beeper, to the UPS: only while it is connected,
 // and the answer says when it takes the place of one not sent yet.
 CommandAnswer give(const QString &command)
@@ -125,15 +130,27 @@ CommandAnswer shutdown(char16_t letter, const QString &text)
     return CommandAnswer::BothShutdown;
 }
 
-// "C": both countdowns cancelled; the answer says whether the UPS was told.
+// "C": both countdowns cancelled; the answer says what the UPS made of it,
+// "cancelled" only once the UPS has answered after the cancel (or its word
+// made the cancel needless).
 CommandAnswer cancel()
 {
-    switch (DataCenter::CancelShuntDown()) {
+    const DataCenter::CancelGiven given = DataCenter::CancelShuntDown();
+    switch (given.sent) {
     case DataCenter::CancelSent::Sent: break;
     case DataCenter::CancelSent::WaitsForLink: return CommandAnswer::CancelWaiting;
     case DataCenter::CancelSent::NotSent: return CommandAnswer::CancelledNotSent;
+    case DataCenter::CancelSent::NothingHeld: return CommandAnswer::Cancelled;
     }
-    return CommandAnswer::Cancelled;
+    switch (DataCenter::WaitForFate(given.id, CancelAnswerWaitMs)) {
+    case CommandSlot::Fate::Arrived:
+    case CommandSlot::Fate::NotNeeded:
+    case CommandSlot::Fate::Dropped: return CommandAnswer::Cancelled;
+    case CommandSlot::Fate::UpsOff: return CommandAnswer::CancelledNotSent;
+    case CommandSlot::Fate::InLine:
+    case CommandSlot::Fate::AwaitingLink: break;
+    }
+    return CommandAnswer::CancelWaiting;
 }
 
 } // namespace

@@ -327,7 +327,7 @@ TEST_F(CountdownTest, Event9OnlyWhenTheShutdownCommandLeft)
     UPSReadings.LinkOK = False;
     ups.Timer1_Timer();
     EXPECT_FALSE(loaded(Form11::Number));
-    EXPECT_FALSE(UserCommand().holds(QStringLiteral("S01R0001"))) << "withdrawn, never sent later";
+    EXPECT_TRUE(UserCommand().isEmpty()) << "withdrawn with its C, never sent later";
     EXPECT_EQ(folder.eventTypes(), QList<int>{5});
     const QString told = QStringLiteral("the UPS was not told to shut down");
     EXPECT_EQ(korva::ErrorList::instance().lines().filter(told).size(), 2);
@@ -366,48 +366,133 @@ TEST_F(CountdownTest, ShutdownCommandWaitsForAFreeSlot)
     EXPECT_EQ(UserCommand(), QStringLiteral("S02"));
 }
 
-// The link lost during a UPS countdown: its shutdown command stays in the
-// slot for the link's return, and reaching the UPS late is said with the
-// time the UPS switches off. A start without a link says, in the user's
-// words, that the UPS shutdown was not sent.
-TEST_F(CountdownTest, UpsCountdownKeepsItsCommandForTheLinksReturn)
+// The UPS's word in a status reply: it holds a shutdown, its output on; it
+// holds none, its output on; its output is off (by the shutdown it holds).
+constexpr CommandSlot::UpsWord Held{true, true};
+constexpr CommandSlot::UpsWord Free{false, true};
+constexpr CommandSlot::UpsWord Off{true, false};
+
+// Plays the poll cycle for the slot, as far as the countdowns need it: the
+// next command written, a status reply after it, the link lost and back.
+struct Link {
+    static void write()
+    {
+        ASSERT_TRUE(UserCommand().readyToWrite());
+        if (const std::optional<CommandSlot::Settled> arrived = UserCommand().written())
+            UserCommandSettled(*arrived);
+    }
+    static void answer(const CommandSlot::UpsWord &word)
+    {
+        UserCommand().statusQueried();
+        UserCommand().heard(word);
+        for (const CommandSlot::Settled &settled : UserCommand().answered())
+            UserCommandSettled(settled);
+        for (const CommandSlot::Settled &settled : UserCommand().screen())
+            UserCommandSettled(settled);
+    }
+    static void lose()
+    {
+        UPSReadings.LinkOK = False;
+        UPSReadings.OutputVolt = 0;   // cleared with the link
+        TellKeptForLink(UserCommand().loseLink().kept);
+    }
+    static void back(const CommandSlot::UpsWord &word)
+    {
+        UPSReadings.LinkOK = True;
+        UPSReadings.OutputVolt = word.outputOn ? 230 : 0;
+        answer(word);
+    }
+};
+
+// The message line's line on show, without its time.
+QString shownLine()
 {
-    coreTexts().langText = [](int row) { return QStringLiteral("[%1]").arg(row); };
+    const MessageHistory &history = MessageHistory::instance();
+    return history.lines().at(history.visibleIndex()).section(QStringLiteral("  "), 1);
+}
+
+int linesWith(const char *text)
+{
+    return int(korva::ErrorList::instance().lines().filter(QLatin1String(text)).size());
+}
+
+// The UPS countdown's "C" and its shutdown command given, written and
+// answered as the link allows: `answeredC` the C answered, `writtenS` the
+// command written after it (and answered when `answeredS`).
+void startCountdown(qint16 minutes, qint16 restore, bool answeredC, bool writtenS, bool answeredS)
+{
     {
         ClockDriver driver;
-        StartUPSShuntDown(2, -1);
+        StartUPSShuntDown(minutes, restore);
     }
-    EXPECT_EQ(UserCommand(), QStringLiteral("C"));
-    UserCommand().clear();
-    EXPECT_EQ(UserCommand(), QStringLiteral("S02")) << "given at once, behind the C";
-    UPSReadings.LinkOK = False;
-    const CommandSlot::LinkLoss loss = UserCommand().loseLink();
-    EXPECT_EQ(loss.kept, QStringList{"S02"});
-    korva::form<Form11>().Timer1_Timer();
-    EXPECT_TRUE(Form11::CommandPending);
-    EXPECT_EQ(UserCommand(), QStringLiteral("S02"));
+    Link::write();
+    if (answeredC)
+        Link::answer(Free);
+    if (!writtenS)
+        return;
+    Link::write();
+    if (answeredS)
+        Link::answer(Held);
+}
 
-    UPSReadings.LinkOK = True;
-    korva::Clock::setNow(QDateTime(QDate(2024, 12, 15), QTime(10, 1, 30)));
-    UserCommand().clear();
-    UserCommandSent(QStringLiteral("S02"), true);
-    EXPECT_TRUE(Form11::CommandSent);
-    EXPECT_EQ(MessageHistory::instance().entry(0).section(QStringLiteral("  "), 1), QStringLiteral("[318] 10:03:30"));
-    EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("switches off at about 10:03:30")).size(), 1);
-
-    korva::forms().unload(Form11::Number);
-    UPSReadings.LinkOK = False;
-    UPSReadings.OutputVolt = 0;
-    StartUPSShuntDown(3, 1);
-    EXPECT_FALSE(loaded(Form11::Number));
-    EXPECT_TRUE(UserCommand().isEmpty());
-    EXPECT_EQ(MessageHistory::instance().entry(0).section(QStringLiteral("  "), 1), QStringLiteral("[281] [98]"));
+// The shutdown command written, the link lost before the UPS answered: the
+// UPS's first word after the link returns decides. A command the UPS holds
+// is not written again, and the UPS counts from its first arrival; one it
+// does not hold goes out again, and the countdown and its line move to the
+// UPS's new time; a UPS whose output is off has switched off (event 9).
+TEST_F(CountdownTest, TheUpsWordOnACommandWrittenBeforeALinkLossDecides)
+{
+    coreTexts().langText = [](int row) { return QStringLiteral("[%1]").arg(row); };
+    for (const CommandSlot::UpsWord &word : {Held, Free, Off}) {
+        SCOPED_TRACE(testing::Message() << "holds " << word.holdsShutdown << ", output " << word.outputOn);
+        eventtest::resetProgramState(QDateTime(QDate(2024, 12, 15), QTime(10, 0, 0)));
+        UPSReadings.LinkOK = True;
+        UPSReadings.OutputVolt = 230;
+        folder.exec(folder.eventDb(), QStringLiteral("DELETE FROM allevent"));
+        ASSERT_NO_FATAL_FAILURE(startCountdown(2, -1, true, true, false));
+        const qint64 started = Form11::TimeStart;
+        Link::lose();
+        EXPECT_EQ(shownLine(), QStringLiteral("[317]"));
+        korva::Clock::setNow(QDateTime(QDate(2024, 12, 15), QTime(10, 1, 30)));
+        Link::back(word);
+        if (word.outputOn && !word.holdsShutdown) {
+            EXPECT_EQ(UserCommand(), QStringLiteral("S02")) << "not at the UPS: written again";
+            Link::write();
+            Link::answer(Held);
+            EXPECT_EQ(Form11::TimeStart, korva::Clock::tickCount()) << "the UPS counts from the late arrival";
+            EXPECT_EQ(shownLine(), QStringLiteral("[318] 10:03:30"));
+            EXPECT_EQ(linesWith("reached the UPS late, after the link returned: the UPS switches off at about 10:03:30"), 1);
+        }
+        EXPECT_TRUE(UserCommand().isEmpty());
+        if (!word.outputOn) {
+            EXPECT_FALSE(loaded(Form11::Number));
+            EXPECT_EQ(folder.eventTypes(), QList<int>{9});
+            EXPECT_EQ(shownLine(), QStringLiteral("[343]"));
+            continue;
+        }
+        EXPECT_TRUE(Form11::CommandSent);
+        if (word.holdsShutdown) {
+            EXPECT_EQ(Form11::TimeStart, started) << "the UPS counts from the first arrival";
+            EXPECT_EQ(linesWith("had reached the UPS before the link was lost"), 1);
+            EXPECT_TRUE(shownLine().startsWith(QStringLiteral("[318] 10:0")));
+        }
+        // A cancel over the link, answered: the line of the UPS's time gives
+        // way to the cancel.
+        CancelShuntDown();
+        EXPECT_TRUE(loaded(Form11::Number)) << "the window waits for the UPS's answer to the cancel";
+        Link::write();
+        Link::answer(Free);
+        EXPECT_FALSE(loaded(Form11::Number));
+        EXPECT_EQ(shownLine(), QStringLiteral("[321]"));
+        EXPECT_TRUE(folder.eventTypes().isEmpty());
+    }
 }
 
 // A cancel while the UPS is not connected is kept and said, whichever way
-// it comes. While the UPS may hold the shutdown command (it left, or went
-// out before the link was lost), the window counts on, titled so, until the
-// cancel reaches the UPS; a command that never left is simply withdrawn.
+// it comes, while the UPS may hold the shutdown command: the window counts
+// on, saying in itself that the cancel is not confirmed, until the UPS's
+// word after the link returns. Where the command never left and the UPS
+// held no shutdown when last heard, nothing is kept and nothing said.
 TEST_F(CountdownTest, ACancelWithoutALinkIsKeptAndSaid)
 {
     coreTexts().langText = [](int row) { return QStringLiteral("[%1]").arg(row); };
@@ -416,63 +501,174 @@ TEST_F(CountdownTest, ACancelWithoutALinkIsKeptAndSaid)
         if (form == Form11::Number)
             titleRows = Form11::TitleRow();
     };
-    const std::function<void()> cancels[] = {[] { korva::form<Form11>().Command1->click(); }, [] { CancelShuntDown(); }};
+    const std::function<CancelSent()> cancels[] = {
+        [] {
+            korva::form<Form11>().Command1->click();
+            return CancelSent::WaitsForLink;
+        },
+        [] { return CancelShuntDown().sent; }};
     for (const bool commandLeft : {false, true}) {
         for (const auto &cancel : cancels) {
             SCOPED_TRACE(commandLeft ? "the command left" : "the command never left");
             UserCommand() = CommandSlot();
+            MessageHistory::instance().clear();
             UPSReadings.LinkOK = True;
             UPSReadings.OutputVolt = 230;
-            {
-                ClockDriver driver;
-                StartUPSShuntDown(2, -1);
-            }
-            UserCommand().clear();         // the C has gone
-            if (commandLeft)
-                UserCommand().written();   // S02 written, no answer yet
-            UPSReadings.LinkOK = False;
-            UPSReadings.OutputVolt = 0;    // cleared with the link
-            UserCommand().loseLink();
-            cancel();
-            EXPECT_EQ(UserCommand(), QStringLiteral("C"));
-            EXPECT_FALSE(UserCommand().holds(QStringLiteral("S02"))) << "the shutdown is not sent again";
-            EXPECT_EQ(MessageHistory::instance().entry(0).section(QStringLiteral("  "), 1), QStringLiteral("[315]"));
+            ASSERT_NO_FATAL_FAILURE(startCountdown(2, -1, true, commandLeft, false));
+            Link::lose();
+            const CancelSent sent = cancel();
             EXPECT_EQ(loaded(Form11::Number), commandLeft);
-            if (!commandLeft)
+            if (!commandLeft) {
+                EXPECT_TRUE(UserCommand().isEmpty()) << "the UPS held no shutdown when last heard";
+                EXPECT_TRUE(sent == CancelSent::WaitsForLink || sent == CancelSent::NothingHeld);
+                EXPECT_NE(shownLine(), QStringLiteral("[315]"));
                 continue;
+            }
+            EXPECT_EQ(UserCommand(), QStringLiteral("C"));
+            EXPECT_EQ(shownLine(), QStringLiteral("[315]"));
+            Form11 &window = korva::form<Form11>();
             EXPECT_TRUE(Form11::CancelWaiting);
             EXPECT_EQ(titleRows, CancelWaitingTitleRow);
-            EXPECT_FALSE(korva::form<Form11>().Command1->isEnabled());
-            UserCommand().clear();
-            UserCommandSent(QStringLiteral("C"), true);
+            EXPECT_EQ(window.Label3->Caption(), QStringLiteral("[316]"));
+            EXPECT_FALSE(window.Label3->isHidden());
+            EXPECT_FALSE(window.Command1->isEnabled());
+            Link::back(Held);
+            Link::write();
+            Link::answer(Free);
             EXPECT_FALSE(loaded(Form11::Number)) << "the cancel reached the UPS";
-            EXPECT_EQ(MessageHistory::instance().entry(0).section(QStringLiteral("  "), 1), QStringLiteral("[324]"));
+            EXPECT_EQ(shownLine(), QStringLiteral("[324]"));
         }
     }
     EXPECT_TRUE(folder.eventTypes().isEmpty());
 }
 
-// The UPS's time runs out while its cancel waits for the link: the cancel
-// is not sent after the UPS switched off, and the user is told; the UPS
-// shutdown is logged when its command had reached the UPS.
+// The UPS's time runs out while its cancel waits for the link: the window
+// closes, saying that it is not known whether the UPS switched off; the
+// cancel stays for the UPS's word, and is never sent to a UPS whose output
+// went off.
 TEST_F(CountdownTest, TheUpsTimeRunsOutWhileTheCancelWaits)
 {
-    {
-        ClockDriver driver;
-        StartUPSShuntDown(1, 1);
+    coreTexts().langText = [](int row) { return QStringLiteral("[%1]").arg(row); };
+    for (const CommandSlot::UpsWord &word : {Off, Held}) {
+        SCOPED_TRACE(word.outputOn ? "the UPS still on" : "the UPS switched off");
+        eventtest::resetProgramState(QDateTime(QDate(2024, 12, 15), QTime(10, 0, 0)));
+        folder.exec(folder.eventDb(), QStringLiteral("DELETE FROM allevent"));
+        UPSReadings.LinkOK = True;
+        UPSReadings.OutputVolt = 230;
+        ASSERT_NO_FATAL_FAILURE(startCountdown(1, 1, true, true, true));
+        Link::lose();
+        CancelShuntDown();
+        ASSERT_TRUE(Form11::CancelWaiting);
+        korva::Clock::advance(61'000);
+        korva::form<Form11>().Timer1_Timer();
+        EXPECT_FALSE(loaded(Form11::Number));
+        EXPECT_EQ(shownLine(), QStringLiteral("[342]"));
+        EXPECT_TRUE(folder.eventTypes().isEmpty()) << "not known yet";
+        Link::back(word);
+        if (word.outputOn) {
+            Link::write();
+            Link::answer(Free);
+            EXPECT_EQ(shownLine(), QStringLiteral("[324]"));
+            EXPECT_TRUE(folder.eventTypes().isEmpty());
+        } else {
+            EXPECT_EQ(shownLine(), QStringLiteral("[322]"));
+            EXPECT_EQ(folder.eventTypes(), QList<int>{9});
+        }
+        EXPECT_TRUE(UserCommand().isEmpty());
     }
-    UserCommand().clear();
-    UserCommand().clear();
-    UserCommandSent(QStringLiteral("S01R0001"));
-    UPSReadings.LinkOK = False;
-    CancelShuntDown();
-    ASSERT_TRUE(Form11::CancelWaiting);
-    korva::Clock::advance(61'000);
-    korva::form<Form11>().Timer1_Timer();
-    EXPECT_FALSE(loaded(Form11::Number));
-    EXPECT_TRUE(UserCommand().isEmpty()) << "no cancel after the UPS switched off";
-    EXPECT_EQ(folder.eventTypes(), QList<int>{9});
-    EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("the cancel never reached the UPS")).size(), 1);
+}
+
+// The countdown ends while it is not known whether the UPS got its
+// command (written, no answer, the link lost): that is said, not that the
+// UPS was not told; the countdown's own "C" is never sent after it, and the
+// UPS's word when the link returns is told, with event 9 where it switched
+// off.
+TEST_F(CountdownTest, ACommandWhoseFateIsUnknownAtTheEndIsToldOnTheLinksReturn)
+{
+    coreTexts().langText = [](int row) { return QStringLiteral("[%1]").arg(row); };
+    const struct {
+        CommandSlot::UpsWord word;
+        const char *shown;
+        bool event9;
+    } cases[] = {{Off, "[343]", true}, {Held, "[339]", true}, {Free, "[323]", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        eventtest::resetProgramState(QDateTime(QDate(2024, 12, 15), QTime(10, 0, 0)));
+        folder.exec(folder.eventDb(), QStringLiteral("DELETE FROM allevent"));
+        UPSReadings.LinkOK = True;
+        UPSReadings.OutputVolt = 230;
+        ASSERT_NO_FATAL_FAILURE(startCountdown(1, 9999, false, true, false));
+        Link::lose();
+        korva::Clock::advance(61'000);
+        korva::form<Form11>().Timer1_Timer();
+        EXPECT_FALSE(loaded(Form11::Number));
+        EXPECT_EQ(shownLine(), QStringLiteral("[338]"));
+        EXPECT_EQ(linesWith("never reached"), 0);
+        Link::back(c.word);
+        EXPECT_FALSE(UserCommand().readyToWrite()) << "neither the C nor the command goes out";
+        EXPECT_TRUE(UserCommand().isEmpty());
+        EXPECT_EQ(shownLine(), QLatin1String(c.shown));
+        EXPECT_EQ(folder.eventTypes(), c.event9 ? QList<int>{9} : QList<int>{});
+    }
+}
+
+// Closing the window from the window manager is its Cancel button: never a
+// countdown dropped without a word. While the cancel is not confirmed the
+// window stays.
+TEST_F(CountdownTest, ClosingTheWindowIsItsCancel)
+{
+    const quint64 cancelsBefore = ShutdownCancelCount();
+    for (const bool written : {false, true}) {
+        SCOPED_TRACE(written ? "the command was written" : "the command not written yet");
+        eventtest::resetProgramState(QDateTime(QDate(2024, 12, 15), QTime(10, 0, 0)));
+        UPSReadings.LinkOK = True;
+        UPSReadings.OutputVolt = 230;
+        ASSERT_NO_FATAL_FAILURE(startCountdown(2, 1, true, written, written));
+        Form11 &window = korva::form<Form11>();
+        window.close();
+        EXPECT_EQ(loaded(Form11::Number), written);
+        EXPECT_EQ(UserCommand(), QStringLiteral("C"));
+        EXPECT_EQ(UserCommand().unsettled().size(), 1) << "the command not written was taken back";
+        if (!written)
+            continue;
+        window.close();
+        EXPECT_TRUE(loaded(Form11::Number)) << "the cancel is not confirmed yet";
+        Link::write();
+        Link::answer(Free);
+        EXPECT_FALSE(loaded(Form11::Number));
+    }
+    EXPECT_EQ(ShutdownCancelCount() - cancelsBefore, 2u);
+    EXPECT_TRUE(folder.eventTypes().isEmpty());
+}
+
+// Korva ends while a shutdown or a cancel has not been confirmed: standard
+// error and the message line say what the UPS may still do.
+TEST_F(CountdownTest, EndingKorvaSaysWhatTheUpsMayStillDo)
+{
+    const struct {
+        bool writtenS;
+        bool cancel;
+        const char *said;
+    } cases[] = {
+        {false, false, "Korva ends before the UPS shutdown command S02R0001 went out: the UPS was not told to shut down"},
+        {true, false, "Korva ends before the UPS confirmed the UPS shutdown command S02R0001: the UPS may switch off at about 10:02"},
+        {true, true, "Korva ends before the cancel C reached the UPS: the UPS may still switch off at about 10:02"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.said);
+        eventtest::resetProgramState(QDateTime(QDate(2024, 12, 15), QTime(10, 0, 0)));
+        UPSReadings.LinkOK = True;
+        UPSReadings.OutputVolt = 230;
+        ASSERT_NO_FATAL_FAILURE(startCountdown(2, 1, true, c.writtenS, false));
+        Link::lose();
+        if (c.cancel)
+            CancelShuntDown();
+        TellCommandsLeftAtEnd();
+        const QStringList lines = korva::ErrorList::instance().lines().filter(QStringLiteral("Korva ends"));
+        ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+        EXPECT_TRUE(lines.first().contains(QLatin1String(c.said))) << lines.first().toStdString();
+        EXPECT_TRUE(shownLine().startsWith(QStringLiteral("Korva ends"))) << shownLine().toStdString();
+    }
 }
 
 TEST_F(CountdownTest, NoOutputVoltageStartsNothingButCancelStillCloses)
@@ -516,9 +712,10 @@ TEST_F(CountdownTest, DelayEndsAtTheNextChangeOfTheClocksSecond)
 TEST_F(CountdownTest, CancelDuringEitherWaitLeavesNothingToSend)
 {
     for (bool secondWait : {false, true}) {
-        SCOPED_TRACE(secondWait ? "second wait" : "first wait");
+        SCOPED_TRACE(secondWait ? "the C gone" : "nothing taken yet");
         CommandRecorder recorder;
-        DuringWait cancel([&] { return loaded(Form11::Number) && Form11::CommandPending == secondWait; },
+        // Before the slot was taken, or once its "C" had gone.
+        DuringWait cancel([&] { return loaded(Form11::Number) && recorder.sent.size() == (secondWait ? 1 : 0); },
                           [] { Form11::Command1_Click(); });
         {
             ClockDriver driver;
@@ -541,10 +738,11 @@ TEST_F(CountdownTest, CancelDuringEitherWaitLeavesNothingToSend)
 TEST_F(CountdownTest, NewerStartInsideTheWaitsWins)
 {
     for (bool secondWait : {false, true}) {
-        SCOPED_TRACE(secondWait ? "second wait" : "first wait");
+        SCOPED_TRACE(secondWait ? "the C gone" : "nothing taken yet");
         korva::forms().unload(Form11::Number);
         CommandRecorder recorder;
-        DuringWait newer([&] { return loaded(Form11::Number) && Form11::CommandPending == secondWait; },
+        // Before the slot was taken, or once its "C" had gone.
+        DuringWait newer([&] { return loaded(Form11::Number) && recorder.sent.size() == (secondWait ? 1 : 0); },
                          [] { StartUPSShuntDown(5, -1); });
         {
             ClockDriver driver;

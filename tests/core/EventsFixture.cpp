@@ -179,11 +179,11 @@ void CommandRecorder::waitTurns(int turns)
 
 void CommandRecorder::take()
 {
+    // As the poll cycle: what waits for the link's return stays.
     CommandSlot &slot = DataCenter::UserCommand();
-    if (!slot.isEmpty()) {
+    if (slot.readyToWrite()) {
         sent << slot;
-        DataCenter::UserCommandSent(slot);
-        slot.clear();
+        DataCenter::UserCommandSettled(slot.delivered());
     }
 }
 

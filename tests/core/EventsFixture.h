@@ -79,7 +79,8 @@ class CommandRecorder
 public:
     CommandRecorder();
     ~CommandRecorder();
-    // Takes the slot now.
+    // Takes the slot now, as a poll cycle over a live link would: the next
+    // command ready to be written reaches the UPS at once.
     void take();
     // Lets events run until the stand-in has looked at the slot `turns` more
     // times on its own: whatever the program's timers put into the slot

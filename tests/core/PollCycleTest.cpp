@@ -12,7 +12,9 @@
 #include "platform/StandardError.h"
 
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
+#include <functional>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,6 +24,10 @@ using namespace DataCenter;
 namespace {
 
 const QByteArray StatusReply = "(230.0 000.0 230.0 025 50.0 2.27 25.0 00001001\r";
+// The UPS holds a shutdown (status bit 1), its output still on; and its
+// output off.
+const QByteArray HeldReply = "(230.0 000.0 230.0 025 50.0 2.27 25.0 00001011\r";
+const QByteArray OffReply = "(230.0 000.0 000.0 000 50.0 2.27 25.0 00001011\r";
 const QByteArray RatingReply = "#220.0 003 12.00 50.0\r";
 const QByteArray InfoReply = "#ACME POWER      MODEL-1000 V2.1      \r";
 // Never part of a command.
@@ -89,6 +95,42 @@ protected:
             receiveTick(step[1]);
         }
         ASSERT_EQ(cycle.PollPhase, 0);
+    }
+
+    // The UPS falls silent: ticks go on without a reply until the link is
+    // lost; `beforeLoss` runs after the last command step before that.
+    void silenceUntilLoss(const std::function<void()> &beforeLoss)
+    {
+        for (int tick = 0; GetLinkOK() == True && tick < 10; ++tick) {
+            sendTick();
+            // The receive step after this one declares the link lost.
+            if (cycle.MissCount == PollCycle::SerialMissLimit)
+                beforeLoss();
+            receiveTick();
+        }
+        ASSERT_EQ(GetLinkOK(), False);
+    }
+
+    // The UPS answers again, every status query with `reply`: the commands
+    // written in the next five command steps (queries left out).
+    QList<QByteArray> commandsAfterTheLinkReturns(const QByteArray &reply)
+    {
+        QList<QByteArray> written;
+        for (int steps = 0; steps < 12; ++steps) {
+            const QByteArray got = sendTick();
+            if (got == "Q1\r")
+                receiveTick(reply);
+            else if (got == "F\r")
+                receiveTick(RatingReply);
+            else if (got == "I\r")
+                receiveTick(InfoReply);
+            else {
+                if (!got.isEmpty())
+                    written << got.chopped(1);
+                receiveTick();
+            }
+        }
+        return written;
     }
 
     // The error lines of the link (the event routines may add their own).
@@ -375,25 +417,28 @@ TEST_F(PollCycleTest, CommandsAreSentOverALinkAndNeverKeptForOneThatReturns)
 
 // A shutdown or a cancel has reached the UPS only once the UPS answers a
 // status query written after it; a link lost before that keeps it (and
-// what waits behind it that is kept too), says so, and sends it again when
-// the link returns. A test behind it is dropped with the link, as ever; a
-// later test never takes a shutdown's or a cancel's place.
+// what waits behind it that is kept too) and says so; when the link
+// returns, the UPS's word decides. A test behind it is dropped with the
+// link, as ever; a later test never takes a shutdown's or a cancel's place.
 TEST_F(PollCycleTest, ShutdownsAndCancelsArriveOrWaitForTheLink)
 {
     QList<std::pair<QString, bool>> arrived;
-    SetUserCommandSentListener([&](const QString &command, bool late) { arrived.append({command, late}); });
+    SetUserCommandSettledListener([&](const CommandSlot::Settled &s) {
+        if (s.fate == CommandSlot::Fate::Arrived)
+            arrived.append({s.text, s.late});
+    });
     linkFully();
     CommandSlot &slot = cycle.UserCommand;
     slot = QStringLiteral("S05");
-    EXPECT_EQ(slot.give(QStringLiteral("T")), CommandSlot::Placed::Behind);
-    EXPECT_EQ(slot.give(QStringLiteral("Q")), CommandSlot::Placed::Replaced);
+    EXPECT_EQ(slot.give(QStringLiteral("T")).placed, CommandSlot::Placed::Behind);
+    EXPECT_EQ(slot.give(QStringLiteral("Q")).placed, CommandSlot::Placed::Replaced);
     EXPECT_EQ(sendTick(), "Q1\r");
     receiveTick(StatusReply);
     EXPECT_EQ(sendTick(), "S05\r");
     receiveTick();
     EXPECT_TRUE(arrived.isEmpty()) << "written, not answered yet";
     EXPECT_EQ(sendTick(), "Q1\r");
-    receiveTick(StatusReply);
+    receiveTick(HeldReply);
     EXPECT_EQ(arrived, (QList<std::pair<QString, bool>>{{"S05", false}}));
     EXPECT_EQ(sendTick(), "Q\r");
     receiveTick();
@@ -409,22 +454,112 @@ TEST_F(PollCycleTest, ShutdownsAndCancelsArriveOrWaitForTheLink)
     EXPECT_EQ(sendTick(), "Q1\r");
     receiveTick();
     ASSERT_EQ(GetLinkOK(), False);
-    EXPECT_EQ(slot, QStringLiteral("C"));
+    EXPECT_EQ(slot.unsettled().size(), 1) << "the cancel waits for the UPS's word";
+    EXPECT_FALSE(slot.readyToWrite());
     EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("T was not sent")).size(), 1);
-    EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("the cancel C is sent when the link returns")).size(), 1);
+    EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("may not have the cancel C")).size(), 1);
     EXPECT_EQ(sendTick(), "Q1\r");
     receiveTick();
     EXPECT_EQ(sendTick(), "Q1\r");
-    receiveTick(StatusReply);
+    receiveTick(HeldReply);
     ASSERT_EQ(GetLinkOK(), True);
-    EXPECT_EQ(sendTick(), "C\r") << "the cancel goes out again";
+    EXPECT_EQ(sendTick(), "C\r") << "the UPS still holds its shutdown: the cancel goes out again";
     receiveTick();
     EXPECT_EQ(sendTick(), "Q1\r");
     receiveTick(StatusReply);
     EXPECT_EQ(arrived, (QList<std::pair<QString, bool>>{{"S05", false}, {"Q", false}, {"C", true}}));
     EXPECT_TRUE(slot.isEmpty());
     EXPECT_EQ(sendTick(), "F\r") << "nothing more waits; the rating is asked for again";
-    SetUserCommandSentListener(nullptr);
+    SetUserCommandSettledListener(nullptr);
+}
+
+// The link lost at each moment of a UPS shutdown and its cancel, and the
+// UPS's first status reply after it returns: what goes out then, and what
+// becomes of each command. A shutdown the UPS holds is not sent again, one
+// it does not hold goes out while its output is on; a cancel goes out only
+// while the UPS holds a shutdown with its output on; the countdown's "C"
+// gives way to its shutdown command behind it.
+TEST_F(PollCycleTest, TheUpsFirstWordAfterTheLinkReturnsDecides)
+{
+    CommandSlot &slot = cycle.UserCommand;
+    const auto give = [&](const QList<const char *> &commands) {
+        for (const char *command : commands)
+            slot.give(QString::fromLatin1(command), GetLinkOK() == False);
+    };
+    struct Moment {
+        const char *name;
+        QList<const char *> answered;         // given, written and answered before the UPS falls silent
+        QList<const char *> intoSilence;      // given as it falls silent: written while the link is still up
+        QList<const char *> beforeLoss;       // given after the last command step before the link is lost
+        QList<const char *> withoutLink;      // given once the link is lost
+    };
+    const Moment moments[] = {
+        {"before the C was written", {}, {}, {"C", "S01R0001"}, {}},
+        {"between the C and the S", {}, {"C"}, {"S01R0001"}, {}},
+        {"after the S was written", {"C"}, {"S01R0001"}, {}, {}},
+        {"after the S was answered", {"C", "S01R0001"}, {}, {}, {}},
+        {"after a cancel was written", {"C", "S01R0001"}, {"C"}, {}, {}},
+        {"a cancel given without a link", {"C", "S01R0001"}, {}, {}, {"C"}},
+    };
+    const struct {
+        const char *word;
+        QByteArray reply;
+    } words[] = {{"output on, shutdown held", HeldReply}, {"output on, none held", StatusReply}, {"output off", OffReply}};
+    // What goes out after the link returns, and the last fate of each
+    // command given from the loss on, per moment and word.
+    const struct {
+        QList<QByteArray> written;
+        QString fates;
+    } expected[6][3] = {
+        {{{"C", "S01R0001"}, "C Arrived, S01R0001 Arrived"}, {{"S01R0001"}, "C NotNeeded, S01R0001 Arrived"}, {{}, "C UpsOff, S01R0001 UpsOff"}},
+        {{{"S01R0001"}, "C Dropped, S01R0001 Arrived"}, {{"S01R0001"}, "C Dropped, S01R0001 Arrived"}, {{}, "C Dropped, S01R0001 UpsOff"}},
+        {{{}, "S01R0001 Arrived"}, {{"S01R0001"}, "S01R0001 Arrived"}, {{}, "S01R0001 UpsOff"}},
+        {{{}, ""}, {{}, ""}, {{}, ""}},
+        {{{"C"}, "C Arrived"}, {{}, "C NotNeeded"}, {{}, "C UpsOff"}},
+        {{{"C"}, "C Arrived"}, {{}, "C NotNeeded"}, {{}, "C UpsOff"}},
+    };
+    const QStringList fateNames = {"InLine", "AwaitingLink", "Arrived", "NotNeeded", "UpsOff", "Dropped"};
+    QMap<QString, QString> fates;
+    bool recording = false;
+    SetUserCommandSettledListener([&](const CommandSlot::Settled &s) {
+        if (recording)
+            fates[s.text] = fateNames.at(int(s.fate));
+    });
+    for (int m = 0; m < 6; ++m) {
+        for (int w = 0; w < 3; ++w) {
+            SCOPED_TRACE(testing::Message() << moments[m].name << ", then " << words[w].word);
+            cycle.UserCommand = CommandSlot();
+            cycle.LinkFlag = 0;
+            SetLinkOK(False);
+            cycle.PollPhase = 0;
+            cycle.MissCount = 0;
+            UPSReadings = UPSReadingsRecord{};
+            ASSERT_NO_FATAL_FAILURE(linkFully());
+            for (const char *command : moments[m].answered) {
+                slot = QString::fromLatin1(command);
+                EXPECT_EQ(sendTick(), "Q1\r");
+                receiveTick(HeldReply);
+                EXPECT_EQ(sendTick(), QByteArray(command) + '\r');
+                receiveTick();
+            }
+            EXPECT_EQ(sendTick(), "Q1\r");
+            receiveTick(HeldReply);
+            ASSERT_TRUE(slot.isEmpty());
+            give(moments[m].intoSilence);
+            recording = true;
+            fates.clear();
+            silenceUntilLoss([&] { give(moments[m].beforeLoss); });
+            give(moments[m].withoutLink);
+            EXPECT_EQ(commandsAfterTheLinkReturns(words[w].reply), expected[m][w].written);
+            QStringList got;
+            for (auto it = fates.cbegin(); it != fates.cend(); ++it)
+                got << it.key() + QLatin1Char(' ') + it.value();
+            EXPECT_EQ(got.join(QStringLiteral(", ")), expected[m][w].fates);
+            EXPECT_TRUE(slot.isEmpty());
+            recording = false;
+        }
+    }
+    SetUserCommandSettledListener(nullptr);
 }
 
 // Commands held in the slot (the scheduled minutes a late tick caught up)

@@ -43,6 +43,8 @@ protected:
         s.PowerFailSysTime = 1;
         s.PowerFailUPSOn = true;
         s.PowerFailUPSTime = 1;
+        s.BatLowUPSOn = true;
+        s.BatLowUPSTime = 2;
         program.writeFile(QStringLiteral("config.kvx"), DataCenter::ConfigText(s, Port));
         qputenv("KORVA_POWEROFF_COMMAND", KORVA_SOURCE_DIR "/tests/support/poweroff-recorder");
         qputenv("KORVA_POWEROFF_RECORD", program.path(QStringLiteral("poweroff.log")).toLocal8Bit());
@@ -58,6 +60,30 @@ protected:
     }
 
     bool poweredOff() const { return QFile::exists(program.path(QStringLiteral("poweroff.log"))); }
+
+    void control(const char *command) { ASSERT_EQ(sim.control(QLatin1String(command)), QStringLiteral("ok")) << command; }
+    int count(int event) const { return int(program.eventTypes().count(event)); }
+    // The simulator holds a shutdown (status bit 1).
+    bool upsHoldsShutdown()
+    {
+        const QString state = sim.control(QStringLiteral("state"));
+        return state.size() >= 2 && state.at(state.size() - 2) == QLatin1Char('1');
+    }
+    // Ends the fault that lost the link: once linked again, the first
+    // command steps have run (the rating query comes only when no command
+    // waits). What the UPS received since.
+    QStringList answerAgain(const char *fault)
+    {
+        const int links = count(3);
+        const qsizetype from = sim.loggedCommands().size();
+        control(fault);
+        EXPECT_TRUE(waitFor([&] {
+            const QStringList got = sim.loggedCommands().mid(from);
+            return count(3) > links && got.contains(QStringLiteral("F"))
+                   && got.mid(got.indexOf(QStringLiteral("F"))).count(QStringLiteral("Q1")) >= 2;
+        })) << sim.loggedCommands().mid(from).join(u',').toStdString();
+        return sim.loggedCommands().mid(from);
+    }
 
     // The commands of upssim's log after the mains failed.
     QStringList commandsSinceFailure() const
@@ -135,6 +161,40 @@ TEST_F(PowerFailEndToEndTest, MainsBackWithinTheMinuteCancelsEverything)
     ASSERT_GE(times.size(), 10);
     for (qsizetype i = 1; i < times.size(); ++i)
         EXPECT_LE(times[i - 1], times[i]) << "row " << i;
+}
+
+// The countdowns of a power failure and of a low battery go through the
+// rule every UPS shutdown goes through: the power failure's command carried
+// out by the UPS whose answers then turn to noise is not sent again when
+// they come back; the low battery's command, written into the silence after
+// its "C" reached the UPS, goes out again (once) when the UPS answers; the
+// mains' return cancels it over the link.
+TEST_F(PowerFailEndToEndTest, TheCountdownsCommandsThroughALinkLossFollowTheUpsWord)
+{
+    control("after S01R0001 garbage");
+    m_commandsBefore = sim.loggedCommands().size();
+    control("mains fail");
+    ASSERT_TRUE(waitFor([this] { return count(4) == 1; })) << "no link loss";
+    QStringList got = answerAgain("garbage off");
+    EXPECT_FALSE(got.contains(QStringLiteral("S01R0001"))) << got.join(u',').toStdString();
+    EXPECT_FALSE(got.contains(QStringLiteral("C"))) << got.join(u',').toStdString();
+    EXPECT_TRUE(upsHoldsShutdown());
+
+    control("after C silent");
+    control("battery low");
+    ASSERT_TRUE(waitFor([this] { return count(4) == 2; })) << "no link loss";
+    got = answerAgain("silent off");
+    EXPECT_EQ(got.count(QStringLiteral("S02R0001")), 1) << got.join(u',').toStdString();
+    EXPECT_FALSE(got.contains(QStringLiteral("C"))) << got.join(u',').toStdString();
+    EXPECT_TRUE(upsHoldsShutdown());
+
+    control("battery ok");
+    control("mains ok");
+    ASSERT_TRUE(waitFor([this] { return count(8) == 1; }));
+    EXPECT_TRUE(waitFor([this] { return !upsHoldsShutdown(); })) << "the cancel never reached the UPS";
+    EXPECT_EQ(TestProgram::terminate(korva), 0);
+    const QByteArray errors = korva.readAllStandardError();
+    EXPECT_FALSE(errors.contains("never reached")) << errors.toStdString();
 }
 
 } // namespace

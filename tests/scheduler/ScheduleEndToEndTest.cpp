@@ -67,4 +67,39 @@ TEST_F(ScheduleEndToEndTest, FirstMinuteTickRunsTheRowOfItsMinute)
     EXPECT_TRUE(rowMinutes.contains(minute)) << minute.toString().toStdString();
 }
 
+// A scheduled UPS shutdown goes through the rule every UPS shutdown goes
+// through: its command, carried out by a UPS whose answers then turn to
+// noise until the link is lost, is not sent again when they come back.
+TEST_F(ScheduleEndToEndTest, AScheduledShutdownsCommandIsNotSentTwiceAfterALinkLoss)
+{
+    const QDateTime first = QDateTime::currentDateTime().addSecs(60);
+    for (const QDateTime &moment : {first, first.addSecs(60)}) {
+        QString error;
+        ASSERT_TRUE(store.add({0, moment.toString(QStringLiteral("yyyy/M/d")), moment.toString(QStringLiteral("HH:mm")),
+                               QStringLiteral("S"), QStringLiteral("Null"), QString()},
+                              &error))
+            << error.toStdString();
+    }
+    const QString shutdown = QStringLiteral("S%1R9999").arg(program.configLines().at(3).toInt(), 2, 10, QLatin1Char('0'));
+    ASSERT_EQ(sim.control(QStringLiteral("after %1 garbage").arg(shutdown)), QStringLiteral("ok"));
+    QProcess korva;
+    ASSERT_TRUE(program.start(korva, QStringLiteral("Korva")));
+    ASSERT_TRUE(waitFor([&] { return sim.loggedCommands().contains(shutdown); }, 150000)) << "no scheduled shutdown";
+    ASSERT_TRUE(waitFor([&] { return program.eventTypes().contains(4); })) << "no link loss";
+    const qsizetype back = sim.loggedCommands().size();
+    ASSERT_EQ(sim.control(QStringLiteral("garbage off")), QStringLiteral("ok"));
+    // Once linked again, the first command steps have run: the rating
+    // query comes only when no command waits.
+    ASSERT_TRUE(waitFor([&] {
+        const QStringList got = sim.loggedCommands().mid(back);
+        return got.contains(QStringLiteral("F")) && got.mid(got.indexOf(QStringLiteral("F"))).count(QStringLiteral("Q1")) >= 2;
+    }));
+    const QStringList got = sim.loggedCommands().mid(back);
+    EXPECT_FALSE(got.contains(shutdown)) << got.join(u',').toStdString();
+    EXPECT_FALSE(got.contains(QStringLiteral("C"))) << got.join(u',').toStdString();
+    const QString state = sim.control(QStringLiteral("state"));
+    EXPECT_EQ(state.at(state.size() - 2), QLatin1Char('1')) << "the UPS holds its shutdown";
+    EXPECT_EQ(TestProgram::terminate(korva), 0);
+}
+
 } // namespace

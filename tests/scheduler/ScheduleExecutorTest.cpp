@@ -53,9 +53,9 @@ public:
             log << QStringLiteral("queue ") + Form11::PendingCommand;
         m_queueSeen = Form11::CommandPending;
         // Every command waiting, in the order the poll cycle sends them.
-        for (CommandSlot &slot = DataCenter::UserCommand(); !slot.isEmpty(); slot.clear()) {
+        for (CommandSlot &slot = DataCenter::UserCommand(); !slot.isEmpty();) {
             log << QStringLiteral("send ") + slot.text();
-            DataCenter::UserCommandSent(slot.text());
+            DataCenter::UserCommandSettled(slot.delivered());
         }
     }
 
@@ -184,15 +184,15 @@ TEST_F(ScheduleExecutorTest, ActionsOfTheMinuteInListOrder)
         {"L alone", {{"08:00", "L"}, {"08:01", "T"}}, {"08:00:30.000"}, 230, 1, {"send TL"}},
         {"T then S: the T, then the shutdown's C",
          {{"08:00", "T"}, {"08:00", "S"}}, {"08:00:30.000"}, 230, 1,
-         {"send T", "send C", "queue S01R9999", "send S01R9999"}},
+         {"queue S01R9999", "send T", "send C", "send S01R9999"}},
         {"S then T: the T goes behind the shutdown command",
          {{"08:00", "S"}, {"08:00", "T"}}, {"08:00:30.000"}, 230, 1,
-         {"send C", "queue S01R9999", "send S01R9999", "send T"}},
-        {"R", {{"08:00", "R0045"}}, {"08:00:30.000"}, 230, 2, {"send C", "queue S02R0045", "send S02R0045"}},
+         {"queue S01R9999", "send C", "send S01R9999", "send T"}},
+        {"R", {{"08:00", "R0045"}}, {"08:00:30.000"}, 230, 2, {"queue S02R0045", "send C", "send S02R0045"}},
         {"A: the computer first", {{"08:00", "A"}}, {"08:00:30.000"}, 230, 1,
-         {"sys 300", "send C", "queue S01R9999", "send S01R9999"}},
+         {"sys 300", "queue S01R9999", "send C", "send S01R9999"}},
         {"B: the UPS first", {{"08:00", "B0120"}}, {"08:00:30.000"}, 230, 2,
-         {"send C", "queue S02R0120", "send S02R0120", "sys 300"}},
+         {"queue S02R0120", "send C", "send S02R0120", "sys 300"}},
         {"M", {{"08:00", "M"}}, {"08:00:30.000"}, 230, 1, {"sys 300"}},
         {"no output voltage: S and R nothing, T still", {{"08:00", "S"}, {"08:00", "R0045"}, {"08:00", "T"}},
          {"08:00:30.000"}, 0, 1, {"send T"}},
@@ -228,7 +228,7 @@ TEST_F(ScheduleExecutorTest, ActionsOfTheMinuteInListOrder)
          {"08:00:30.000", "08:03:30.000"}, 230, 1, {"send T", "send T", "send CT", "send TL"}},
         {"a caught-up shutdown's C goes after the command of the minute before",
          {{"08:01", "L"}, {"08:02", "S"}}, {"08:00:30.000", "08:02:30.000"}, 230, 1,
-         {"send TL", "send C", "queue S01R9999", "send S01R9999"}},
+         {"queue S01R9999", "send TL", "send C", "send S01R9999"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -376,7 +376,7 @@ TEST_F(ScheduleExecutorTest, RebuildDuringTheUpsWaitRunsTheTickFromItsCopy)
     tickAt(at("08:00:30.000"));
     ASSERT_TRUE(rebuild.done());
     EXPECT_EQ(schedule::RunTodayEvent.count, 0);
-    EXPECT_EQ(timeline.settle(), QStringList({"send C", "queue S02R0120", "send S02R0120", "sys 300", "send T"}));
+    EXPECT_EQ(timeline.settle(), QStringList({"queue S02R0120", "send C", "send S02R0120", "sys 300", "send T"}));
 }
 
 TEST_F(ScheduleExecutorTest, CancelDuringTheUpsWaitStartsNoFurtherShutdown)
@@ -395,7 +395,10 @@ TEST_F(ScheduleExecutorTest, CancelDuringTheUpsWaitStartsNoFurtherShutdown)
         const QStringList log = timeline.settle();
         EXPECT_FALSE(korva::forms().isLoaded(Form10::Number));
         EXPECT_FALSE(log.join(u',').contains("sys")) << log.join(u',').toStdString();
-        EXPECT_FALSE(log.join(u',').contains("S02R0120")) << log.join(u',').toStdString();
+        // The shutdown command, where it had gone before the cancel, is
+        // followed by the cancel's "C".
+        const qsizetype shutdown = log.indexOf(QStringLiteral("send S02R0120"));
+        EXPECT_TRUE(shutdown < 0 || log.indexOf(QStringLiteral("send C"), shutdown) > shutdown) << log.join(u',').toStdString();
         EXPECT_EQ(log.last(), "send T") << "a test is no shutdown";
         EXPECT_EQ(korva::ErrorList::instance().lines().size(), 2) << errors().toStdString();
         EXPECT_TRUE(errors().contains("scheduled action B0120 of 2024/3/15 08:00 not run: a shutdown countdown was cancelled"))

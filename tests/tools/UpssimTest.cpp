@@ -264,6 +264,21 @@ TEST_F(UpssimTest, LinkFaultsAlterTheReplies)
     EXPECT_EQ(junk.count('\r'), 1);
     control("garbage off");
 
+    // A fault from the moment a command was carried out: the shutdown is
+    // acted on, the answers after it are junk; the cancel is acted on, then
+    // nothing is answered.
+    control("after S05 garbage");
+    EXPECT_EQ(status(), DefaultStatus) << "armed, not yet in force";
+    terminal.write("S05\r");
+    EXPECT_NE(status().at(0), '(');
+    control("garbage off");
+    EXPECT_EQ(statusBits(), "00000011");
+    control("after C silent");
+    terminal.write("C\r");
+    EXPECT_EQ(terminal.exchange("Q1", 300), "");
+    control("silent off");
+    EXPECT_EQ(statusBits(), "00000001");
+
     control("echo on");
     terminal.write("Q1\r");
     EXPECT_EQ(terminal.readAtLeast(3 + DefaultStatus.size()), "Q1\r" + DefaultStatus);

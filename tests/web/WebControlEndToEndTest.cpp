@@ -154,6 +154,8 @@ struct Monitor {
         const QString state = ups.control(QStringLiteral("state"));
         return state.size() >= 2 && state.at(state.size() - 2) == QLatin1Char('1');
     }
+    // The simulator's output voltage is above 0.
+    bool upsOutputOn() { return ups.control(QStringLiteral("state")).split(u' ').value(3).toDouble() > 0; }
     // The commands the UPS received from entry `from` of its log on.
     QStringList receivedSince(qsizetype from) const { return ups.loggedCommands().mid(from); }
     ~Monitor() { TestProgram::terminate(process); }
@@ -288,7 +290,8 @@ void cancelOverTheLink(Monitor &m, WebClient &web)
 
 // A test or the beeper, which need only the login, given while a shutdown
 // or a cancel has not yet reached the UPS, goes behind it: the UPS gets
-// both, the shutdown or cancel first, and no answer says "replaced".
+// both, the shutdown or cancel first (a shutdown's "C" and command with
+// nothing between them), and no answer says "replaced".
 TEST_F(WebControlProcess, AShutdownOrCancelIsNeverPushedOutByALaterCommand)
 {
     ASSERT_NO_FATAL_FAILURE(startLoggedIn(0));
@@ -317,13 +320,15 @@ TEST_F(WebControlProcess, AShutdownOrCancelIsNeverPushedOutByALaterCommand)
         EXPECT_EQ(firstCode.toStdString(), c.firstAnswer);
         EXPECT_TRUE(secondCode == QLatin1String("sent") || secondCode == QLatin1String("queued")) << secondCode.toStdString();
         const QString second = QLatin1String(c.second) == QLatin1String("T") ? QStringLiteral("T") : QStringLiteral("Q");
+        // The later command comes after the shutdown's (or cancel's)
+        // commands, never between them.
         ASSERT_TRUE(waitFor([&] {
             const QStringList got = m.receivedSince(before);
             qsizetype at = -1;
-            for (const QString &command : c.received)
+            for (const QString &command : c.received + QStringList{second})
                 if ((at = got.indexOf(command, at + 1)) < 0)
                     return false;
-            return got.contains(second) && m.upsShuttingDown() == c.shuttingDown;
+            return m.upsShuttingDown() == c.shuttingDown;
         })) << m.receivedSince(before).join(u',').toStdString();
     }
 }
@@ -386,9 +391,10 @@ TEST_F(WebControlProcess, AShutdownCommandOutlastsAShortLinkLoss)
     EXPECT_FALSE(errors.contains("never reached the UPS")) << errors.toStdString();
 }
 
-// A cancel while the UPS is not connected: the answer says the UPS has not
-// been told and may still switch off, the status page still shows the UPS's
-// time, and the cancel goes out when the link returns.
+// A cancel while the UPS is not connected: the answer says the UPS may not
+// have it and may still switch off, the status page still shows the UPS's
+// time, and the cancel goes out when the link returns to a UPS that still
+// holds its shutdown.
 TEST_F(WebControlProcess, ACancelWithoutALinkGoesOutWhenTheLinkReturns)
 {
     ASSERT_NO_FATAL_FAILURE(startLoggedIn(2));
@@ -413,8 +419,28 @@ TEST_F(WebControlProcess, ACancelWithoutALinkGoesOutWhenTheLinkReturns)
 
     EXPECT_EQ(TestProgram::terminate(m.process), 0);
     const QByteArray errors = m.process.readAllStandardError();
-    EXPECT_TRUE(errors.contains("the cancel C is sent when the link returns")) << errors.toStdString();
-    EXPECT_TRUE(errors.contains("the cancel C reached the UPS after the link returned")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("may not have the cancel C")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("the UPS reports no shutdown: the UPS shutdown is cancelled (the cancel C reached the UPS)"))
+        << errors.toStdString();
+}
+
+// Korva ends while its cancel waits for the link: standard error says
+// that the UPS may still switch off, and when, before "Program closed".
+TEST_F(WebControlProcess, EndingWhileACancelWaitsSaysWhatTheUpsMayStillDo)
+{
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(0));
+    WebClient &web = *m.web;
+    const qsizetype start = m.ups.loggedCommands().size();
+    ASSERT_EQ(answerOf(web.shutdown(QStringLiteral("S"))).code.toStdString(), "ups-shutdown");
+    ASSERT_TRUE(waitFor([&] { return answeredAfter(m, start, QStringLiteral("S01R0001")); }));
+    m.control("silent on");
+    ASSERT_TRUE(waitFor([&] { return m.count(4) == 1; })) << "no link loss";
+    EXPECT_EQ(answerOf(web.command(QStringLiteral("C"))).code.toStdString(), "cancel-waiting");
+    EXPECT_EQ(TestProgram::terminate(m.process), 0);
+    const QByteArray errors = m.process.readAllStandardError();
+    const qsizetype said = errors.indexOf("Korva ends before the cancel C reached the UPS: the UPS may still switch off at about ");
+    EXPECT_GE(said, 0) << errors.toStdString();
+    EXPECT_LT(said, errors.indexOf("Program closed")) << errors.toStdString();
 }
 
 // With the UPS silent, the status page shows "Not connected" and what the
@@ -446,3 +472,102 @@ TEST_F(WebControlProcess, TheStatusPageKnowsNoReadingWhileTheUpsIsSilent)
     ASSERT_TRUE(waitFor([&] { return m.count(4) == 1; })) << "no link loss";
     EXPECT_EQ(cells(), QStringList(6, notKnown));
 }
+
+namespace {
+
+// A moment of a UPS shutdown from the web at which the link fails: the
+// control commands that make upssim fail there (it carries out what it
+// received up to that moment), whether a cancel is posted then, and what
+// the UPS then holds.
+struct LinkDrop {
+    const char *name;
+    const char *beforeShutdown;  // given before the shutdown is posted ("" none)
+    const char *afterAnswer;     // given once the UPS answered after the shutdown ("" none)
+    bool cancel;                 // a cancel posted after that
+    const char *restore;         // ends the fault
+    bool upsGotShutdown;         // the UPS carried out the shutdown command before the fault
+    bool offToldAtReturn;        // with its output off, Korva says so (event 9) as the link returns
+};
+
+const LinkDrop Drops[] = {
+    {"before the C", "silent on", "", false, "silent off", false, true},
+    {"between the C and the S", "after C silent", "", false, "silent off", false, true},
+    {"after the S was written", "after S01R0001 garbage", "", false, "garbage off", true, true},
+    {"after the S was answered", "", "silent on", false, "silent off", true, false},
+    {"after a cancel was written", "", "silent on", true, "silent off", true, true},
+};
+
+class WebShutdownThroughALinkLoss : public WebControlProcess, public ::testing::WithParamInterface<std::tuple<int, bool>>
+{
+};
+
+} // namespace
+
+// The link fails at each moment of a web shutdown's way to the UPS (and of
+// its cancel's), with the UPS's output on or off when it answers again;
+// judged by what upssim received and did after that. A shutdown the UPS
+// holds is never sent again; one it does not hold goes out while its
+// output is on; a cancel goes out only while the UPS holds its shutdown
+// with its output on, never to a UPS whose output went off.
+TEST_P(WebShutdownThroughALinkLoss, TheUpsWordDecidesWhatIsSent)
+{
+    const LinkDrop &drop = Drops[std::get<0>(GetParam())];
+    const bool switchedOff = std::get<1>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(0));
+    WebClient &web = *m.web;
+    const QString shutdown = web.hashed(QStringLiteral("S"));
+    const qsizetype start = m.ups.loggedCommands().size();
+    if (*drop.beforeShutdown)
+        m.control(drop.beforeShutdown);
+    EXPECT_EQ(answerOf(web.command(shutdown)).code.toStdString(), "ups-shutdown");
+    if (*drop.afterAnswer) {
+        ASSERT_TRUE(waitFor([&] { return answeredAfter(m, start, QStringLiteral("S01R0001")); }));
+        m.control(drop.afterAnswer);
+    }
+    QString cancelCode;
+    if (drop.cancel)
+        cancelCode = answerOf(web.command(QStringLiteral("C"))).code;
+    ASSERT_TRUE(waitFor([&] { return m.count(4) == 1; })) << "no link loss";
+    if (switchedOff)
+        m.control("set output 0");
+    const qsizetype back = m.ups.loggedCommands().size();
+    m.control(drop.restore);
+    // Once linked again, the first command steps have run: the rating
+    // query comes only when no command waits.
+    ASSERT_TRUE(waitFor([&] {
+        const QStringList got = m.receivedSince(back);
+        return m.count(3) == 2 && got.contains(QStringLiteral("F")) && got.mid(got.indexOf(QStringLiteral("F"))).count(QStringLiteral("Q1")) >= 2;
+    })) << m.receivedSince(back).join(u',').toStdString();
+    const QStringList got = m.receivedSince(back);
+    const QString log = got.join(u',');
+    EXPECT_FALSE(got.contains(QStringLiteral("C")) && (switchedOff || !drop.cancel)) << log.toStdString();
+    if (switchedOff) {
+        EXPECT_FALSE(got.contains(QStringLiteral("S01R0001"))) << log.toStdString();
+        EXPECT_FALSE(m.upsOutputOn()) << "switched back on";
+    } else if (drop.cancel) {
+        EXPECT_EQ(cancelCode.toStdString(), "cancel-waiting");
+        EXPECT_TRUE(got.contains(QStringLiteral("C"))) << log.toStdString();
+        EXPECT_FALSE(m.upsShuttingDown());
+    } else {
+        EXPECT_EQ(got.count(QStringLiteral("S01R0001")), drop.upsGotShutdown ? 0 : 1) << log.toStdString();
+        EXPECT_TRUE(m.upsShuttingDown());
+    }
+
+    EXPECT_EQ(TestProgram::terminate(m.process), 0);
+    const QByteArray errors = m.process.readAllStandardError();
+    EXPECT_FALSE(errors.contains("never reached")) << errors.toStdString();
+    if (switchedOff && drop.offToldAtReturn) {
+        EXPECT_EQ(m.count(9), 1) << "the UPS switched off: event 9";
+        EXPECT_TRUE(errors.contains("switched off")) << errors.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, WebShutdownThroughALinkLoss,
+                         ::testing::Combine(::testing::Range(0, int(std::size(Drops))), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<int, bool>> &info) {
+                             std::string name = Drops[std::get<0>(info.param)].name;
+                             for (char &c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name + (std::get<1>(info.param) ? "_output_off" : "_output_on");
+                         });

@@ -27,6 +27,7 @@ namespace {
 struct Outcome {
     CommandAnswer answer = CommandAnswer::None;
     QStringList commands;   // what reached the command slot, in order
+    QStringList kept;       // shutdowns and cancels waiting for the link
     int upsRestore = -2;    // restore minutes of the UPS countdown; -2: none started
     bool computer = false;  // the computer countdown started
     int errorLines = 0;
@@ -51,6 +52,8 @@ protected:
             recorder.take();
             out.commands = recorder.sent;
         }
+        for (const CommandSlot::Unsettled &left : DataCenter::UserCommand().unsettled())
+            out.kept << left.text;
         if (korva::forms().isLoaded(Form11::Number))
             out.upsRestore = Form11::PendingCommand.contains(QLatin1Char('R')) ? Form11::PendingCommand.mid(4).toInt() : -1;
         out.computer = korva::forms().isLoaded(Form10::Number);
@@ -157,7 +160,8 @@ TEST_F(WebControlTest, CommandsWhileTheUpsIsNotConnected)
     };
     for (const auto &c : cases) {
         const Outcome o = run(QString::fromLatin1(c.text), 0, QTime(12, 0), c.hash, false);
-        EXPECT_EQ(o.commands, c.kept) << c.text;
+        EXPECT_TRUE(o.commands.isEmpty()) << c.text;
+        EXPECT_EQ(o.kept, c.kept) << c.text;
         EXPECT_EQ(o.upsRestore, -2) << c.text;
         EXPECT_EQ(o.computer, c.computer) << c.text;
         EXPECT_EQ(o.errorLines, c.errorLines) << c.text;

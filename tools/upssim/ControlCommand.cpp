@@ -193,6 +193,21 @@ Action onceCommand(const std::vector<std::string>& words)
     });
 }
 
+// "after <command> silent|garbage": that fault once the UPS has carried
+// out the command.
+Action afterCommand(const std::vector<std::string>& words)
+{
+    static const std::map<std::string, bool LinkFaults::*> faults = {
+        {"silent", &LinkFaults::silent}, {"garbage", &LinkFaults::garbage}};
+    const auto fault = words.size() == 3 ? faults.find(words[2]) : faults.end();
+    if (fault == faults.end())
+        throw ParseError{"after <command> silent|garbage"};
+    return ok([command = words[1], flag = fault->second](Simulation& s) {
+        s.faults.afterCommand = command;
+        s.faults.afterFault = flag;
+    });
+}
+
 Action baudCommand(const std::string& value)
 {
     static const int speeds[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
@@ -276,6 +291,8 @@ Action parseAction(const std::string& line)
         return splitCommand(words);
     if (verb == "once")
         return onceCommand(words);
+    if (verb == "after")
+        return afterCommand(words);
     if (verb == "state") {
         expectWords(words, 1);
         return [](Simulation& s) {
@@ -336,6 +353,8 @@ is answered on standard output with "ok", "state ..." or "error: <reason>"):
   drain <minutes>                       full-to-low time on battery (default 10, 0 = none)
   silent on|off                         log commands but neither act nor answer
   garbage on|off                        answer junk of the reply's length (CR kept)
+  after <command> silent|garbage        that fault once the next <command> received
+                                        was carried out (e.g. after S01R0001 garbage)
   split on [pause-ms [first-length]]    reply in two writes (default 700 ms, half)
   split off
   once half|noise|short|garbage         damage the next status reply alone: its first

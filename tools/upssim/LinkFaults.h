@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace upssim {
 
 // A fault that damages the next status reply ("Q1") alone and is then used
@@ -28,6 +30,11 @@ struct LinkFaults {
     int baud = 0;           // only a terminal set to this speed is served; 0 = any
     OneShotFault once = OneShotFault::None;
     int oncePauseMs = 1600; // the pause of a one-shot split
+    // A fault switched on once the UPS has received and acted on this
+    // command ("after S01R0001 garbage"): the link fails at an exact moment
+    // of a command's way, the command itself carried out. Empty: none.
+    std::string afterCommand;
+    bool LinkFaults::*afterFault = nullptr;
 };
 
 } // namespace upssim

@@ -42,6 +42,13 @@ std::vector<Chunk> Responder::respond(const std::string& command, int terminalBa
     if (m_faults.silent || (m_faults.baud != 0 && m_faults.baud != terminalBaud))
         return {};
     std::optional<std::string> reply = m_ups.handle(command);
+    if (!m_faults.afterCommand.empty() && command == m_faults.afterCommand) {
+        m_faults.*m_faults.afterFault = true;
+        m_faults.afterCommand.clear();
+        // Silent from now on: not even the reply to this command goes out.
+        if (m_faults.silent)
+            return {};
+    }
     if ((command == "F" && m_faults.noRating) || (command == "I" && m_faults.noInfo))
         reply.reset();
     if (reply && m_faults.garbage)
