@@ -3,7 +3,10 @@
 // the pictures to <build>/screenshots/ for a person to look at. Checks that
 // the panel shows its art, needles and texts.
 #include "core/CoreTexts.h"
+#include "core/DataCenterCountdowns.h"
 #include "core/DataCenterReadings.h"
+#include "core/Form11.h"
+#include "core/UserCommandSlot.h"
 #include "core/MessageHistory.h"
 #include "core/Settings.h"
 #include "mainwindow/Form1.h"
@@ -208,6 +211,36 @@ TEST_P(NoticeScreenshot, NoShutdownNoticeFitsTheMessageLineAt1024)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, NoticeScreenshot, ::testing::Values(1, 2, 3), languageName);
+
+// The UPS countdown after a cancel that has not reached the UPS: the window
+// itself says so (a window manager cuts its title short, and there may be
+// none), in one line that fits.
+TEST_P(NoticeScreenshot, TheCountdownWindowSaysItsCancelIsNotConfirmed)
+{
+    const int column = GetParam();
+    loadLanguage(column);
+    DataCenter::coreTexts().langText = [](int row) { return language::LangText[row]; };
+    onlineUps();
+    QDir().mkpath(QStringLiteral(KORVA_BINARY_DIR "/screenshots"));
+    DataCenter::UserCommand() = CommandSlot();
+    DataCenter::StartUPSShuntDown(5, 9999);
+    DataCenter::UserCommand().written();   // the C
+    DataCenter::UserCommand().written();   // the shutdown command, no answer yet
+    DataCenter::UPSReadings.LinkOK = DataCenter::False;
+    DataCenter::UserCommand().loseLink();
+    Form11::Command1_Click();
+    Form11 &window = korva::form<Form11>();
+    ASSERT_TRUE(Form11::CancelWaiting);
+    QApplication::processEvents();
+    EXPECT_TRUE(window.Label3->isVisible());
+    EXPECT_EQ(window.Label3->Caption(), language::LangText[DataCenter::CancelWaitingTitleRow]);
+    EXPECT_LE(QFontMetrics(window.Label3->font()).horizontalAdvance(window.Label3->Caption()), window.Label3->width());
+    EXPECT_LE(window.Label3->geometry().bottom(), window.height());
+    EXPECT_TRUE(window.grab().save(QStringLiteral(KORVA_BINARY_DIR "/screenshots/form11-cancel-not-confirmed-%1.png").arg(column)));
+    korva::forms().reset();
+    DataCenter::UserCommand() = CommandSlot();
+    DataCenter::coreTexts() = DataCenter::CoreTexts{};
+}
 
 TEST(AboutScreenshot, AboutAndDocumentsWindows)
 {
