@@ -44,6 +44,16 @@ protected:
     }
     void TearDown() override { coreTexts() = CoreTexts{}; }
 
+    // A case of a table starts afresh: the clock at 10:00, no events, the
+    // UPS linked with its output on.
+    void freshCase()
+    {
+        eventtest::resetProgramState(QDateTime(QDate(2024, 12, 15), QTime(10, 0, 0)));
+        folder.exec(folder.eventDb(), QStringLiteral("DELETE FROM allevent"));
+        UPSReadings.LinkOK = True;
+        UPSReadings.OutputVolt = 230;
+    }
+
     static Form10 &computer() { return korva::form<Form10>(); }
     static bool loaded(int n) { return korva::forms().isLoaded(n); }
     static void tick(int times = 1)
@@ -445,10 +455,7 @@ TEST_F(CountdownTest, TheUpsWordOnACommandWrittenBeforeALinkLossDecides)
     coreTexts().langText = [](int row) { return QStringLiteral("[%1]").arg(row); };
     for (const CommandSlot::UpsWord &word : {Held, Free, Off}) {
         SCOPED_TRACE(testing::Message() << "holds " << word.holdsShutdown << ", output " << word.outputOn);
-        eventtest::resetProgramState(QDateTime(QDate(2024, 12, 15), QTime(10, 0, 0)));
-        UPSReadings.LinkOK = True;
-        UPSReadings.OutputVolt = 230;
-        folder.exec(folder.eventDb(), QStringLiteral("DELETE FROM allevent"));
+        freshCase();
         ASSERT_NO_FATAL_FAILURE(startCountdown(2, -1, true, true, false));
         const qint64 started = Form11::TimeStart;
         Link::lose();
@@ -551,10 +558,7 @@ TEST_F(CountdownTest, TheUpsTimeRunsOutWhileTheCancelWaits)
     coreTexts().langText = [](int row) { return QStringLiteral("[%1]").arg(row); };
     for (const CommandSlot::UpsWord &word : {Off, Held}) {
         SCOPED_TRACE(word.outputOn ? "the UPS still on" : "the UPS switched off");
-        eventtest::resetProgramState(QDateTime(QDate(2024, 12, 15), QTime(10, 0, 0)));
-        folder.exec(folder.eventDb(), QStringLiteral("DELETE FROM allevent"));
-        UPSReadings.LinkOK = True;
-        UPSReadings.OutputVolt = 230;
+        freshCase();
         ASSERT_NO_FATAL_FAILURE(startCountdown(1, 1, true, true, true));
         Link::lose();
         CancelShuntDown();
@@ -593,10 +597,7 @@ TEST_F(CountdownTest, ACommandWhoseFateIsUnknownAtTheEndIsToldOnTheLinksReturn)
     } cases[] = {{Off, "[343]", true}, {Held, "[339]", true}, {Free, "[323]", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.shown);
-        eventtest::resetProgramState(QDateTime(QDate(2024, 12, 15), QTime(10, 0, 0)));
-        folder.exec(folder.eventDb(), QStringLiteral("DELETE FROM allevent"));
-        UPSReadings.LinkOK = True;
-        UPSReadings.OutputVolt = 230;
+        freshCase();
         ASSERT_NO_FATAL_FAILURE(startCountdown(1, 9999, false, true, false));
         Link::lose();
         korva::Clock::advance(61'000);
@@ -620,9 +621,7 @@ TEST_F(CountdownTest, ClosingTheWindowIsItsCancel)
     const quint64 cancelsBefore = ShutdownCancelCount();
     for (const bool written : {false, true}) {
         SCOPED_TRACE(written ? "the command was written" : "the command not written yet");
-        eventtest::resetProgramState(QDateTime(QDate(2024, 12, 15), QTime(10, 0, 0)));
-        UPSReadings.LinkOK = True;
-        UPSReadings.OutputVolt = 230;
+        freshCase();
         ASSERT_NO_FATAL_FAILURE(startCountdown(2, 1, true, written, written));
         Form11 &window = korva::form<Form11>();
         window.close();
@@ -656,9 +655,7 @@ TEST_F(CountdownTest, EndingKorvaSaysWhatTheUpsMayStillDo)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.said);
-        eventtest::resetProgramState(QDateTime(QDate(2024, 12, 15), QTime(10, 0, 0)));
-        UPSReadings.LinkOK = True;
-        UPSReadings.OutputVolt = 230;
+        freshCase();
         ASSERT_NO_FATAL_FAILURE(startCountdown(2, 1, true, c.writtenS, false));
         Link::lose();
         if (c.cancel)

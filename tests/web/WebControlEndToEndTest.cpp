@@ -279,6 +279,15 @@ bool answeredAfter(const Monitor &m, qsizetype from, const QString &command)
     return at >= 0 && got.mid(at).count(QStringLiteral("Q1")) >= 2;
 }
 
+// A UPS shutdown posted from the web, and the UPS seen answering after its
+// command.
+void shutdownOverTheLink(Monitor &m, WebClient &web)
+{
+    const qsizetype start = m.ups.loggedCommands().size();
+    ASSERT_EQ(answerOf(web.shutdown(QStringLiteral("S"))).code.toStdString(), "ups-shutdown");
+    ASSERT_TRUE(waitFor([&] { return answeredAfter(m, start, QStringLiteral("S01R0001")); }));
+}
+
 // The UPS's shutdown cancelled from the web over the link, and seen done.
 void cancelOverTheLink(Monitor &m, WebClient &web)
 {
@@ -367,9 +376,7 @@ TEST_F(WebControlProcess, AShutdownCommandOutlastsAShortLinkLoss)
     }
 
     // Reached before the link was lost: not sent again after it returns.
-    const qsizetype start = m.ups.loggedCommands().size();
-    ASSERT_EQ(answerOf(web.shutdown(QStringLiteral("S"))).code.toStdString(), "ups-shutdown");
-    ASSERT_TRUE(waitFor([&] { return answeredAfter(m, start, QStringLiteral("S01R0001")); }));
+    ASSERT_NO_FATAL_FAILURE(shutdownOverTheLink(m, web));
     ASSERT_TRUE(m.upsShuttingDown());
     const int losses = m.count(4);
     const int links = m.count(3);
@@ -399,9 +406,7 @@ TEST_F(WebControlProcess, ACancelWithoutALinkGoesOutWhenTheLinkReturns)
 {
     ASSERT_NO_FATAL_FAILURE(startLoggedIn(2));
     WebClient &web = *m.web;
-    const qsizetype start = m.ups.loggedCommands().size();
-    ASSERT_EQ(answerOf(web.shutdown(QStringLiteral("S"))).code.toStdString(), "ups-shutdown");
-    ASSERT_TRUE(waitFor([&] { return answeredAfter(m, start, QStringLiteral("S01R0001")); }));
+    ASSERT_NO_FATAL_FAILURE(shutdownOverTheLink(m, web));
     ASSERT_TRUE(m.upsShuttingDown());
     m.control("silent on");
     ASSERT_TRUE(waitFor([&] { return m.count(4) == 1; })) << "no link loss";
@@ -430,9 +435,7 @@ TEST_F(WebControlProcess, EndingWhileACancelWaitsSaysWhatTheUpsMayStillDo)
 {
     ASSERT_NO_FATAL_FAILURE(startLoggedIn(0));
     WebClient &web = *m.web;
-    const qsizetype start = m.ups.loggedCommands().size();
-    ASSERT_EQ(answerOf(web.shutdown(QStringLiteral("S"))).code.toStdString(), "ups-shutdown");
-    ASSERT_TRUE(waitFor([&] { return answeredAfter(m, start, QStringLiteral("S01R0001")); }));
+    ASSERT_NO_FATAL_FAILURE(shutdownOverTheLink(m, web));
     m.control("silent on");
     ASSERT_TRUE(waitFor([&] { return m.count(4) == 1; })) << "no link loss";
     EXPECT_EQ(answerOf(web.command(QStringLiteral("C"))).code.toStdString(), "cancel-waiting");
