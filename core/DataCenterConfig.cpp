@@ -533,7 +533,7 @@ void RewriteInPlace(const QString &file, const QByteArray &bytes)
 
 namespace {
 
-// Says once per file and run that its saves are not atomic.
+// Says once per file and run that it is rewritten in place, not replaced.
 void sayRewrittenInPlace(const QString &file, int why)
 {
     static QSet<QString> said;
