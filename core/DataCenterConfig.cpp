@@ -1,10 +1,12 @@
 #include "core/DataCenterConfig.h"
 
+#include "core/ConfigCopy.h"
 #include "core/ErrorLine.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
 #include "platform/VbRuntime.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -14,10 +16,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace DataCenter {
 
@@ -29,6 +33,9 @@ const char *const Crlf = "\r\n";
 // port of the last read or save.
 std::function<qint16()> linkPortSource;
 qint16 lastConnectPort = 0;
+
+// What the last read found worth saying, kept until the start-up says it.
+QStringList readNotes;
 
 QString flagText(bool value) { return value ? QStringLiteral("T") : QStringLiteral("F"); }
 
@@ -275,6 +282,7 @@ void ReadConfigText(const QByteArray &text, Settings &s,
 ConfigRead ReadConfigFile(const QString &path, Settings &s,
                           const std::function<void(qint16)> &onConnectPort, const QLocale &locale)
 {
+    readNotes.clear();
     if (!QFileInfo(path).isFile()) {
         korva::MsgBox(QStringLiteral("LOAD CONFIG ERROR"), korva::vbOKOnly | korva::vbExclamation,
                       QStringLiteral("error!"));
@@ -290,8 +298,15 @@ ConfigRead ReadConfigFile(const QString &path, Settings &s,
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ConfigError(("cannot read " + path + ": " + file.errorString()).toStdString());
-    const QByteArray text = file.readAll();
+    QByteArray text = file.readAll();
     file.close();
+    if (std::optional<QByteArray> copy = ConfigCopy::kept(text)) {
+        text = std::move(*copy);
+        readNotes << QStringLiteral("config.kvx: a save that rewrote %1 in place was stopped before it ended; the "
+                                    "settings are read from the whole copy it kept at the file's end, which the next "
+                                    "save removes")
+                         .arg(path);
+    }
     ReadConfigText(text, s, [&onConnectPort](qint16 port) {
         lastConnectPort = port;
         if (onConnectPort)
@@ -299,9 +314,9 @@ ConfigRead ReadConfigFile(const QString &path, Settings &s,
     });
     // Never the line's text: it may be a password.
     for (const auto &[lineNumber, kept] : s.KeptLines)
-        ErrorLine::addText(QStringLiteral("config.kvx: line %1 is not UTF-8 text; the file keeps it as it is, but the "
-                                          "program reads its undecodable bytes as replacement characters")
-                               .arg(lineNumber));
+        readNotes << QStringLiteral("config.kvx: line %1 is not UTF-8 text; the file keeps it as it is, but the "
+                                    "program reads its undecodable bytes as replacement characters")
+                         .arg(lineNumber);
     if (s.FirstRun)
         SetLanguage(s, LanguageFromLocale(locale));
     return ConfigRead::Read;
@@ -356,14 +371,39 @@ QString keepOwnerAndMode(int fd, const struct stat &saved, const QString &path, 
     return notKept;
 }
 
-// The file a save writes: the path itself, or where its symbolic links lead
-// (a link whose target is missing leads to the file to create). The link
-// stays a link; only its target is replaced.
+// The folder the system reaches by this path, every link in it followed.
+QString realFolder(const QString &folder, const QString &file)
+{
+    char *real = ::realpath(QFile::encodeName(folder.isEmpty() ? QStringLiteral("/") : folder).constData(), nullptr);
+    if (!real)
+        throwErrno(QStringLiteral("cannot reach the folder of"), file);
+    const QString path = QFile::decodeName(real);
+    std::free(real);
+    return path;
+}
+
+// The file a save writes: the file the system opens for this path, through
+// every symbolic link (a link whose target is missing leads to the file to
+// create). Each step is taken as the system takes it: a link's target is
+// found from the folder the link really is in, so "../etc/config.kvx" in a
+// program folder reached through a link leads beside the real folder, not
+// beside the one the path names. The link stays a link; only its target is
+// replaced.
 QString savedFile(const QString &path)
 {
     constexpr int MaxLinks = 40;   // as the system's own limit on a chain of links
-    QString file = QFileInfo(path).absoluteFilePath();
-    for (int links = 0; links < MaxLinks; ++links) {
+    QString file = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    for (int links = 0; links <= MaxLinks; ++links) {
+        const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
+        const QString name = file.mid(slash + 1);
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+            errno = EISDIR;
+            throwErrno(QStringLiteral("cannot save"), file);
+        }
+        QString folder = realFolder(file.left(slash), file);
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        file = folder + name;
         struct stat info {};
         if (::lstat(QFile::encodeName(file).constData(), &info) != 0 || !S_ISLNK(info.st_mode))
             return file;
@@ -372,7 +412,8 @@ QString savedFile(const QString &path)
         if (n < 0)
             throwErrno(QStringLiteral("cannot follow the link"), file);
         target.truncate(n);
-        file = QFileInfo(QFileInfo(file).absoluteDir(), QFile::decodeName(target)).absoluteFilePath();
+        const QString leadsTo = QFile::decodeName(target);
+        file = QDir::isAbsolutePath(leadsTo) ? leadsTo : folder + leadsTo;
     }
     errno = ELOOP;
     throwErrno(QStringLiteral("cannot follow the link"), path);
@@ -434,27 +475,54 @@ bool replaceAtomically(const QString &file, const QByteArray &bytes)
     return true;
 }
 
-// Writes the bytes over the file itself, which keeps its owner, group and
-// mode: for a file this user may write in a folder they may not. The room
-// is taken first, so that a full disk refuses the save before the old
-// content is touched; the file is flushed before the save counts as done.
-void rewriteInPlace(const QString &file, const QByteArray &bytes)
+void moveTo(int fd, off_t offset, const QString &file)
+{
+    if (::lseek(fd, offset, SEEK_SET) < 0)
+        throwErrno(QStringLiteral("cannot write"), file);
+}
+
+void flush(int fd, const QString &file)
+{
+    if (::fsync(fd) != 0)
+        throwErrno(QStringLiteral("cannot flush"), file);
+}
+
+} // namespace
+
+void RewriteInPlace(const QString &file, const QByteArray &bytes)
 {
     const QByteArray name = QFile::encodeName(file);
     const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         throwErrno(QStringLiteral("cannot write"), file);
+    struct stat old {};
     try {
-        const int room = ::posix_fallocate(fd, 0, off_t(bytes.size()));
-        if (room != 0 && room != EOPNOTSUPP && room != EINVAL) {
-            errno = room;
-            throwErrno(QStringLiteral("cannot make room in"), file);
+        if (::fstat(fd, &old) != 0)
+            throwErrno(QStringLiteral("cannot look at"), file);
+        // A failure while the copy is added (a full disk, say) leaves the
+        // old text whole: the file is cut back to it.
+        try {
+            moveTo(fd, old.st_size, file);
+            writeAll(fd, ConfigCopy::block(old.st_size, bytes), file);
+            flush(fd, file);
+        } catch (...) {
+            if (::ftruncate(fd, old.st_size) == 0)
+                ::fsync(fd);
+            throw;
         }
-        writeAll(fd, bytes, file);
-        if (::ftruncate(fd, off_t(bytes.size())) != 0)
-            throwErrno(QStringLiteral("cannot cut"), file);
-        if (::fsync(fd) != 0)
-            throwErrno(QStringLiteral("cannot flush"), file);
+        // From here on the file reads as the new text whatever happens.
+        try {
+            moveTo(fd, 0, file);
+            writeAll(fd, bytes, file);
+            flush(fd, file);
+            if (::ftruncate(fd, off_t(bytes.size())) != 0)
+                throwErrno(QStringLiteral("cannot cut"), file);
+            flush(fd, file);
+        } catch (const ConfigError &e) {
+            throw ConfigError(std::string(e.what())
+                              + "; the file keeps the new settings whole at its end, and the next start reads them "
+                                "from there");
+        }
     } catch (...) {
         ::close(fd);
         throw;
@@ -463,7 +531,9 @@ void rewriteInPlace(const QString &file, const QByteArray &bytes)
         throwErrno(QStringLiteral("cannot close"), file);
 }
 
-// Says once per file and run that its saves are not atomic.
+namespace {
+
+// Says once per file and run that it is rewritten in place, not replaced.
 void sayRewrittenInPlace(const QString &file, int why)
 {
     static QSet<QString> said;
@@ -471,8 +541,9 @@ void sayRewrittenInPlace(const QString &file, int why)
         return;
     said.insert(file);
     ErrorLine::addText(QStringLiteral("config.kvx: %1 cannot be replaced whole (%2: no file can be made beside it, or "
-                                      "the folder lets this user write the file but not replace it); it is saved by "
-                                      "rewriting it in place, not atomically")
+                                      "the folder lets this user write the file but not replace it); it is rewritten in "
+                                      "place instead, with a whole copy of the new settings kept at its end until that "
+                                      "is done")
                            .arg(file, QString::fromLocal8Bit(std::strerror(why))));
 }
 
@@ -484,10 +555,16 @@ void SaveConfigFile(const QString &path, const Settings &s, qint16 connectPort)
     const QString file = savedFile(path);
     if (!replaceAtomically(file, bytes)) {
         const int why = errno;
-        rewriteInPlace(file, bytes);
+        RewriteInPlace(file, bytes);
         sayRewrittenInPlace(file, why);
     }
     lastConnectPort = connectPort;
+}
+
+void ReportConfigNotes()
+{
+    for (const QString &note : std::exchange(readNotes, {}))
+        ErrorLine::addText(note);
 }
 
 void SetLinkPortSource(std::function<qint16()> source)

@@ -46,24 +46,43 @@ enum class ConfigRead { Read, Missing };
 
 // The whole read of the start-up: a missing file shows "LOAD CONFIG ERROR"
 // and sets the first-run values; a present one is read by ReadConfigText,
-// and when it says first run the language comes from `locale`.
+// and when it says first run the language comes from `locale`. A file that
+// ends with the whole copy an in-place save keeps until it is done (a save
+// stopped by a crash) is read from that copy. What the read finds worth
+// saying (lines that are not UTF-8, a copy read) waits for
+// ReportConfigNotes.
 ConfigRead ReadConfigFile(const QString &path, Settings &values,
                           const std::function<void(qint16)> &onConnectPort,
                           const QLocale &locale = QLocale::system());
 
+// Says in the error list what the last ReadConfigFile found worth saying.
+// The start-up calls it once the start can no longer fail: a start that
+// fails says only its failure.
+void ReportConfigNotes();
+
 // Writes the file whole: a temporary file beside it, flushed to disk, then
 // renamed over the old one, so the old file stays intact until the new one
 // is complete. A config.kvx that is a symbolic link stays one: the file it
-// leads to is written, beside that file. The new file keeps the old one's
-// owner, group and mode; a file saved for the first time gets mode 0600 (it
-// holds passwords). A save that cannot keep the owner (only root can) or the
+// leads to (found as the system finds it, every link of the way followed)
+// is written, beside that file. The new file keeps the old one's owner,
+// group and mode; a file saved for the first time gets mode 0600 (it holds
+// passwords). A save that cannot keep the owner (only root can) or the
 // group makes the file the saving user's and says so in the error list; a
 // group it cannot keep gets no more than all others. Where the file exists
 // but cannot be replaced (no file can be made beside it, or a sticky folder
-// lets this user write it but not replace it), it is rewritten in place,
-// flushed, and the error list says once that it was not saved atomically.
-// Throws ConfigError when the system refuses the save.
+// lets this user write it but not replace it), it is rewritten in place
+// (RewriteInPlace), and the error list says once that it was not replaced
+// whole. Throws ConfigError when the system refuses the save.
 void SaveConfigFile(const QString &path, const Settings &values, qint16 connectPort);
+
+// Writes `bytes` over the file itself, which keeps its owner, group and
+// mode: a whole copy of them is first added at the file's end and flushed
+// (ConfigCopy), then they are written over the front and flushed, and the
+// file is cut to them. Whatever stops it, the file reads as its old text or
+// its new one, whole: a failure while the copy is added (a full disk) cuts
+// the file back to its old text; a later one leaves the copy, which the next
+// read takes. Throws ConfigError with the system's reason.
+void RewriteInPlace(const QString &file, const QByteArray &bytes);
 
 // Writes config.kvx from settings() and the controller's link port.
 void SaveConfig();

@@ -137,16 +137,7 @@ void Form12::startUp()
             EndUPSEE();
             terminate(0);
         }
-        if (!m_instance.problem().isEmpty())
-            UserNotice::tell(QStringLiteral("single instance: %1; a later start is not refused")
-                                 .arg(m_instance.problem()));
-        else if (!m_instance.listen())
-            UserNotice::toStandardError(QStringLiteral("later starts cannot reach this instance (local socket %1)")
-                                            .arg(m_instance.serverPath()));
-        if (!m_folderLock.problem().isEmpty())
-            UserNotice::tell(QStringLiteral("one monitor per program folder: %1; a monitor of another user on this "
-                                            "folder is not refused")
-                                 .arg(m_folderLock.problem()));
+        const bool listening = m_instance.problem().isEmpty() && m_instance.listen();
 
         korva::forms().setFormOpen(Number, true);
         DataCenter::InitDatabase();
@@ -158,6 +149,8 @@ void Form12::startUp()
         TrayIcon::instance().loadPicture(QStringLiteral("\\Image\\ico1.ico"));
         // Said once the start can no longer fail: a start that fails says
         // only its failure.
+        DataCenter::ReportConfigNotes();
+        reportLockProblems(listening);
         DataCenter::ReportRefusedDelays();
         DataCenter::ReportNoComputerShutdown();
 
@@ -252,6 +245,19 @@ void Form12::startDalvoro()
     QString error;
     if (!korva::Launch::start(korva::Launch::programPath(QStringLiteral("\\Dalvoro.exe")), {}, &error))
         ErrorLine::addText(QStringLiteral("Dalvoro ") + error);
+}
+
+void Form12::reportLockProblems(bool listening)
+{
+    if (!m_instance.problem().isEmpty())
+        UserNotice::tell(QStringLiteral("single instance: %1; a later start is not refused").arg(m_instance.problem()));
+    else if (!listening)
+        UserNotice::toStandardError(QStringLiteral("later starts cannot reach this instance (local socket %1)")
+                                        .arg(m_instance.serverPath()));
+    if (!m_folderLock.problem().isEmpty())
+        UserNotice::tell(QStringLiteral("one monitor per program folder: %1; a monitor of another user on this "
+                                        "folder is not refused")
+                             .arg(m_folderLock.problem()));
 }
 
 void Form12::startTimers()

@@ -104,6 +104,7 @@ private:
     void startTimers();
     void startTrayRetry();
     void startDalvoro();
+    void reportLockProblems(bool listening);
     void endFromSignal(int signalNumber);
     void endProgram(int exitCode);
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace korva {
 
@@ -113,7 +114,11 @@ int showBox(const QString &prompt, int buttons, const QString &title, bool ownTi
     if (answerer())
         return answerer()(prompt, buttons, title);
     if (isHeadless()) {
-        const QString line = ownTitle && !title.isEmpty() ? title + QLatin1String(": ") + prompt : prompt;
+        // The box's lines are one line in the list and on standard error:
+        // each line break, with the blanks around it, becomes one blank.
+        static const QRegularExpression lineBreaks(QStringLiteral("[ \\t]*[\\r\\n]+[ \\t]*"));
+        const QString text = QString(prompt).replace(lineBreaks, QStringLiteral(" "));
+        const QString line = ownTitle && !title.isEmpty() ? title + QLatin1String(": ") + text : text;
         ErrorList::instance().addLine(line);
         return defaultAnswer(buttons);
     }

@@ -39,7 +39,8 @@ enum MsgBoxResult : int {
 
 // A modal box on a desktop. Headless (KORVA_HEADLESS=1, an offscreen or
 // minimal Qt platform, or no widget application) the text goes to the error
-// list and standard error and the default button answers at once;
+// list and standard error as one line (its line breaks become blanks) and
+// the default button answers at once;
 // KORVA_HEADLESS=0 shows the box even on an offscreen platform. When a
 // MsgBoxRecorder is installed it records the box and gives its answer.
 // Without a title the box carries the program's default title (the

@@ -1,6 +1,7 @@
 #include "settings/Form5.h"
 
 #include "core/DataCenterConfig.h"
+#include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "mainwindow/Language.h"
 #include "platform/VbRuntime.h"
@@ -64,8 +65,9 @@ QString Form5::AlertBody(const QString &SendMsg)
     // The address the web server listens on now: none while it does not
     // serve (switched off, failed to start), and the port it started on,
     // not one changed in Settings since (that one takes effect at the next
-    // start).
-    if (WebSever::ServerURL.isEmpty())
+    // start). None either in a mail of the orderly end ("Program closed"):
+    // the server stops right after it, and nothing listens there any more.
+    if (WebSever::ServerURL.isEmpty() || Program::ProgramEnding)
         return SendMsg;
     return SendMsg + ServerLink(WebSever::ServerURL);
 }

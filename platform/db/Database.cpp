@@ -9,13 +9,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/RecordsetPrivate.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
-
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -92,12 +86,8 @@ QString Database::whyReadOnly() const
         return QStringLiteral("database not open");
     if (sqlite3_db_readonly(connection_->handle(), "main") != 1)
         return QString();
-    const QFileInfo file(fileName());
-    for (const QString &path : {file.absoluteFilePath(), file.absolutePath()}) {
-        if (::access(QFile::encodeName(path).constData(), W_OK) != 0)
-            return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-    }
-    return QStringLiteral("opened read-only");
+    const QString why = DbConnection::whyNotWritable(fileName());
+    return why.isEmpty() ? QStringLiteral("opened read-only") : why;
 }
 
 bool Database::execute(const QString &sql, const QVariantList &params, QString *error)

@@ -2,13 +2,17 @@
 
 #include "platform/db/RecordSourceTranslator.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <unistd.h>
 
 namespace korva {
 
@@ -76,6 +80,10 @@ std::shared_ptr<DbConnection> DbConnection::open(const QString &fileName, QStrin
     if (rc != SQLITE_OK || (!readOnly && !configure(db, &why))) {
         if (why.isEmpty())
             why = db ? databaseError(db) : QString::fromUtf8(sqlite3_errstr(rc));
+        if (!readOnly && db && sqlite3_db_readonly(db, "main") == 1) {
+            if (const QString cause = whyNotWritable(path); !cause.isEmpty())
+                why = cause;
+        }
         if (error)
             *error = QStringLiteral("cannot open database %1: %2").arg(fileName, why);
         sqlite3_close_v2(db);
@@ -84,6 +92,16 @@ std::shared_ptr<DbConnection> DbConnection::open(const QString &fileName, QStrin
     std::shared_ptr<DbConnection> connection(new DbConnection(db, path, key));
     cache()[key] = connection;
     return connection;
+}
+
+QString DbConnection::whyNotWritable(const QString &fileName)
+{
+    const QFileInfo file(fileName);
+    for (const QString &path : {file.absoluteFilePath(), file.absolutePath()}) {
+        if (::access(QFile::encodeName(path).constData(), W_OK) != 0)
+            return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    return QString();
 }
 
 DbConnection::DbConnection(sqlite3 *db, const QString &fileName, const QString &cacheKey)

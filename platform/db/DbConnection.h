@@ -27,9 +27,16 @@ public:
 
     // The shared connection of a file in that mode, opened when none is open
     // yet. A file that does not exist (or is no database) is an error; no
-    // file is made.
+    // file is made. A file SQLite could open only for reading, which then
+    // fails to make what writing needs (its journal beside it), fails with
+    // the reason it cannot be written (a read-only file system), not with
+    // that later step's.
     static std::shared_ptr<DbConnection> open(const QString &fileName, QString *error = nullptr,
                                               Mode mode = Mode::ReadWrite);
+
+    // Why this user cannot write the file or make files beside it: the path
+    // refused and the system's reason; empty when both are allowed.
+    static QString whyNotWritable(const QString &fileName);
 
     DbConnection(const DbConnection &) = delete;
     DbConnection &operator=(const DbConnection &) = delete;

@@ -4,6 +4,7 @@
 #include "EventsFixture.h"
 
 #include "core/DataCenterConfig.h"
+#include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "platform/Launch.h"
 #include "settings/AlertCommandLine.h"
@@ -28,7 +29,8 @@ protected:
 // The alert body links to the web server that serves now: to none while
 // none serves (switched off, failed to start), whatever the settings say,
 // and to the port it listens on, not one changed in Settings since (that
-// one takes effect at the next start).
+// one takes effect at the next start). A mail of the orderly end links to
+// none: the server stops right after it.
 TEST_F(AlertCommandLineTest, MailLineWithAndWithoutTheServerLink)
 {
     DataCenter::Settings &s = DataCenter::settings();
@@ -37,20 +39,24 @@ TEST_F(AlertCommandLineTest, MailLineWithAndWithoutTheServerLink)
     s.WebPort = 1999;
     const struct {
         const char *served;
+        bool ending;
         QString body;
     } cases[] = {
-        {"", "Mains\r\nlost"},
-        {"http://10.1.2.3:1888/index.htm", "Mains\r\nlost\r\n\r\nhttp://10.1.2.3:1888/index.htm"},
+        {"", false, "Mains\r\nlost"},
+        {"http://10.1.2.3:1888/index.htm", false, "Mains\r\nlost\r\n\r\nhttp://10.1.2.3:1888/index.htm"},
+        {"http://10.1.2.3:1888/index.htm", true, "Mains\r\nlost"},
     };
     for (const auto &c : cases) {
         WebSever::ServerURL = QLatin1String(c.served);
+        Program::ProgramEnding = c.ending;
         EXPECT_EQ(Form5::MailCommandLine(QStringLiteral(" smtp.x "), QStringLiteral("UPS"), QStringLiteral("a@x"),
                                          QStringLiteral("Ann"), QStringLiteral("b@x"), QStringLiteral("Power failure"),
                                          Form5::AlertBody(QStringLiteral("Mains\r\nlost")), QStringLiteral("F")),
                   QStringLiteral("[ smtp.x ][UPS][a@x][Ann][b@x][Power failure][%1][F][2]").arg(c.body))
-            << c.served;
+            << c.served << c.ending;
     }
     WebSever::ServerURL.clear();
+    Program::ProgramEnding = false;
 }
 
 // A value stored before the windows refused brackets (a mail or SMS text

@@ -1,5 +1,6 @@
 // config.kvx: reading, writing and the round trip, against real files.
 
+#include "core/ConfigCopy.h"
 #include "core/DataCenterConfig.h"
 #include "platform/ErrorList.h"
 #include "platform/MsgBox.h"
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -398,6 +401,230 @@ TEST_F(ConfigFolder, ALinkedFileIsSavedWhereItLeadsAndStaysALink)
     }
 }
 
+// The program folder reached through a link (the folder named by
+// KORVA_HOME a link into another tree) and config.kvx a link whose target
+// climbs out of it with "..": the save writes the file a start reads, the
+// one the system opens through the path, never a file beside the folder
+// the path merely names. With or without such a stray folder, through a
+// chain, and through an absolute link that itself passes the linked folder.
+TEST_F(ConfigFolder, ALinkedFileIsSavedWhereTheSystemReadsIt)
+{
+    struct Link {
+        const char *at;       // the link, in the test folder
+        const char *target;   // what it holds; %1 is the test folder
+    };
+    struct Case {
+        const char *name;
+        QList<Link> links;           // config.kvx in real/prog/ first
+        const char *saved;           // the file the system reaches
+        bool savedExists;
+        QStringList strayFolders;    // folders where the path names lead
+        const char *refused = nullptr;   // the save fails naming this
+    };
+    const Case cases[] = {
+        {"a relative link with ..", {{"real/prog/config.kvx", "../etc/config.kvx"}}, "real/etc/config.kvx", true, {}},
+        {"a relative link with .., the stray folder there", {{"real/prog/config.kvx", "../etc/config.kvx"}},
+         "real/etc/config.kvx", true, {"link/etc"}},
+        {"a chain, each link with ..",
+         {{"real/prog/config.kvx", "../etc/first.kvx"}, {"real/etc/first.kvx", "../shared/config.kvx"}},
+         "real/shared/config.kvx", true, {"link/etc", "link/shared"}},
+        {"an absolute link through the linked folder", {{"real/prog/config.kvx", "%1/link/korva/../etc/config.kvx"}},
+         "real/etc/config.kvx", true, {"link/etc"}},
+        {"a link to a file not made yet", {{"real/prog/config.kvx", "../etc/config.kvx"}}, "real/etc/config.kvx", false,
+         {}},
+        {"a link to a file not made yet, the stray folder there", {{"real/prog/config.kvx", "../etc/config.kvx"}},
+         "real/etc/config.kvx", false, {"link/etc"}},
+        {"a link into a folder that does not exist", {{"real/prog/config.kvx", "../nowhere/config.kvx"}}, nullptr,
+         false, {"link/nowhere"}, "real/prog/../nowhere/config.kvx"},
+    };
+    const QString top = QFileInfo(dir.path()).canonicalFilePath();
+    const auto at = [&top](const QString &relative) { return top + QLatin1Char('/') + relative; };
+    const QString typed = at("link/korva/config.kvx");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *tree : {"real", "link"})
+            ASSERT_TRUE(QDir(at(tree)).removeRecursively());
+        for (const QString &folder : QStringList{"real/prog", "real/etc", "real/shared", "link"} + c.strayFolders)
+            ASSERT_TRUE(QDir(top).mkpath(folder));
+        // KORVA_HOME=<top>/link/korva, a link to the real program folder.
+        ASSERT_EQ(::symlink("../real/prog", QFile::encodeName(at("link/korva")).constData()), 0);
+        for (const Link &link : c.links)
+            ASSERT_EQ(::symlink(QFile::encodeName(QString::fromUtf8(link.target).replace(QStringLiteral("%1"), top)).constData(),
+                                QFile::encodeName(at(link.at)).constData()),
+                      0);
+        if (c.savedExists) {
+            QFile file(at(c.saved));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("old\r\n");
+            file.close();
+            ASSERT_EQ(::chmod(QFile::encodeName(file.fileName()).constData(), 0640), 0);
+        }
+
+        const Settings s = read(join(sampleLines())).values;
+        if (c.refused) {
+            try {
+                SaveConfigFile(typed, s, 3);
+                ADD_FAILURE() << "saved";
+            } catch (const ConfigError &e) {
+                EXPECT_TRUE(QString::fromLocal8Bit(e.what()).contains(at(c.refused))) << e.what();
+            }
+        } else {
+            SaveConfigFile(typed, s, 3);
+            // What a start reads through the typed path is what was saved.
+            QFile reread(typed);
+            ASSERT_TRUE(reread.open(QIODevice::ReadOnly));
+            EXPECT_EQ(reread.readAll(), join(sampleLines()));
+            struct stat saved {};
+            ASSERT_EQ(::lstat(QFile::encodeName(at(c.saved)).constData(), &saved), 0);
+            EXPECT_TRUE(S_ISREG(saved.st_mode));
+            EXPECT_EQ(saved.st_mode & 07777, c.savedExists ? 0640u : 0600u);
+            EXPECT_EQ(QFileInfo(at(c.saved)).dir().entryList({".*"}, QDir::Files | QDir::Hidden | QDir::System),
+                      QStringList{})
+                << "a temporary file left beside the saved one";
+        }
+        // Every link stays, and nothing is made where the path merely points.
+        for (const Link &link : c.links)
+            EXPECT_TRUE(QFileInfo(at(link.at)).isSymLink()) << link.at;
+        for (const QString &stray : c.strayFolders)
+            EXPECT_TRUE(QDir(at(stray)).isEmpty()) << stray.toStdString();
+    }
+}
+
+// A whole copy at the end and the stop of an in-place rewrite anywhere: for
+// every moment at which a crash or a failing write can stop it, the file
+// reads as its old settings or as its new ones, whole. Until the copy is
+// complete (also when its bytes reached the disk out of order) the front is
+// untouched and the old text is read; from then on the copy is read,
+// however much of the front holds the new text. A new text longer than the
+// old one and a shorter one.
+TEST_F(ConfigFolder, AnInPlaceRewriteStoppedAnywhereReadsAsTheOldOrTheNewTextWhole)
+{
+    QStringList longer = sampleLines();
+    for (int i = 18; i < 30; ++i)
+        longer[i] = QStringLiteral("a longer mail text %1, ").arg(i).repeated(4);
+    QStringList shorter = sampleLines();
+    for (int i = 36; i < 48; ++i)
+        shorter[i] = QString();
+    const struct {
+        const char *name;
+        QByteArray old;
+        QByteArray fresh;
+    } cases[] = {
+        {"the new text longer", join(sampleLines()), join(longer)},
+        {"the new text shorter", join(sampleLines()), join(shorter)},
+    };
+    // Each state a file of its own: one rewritten for each would be flushed
+    // by the file system at every close.
+    int states = 0;
+    const auto readsAs = [this, &states](const QByteArray &bytes) {
+        QFile file(dir.filePath(QStringLiteral("state%1.kvx").arg(++states)));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        file.close();
+        Settings s;
+        qint16 port = 0;
+        ReadConfigFile(file.fileName(), s, [&port](qint16 p) { port = p; });
+        file.remove();
+        return ConfigText(s, port);
+    };
+    // Where a write may stop, in `size` bytes written: every byte near the
+    // start and the end (the closing line), every 13th between.
+    const auto stops = [](qsizetype size) {
+        QList<qsizetype> at;
+        for (qsizetype n = 0; n <= size; n += (n < 32 || n > size - 200) ? 1 : 13)
+            at << n;
+        return at;
+    };
+    constexpr qsizetype Sector = 512;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray copy = ConfigCopy::block(c.old.size(), c.fresh);
+        // The copy being added.
+        for (qsizetype made : stops(copy.size() - 1))
+            ASSERT_EQ(readsAs(c.old + copy.left(made)), c.old) << made << " bytes of the copy";
+        QByteArray holed = c.old + copy;
+        const qsizetype copiedTextEnd = holed.lastIndexOf("Korva: end of the copy");
+        holed.replace(copiedTextEnd - 300, 200, QByteArray(200, '\0'));
+        EXPECT_EQ(readsAs(holed), c.old) << "a copy whose middle never reached the disk";
+        // The new text being written over the front.
+        const QByteArray withCopy = c.old + copy;
+        for (qsizetype written : stops(c.fresh.size())) {
+            QByteArray file = withCopy;
+            file.replace(0, written, c.fresh.left(written));
+            ASSERT_EQ(readsAs(file), c.fresh) << written << " bytes of the new text";
+        }
+        QByteArray everyOtherSector = withCopy;
+        for (qsizetype at = 0; at < c.fresh.size(); at += 2 * Sector)
+            everyOtherSector.replace(at, std::min(Sector, c.fresh.size() - at), c.fresh.mid(at, Sector));
+        EXPECT_EQ(readsAs(everyOtherSector), c.fresh) << "the front's sectors written out of order";
+        // Cut to size: the rewrite is done.
+        EXPECT_EQ(readsAs(c.fresh), c.fresh);
+    }
+
+    // A copy read is said, once the start-up asks for what the read found.
+    korva::ErrorList::instance().clear();
+    readsAs(join(sampleLines()) + ConfigCopy::block(join(sampleLines()).size(), join(longer)));
+    EXPECT_TRUE(korva::ErrorList::instance().lines().isEmpty());
+    ReportConfigNotes();
+    EXPECT_EQ(korva::ErrorList::instance().lines().filter("was stopped before it ended; the settings are read from "
+                                                          "the whole copy").size(),
+              1);
+    korva::ErrorList::instance().clear();
+}
+
+// The rewrite itself, on a real file: done, it leaves the new text alone in
+// the same file with its mode; a write refused while the copy is added (the
+// file may not grow: a full disk, a size limit) fails the save with the
+// system's reason and leaves the old text exactly as it was.
+TEST_F(ConfigFolder, AnInPlaceRewriteLeavesTheNewTextOrOnAFailedWriteTheOld)
+{
+    struct FileSizeLimit {
+        explicit FileSizeLimit(rlim_t bytes)
+        {
+            std::signal(SIGXFSZ, SIG_IGN);
+            ::getrlimit(RLIMIT_FSIZE, &saved);
+            rlimit lowered = saved;
+            lowered.rlim_cur = bytes;
+            ::setrlimit(RLIMIT_FSIZE, &lowered);
+        }
+        ~FileSizeLimit()
+        {
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, SIG_DFL);
+        }
+        rlimit saved{};
+    };
+    QStringList longer = sampleLines();
+    longer[18] = QStringLiteral("a much longer mail text").repeated(8);
+    for (const QByteArray &fresh : {join(longer), join(sampleLines().mid(0, 53))}) {
+        const QByteArray old = join(sampleLines()).replace("mail text", "old mail text");
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(old);
+        f.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0604), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &before), 0);
+
+        try {
+            FileSizeLimit limit(rlim_t(old.size() + 100));
+            RewriteInPlace(path(), fresh);
+            ADD_FAILURE() << "the file grew past its limit";
+        } catch (const ConfigError &e) {
+            EXPECT_TRUE(QString::fromLocal8Bit(e.what()).contains(path() + QStringLiteral(": File too large"))) << e.what();
+        }
+        EXPECT_EQ(bytes(), old);
+
+        RewriteInPlace(path(), fresh);
+        EXPECT_EQ(bytes(), fresh);
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode & 07777, 0604u);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"config.kvx"});
+    }
+}
+
 // Lines written in another code page (a Big5 mail host, a Latin-1
 // password): a save writes every line nobody edited back byte for byte,
 // and the error list names the lines, never their text.
@@ -420,6 +647,8 @@ TEST_F(ConfigFolder, LinesThatAreNotUtf8AreKeptByteForByte)
     ASSERT_EQ(ReadConfigFile(path(), s, {}), ConfigRead::Read);
     SaveConfigFile(path(), s, 3);
     EXPECT_EQ(bytes(), original);
+    EXPECT_TRUE(korva::ErrorList::instance().lines().isEmpty()) << "said before the start-up asked";
+    ReportConfigNotes();
     const QStringList errors = korva::ErrorList::instance().lines();
     EXPECT_EQ(errors.size(), 3);
     for (int line : {8, 13, 37})

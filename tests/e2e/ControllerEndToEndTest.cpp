@@ -73,30 +73,28 @@ QStringList mails(const TestProgram &program)
     return log.split('\n', Qt::SkipEmptyParts);
 }
 
-// The "Initial Error!" box as a run without a display writes it on standard
-// error: its first line and the line under it (the line break as it stands
-// or escaped); empty when there was no such box.
-QByteArray initialErrorBox(const QByteArray &errors)
+// What a run without a display writes on standard error of its "Initial
+// Error!" box: one line, the box's first line and the cause under it
+// joined by a blank. The cause; empty when there was no such box.
+const QByteArray InitialError = "Korva: Initial Error! ";
+
+QByteArray initialErrorCause(const QByteArray &errors)
 {
-    const QByteArray title = "Korva: ";
-    const qsizetype at = errors.indexOf(title + "Initial Error!");
+    const qsizetype at = errors.indexOf(InitialError);
     if (at < 0)
         return QByteArray();
-    QByteArray box = errors.mid(at + title.size());
-    box.replace("\\n", "\n");
-    const qsizetype secondEnd = box.indexOf('\n', box.indexOf('\n') + 1);
-    return secondEnd < 0 ? box : box.left(secondEnd);
+    const QByteArray cause = errors.mid(at + InitialError.size());
+    return cause.left(cause.indexOf('\n'));
 }
 
-// True when the box says the start failed and, under that, the cause: it
-// names `file` and holds `reason`.
+// True when standard error says the start failed with the cause on the
+// same line: it names `file` and holds `reason`.
 ::testing::AssertionResult boxSaysWhy(const QByteArray &errors, const QByteArray &file, const QByteArray &reason = {})
 {
-    const QByteArray box = initialErrorBox(errors);
-    const QByteArray cause = box.mid(box.indexOf('\n') + 1);
-    if (!box.startsWith("Initial Error!\n") || cause.startsWith("Korva:") || !cause.contains(file)
-        || !cause.contains(reason))
-        return ::testing::AssertionFailure() << "the box: " << box.toStdString() << "\nstandard error:\n"
+    const QByteArray cause = initialErrorCause(errors);
+    if (cause.isEmpty() || cause.startsWith("Korva:") || cause.contains("\\n")
+        || !cause.contains(file) || !cause.contains(reason))
+        return ::testing::AssertionFailure() << "the cause: " << cause.toStdString() << "\nstandard error:\n"
                                              << errors.toStdString();
     return ::testing::AssertionSuccess();
 }
@@ -664,35 +662,64 @@ TEST(ControllerProcess, APortWithoutItsDeviceIsNamedWithTheReason)
     EXPECT_FALSE(QString::fromUtf8(errors).contains(QRegularExpression(QStringLiteral("\\p{Han}")))) << errors.toStdString();
 }
 
-// Killed, so that its write-ahead files stay, then started again from a
-// program folder that has become read-only (here in a private mount
-// namespace): SQLite would open the databases for reading only and every
-// row of the run would be lost. The start fails instead, and its box names
-// the file and the reason.
+// A database that cannot be written, because its folder is on a file
+// system mounted read-only (here in a private mount namespace): SQLite
+// would open the databases for reading only, and every row of the run would
+// be lost. The start fails instead, saying first of all, on one line, the
+// file and the real cause; never the reason of a step SQLite tries after it
+// (the journal it cannot find), nor the lock file that cannot be made
+// there either. The read-only folder: the program folder of a monitor
+// killed, so that its write-ahead files stay; the database folder of one
+// that ended as it should; the database folder of one never started, so
+// that database/Korva.lock is not there yet.
 TEST(ControllerProcess, ADatabaseThatCannotBeWrittenFailsTheStart)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root for a read-only mount in a private mount namespace";
     if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
         GTEST_SKIP() << "unshare -m (a private mount namespace) is not available here";
-    TestProgram program;
-    program.writeConfig(false, 0);
-    QProcess killed;
-    ASSERT_TRUE(program.start(killed, "Korva"));
-    killed.kill();
-    killed.waitForFinished();
+    enum class Before { Killed, Ended, NeverStarted };
+    const struct {
+        const char *name;
+        Before before;
+        const char *readOnly;   // the folder mounted read-only
+    } cases[] = {
+        {"killed, the program folder read-only", Before::Killed, ""},
+        {"ended, the database folder read-only", Before::Ended, "database"},
+        {"never started, the database folder read-only", Before::NeverStarted, "database"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestProgram program;
+        program.writeConfig(false, 0);
+        ASSERT_TRUE(program.chooseLanguage(0));
+        if (c.before != Before::NeverStarted) {
+            QProcess earlier;
+            ASSERT_TRUE(program.start(earlier, "Korva"));
+            if (c.before == Before::Killed) {
+                earlier.kill();
+                earlier.waitForFinished();
+            } else {
+                ASSERT_EQ(TestProgram::terminate(earlier), 0);
+            }
+        }
+        ASSERT_EQ(QFile::exists(program.path(QStringLiteral("database/Korva.lock"))), c.before != Before::NeverStarted);
 
-    QProcess monitor;
-    monitor.setProcessEnvironment(program.environment());
-    monitor.start(QStringLiteral("unshare"),
-                  {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
-                   QStringLiteral("mount --bind \"$1\" \"$1\" && mount -o remount,ro,bind \"$1\" && exec \"$2\""),
-                   QStringLiteral("sh"), program.folder(), TestProgram::programPath(QStringLiteral("Korva"))});
-    ASSERT_TRUE(monitor.waitForFinished(20000)) << "the monitor ran on a read-only database";
-    const QByteArray errors = monitor.readAllStandardError();
-    EXPECT_EQ(monitor.exitCode(), 1) << errors.toStdString();
-    EXPECT_TRUE(errors.contains("Initial Error!")) << errors.toStdString();
-    EXPECT_TRUE(boxSaysWhy(errors, "database/data.db", "Read-only file system"));
+        QProcess monitor;
+        monitor.setProcessEnvironment(program.environment());
+        monitor.start(QStringLiteral("unshare"),
+                      {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                       QStringLiteral("mount --bind \"$1\" \"$1\" && mount -o remount,ro,bind \"$1\" && exec \"$2\""),
+                       QStringLiteral("sh"), program.path(QLatin1String(c.readOnly)),
+                       TestProgram::programPath(QStringLiteral("Korva"))});
+        ASSERT_TRUE(monitor.waitForFinished(20000)) << "the monitor ran on a read-only database";
+        const QByteArray errors = monitor.readAllStandardError();
+        EXPECT_EQ(monitor.exitCode(), 1) << errors.toStdString();
+        EXPECT_TRUE(errors.startsWith(InitialError)) << errors.toStdString();
+        EXPECT_TRUE(boxSaysWhy(errors, "database/data.db", "Read-only file system"));
+        EXPECT_FALSE(errors.contains("No such file or directory")) << errors.toStdString();
+        EXPECT_FALSE(errors.contains("Korva.lock")) << errors.toStdString();
+    }
 }
 
 TEST(ControllerProcess, LfConfigStartsTheMonitor)
@@ -717,6 +744,7 @@ TEST(ControllerProcess, HeadlessStartUpFailureEndsNonZero)
         std::function<void(TestProgram &)> breakIt;
         const char *names = nullptr;   // a file of the program folder the reason names
         const char *reason = "";       // and the system's reason it gives
+        bool languageTableGone = false;   // its box comes before, as the start reads it first
     };
     const Case cases[] = {
         {"FiftyTwoLines", [](TestProgram &p) {
@@ -727,7 +755,8 @@ TEST(ControllerProcess, HeadlessStartUpFailureEndsNonZero)
              QFile::remove(p.path("Image/ico1.ico"));
              QFile::remove(p.path("Image/Ico1.ico"));
          }},
-        {"NoDatabases", [](TestProgram &p) { QDir(p.path("database")).removeRecursively(); }, "database/data.db"},
+        {"NoDatabases", [](TestProgram &p) { QDir(p.path("database")).removeRecursively(); }, "database/data.db", "",
+         true},
         // As on a full disk: SQLite can make no journal file beside data.db.
         {"NoJournalBesideTheReadings", [](TestProgram &p) { QDir().mkdir(p.path("database/data.db-wal")); },
          "database/data.db", "(Is a directory)"},
@@ -735,20 +764,25 @@ TEST(ControllerProcess, HeadlessStartUpFailureEndsNonZero)
     for (const Case &c : cases) {
         TestProgram program;
         program.writeConfig(false, 0);
+        ASSERT_TRUE(program.chooseLanguage(0));
         c.breakIt(program);
         int exitCode = 0;
         QByteArray errors;
         ASSERT_TRUE(program.run("Korva", {}, &exitCode, &errors)) << c.name;
         EXPECT_EQ(exitCode, 1) << c.name;
         // The box bears the program's name, also when the configuration
-        // failed before the name was set.
-        EXPECT_TRUE(errors.contains("Korva: Initial Error!")) << c.name << errors.toStdString();
+        // failed before the name was set, and nothing is said before it
+        // but the box of a language table that is not there.
+        const QByteArray before = errors.left(errors.indexOf(InitialError));
+        EXPECT_TRUE(c.languageTableGone ? before.startsWith("Korva: The language table ") && before.count('\n') == 1
+                                        : before.isEmpty())
+            << c.name << errors.toStdString();
         EXPECT_FALSE(errors.contains(".mdb")) << c.name << errors.toStdString();
         // A desktop user reads the cause in the box, under its first line.
         if (c.names) {
             EXPECT_TRUE(boxSaysWhy(errors, QFile::encodeName(program.path(QLatin1String(c.names))), c.reason)) << c.name;
         }
-        const QByteArray cause = initialErrorBox(errors).mid(initialErrorBox(errors).indexOf('\n') + 1);
+        const QByteArray cause = initialErrorCause(errors);
         EXPECT_EQ(errors.count(cause), 1) << c.name << errors.toStdString();
         EXPECT_FALSE(errors.contains("no computer shutdown is set")) << c.name << errors.toStdString();
     }
@@ -1037,6 +1071,8 @@ TEST(ControllerProcess, AStreakStillGoingWhenTheMonitorEndsIsSaidWithItsCount)
 // The alert mail links to the web server that serves: its address with
 // the port it listens on (after two line breaks, no blank before it), and
 // no address when the server is off or could not listen (its port taken).
+// The "Program closed" mail of the end links to nothing: the server stops
+// right after it.
 TEST(ControllerProcess, TheAlertMailLinksToTheServerThatServes)
 {
     enum Server { Serving, Off, PortTaken };
@@ -1051,22 +1087,29 @@ TEST(ControllerProcess, TheAlertMailLinksToTheServerThatServes)
         if (server != PortTaken)
             taker.close();   // free for the monitor (unless another test took it meanwhile: said below)
         TestProgram program;
-        alertsOn(program, 0, QStringLiteral("TFFFFFFFFFFF"), QStringLiteral("FFFFFFFFFFFF"));
+        alertsOn(program, 0, QStringLiteral("TTFFFFFFFFFF"), QStringLiteral("FFFFFFFFFFFF"));
         QStringList lines = program.configLines();
         lines[5] = QString::number(port);
         lines[6] = server == Off ? QStringLiteral("F") : QStringLiteral("T");
         program.writeFile(QStringLiteral("config.kvx"), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-        writeScript(program, QStringLiteral("Sendrel"), "printf '%s' \"$1\" > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.mail\"\n");
+        // Each mail in a file named after its subject.
+        writeScript(program, QStringLiteral("Sendrel"),
+                    "subject=$(printf '%s' \"$1\" | head -n 1 | cut -d ']' -f 6 | cut -c 2-)\n"
+                    "printf '%s' \"$1\" > \"$0.$$.tmp\"\nmv \"$0.$$.tmp\" \"$0.$subject.mail\"\n");
         QProcess monitor;
         monitor.setProcessChannelMode(QProcess::SeparateChannels);
         ASSERT_TRUE(program.start(monitor, "Korva"));
-        const QString mailFile = program.path(QStringLiteral("Sendrel.mail"));
-        ASSERT_TRUE(waitFor([&] { return QFile::exists(mailFile); }));
+        const auto mailBody = [&](const char *subject) {
+            const QString file = program.path(QStringLiteral("Sendrel.%1.mail").arg(QLatin1String(subject)));
+            if (!waitFor([&] { return QFile::exists(file); }))
+                return QStringLiteral("no mail");
+            const QStringList fields = readText(file).split(QStringLiteral("]["));
+            return fields.size() == 9 ? fields[6] : QStringLiteral("not nine fields");
+        };
+        const QString body = mailBody("Program started");
         EXPECT_EQ(TestProgram::terminate(monitor), 0);
         const QByteArray errors = monitor.readAllStandardError();
-        const QStringList fields = readText(mailFile).split(QStringLiteral("]["));
-        ASSERT_EQ(fields.size(), 9);
-        const QString body = fields[6];
+        EXPECT_EQ(mailBody("Program closed").toStdString(), "");
         if (server == Serving && !errors.contains("cannot listen")) {
             EXPECT_TRUE(QRegularExpression(QStringLiteral("\\A\r\n\r\nhttp://\\d+\\.\\d+\\.\\d+\\.\\d+:%1/index\\.htm\\z")
                                                .arg(port))
@@ -1178,6 +1221,46 @@ TEST(ControllerProcess, AUserWhoMayWriteASharedConfigSavesIt)
         EXPECT_EQ(errors.count(QString::fromUtf8(c.said).arg(config).toUtf8()), 1) << errors.toStdString();
         EXPECT_FALSE(errors.contains("was not saved")) << errors.toStdString();
     }
+}
+
+// The program folder reached through a link (KORVA_HOME <root>/link/korva,
+// a link to the program folder) and config.kvx a link "../etc/config.kvx"
+// out of it, which the system follows from the real folder: the first
+// run's search saves the port found into the file the start read, not
+// into one beside the folder the path names (made there for the test).
+TEST(ControllerProcess, AFirstRunThroughLinkedFoldersSavesTheFileItRead)
+{
+    TestProgram program;
+    program.writeConfig(true, 0);
+    const QDir root(program.root());
+    ASSERT_TRUE(root.mkpath(QStringLiteral("etc")));
+    ASSERT_TRUE(root.mkpath(QStringLiteral("link/etc")));
+    const QString config = root.filePath(QStringLiteral("etc/config.kvx"));
+    ASSERT_TRUE(QFile::rename(program.path(QStringLiteral("config.kvx")), config));
+    ASSERT_EQ(::symlink("../etc/config.kvx", QFile::encodeName(program.path(QStringLiteral("config.kvx"))).constData()), 0);
+    const QString home = root.filePath(QStringLiteral("link/korva"));
+    ASSERT_EQ(::symlink(QFile::encodeName(program.folder()).constData(), QFile::encodeName(home).constData()), 0);
+
+    QProcess monitor;
+    QProcessEnvironment environment = program.environment();
+    environment.insert(QStringLiteral("KORVA_HOME"), home);
+    monitor.setProcessEnvironment(environment);
+    monitor.start(TestProgram::programPath(QStringLiteral("Korva")), {});
+    ASSERT_TRUE(monitor.waitForStarted());
+    QByteArray errors;
+    waitFor(
+        [&] {
+            errors += monitor.readAllStandardError();
+            return program.configLines().value(0) == "F" || errors.contains("was not saved");
+        },
+        SearchEndsWithinMs);
+    EXPECT_EQ(TestProgram::terminate(monitor), 0);
+    errors += monitor.readAllStandardError();
+
+    EXPECT_EQ(readText(config).split(QStringLiteral("\r\n")).mid(0, 2), (QStringList{"F", "800"})) << errors.toStdString();
+    EXPECT_TRUE(QFileInfo(program.path(QStringLiteral("config.kvx"))).isSymLink());
+    EXPECT_TRUE(QDir(root.filePath(QStringLiteral("link/etc"))).isEmpty());
+    EXPECT_FALSE(errors.contains("was not saved")) << errors.toStdString();
 }
 
 // A first run whose file already names a serial port: the link holds that

@@ -244,8 +244,13 @@ TEST(MsgBox, HeadlessBoxesGoToTheErrorListAndTakeTheDefaultButton)
     ErrorList::instance().clear();
     EXPECT_EQ(MsgBox(QStringLiteral("LOAD CONFIG ERROR")), vbOK);
     EXPECT_EQ(MsgBox(QStringLiteral("Delete?"), vbYesNo + vbDefaultButton2, QStringLiteral("Korva")), vbNo);
+    // A box of two lines is one line, never a line with "\n" in it.
+    EXPECT_EQ(MsgBox(QStringLiteral("Initial Error!\ncannot open data.db: Read-only file system"), vbOKOnly,
+                     QStringLiteral("Korva")),
+              vbOK);
     EXPECT_EQ(ErrorList::instance().lines(),
-              (QStringList{QStringLiteral("Korva: Delete?"), QStringLiteral("LOAD CONFIG ERROR")}));
+              (QStringList{QStringLiteral("Korva: Initial Error! cannot open data.db: Read-only file system"),
+                           QStringLiteral("Korva: Delete?"), QStringLiteral("LOAD CONFIG ERROR")}));
     ErrorList::instance().clear();
 }
 
