@@ -5,9 +5,10 @@
 // The program runs beside the monitor and is never killed by it. The
 // caller hears how the run came out once, from the event loop: it ended
 // well; it failed, with the last line the program wrote on standard error
-// as the reason (its last part when long), else its exit status or signal; or it was still running
-// after the caller's patience, and is then no longer watched. It goes on by
-// itself, as does every program that outlives the monitor.
+// as the reason (its last part when long), else its exit status or
+// signal; or it was still running after the caller's patience, and is then
+// no longer watched. It goes on by itself, as does every program that
+// outlives the monitor.
 //
 // What the program writes on standard output and standard error goes into
 // two pipes, as it would under a shell: the program, and every program it

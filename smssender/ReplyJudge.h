@@ -8,8 +8,8 @@ namespace txtsend {
 struct ReplyVerdict
 {
     enum Kind {
-        Answered,      // the gateway took the SMS (ReplyText(0)): the status line shows its text
-        Refused,       // one of the gateway's error codes: the status line shows its text
+        Answered,      // the gateway took the SMS (ReplyText(0)), shown on the status line
+        Refused,       // one of the gateway's error codes, shown on the status line
         Unrecognised,  // no code of the tables
         NoCode,        // gateway 0's answer ends without a number
     };
@@ -36,8 +36,8 @@ public:
     static ReplyVerdict gateway0(const QString &body);
 
     // Gateway 1 answers "ID: ..." on success, else "ERR: nnn, ..." with
-    // one of 26 error codes for ErrorText(0..25), each a refusal. A body of two characters
-    // or fewer says nothing.
+    // one of 26 error codes for ErrorText(0..25), each a refusal. A body of
+    // two characters or fewer says nothing.
     static ReplyVerdict gateway1(const QString &body);
 };
 

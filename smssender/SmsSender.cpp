@@ -139,15 +139,16 @@ void SmsSender::applyVerdict(const ReplyVerdict &verdict)
     case ReplyVerdict::Answered:
     case ReplyVerdict::Refused: {
         const bool reply = verdict.table == ReplyVerdict::ReplyTable;
-        const auto text = [&](const SmsTexts &texts) { return (reply ? texts.ReplyText : texts.ErrorText).value(verdict.index); };
+        const auto text = [&](const SmsTexts &texts) {
+            return (reply ? texts.ReplyText : texts.ErrorText).value(verdict.index);
+        };
         setStatus(text(m_texts));
-        // The gateway's own word in English where it is known, else its entry.
-        const QString english = text(m_english);
-        const QString answer = QStringLiteral("answered %1 (%2)").arg(
-            verdict.code, english.isEmpty() ? QStringLiteral("%1 %2")
-                                                  .arg(reply ? QStringLiteral("ReplyText") : QStringLiteral("ErrorText"))
-                                                  .arg(verdict.index)
-                                            : english);
+        // On standard error the gateway's word in English where it is known,
+        // else its entry in the tables.
+        QString word = text(m_english);
+        if (word.isEmpty())
+            word = QStringLiteral("%1 %2").arg(reply ? QStringLiteral("ReplyText") : QStringLiteral("ErrorText")).arg(verdict.index);
+        const QString answer = QStringLiteral("answered %1 (%2)").arg(verdict.code, word);
         if (verdict.kind == ReplyVerdict::Answered)
             finish(SmsOutcome::Answered, answer);
         else
@@ -155,10 +156,11 @@ void SmsSender::applyVerdict(const ReplyVerdict &verdict)
         return;
     }
     case ReplyVerdict::Unrecognised:
-        SendFailed(verdict.code.isEmpty() ? QStringLiteral("answered without a known code")
-                                          : QStringLiteral("answered %1, not a known code").arg(verdict.code),
-                   verdict.code.isEmpty() ? m_texts.noKnownCode : m_texts.noKnownCode + QStringLiteral(": ") + verdict.code,
-                   SmsOutcome::Unrecognised);
+        if (verdict.code.isEmpty())
+            SendFailed(QStringLiteral("answered without a known code"), m_texts.noKnownCode, SmsOutcome::Unrecognised);
+        else
+            SendFailed(QStringLiteral("answered %1, not a known code").arg(verdict.code),
+                       m_texts.noKnownCode + QStringLiteral(": ") + verdict.code, SmsOutcome::Unrecognised);
         return;
     case ReplyVerdict::NoCode:
         SendFailed(QStringLiteral("the answer ends without a code"), m_texts.noKnownCode);

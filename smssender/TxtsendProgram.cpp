@@ -33,10 +33,10 @@ void TxtsendProgram::start()
     const QString database = korva::ProgramFolder::resolve(QStringLiteral("\\database\\LangData.db"));
     const SmsTexts texts = SmsTexts::InitLanguage(database, m_options.language, &error);
     m_textsRead = error.isEmpty();
-    // Standard error is English, also for the gateway's answer.
-    const SmsTexts english = m_options.language == 0 ? texts : SmsTexts::InitLanguage(database, 0);
     if (!m_textsRead && m_options.testMode)
         korva::StandardError::write(QStringLiteral("TXTSEND: language texts not read: ") + error);
+    // Standard error is English, also for the gateway's answer.
+    const SmsTexts english = m_options.language == 0 ? texts : SmsTexts::InitLanguage(database, 0);
     const GatewaySettings settings = GatewaySettings::load(korva::ProgramFolder::resolve(GatewaySettings::fileName()));
     m_sender = std::make_unique<SmsSender>(texts, settings, m_options.testMode, english);
     connect(m_sender.get(), &SmsSender::finished, this, &TxtsendProgram::onFinished);
