@@ -10,9 +10,14 @@
 // neither block for good nor raise SIGPIPE, whether the monitor is still
 // there or not.
 //
-// The keeper is a fork of the monitor that only waits, reads and closes
-// (no memory is allocated there); it is not the monitor's child, so
-// nobody has to wait for its end.
+// The keeper is the system's shell with cat (a fixed script, no value from
+// outside), named "Korva keeper": started as cheaply as any program, and
+// as small as such programs are.
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <functional>
 
 namespace korva {
 
@@ -22,19 +27,26 @@ public:
     OutputKeeper() = default;
     OutputKeeper(const OutputKeeper &) = delete;
     OutputKeeper &operator=(const OutputKeeper &) = delete;
+    // Lets go, and waits a moment for the keeper's end (it ends at once
+    // where nobody writes any more).
     ~OutputKeeper();
 
-    // Starts a keeper holding the two reading ends. False with errno set
-    // when no keeper could be made.
-    bool start(int first, int second);
+    // Starts a keeper holding the two reading ends; returns once it runs.
+    // False when it could not start, with the reason in `error`.
+    bool start(int first, int second, QString *error);
 
     // Lets the keeper read and drop what is still written, then end.
     void release();
+
+    // Calls `ended` once the keeper has ended: at once when it is not
+    // running, else from the event loop (nothing when `context` is gone).
+    void whenEnded(QObject *context, const std::function<void()> &ended);
 
 private:
     // The writing end of the keeper's lifeline: its end tells the keeper
     // to take over.
     int m_lifeline = -1;
+    QProcess m_process;
 };
 
 } // namespace korva

@@ -267,16 +267,18 @@ bool WatchedRun::begin(const QStringList &args, const QByteArray &input, RunEnd 
     }
     const int output = m_output.open();
     const int errors = output < 0 ? -1 : m_errors.open();
-    const bool kept = errors >= 0 && m_keeper.start(m_output.fd(), m_errors.fd());
-    if (!kept) {
-        const QString reason = systemError();
+    QString reason;
+    if (errors < 0)
+        reason = QStringLiteral("no pipe for its output: ") + systemError();
+    else if (QString why; !m_keeper.start(m_output.fd(), m_errors.fd(), &why))
+        reason = QStringLiteral("no keeper for its output: ") + why;
+    if (!reason.isEmpty()) {
         ::close(inputFile);
         for (const int end : {output, errors}) {
             if (end >= 0)
                 ::close(end);
         }
-        return fail((errors < 0 ? QStringLiteral("no pipe for its output: ") : QStringLiteral("no keeper for its output: "))
-                    + reason);
+        return fail(reason);
     }
     m_output.watch(this);
     m_errors.watch(this);
@@ -330,7 +332,7 @@ void WatchedRun::closeWhenDone()
     if (!m_finished || m_output.isOpen() || m_errors.isOpen())
         return;
     m_keeper.release();
-    deleteLater();
+    m_keeper.whenEnded(this, [this] { deleteLater(); });
 }
 
 RunEnd WatchedRun::endOf(int exitCode, QProcess::ExitStatus status) const

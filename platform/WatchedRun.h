@@ -81,7 +81,7 @@ private:
     void readOutput();
     void finished(int exitCode, QProcess::ExitStatus status);
     // Once the program has ended and nobody writes into its pipes any more,
-    // the keeper is let go and the run is deleted.
+    // the keeper is let go, and the run is deleted after its end.
     void closeWhenDone();
     // How the run ended, from its exit and what it wrote.
     RunEnd endOf(int exitCode, QProcess::ExitStatus status) const;

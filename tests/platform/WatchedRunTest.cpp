@@ -369,18 +369,19 @@ TEST(OutputKeeper, HoldsWhileTheMonitorReadsThenDropsWhatComesUntilTheWritersAre
     ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
     ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
     const QString pipe = readLink(QStringLiteral("/proc/self/fd/%1").arg(out[0]));
-    {
-        korva::OutputKeeper keeper;
-        ASSERT_TRUE(keeper.start(out[0], err[0]));
-        ASSERT_EQ(::write(out[1], "kept", 4), 4);
-        char read[8] = {};
-        EXPECT_EQ(::read(out[0], read, sizeof read), 4);
-        EXPECT_STREQ(read, "kept");
-        EXPECT_EQ(holdersOf(pipe).size(), 2) << "this process and the keeper";
+    korva::OutputKeeper keeper;
+    QString why;
+    ASSERT_TRUE(keeper.start(out[0], err[0], &why)) << why.toStdString();
+    ASSERT_EQ(::write(out[1], "kept", 4), 4);
+    char read[8] = {};
+    EXPECT_EQ(::read(out[0], read, sizeof read), 4);
+    EXPECT_STREQ(read, "kept");
+    EXPECT_EQ(holdersOf(pipe).size(), 2) << "this process and the keeper";
 
-        ::close(out[0]);
-        ::close(err[0]);
-    }   // let go
+    // The monitor gone.
+    ::close(out[0]);
+    ::close(err[0]);
+    keeper.release();
     const auto noSignal = std::signal(SIGPIPE, SIG_IGN);   // a write without a reader fails, not the test
     for (const int fd : {out[1], err[1]})
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -389,5 +390,9 @@ TEST(OutputKeeper, HoldsWhileTheMonitorReadsThenDropsWhatComesUntilTheWritersAre
     std::signal(SIGPIPE, noSignal);
     ::close(out[1]);
     ::close(err[1]);
+    QObject context;
+    bool ended = false;
+    keeper.whenEnded(&context, [&] { ended = true; });
+    EXPECT_TRUE(waitFor([&] { return ended; }));
     EXPECT_TRUE(waitFor([&] { return holdersOf(pipe).isEmpty(); })) << holdersOf(pipe).join(u' ').toStdString();
 }
