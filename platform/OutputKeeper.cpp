@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace korva {
 
@@ -23,6 +24,20 @@ const QString Script = QStringLiteral("PATH=/usr/bin:/bin\n"
 // destroyed: it ends at once where nobody writes any more.
 constexpr int EndWaitMs = 2000;
 
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// A reading end of its own for the pipe whose reading end is `fd`: one that
+// waits for data as any program's does, whatever the monitor set on its
+// own (a program finding nothing to read on its input takes that for an
+// error). The pipe has its writer here, so the opening does not wait.
+int openAgain(int fd)
+{
+    return ::open(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), O_RDONLY | O_CLOEXEC);
+}
+
 } // namespace
 
 OutputKeeper::~OutputKeeper()
@@ -36,9 +51,17 @@ OutputKeeper::~OutputKeeper()
 
 bool OutputKeeper::start(int first, int second, QString *error)
 {
-    int lifeline[2];
-    if (::pipe2(lifeline, O_CLOEXEC) != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+    // The lifeline's two ends, then the keeper's own ends of the pipes.
+    std::array<int, 4> ends{-1, -1, -1, -1};
+    const auto closeAll = [&ends] {
+        for (const int end : ends) {
+            if (end >= 0)
+                ::close(end);
+        }
+    };
+    if (::pipe2(ends.data(), O_CLOEXEC) != 0 || (ends[2] = openAgain(first)) < 0 || (ends[3] = openAgain(second)) < 0) {
+        *error = systemError();
+        closeAll();
         return false;
     }
     m_process.setProgram(QStringLiteral("/bin/sh"));
@@ -49,7 +72,7 @@ bool OutputKeeper::start(int first, int second, QString *error)
     // In the child, once its channels are set up (only descriptor calls
     // there): copies above the standard three first, so that none is
     // overwritten before it is moved; the copies close as the shell starts.
-    m_process.setChildProcessModifier([from = std::array{lifeline[0], first, second}] {
+    m_process.setChildProcessModifier([from = std::array{ends[0], ends[2], ends[3]}] {
         int copies[3];
         for (int i = 0; i < 3; ++i)
             copies[i] = ::fcntl(from[i], F_DUPFD_CLOEXEC, 3);
@@ -58,13 +81,13 @@ bool OutputKeeper::start(int first, int second, QString *error)
     });
     m_process.start();
     const bool started = m_process.waitForStarted();
-    ::close(lifeline[0]);
+    m_lifeline = std::exchange(ends[1], -1);
+    closeAll();
     if (!started) {
-        ::close(lifeline[1]);
         *error = m_process.errorString();
+        release();
         return false;
     }
-    m_lifeline = lifeline[1];
     return true;
 }
 

@@ -369,6 +369,9 @@ TEST(OutputKeeper, HoldsWhileTheMonitorReadsThenDropsWhatComesUntilTheWritersAre
     ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
     ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
     const QString pipe = readLink(QStringLiteral("/proc/self/fd/%1").arg(out[0]));
+    // The monitor's reading ends wait for nothing.
+    for (const int fd : {out[0], err[0]})
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     korva::OutputKeeper keeper;
     QString why;
     ASSERT_TRUE(keeper.start(out[0], err[0], &why)) << why.toStdString();
