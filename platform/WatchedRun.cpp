@@ -1,6 +1,7 @@
 #include "platform/WatchedRun.h"
 
 #include "platform/Clock.h"
+#include "platform/QtMessages.h"
 #include "platform/StandardError.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
 
@@ -27,6 +27,13 @@ namespace {
 constexpr int PatienceCheckMs = 10000;
 // The longest reason told: it goes onto the message line.
 constexpr qsizetype ReasonLength = 300;
+// What a pipe is read in: one read, and the most read before the event
+// loop has its turn again (a program that writes without pause must not
+// hold the monitor up).
+constexpr qsizetype ReadBytes = 65536;
+constexpr qsizetype ReadPerTurn = 16 * ReadBytes;
+// Stands where a line was cut.
+const QString Cut = QStringLiteral("...");
 
 RunEnd notStartedBecause(const QString &program, const QString &why)
 {
@@ -62,16 +69,25 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-// The last line that is not blank, cut to ReasonLength.
+// True for a line that says something of the program's own: not blank,
+// and none of Qt's warnings that tell nothing (a Qt program run without
+// the folders of a desktop session writes them on every run).
+bool saysSomething(const QString &line)
+{
+    const QString trimmed = line.trimmed();
+    return !trimmed.isEmpty() && !QtMessages::isKnownHarmless(trimmed);
+}
+
+// The last line that says something, cut to its last ReasonLength
+// characters: the end of a long line is where a program says why.
 QString lastLine(const QString &text)
 {
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        if (!saysSomething(*line))
+            continue;
         const QString trimmed = line->trimmed();
-        if (trimmed.size() > ReasonLength)
-            return trimmed.left(ReasonLength) + QStringLiteral("...");
-        if (!trimmed.isEmpty())
-            return trimmed;
+        return trimmed.size() > ReasonLength ? Cut + trimmed.right(ReasonLength) : trimmed;
     }
     return QString();
 }
@@ -106,46 +122,59 @@ WatchedRun::Channel::~Channel()
 int WatchedRun::Channel::open()
 {
     int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, ends) != 0)
+    if (::pipe2(ends, O_CLOEXEC) != 0)
         return -1;
     m_fd = ends[0];
+    // Only the monitor's reading end waits for nothing: the program's
+    // writing end is a pipe like any other.
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
     return ends[1];
 }
 
+void WatchedRun::Channel::watch(WatchedRun *run)
+{
+    m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, run);
+    QObject::connect(m_notifier, &QSocketNotifier::activated, run, &WatchedRun::readOutput);
+}
+
 void WatchedRun::Channel::read()
 {
-    while (m_fd >= 0) {
-        // The next datagram's whole length, looked at without taking it: a
-        // buffer sized before a datagram arrives would cut that datagram
-        // short, and the rest of a datagram is lost.
-        const ssize_t length = ::recv(m_fd, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
-        if (length < 0 && errno == EINTR)
+    char buffer[ReadBytes];
+    for (qsizetype taken = 0; m_fd >= 0 && taken < ReadPerTurn;) {
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        if (n > 0) {
+            append(buffer, n);
+            taken += n;
+        } else if (n < 0 && errno == EINTR) {
             continue;
-        if (length < 0)
+        } else if (n < 0 && errno == EAGAIN) {
             return;   // nothing more now
-        QByteArray datagram(qMax<qsizetype>(length, 1), Qt::Uninitialized);
-        const ssize_t n = ::recv(m_fd, datagram.data(), size_t(datagram.size()), MSG_DONTWAIT);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return;
-        datagram.truncate(n);
-        append(datagram);
+        } else {
+            close();   // every writer has closed its end
+        }
     }
 }
 
 void WatchedRun::Channel::close()
 {
+    if (m_notifier) {
+        // It may be the one whose signal runs now.
+        m_notifier->setEnabled(false);
+        m_notifier->deleteLater();
+        m_notifier = nullptr;
+    }
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
 }
 
-void WatchedRun::Channel::append(const QByteArray &bytes)
+void WatchedRun::Channel::append(const char *data, qsizetype size)
 {
-    m_bytes += bytes.right(KeptBytes);
-    if (m_bytes.size() > KeptBytes || bytes.size() > KeptBytes) {
+    if (!m_keeping)
+        return;
+    const qsizetype taken = qMin(size, KeptBytes);
+    m_bytes.append(data + size - taken, taken);
+    if (size > taken || m_bytes.size() > KeptBytes) {
         m_bytes.remove(0, m_bytes.size() - KeptBytes);
         m_cut = true;
     }
@@ -153,10 +182,15 @@ void WatchedRun::Channel::append(const QByteArray &bytes)
 
 QString WatchedRun::Channel::text() const
 {
-    QByteArray bytes = m_bytes;
-    if (m_cut)
-        bytes.remove(0, bytes.indexOf('\n') + 1);
-    return QString::fromLocal8Bit(bytes);
+    if (!m_cut)
+        return QString::fromLocal8Bit(m_bytes);
+    // What is kept begins inside a line, maybe inside a character: from the
+    // next whole character on, marked where it was cut.
+    qsizetype start = 0;
+    while (start < m_bytes.size() && (uchar(m_bytes[start]) & 0xC0) == 0x80)
+        ++start;
+    const QString rest = QString::fromLocal8Bit(m_bytes.mid(start));
+    return rest.startsWith(QLatin1Char('\n')) ? rest : Cut + rest;
 }
 
 bool WatchedRun::start(const QString &program, const QStringList &args, const QByteArray &input, const Watch &watch,
@@ -233,22 +267,26 @@ bool WatchedRun::begin(const QStringList &args, const QByteArray &input, RunEnd 
     }
     const int output = m_output.open();
     const int errors = output < 0 ? -1 : m_errors.open();
-    if (errors < 0) {
-        const QString reason = systemError();
+    QString reason;
+    if (errors < 0)
+        reason = QStringLiteral("no pipe for its output: ") + systemError();
+    else if (QString why; !m_keeper.start(m_output.fd(), m_errors.fd(), &why))
+        reason = QStringLiteral("no keeper for its output: ") + why;
+    if (!reason.isEmpty()) {
         ::close(inputFile);
-        if (output >= 0)
-            ::close(output);
-        return fail(QStringLiteral("no socket for its output: ") + reason);
+        for (const int end : {output, errors}) {
+            if (end >= 0)
+                ::close(end);
+        }
+        return fail(reason);
     }
-    for (const Channel *channel : {&m_output, &m_errors}) {
-        auto *notifier = new QSocketNotifier(channel->fd(), QSocketNotifier::Read, this);
-        connect(notifier, &QSocketNotifier::activated, this, &WatchedRun::readOutput);
-    }
+    m_output.watch(this);
+    m_errors.watch(this);
     m_process.setArguments(args);
     m_process.setStandardInputFile(openName(inputFile));
     m_process.setStandardOutputFile(QProcess::nullDevice());
     m_process.setStandardErrorFile(QProcess::nullDevice());
-    // In the child, once its channels are set up: the sockets become its
+    // In the child, once its channels are set up: the pipes become its
     // standard output and standard error (dup2 is safe there).
     m_process.setChildProcessModifier([output, errors] {
         ::dup2(output, STDOUT_FILENO);
@@ -270,20 +308,31 @@ void WatchedRun::readOutput()
 {
     m_output.read();
     m_errors.read();
+    closeWhenDone();
 }
 
 void WatchedRun::finished(int exitCode, QProcess::ExitStatus status)
 {
     --runningCount;
     waiting().removeOne(this);
-    readOutput();
-    // What the programs it started may still write has nowhere to go.
-    qDeleteAll(findChildren<QSocketNotifier *>());
-    m_output.close();
-    m_errors.close();
+    m_output.read();
+    m_errors.read();
+    // What the programs it started still write is read, and dropped.
+    m_output.stopKeeping();
+    m_errors.stopKeeping();
     passOn();
     tell(endOf(exitCode, status));
-    deleteLater();
+    // Only now: whoever heard the end may have let events run meanwhile.
+    m_finished = true;
+    closeWhenDone();
+}
+
+void WatchedRun::closeWhenDone()
+{
+    if (!m_finished || m_output.isOpen() || m_errors.isOpen())
+        return;
+    m_keeper.release();
+    m_keeper.whenEnded(this, [this] { deleteLater(); });
 }
 
 RunEnd WatchedRun::endOf(int exitCode, QProcess::ExitStatus status) const
@@ -316,7 +365,7 @@ void WatchedRun::passOn() const
         for (QString line : lines) {
             if (line.endsWith(QLatin1Char('\r')))
                 line.chop(1);
-            if (!line.trimmed().isEmpty())
+            if (saysSomething(line))
                 StandardError::write(line.startsWith(prefix) ? line : prefix + line);
         }
     }

@@ -5,21 +5,27 @@
 // The program runs beside the monitor and is never killed by it. The
 // caller hears how the run came out once, from the event loop: it ended
 // well; it failed, with the last line the program wrote on standard error
-// as the reason, else its exit status or signal; or it was still running
-// after the caller's patience, and is then no longer watched. It goes on by
-// itself, as does every program that outlives the monitor.
+// as the reason (its last part when long), else its exit status or
+// signal; or it was still running after the caller's patience, and is then
+// no longer watched. It goes on by itself, as does every program that
+// outlives the monitor.
 //
-// What the program writes on standard output and standard error comes
-// through local datagram sockets that the monitor reads as it comes; of
-// each, only the last KeptBytes are kept, however much the program writes,
-// and passed on to the monitor's standard error when the program ends,
-// every line with the program's name in front. Nothing else holds what it
-// writes: once the monitor has ended, its writes there fail with an error
-// (a datagram socket raises no SIGPIPE, so that ends neither it nor the
-// programs it runs), and a pipe of its own between its programs behaves as
-// ever. Its standard input is the given input, in an anonymous file: what
-// it carries never shows in the process list.
+// What the program writes on standard output and standard error goes into
+// two pipes, as it would under a shell: the program, and every program it
+// starts, may open them again by name (/dev/stdout, /dev/stderr,
+// /proc/self/fd/N) and write any amount in one write. The monitor reads
+// them as the data comes, never waiting for it, and keeps of each only the
+// last KeptBytes, passed on to the monitor's standard error when the
+// program ends, every line with the program's name in front. What a
+// program it left running writes after that is read and dropped. An
+// OutputKeeper holds the pipes as well, so that nobody writing there ever
+// meets a pipe without a reader: once the monitor has ended, the keeper
+// reads and drops what is written until every writer is done (no write
+// blocks for good, none raises SIGPIPE). Its standard input is the given
+// input, in an anonymous file: what it carries never shows in the process
+// list.
 
+#include "platform/OutputKeeper.h"
 #include "platform/RunEnd.h"
 
 #include <QByteArray>
@@ -28,6 +34,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+class QSocketNotifier;
 
 namespace korva {
 
@@ -72,6 +80,9 @@ private:
     bool begin(const QStringList &args, const QByteArray &input, RunEnd *notStarted);
     void readOutput();
     void finished(int exitCode, QProcess::ExitStatus status);
+    // Once the program has ended and nobody writes into its pipes any more,
+    // the keeper is let go, and the run is deleted after its end.
+    void closeWhenDone();
     // How the run ended, from its exit and what it wrote.
     RunEnd endOf(int exitCode, QProcess::ExitStatus status) const;
     // The kept lines of both channels to standard error, each named.
@@ -80,35 +91,45 @@ private:
     void giveUp();
     void tell(const RunEnd &end);
 
-    // One output channel: the monitor's end of its socket, and the end of
-    // what it carried, at most KeptBytes.
+    // One output channel: the monitor's reading end of its pipe, and the
+    // end of what it carried, at most KeptBytes.
     class Channel
     {
     public:
         ~Channel();
-        // The program's end of a new socket (-1 on failure, with errno).
+        // The program's writing end of a new pipe (-1 on failure, with errno).
         int open();
-        // Reads every datagram there is now, keeping the tail.
+        // Has `run` read what comes in.
+        void watch(WatchedRun *run);
+        // Reads what there is now, keeping the tail; closes the channel once
+        // every writer has closed its end.
         void read();
+        // What comes from now on is read and dropped.
+        void stopKeeping() { m_keeping = false; }
         void close();
         int fd() const { return m_fd; }
-        // The kept text; when cut, from its first whole line on.
+        bool isOpen() const { return m_fd >= 0; }
+        // The kept text; when cut, it begins with "..." where it was cut.
         QString text() const;
 
     private:
-        void append(const QByteArray &bytes);
+        void append(const char *data, qsizetype size);
 
         int m_fd = -1;
+        QSocketNotifier *m_notifier = nullptr;
         QByteArray m_bytes;
         bool m_cut = false;
+        bool m_keeping = true;
     };
 
     QString m_name;
     qint64 m_startedAt;
     Watch m_watch;
     Ended m_ended;   // empty once told or no longer watched
+    bool m_finished = false;
     Channel m_output;
     Channel m_errors;
+    OutputKeeper m_keeper;
     QProcess m_process;
 };
 

@@ -54,12 +54,13 @@ QString row(int n)
 }
 
 // A program's reason as a box shows it: printable as on standard error,
-// shortened with "…", and breakable within long runs.
+// shortened to its end behind "…" (a program says why at the end of its
+// line), and breakable within long runs.
 QString boxReason(const QString &reason)
 {
     QString text = korva::printableLine(reason);
     if (text.size() > BoxReasonLength)
-        text = text.left(BoxReasonLength - 1) + QChar(0x2026);
+        text = QChar(0x2026) + text.right(BoxReasonLength - 1);
     QString shown;
     qsizetype run = 0;
     for (QChar c : std::as_const(text)) {

@@ -60,7 +60,7 @@ ReplyVerdict ReplyJudge::gateway0(const QString &body)
     verdict.code = korva::vb::Str(value);
     for (std::size_t i = 0; i < Gateway0Codes.size(); ++i) {
         if (value == Gateway0Codes[i]) {
-            verdict.kind = ReplyVerdict::Answered;
+            verdict.kind = i == 0 ? ReplyVerdict::Answered : ReplyVerdict::Refused;
             verdict.table = ReplyVerdict::ReplyTable;
             verdict.index = int(i);
         }
@@ -90,7 +90,7 @@ ReplyVerdict ReplyJudge::gateway1(const QString &body)
     verdict.code = line.mid(5, 3);
     for (std::size_t i = 0; i < Gateway1ErrorCodes.size(); ++i) {
         if (verdict.code == QLatin1String(Gateway1ErrorCodes[i])) {
-            verdict.kind = ReplyVerdict::Answered;
+            verdict.kind = ReplyVerdict::Refused;
             verdict.table = ReplyVerdict::ErrorTable;
             verdict.index = int(i);
         }

@@ -6,6 +6,7 @@ int SmsOutcome::exitStatus() const
 {
     switch (kind) {
     case Answered: return ExitAnswered;
+    case Refused: return ExitRefused;
     case Unrecognised: return ExitUnrecognised;
     case Pending:
     case Failed: break;

@@ -4,9 +4,11 @@
 
 namespace txtsend {
 
-SmsSender::SmsSender(const SmsTexts &texts, const GatewaySettings &settings, bool testMode, QObject *parent)
+SmsSender::SmsSender(const SmsTexts &texts, const GatewaySettings &settings, bool testMode, const SmsTexts &english,
+                     QObject *parent)
     : QObject(parent)
     , m_texts(texts)
+    , m_english(english)
     , m_settings(settings)
     , m_testMode(testMode)
     , m_status(texts.startStatus)
@@ -25,7 +27,7 @@ void SmsSender::SendMsg(const SmsOptions &options)
         // Nobody sees a box in an alert run, and gateway 0 takes no number
         // of this form: the alert fails instead of posting an empty form.
         if (!m_testMode) {
-            SendFailed(QStringLiteral("the phone number starts with 0; nothing sent"));
+            SendFailed(QStringLiteral("the phone number starts with 0; nothing sent"), m_texts.zeroPhone);
             return;
         }
         korva::MsgBox(m_texts.StatusText[SmsTexts::ZeroPhoneText], korva::vbOKOnly,
@@ -37,7 +39,7 @@ void SmsSender::SendMsg(const SmsOptions &options)
             SendFailed(QStringLiteral("no address or port set in %1").arg(GatewaySettings::fileName()),
                        m_texts.noGateway);
         else
-            SendFailed(QStringLiteral("no such gateway"));
+            SendFailed(QStringLiteral("no such gateway"), m_texts.noSuchGateway);
         return;
     }
     m_phase = Phase::Connecting;
@@ -74,6 +76,10 @@ void SmsSender::timerTick()
 
 void SmsSender::abort()
 {
+    if (m_phase == Phase::Connecting || m_phase == Phase::AwaitingReply) {
+        SendFailed(QStringLiteral("closed before the gateway answered"), m_texts.closedEarly);
+        return;
+    }
     m_phase = Phase::Done;
     m_timer.stop();
     m_socket.abort();
@@ -118,8 +124,7 @@ void SmsSender::handleReply(const QString &noReplyReason)
     m_timer.stop();
     m_reply.append(m_socket.readAll());
     if (m_reply.isEmpty()) {
-        setStatus(m_texts.StatusText[SmsTexts::TimedOut]);
-        SendFailed(noReplyReason);
+        SendFailed(noReplyReason, m_texts.noAnswer);
         return;
     }
     ShowProgress(100);
@@ -131,33 +136,46 @@ void SmsSender::handleReply(const QString &noReplyReason)
 void SmsSender::applyVerdict(const ReplyVerdict &verdict)
 {
     switch (verdict.kind) {
-    case ReplyVerdict::Answered: {
+    case ReplyVerdict::Answered:
+    case ReplyVerdict::Refused: {
         const bool reply = verdict.table == ReplyVerdict::ReplyTable;
-        setStatus((reply ? m_texts.ReplyText : m_texts.ErrorText).value(verdict.index));
-        finish(SmsOutcome::Answered, QStringLiteral("answered %1 (%2 %3)")
-                                         .arg(verdict.code, reply ? QStringLiteral("ReplyText") : QStringLiteral("ErrorText"))
-                                         .arg(verdict.index));
+        const auto text = [&](const SmsTexts &texts) {
+            return (reply ? texts.ReplyText : texts.ErrorText).value(verdict.index);
+        };
+        setStatus(text(m_texts));
+        // On standard error the gateway's word in English where it is known,
+        // else its entry in the tables.
+        QString word = text(m_english);
+        if (word.isEmpty())
+            word = QStringLiteral("%1 %2").arg(reply ? QStringLiteral("ReplyText") : QStringLiteral("ErrorText")).arg(verdict.index);
+        const QString answer = QStringLiteral("answered %1 (%2)").arg(verdict.code, word);
+        if (verdict.kind == ReplyVerdict::Answered)
+            finish(SmsOutcome::Answered, answer);
+        else
+            finish(SmsOutcome::Refused, QStringLiteral("refused: ") + answer);
         return;
     }
     case ReplyVerdict::Unrecognised:
-        finish(SmsOutcome::Unrecognised, verdict.code.isEmpty()
-                                             ? QStringLiteral("answered without a known code")
-                                             : QStringLiteral("answered %1, not a known code").arg(verdict.code));
+        if (verdict.code.isEmpty())
+            SendFailed(QStringLiteral("answered without a known code"), m_texts.noKnownCode, SmsOutcome::Unrecognised);
+        else
+            SendFailed(QStringLiteral("answered %1, not a known code").arg(verdict.code),
+                       m_texts.noKnownCode + QStringLiteral(": ") + verdict.code, SmsOutcome::Unrecognised);
         return;
     case ReplyVerdict::NoCode:
-        SendFailed(QStringLiteral("the answer ends without a code"));
+        SendFailed(QStringLiteral("the answer ends without a code"), m_texts.noKnownCode);
         return;
     }
 }
 
-void SmsSender::SendFailed(const QString &reason, const QString &cause)
+void SmsSender::SendFailed(const QString &reason, const QString &cause, SmsOutcome::Kind kind)
 {
     m_phase = Phase::Done;
     m_timer.stop();
     if (m_socket.state() != QAbstractSocket::UnconnectedState)
         m_socket.abort();
     setStatus(m_texts.StatusText[SmsTexts::FailurePrefix] + QLatin1Char('-') + (cause.isEmpty() ? m_status : cause));
-    finish(SmsOutcome::Failed, QStringLiteral("failed: ") + reason);
+    finish(kind, QStringLiteral("failed: ") + reason);
 }
 
 void SmsSender::finish(SmsOutcome::Kind kind, const QString &detail)

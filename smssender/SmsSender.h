@@ -31,7 +31,10 @@ public:
     static constexpr int ConnectTickLimit = 30;
     static constexpr int ReplyTickLimit = 100;
 
-    SmsSender(const SmsTexts &texts, const GatewaySettings &settings, bool testMode, QObject *parent = nullptr);
+    // texts: the status line's, in the line's language; english: the same
+    // in English, for the gateway's answer on standard error.
+    SmsSender(const SmsTexts &texts, const GatewaySettings &settings, bool testMode,
+              const SmsTexts &english = SmsTexts(), QObject *parent = nullptr);
 
     // Starts the send and returns at once (a send that cannot start fails
     // before it returns).
@@ -40,8 +43,8 @@ public:
     // One tick of the connect and answer timer.
     void timerTick();
 
-    // Stops whatever is under way without a result (OK pressed, window
-    // closed).
+    // Stops the send (OK pressed, window closed). One still under way
+    // fails: the window was closed before the gateway answered.
     void abort();
 
     QString status() const { return m_status; }
@@ -64,14 +67,17 @@ private:
     void onSocketError(QAbstractSocket::SocketError error);
     void handleReply(const QString &noReplyReason);
     void applyVerdict(const ReplyVerdict &verdict);
-    // Ends the send as failed: the status line shows the failure text, "-"
-    // and the cause (the status line's text before, when no cause is
-    // given); reason goes to standard error.
-    void SendFailed(const QString &reason, const QString &cause = QString());
+    // Ends the send as failed (or as an answer without a known code): the
+    // status line shows the failure text, "-" and the cause (the status
+    // line's text before, when no cause is given); reason goes to standard
+    // error.
+    void SendFailed(const QString &reason, const QString &cause = QString(),
+                    SmsOutcome::Kind kind = SmsOutcome::Failed);
     void finish(SmsOutcome::Kind kind, const QString &detail);
     QString gatewayName() const;
 
     SmsTexts m_texts;
+    SmsTexts m_english;
     GatewaySettings m_settings;
     bool m_testMode;
     SmsOptions m_options;

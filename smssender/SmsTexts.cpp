@@ -11,6 +11,11 @@ constexpr int StatusFirstRow = 183;
 constexpr int ReplyFirstRow = 190;
 constexpr int ErrorFirstRow = 218;
 constexpr int NoGatewayRow = 286;
+constexpr int ZeroPhoneRow = 344;
+constexpr int NoSuchGatewayRow = 345;
+constexpr int NoKnownCodeRow = 346;
+constexpr int ClosedEarlyRow = 347;
+constexpr int NoAnswerRow = 348;
 
 QStringList rows(const QStringList &column, int first, int count)
 {
@@ -38,6 +43,11 @@ SmsTexts SmsTexts::InitLanguage(const QString &databasePath, int language, QStri
     texts.ErrorText = rows(column, ErrorFirstRow, ErrorCount);
     texts.okCaption = column.value(OkCaptionRow);
     texts.noGateway = column.value(NoGatewayRow);
+    texts.zeroPhone = column.value(ZeroPhoneRow);
+    texts.noSuchGateway = column.value(NoSuchGatewayRow);
+    texts.noKnownCode = column.value(NoKnownCodeRow);
+    texts.closedEarly = column.value(ClosedEarlyRow);
+    texts.noAnswer = column.value(NoAnswerRow);
     // The status line starts with the connecting text, not with the text of
     // gateway error 001: a connection that fails would otherwise read as a
     // refused login.

@@ -19,6 +19,12 @@ struct SmsTexts
     QString okCaption;      // row 82
     QString startStatus;    // row 185, the status line at start
     QString noGateway;      // row 286, the cause shown when txtsend.ini gives no usable address
+    // Causes of a failed send that the tables above have no text for.
+    QString zeroPhone;      // row 344, an alert's phone number that begins with 0
+    QString noSuchGateway;  // row 345, a gateway number other than 0 and 1
+    QString noKnownCode;    // row 346, an answer without a code of the reply tables
+    QString closedEarly;    // row 347, the window closed before the gateway answered
+    QString noAnswer;       // row 348, the gateway gave no answer to the request
 
     // Roles of StatusText.
     enum Status {

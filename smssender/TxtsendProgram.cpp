@@ -30,13 +30,15 @@ void TxtsendProgram::start()
     // alert still goes out (and Korva shows the English reason); only the
     // window of a test run needs them.
     QString error;
-    const SmsTexts texts = SmsTexts::InitLanguage(
-        korva::ProgramFolder::resolve(QStringLiteral("\\database\\LangData.db")), m_options.language, &error);
+    const QString database = korva::ProgramFolder::resolve(QStringLiteral("\\database\\LangData.db"));
+    const SmsTexts texts = SmsTexts::InitLanguage(database, m_options.language, &error);
     m_textsRead = error.isEmpty();
     if (!m_textsRead && m_options.testMode)
         korva::StandardError::write(QStringLiteral("TXTSEND: language texts not read: ") + error);
+    // Standard error is English, also for the gateway's answer.
+    const SmsTexts english = m_options.language == 0 ? texts : SmsTexts::InitLanguage(database, 0);
     const GatewaySettings settings = GatewaySettings::load(korva::ProgramFolder::resolve(GatewaySettings::fileName()));
-    m_sender = std::make_unique<SmsSender>(texts, settings, m_options.testMode);
+    m_sender = std::make_unique<SmsSender>(texts, settings, m_options.testMode, english);
     connect(m_sender.get(), &SmsSender::finished, this, &TxtsendProgram::onFinished);
     if (m_options.testMode) {
         m_window = new Form1(texts);

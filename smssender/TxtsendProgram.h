@@ -15,7 +15,8 @@ namespace txtsend {
 // the window, which stays with the outcome until OK; an alert run has no
 // window and ends by itself once the send is done. Either way the outcome
 // goes to standard error as one line (in English), and the status line as
-// the window shows it to standard output.
+// the window shows it to standard output; a test run closed before the
+// gateway answered has failed, and says so there too.
 class TxtsendProgram : public QObject
 {
     Q_OBJECT

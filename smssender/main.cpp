@@ -9,6 +9,7 @@
 #include "smssender/TxtsendProgram.h"
 
 #include "platform/MsgBox.h"
+#include "platform/QtMessages.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -37,6 +38,8 @@ int run(const txtsend::SmsOptions &options, bool nobodyWatching)
 
 int main(int argc, char **argv)
 {
+    // Standard error is where Korva looks for the reason of a failed send.
+    korva::QtMessages::keepKnownHarmlessOut();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

@@ -1,6 +1,7 @@
 // The twelve events and the per-second status evaluation, against real
 // databases, stub outside programs and a stand-in for the poll cycle.
 
+#include "../smssender/FakeGateway.h"
 #include "../smssender/SmsTestSupport.h"
 #include "EnvVar.h"
 #include "EventsFixture.h"
@@ -490,6 +491,69 @@ TEST_F(EventsTest, AnAlertProgramThatFailsIsSaidWhereItIsSeen)
         EXPECT_EQ(standardError.mid(standardError.size() - expected.size()), expected)
             << standardError.join(u'\n').toStdString();
         EXPECT_TRUE(standardError.filter(notice).isEmpty()) << standardError.join(u'\n').toStdString();
+    }
+    korva::StandardError::setSink({});
+}
+
+// An SMS alert that the real TXTSEND could not get through is said as
+// every failed alert is, with its cause: the gateway's refusal with the
+// gateway's text from the reply tables (in the chosen language on the
+// message line, in English on standard error), and each failure that has
+// no table text of its own with a text that names it. The gateway is a
+// stand-in on 127.0.0.1.
+TEST_F(EventsTest, AnSmsAlertThatDidNotGoOutIsSaidWithItsCause)
+{
+    markTexts();
+    QStringList standardError;
+    korva::StandardError::setSink([&](const QString &line) { standardError << line; });
+    const EnvVar home("KORVA_HOME", folder.path().toUtf8());   // TXTSEND's folder, for its txtsend.ini
+    replaceProgram(folder, QStringLiteral("TXTSEND"), {});
+    smstest::writeLangData(folder.path());
+    struct Case {
+        const char *name;
+        qint16 gateway;
+        QString phone;
+        QByteArray answer;     // empty: the gateway is never reached
+        qint16 language;
+        QString said;          // on the message line, after the channel
+        QString reason;        // on standard error
+    };
+    const Case cases[] = {
+        {"gateway 0 refuses", 0, "+886912345678", "-100", 0, "en196", "TXTSEND: gateway 0: refused: answered -100 (en196)"},
+        {"gateway 0 refuses, in Chinese", 0, "+886912345678", "-203", 2, "cn200",
+         "TXTSEND: gateway 0: refused: answered -203 (en200)"},
+        {"gateway 1 refuses", 1, "+886912345678", "ERR: 105, Invalid Destination Address", 1, "tw227",
+         "TXTSEND: gateway 1: refused: answered 105 (en227)"},
+        {"a phone number beginning with 0", 0, "0912345678", {}, 1, "tw186-tw344",
+         "TXTSEND: gateway 0: failed: the phone number starts with 0; nothing sent"},
+        {"no gateway chosen", -1, "+886912345678", {}, 0, "en186-en345", "TXTSEND: gateway -1: failed: no such gateway"},
+        {"an answer without a code", 0, "+886912345678", "<html>Error</html>", 2, "cn186-cn346",
+         "TXTSEND: gateway 0: failed: the answer ends without a code"},
+    };
+    Settings &s = settings();
+    s.SmsOn[ConnectOK - 1] = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeGateway gateway;
+        gateway.script({{c.answer}});
+        smstest::writeSettingsFile(folder.path(), gateway.port());
+        DataCenter::SetLanguage(s, c.language);
+        s.SmsProvider = c.gateway;
+        s.SmsPhone = c.phone;
+        MessageHistory::instance().clear();
+        korva::ErrorList::instance().clear();
+        standardError.clear();
+
+        EventConnectOK();
+        ASSERT_TRUE(waitFor([] { return korva::WatchedRun::running() == 0; }));
+
+        MessageHistory &history = MessageHistory::instance();
+        EXPECT_TRUE(history.lines().at(history.visibleIndex()).endsWith(QStringLiteral("[276] UPS connected ([212]): ") + c.said))
+            << history.lines().join(u'\n').toStdString();
+        const QString errorLine = QStringLiteral("E276 E133 (E212): ") + c.reason;
+        EXPECT_EQ(standardError.filter(korva::StandardError::named(errorLine)).size(), 1)
+            << standardError.join(u'\n').toStdString();
+        EXPECT_EQ(gateway.connectionsSoFar(), c.answer.isEmpty() ? 0 : 1);
     }
     korva::StandardError::setSink({});
 }

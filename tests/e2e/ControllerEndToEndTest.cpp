@@ -1005,29 +1005,35 @@ TEST(ControllerProcess, EachFailedAlertIsSaidOnItsOwnLineAndTheProgramsLinesByTh
     EXPECT_FALSE(QString::fromUtf8(errors).contains(QChar(0x202e)));
 }
 
-// A mail program still running when the monitor ends, that then writes
-// more than a pipe holds: nothing keeps what it writes (no file grows for
-// it), and it is not ended by writing into a monitor that is gone.
+// A mail program still running when the monitor ends, orderly or killed,
+// that then writes more than a pipe holds: nothing keeps what it writes (no
+// file grows for it), its writes neither block nor fail, and it is not
+// ended by writing into a monitor that is gone.
 TEST(ControllerProcess, AnAlertProgramThatOutlivesTheMonitorKeepsNothing)
 {
-    TestProgram program;
-    alertsOn(program, 0, QStringLiteral("TFFFFFFFFFFF"), QStringLiteral("FFFFFFFFFFFF"));
-    writeScript(program, QStringLiteral("Sendrel"),
-                "here=$(dirname \"$0\")\n"
-                "touch \"$here/started\"\n"
-                "while kill -0 $PPID 2>/dev/null; do sleep 0.05; done\n"
-                "echo 'after the monitor ended' >&2\n"
-                "yes 'a line of the flood' | head -c 20000000 >&2\n"
-                "echo 'after the flood'\n"
-                "stat -L -c %s /proc/$$/fd/2 > \"$here/held.tmp\"\n"
-                "mv \"$here/held.tmp\" \"$here/held\"\n");
-    QProcess monitor;
-    ASSERT_TRUE(program.start(monitor, "Korva"));
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(program.path(QStringLiteral("started"))); }));
-    EXPECT_EQ(TestProgram::terminate(monitor), 0);
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(program.path(QStringLiteral("held"))); }))
-        << "the mail program did not live on";
-    EXPECT_EQ(readText(program.path(QStringLiteral("held"))).trimmed(), "0") << "its standard error is kept";
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        TestProgram program;
+        alertsOn(program, 0, QStringLiteral("TFFFFFFFFFFF"), QStringLiteral("FFFFFFFFFFFF"));
+        writeScript(program, QStringLiteral("Sendrel"),
+                    "set -e\n"
+                    "here=$(dirname \"$0\")\n"
+                    "touch \"$here/started\"\n"
+                    "while kill -0 $PPID 2>/dev/null; do sleep 0.05; done\n"
+                    "echo 'after the monitor ended' > /dev/stderr\n"
+                    "yes 'a line of the flood' | head -c 20000000 >&2\n"
+                    "echo 'after the flood'\n"
+                    "stat -L -c %s /proc/$$/fd/2 > \"$here/held.tmp\"\n"
+                    "mv \"$here/held.tmp\" \"$here/held\"\n");
+        QProcess monitor;
+        ASSERT_TRUE(program.start(monitor, "Korva"));
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(program.path(QStringLiteral("started"))); }));
+        const int status = TestProgram::terminate(monitor, 10000, signal);
+        EXPECT_EQ(status, signal == SIGTERM ? 0 : -1);
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(program.path(QStringLiteral("held"))); }))
+            << "the mail program did not live on";
+        EXPECT_EQ(readText(program.path(QStringLiteral("held"))).trimmed(), "0") << "its standard error is kept";
+    }
 }
 
 // A line folded into a streak (a port whose device cannot be opened,

@@ -2,14 +2,21 @@
 // scripts in a temporary folder, the Clock moved for the patience.
 
 #include "platform/Clock.h"
+#include "platform/OutputKeeper.h"
 #include "platform/WatchedRun.h"
 
 #include "TempProgramFolder.h"
 #include "WaitFor.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <optional>
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 using korva::Clock;
 using korva::WatchedRun;
@@ -58,6 +65,32 @@ std::optional<QByteArray> runToItsEnd(const QString &script, const QStringList &
     return ended ? std::optional<QByteArray>(passedOn) : std::nullopt;
 }
 
+QString readLink(const QString &path)
+{
+    char target[256];
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
+    return n > 0 ? QString::fromLocal8Bit(target, int(n)) : QString();
+}
+
+// The processes that hold the pipe whose link reads `link` ("pipe:[n]").
+QStringList holdersOf(const QString &link)
+{
+    QStringList holders;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!pid.front().isDigit())
+            continue;
+        const QDir fds(proc.filePath(pid + QStringLiteral("/fd")));
+        for (const QString &fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            if (readLink(fds.filePath(fd)) == link) {
+                holders << pid;
+                break;
+            }
+        }
+    }
+    return holders;
+}
+
 } // namespace
 
 // The line goes to the program on standard input, more of it than a pipe
@@ -82,8 +115,8 @@ TEST(WatchedRun, HandsTheInputOverOnStandardInput)
 }
 
 // How a program ended, as its caller hears it, once: that it ended well,
-// else the last line it wrote on standard error (cut when long: it goes
-// onto the message line), its exit status when it wrote none, or the
+// else the last line it wrote on standard error (cut to its end when long:
+// it goes onto the message line), its exit status when it wrote none, or the
 // signal that ended it. Whatever it wrote on standard output and standard
 // error reaches ours line by line (blank lines left out), each line with
 // its name in front (unless it put it there itself) and printable, so that
@@ -101,7 +134,7 @@ TEST(WatchedRun, AFailedEndIsToldOnceWithTheProgramsReason)
         {"SaysWhy", "echo 'connecting' >&2\necho 'no address set' >&2\necho >&2\nexit 2\n", {"no address set"},
          "SaysWhy: connecting\nSaysWhy: no address set\n"},
         {"SaysNothing", "exit 3\n", {"SaysNothing ended with exit status 3"}, ""},
-        {"SaysTooMuch", "printf '%1000s\\n' '' | tr ' ' x >&2\nexit 1\n", {QString(300, u'x') + "..."},
+        {"SaysTooMuch", "printf '%1000s\\n' '' | tr ' ' x >&2\nexit 1\n", {"..." + QString(300, u'x')},
          "SaysTooMuch: " + QByteArray(1000, 'x') + '\n'},
         {"IsKilled", "echo 'about to end' >&2\nkill -TERM $$\n", {"IsKilled ended by signal 15 (Terminated)"},
          "IsKilled: about to end\n"},
@@ -150,7 +183,8 @@ TEST(WatchedRun, WhatAProgramWritesIsKeptOnlyAtItsEnd)
 }
 
 // A program that writes line after line, each in a write of its own, while
-// the monitor reads: every line kept arrives whole, none cut short or lost.
+// the monitor reads: every line kept arrives whole, none cut short or lost,
+// but the first, which may say where the kept end was cut.
 TEST(WatchedRun, LinesWrittenOneByOneArriveWhole)
 {
     TempProgramFolder home;
@@ -162,6 +196,10 @@ TEST(WatchedRun, LinesWrittenOneByOneArriveWhole)
     QList<QByteArray> lines = run->split('\n');
     lines.removeLast();
     ASSERT_GT(lines.size(), 100);
+    if (lines.first().startsWith("Many: ...")) {
+        const QByteArray cut = lines.takeFirst();
+        EXPECT_TRUE(("line " + QByteArray::number(20000 - lines.size() - 1)).endsWith(cut.mid(9))) << cut.constData();
+    }
     for (qsizetype i = 0; i < lines.size(); ++i)
         ASSERT_EQ(lines[i], "Many: line " + QByteArray::number(20000 - lines.size() + i)) << "line " << i;
 }
@@ -194,4 +232,169 @@ TEST(WatchedRun, AProgramThatDoesNotEndIsToldOnceAndLeftRunning)
     EXPECT_TRUE(QFile::exists(release + QStringLiteral(".seen"))) << "the program was killed";
     EXPECT_EQ(heard.ends.size(), 1);
     Clock::useSystem();
+}
+
+// An alert program writes its output as programs do, and finds it behaving
+// as a pipe would under a shell: it opens its standard output and standard
+// error again by name (also under set -e, where a failing open would end
+// it before its work is done), sends one to the other, writes a megabyte in
+// one write. The monitor keeps only the end of each, and its reason is the
+// last line that says something, cut to its last part when long (never
+// nothing, and never one of Qt's harmless warnings).
+TEST(WatchedRun, AProgramWritesItsOutputAsIntoAPipe)
+{
+    const QString longEnd = QStringLiteral(" 550 mailbox unavailable");
+    const QString qtWarning = QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-korva'");
+    struct Case {
+        const char *name;
+        QByteArray body;       // $1 names a file the case may make
+        QStringList told;
+        QList<QByteArray> passedOn;   // lines among those passed on
+        bool marks = false;    // the program made the file $1: it did its work
+    };
+    const Case cases[] = {
+        {"ByName", "echo 'connecting to smtp.example' > /dev/stdout\necho '550 no such user' > /dev/stderr\nexit 1\n",
+         {"550 no such user"}, {"ByName: connecting to smtp.example\n", "ByName: 550 no such user\n"}},
+        {"ByNameUnderSetE", "set -e\necho 'handing the mail on' > /dev/stderr\necho 'queued' > /proc/self/fd/1\ntouch \"$1\"\n",
+         {}, {"ByNameUnderSetE: queued\n", "ByNameUnderSetE: handing the mail on\n"}, true},
+        {"AllOnStandardError", "exec 1>&2\necho 'relay refused'\nexit 1\n", {"relay refused"},
+         {"AllOnStandardError: relay refused\n"}},
+        {"BothThroughTee", "sh -c \"echo 'sendmail: 451 try later' >&2\" 2>&1 | tee /dev/stderr\nexit 1\n",
+         {"sendmail: 451 try later"}, {"BothThroughTee: sendmail: 451 try later\n"}},
+        {"AMegabyteInOneWrite",
+         "set -e\nhead -c 1048576 /dev/zero | tr '\\0' x > \"$1.big\"\n"
+         "dd if=\"$1.big\" bs=1048576 count=1 status=none >&2\n"
+         "dd if=\"$1.big\" bs=1048576 count=1 status=none > /dev/stdout\n"
+         "printf '\\nthe reason after a megabyte\\n' >&2\ntouch \"$1\"\nexit 1\n",
+         {"the reason after a megabyte"}, {"AMegabyteInOneWrite: the reason after a megabyte\n"}, true},
+        {"BashEchoesThreeHundredKilobytes",
+         "exec bash -c 'v=$(head -c 300000 /dev/zero | tr \"\\0\" y); echo \"$v\" >&2; echo \"after 300 KB\" >&2; exit 1'\n",
+         {"after 300 KB"}, {"BashEchoesThreeHundredKilobytes: after 300 KB\n"}},
+        {"ALastLineOfFiveThousand", "printf '%4976s' '' | tr ' ' z >&2\necho ' 550 mailbox unavailable' >&2\nexit 1\n",
+         {"..." + QString(300 - longEnd.size(), u'z') + longEnd}, {}},
+        {"AFloodWithoutABreakThenAReason", "printf '%102400s' '' | tr ' ' w >&2\nprintf '\\nshort reason\\n' >&2\nexit 1\n",
+         {"short reason"}, {"AFloodWithoutABreakThenAReason: short reason\n"}},
+        {"AFloodWithoutABreakEndingInAReason", "printf '%102400s' '' | tr ' ' w >&2\necho 'short reason' >&2\nexit 1\n",
+         {"..." + QString(300 - 12, u'w') + "short reason"}, {}},
+        {"QtWarnsAfterTheReason", "echo 'no route to host' >&2\necho \"" + qtWarning.toUtf8() + "\" >&2\nexit 2\n",
+         {"no route to host"}, {"QtWarnsAfterTheReason: no route to host\n"}},
+        {"QtOnlyWarns", "echo \"" + qtWarning.toUtf8() + "\" >&2\nexit 2\n", {"QtOnlyWarns ended with exit status 2"}, {}},
+    };
+    TempProgramFolder home;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString script = writeScript(home, QLatin1String(c.name), c.body);
+        const QString mark = home.filePath(QLatin1String(c.name) + QStringLiteral(".done"));
+        Heard heard;
+        const std::optional<QByteArray> run = runToItsEnd(script, {mark}, heard);
+        ASSERT_TRUE(run);
+        const QByteArray &passedOn = *run;
+        EXPECT_EQ(heard.reasons, c.told);
+        for (const QByteArray &line : c.passedOn)
+            EXPECT_TRUE(passedOn.contains(line)) << line.constData() << " not in\n" << passedOn.left(2000).constData();
+        EXPECT_LE(passedOn.size(), 3 * WatchedRun::KeptBytes);
+        EXPECT_FALSE(passedOn.contains("QStandardPaths")) << passedOn.constData();
+        EXPECT_FALSE(passedOn.contains("No such device or address")) << passedOn.constData();
+        EXPECT_EQ(QFile::exists(mark), c.marks);
+    }
+}
+
+// A program that leaves a child holding its output behind: its end is told
+// when it ends, not when the child lets go. The child then writes more than
+// a pipe holds, which is read and dropped (no write blocks or fails), and
+// once it is done nobody holds the pipe any more: neither the monitor nor
+// the keeper.
+TEST(WatchedRun, AChildKeepingTheOutputOpenHoldsNothingUp)
+{
+    TempProgramFolder home;
+    const QString release = home.filePath(QStringLiteral("release"));
+    const QString script = writeScript(home, QStringLiteral("Leaves"),
+                                       "readlink /proc/$$/fd/2 > \"$1.pipe\"\n"
+                                       "(\n"
+                                       "  while [ ! -e \"$1\" ]; do sleep 0.05; done\n"
+                                       "  dd if=/dev/zero bs=1048576 count=2 status=none >&2\n"
+                                       "  echo \"late writes: $?\" > \"$1.tmp\"\n"
+                                       "  mv \"$1.tmp\" \"$1.done\"\n"
+                                       ") &\n"
+                                       "echo 'the reason, told at once' >&2\nexit 1\n");
+    Heard heard;
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(WatchedRun::start(script, {release}, QByteArray(), {}, heard.ended()));
+    const bool told = waitFor([&] { return !heard.ends.isEmpty(); });
+    QFile(release).open(QIODevice::WriteOnly);
+    const bool done = waitFor([&] { return QFile::exists(release + QStringLiteral(".done")); });
+    const QString pipe = QString::fromUtf8(readFile(release + QStringLiteral(".pipe"))).trimmed();
+    const bool letGo = waitFor([&] { return holdersOf(pipe).isEmpty(); });
+    const QByteArray passedOn = QByteArray::fromStdString(::testing::internal::GetCapturedStderr());
+    ASSERT_TRUE(told);
+    EXPECT_EQ(heard.reasons, QStringList{"the reason, told at once"});
+    EXPECT_EQ(WatchedRun::running(), 0);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(readFile(release + QStringLiteral(".done")), "late writes: 0\n");
+    EXPECT_TRUE(pipe.startsWith(QLatin1String("pipe:["))) << pipe.toStdString();
+    EXPECT_TRUE(letGo) << holdersOf(pipe).join(u' ').toStdString();
+    EXPECT_EQ(passedOn, "Leaves: the reason, told at once\n");
+}
+
+namespace {
+
+// Writes `size` bytes into a pipe, waiting as long as it is full; false
+// when it stayed full for the whole generous wait, or a write failed.
+bool writeInto(int fd, qsizetype size)
+{
+    const QByteArray chunk(1 << 20, 'k');
+    for (qsizetype written = 0; written < size;) {
+        pollfd writable{fd, POLLOUT, 0};
+        if (::poll(&writable, 1, GenerousWaitMs) != 1)
+            return false;
+        const ssize_t n = ::write(fd, chunk.constData(), size_t(qMin(chunk.size(), size - written)));
+        if (n < 0 && errno != EAGAIN)
+            return false;
+        written += qMax<ssize_t>(n, 0);
+    }
+    return true;
+}
+
+} // namespace
+
+// The keeper takes nothing while the monitor reads; once it is let go (or
+// the monitor is gone), what is written is dropped however much it is, no
+// writer meets a pipe without a reader, and when the writers are done the
+// keeper ends.
+TEST(OutputKeeper, HoldsWhileTheMonitorReadsThenDropsWhatComesUntilTheWritersAreDone)
+{
+    int out[2];
+    int err[2];
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+    const QString pipe = readLink(QStringLiteral("/proc/self/fd/%1").arg(out[0]));
+    // The monitor's reading ends wait for nothing.
+    for (const int fd : {out[0], err[0]})
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    korva::OutputKeeper keeper;
+    QString why;
+    ASSERT_TRUE(keeper.start(out[0], err[0], &why)) << why.toStdString();
+    ASSERT_EQ(::write(out[1], "kept", 4), 4);
+    char read[8] = {};
+    EXPECT_EQ(::read(out[0], read, sizeof read), 4);
+    EXPECT_STREQ(read, "kept");
+    EXPECT_EQ(holdersOf(pipe).size(), 2) << "this process and the keeper";
+
+    // The monitor gone.
+    ::close(out[0]);
+    ::close(err[0]);
+    keeper.release();
+    const auto noSignal = std::signal(SIGPIPE, SIG_IGN);   // a write without a reader fails, not the test
+    for (const int fd : {out[1], err[1]})
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    EXPECT_TRUE(writeInto(out[1], 10 << 20));
+    EXPECT_TRUE(writeInto(err[1], 10 << 20));
+    std::signal(SIGPIPE, noSignal);
+    ::close(out[1]);
+    ::close(err[1]);
+    QObject context;
+    bool ended = false;
+    keeper.whenEnded(&context, [&] { ended = true; });
+    EXPECT_TRUE(waitFor([&] { return ended; }));
+    EXPECT_TRUE(waitFor([&] { return holdersOf(pipe).isEmpty(); })) << holdersOf(pipe).join(u' ').toStdString();
 }

@@ -331,22 +331,22 @@ TEST_F(Form5Test, OneTestAtATimePerWindow)
 }
 
 // A failed test's reason from outside, long and with a terminal sequence,
-// a right-to-left override and a zero-width space in it: the box shows it
-// printable, as standard error does, shortened with "…", and the box on a
-// desktop keeps it whole within its width.
+// a right-to-left override and a zero-width space at its end: the box shows
+// it printable, as standard error does, shortened to its end behind "…",
+// and the box on a desktop keeps it whole within its width.
 TEST_F(Form5Test, AFailedTestsLongReasonIsShortenedAndPrintable)
 {
     replaceProgram(folder, QStringLiteral("Sendrel"),
-                   "printf 'bad\\033[31mRED \\342\\200\\256evil\\342\\200\\213 ' >&2\n"
-                   "printf '%600s\\n' '' | tr ' ' y >&2\nexit 1\n");
+                   "printf '%600s' '' | tr ' ' y >&2\n"
+                   "printf ' bad\\033[31mRED \\342\\200\\256evil\\342\\200\\213\\n' >&2\nexit 1\n");
     QTest::mouseClick(open<Form5>().Picture3, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !boxes.prompts().isEmpty(); }));
     const QString prompt = boxes.prompts().constFirst();
     ASSERT_TRUE(prompt.startsWith(row(325) + "\n")) << prompt.toStdString();
     QString reason = prompt.mid(row(325).size() + 1);
     reason.remove(QChar(0x200b));   // where the box may break a long run
-    EXPECT_TRUE(reason.startsWith("bad\\x1b[31mRED \\u202eevil\\u200b yyy")) << reason.toStdString();
-    EXPECT_TRUE(reason.endsWith(QChar(0x2026))) << reason.toStdString();
+    EXPECT_TRUE(reason.startsWith(QChar(0x2026) + QStringLiteral("yyy"))) << reason.toStdString();
+    EXPECT_TRUE(reason.endsWith("yyy bad\\x1b[31mRED \\u202eevil\\u200b")) << reason.toStdString();
     EXPECT_LE(reason.size(), 200);
 
     const auto box = korva::messageBox(prompt, korva::vbOKOnly | korva::vbExclamation, QStringLiteral("Korva"));

@@ -170,6 +170,36 @@ TEST_F(Form9Test, AFailedTestSmsIsToldInABox)
     }
 }
 
+// The real TXTSEND's test SMS against a gateway on 127.0.0.1: a refusal is
+// a test not sent, with the gateway's text from the reply tables as the
+// reason; an SMS the gateway takes is told with its answer.
+TEST_F(Form9Test, ATestSmsIsToldAsTheGatewayAnsweredIt)
+{
+    folder.removeProgram(QStringLiteral("TXTSEND"));
+    ASSERT_TRUE(QFile::link(QStringLiteral(KORVA_PROGRAM_DIR "/TXTSEND"),
+                            QDir(folder.path()).filePath(QStringLiteral("TXTSEND"))));
+    const EnvVar home("KORVA_HOME", folder.path().toUtf8());   // TXTSEND's folder, for its txtsend.ini
+    smstest::writeLangData(folder.path());
+    DataCenter::settings().LanguageIndex = 2;
+    const struct {
+        QByteArray answer;
+        QString box;
+    } cases[] = {
+        {"ERR: 105, Invalid Destination Address", row(326) + "\ncn227"},
+        {"ID: 1f2e3d", row(328) + "\ncn190"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer.constData());
+        FakeGateway gateway;
+        gateway.script({{c.answer}});
+        smstest::writeSettingsFile(folder.path(), gateway.port());
+        boxes.clear();
+        QTest::mouseClick(open<Form9>().Picture3, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return !boxes.prompts().isEmpty(); }));
+        EXPECT_EQ(boxes.prompts(), QStringList{c.box});
+    }
+}
+
 TEST_F(Form9Test, OnlyWhatTheLineCannotCarryIsRefused)
 {
     const struct {

@@ -125,14 +125,15 @@ protected:
         const QString sendrel = program.path(QStringLiteral("Sendrel"));
         QFile::remove(sendrel + QStringLiteral(".release"));
         program.writeFile(QStringLiteral("Sendrel"), "#!/bin/sh\nwhile [ ! -e \"$0.release\" ]; do sleep 0.05; done\n"
-                                                     "printf 'sendmail: %s\\n' \"$(printf '%300s' '' | tr ' ' y)\" >&2\nexit 1\n");
+                                                     "printf 'sendmail: %s 550 mailbox unavailable\\n' \"$(printf '%300s' '' | tr ' ' y)\" >&2\nexit 1\n");
         QFile::setPermissions(sendrel, QFile::ReadOwner | QFile::ExeOwner);
         mail.Picture3->onClick();
         mail.Picture3->onClick();
         program.writeFile(QStringLiteral("Sendrel.release"), QByteArray());
         ASSERT_TRUE(waitFor([&] { return boxes.entries().size() == 2; })) << tag.toStdString();
         EXPECT_EQ(boxes.entries()[0].prompt, language::LangText[329]);
-        EXPECT_TRUE(boxes.entries()[1].prompt.startsWith(language::LangText[325] + QStringLiteral("\nsendmail: yyy")));
+        EXPECT_TRUE(boxes.entries()[1].prompt.startsWith(language::LangText[325] + QStringLiteral("\n\u2026yyy")));
+        EXPECT_TRUE(boxes.entries()[1].prompt.endsWith(QStringLiteral(" 550 mailbox unavailable")));
         for (int i = 0; i < 2; ++i) {
             const korva::MsgBoxRecorder::Entry &entry = boxes.entries()[i];
             const std::unique_ptr<QMessageBox> box = korva::messageBox(entry.prompt, entry.buttons, entry.title);

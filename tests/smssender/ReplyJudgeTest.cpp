@@ -11,12 +11,14 @@ using txtsend::ReplyVerdict;
 
 namespace {
 
+// 0 is the SMS taken; every other value of the table is the gateway's
+// refusal.
 TEST(ReplyJudge, GatewayZeroCodesMapToTheReplyTable)
 {
     const QStringList codes{"0", "-1", "-2", "-3", "-5", "-7", "-100", "-101", "-201", "-202", "-203"};
     for (int i = 0; i < codes.size(); ++i) {
         const ReplyVerdict v = ReplyJudge::gateway0("\r\n" + codes[i] + "\r\n");
-        EXPECT_EQ(v.kind, ReplyVerdict::Answered) << codes[i].toStdString();
+        EXPECT_EQ(v.kind, i == 0 ? ReplyVerdict::Answered : ReplyVerdict::Refused) << codes[i].toStdString();
         EXPECT_EQ(v.table, ReplyVerdict::ReplyTable);
         EXPECT_EQ(v.index, i) << codes[i].toStdString();
     }
@@ -31,16 +33,18 @@ TEST(ReplyJudge, GatewayZeroWithoutANumberIsNoCode)
     EXPECT_EQ(ReplyJudge::gateway0("1000").kind, ReplyVerdict::Unrecognised);
 }
 
+// Every error code of gateway 1 is a refusal; "ID:" the SMS taken.
 TEST(ReplyJudge, GatewayOneErrorCodesMapToTheErrorTable)
 {
     const QStringList codes{"001", "002", "003", "004", "005", "101", "102", "103", "104", "105", "106", "107", "108",
                             "109", "110", "111", "112", "113", "114", "115", "116", "120", "201", "202", "301", "302"};
     for (int i = 0; i < codes.size(); ++i) {
         const ReplyVerdict v = ReplyJudge::gateway1("ERR: " + codes[i] + ", text\r\nmore");
-        EXPECT_EQ(v.kind, ReplyVerdict::Answered) << codes[i].toStdString();
+        EXPECT_EQ(v.kind, ReplyVerdict::Refused) << codes[i].toStdString();
         EXPECT_EQ(v.table, ReplyVerdict::ErrorTable);
         EXPECT_EQ(v.index, i) << codes[i].toStdString();
     }
+    EXPECT_EQ(ReplyJudge::gateway1("ID: 5").kind, ReplyVerdict::Answered);
     EXPECT_EQ(ReplyJudge::gateway1("ERR: 10").kind, ReplyVerdict::Unrecognised);
     EXPECT_EQ(ReplyJudge::gateway1("ERR:").kind, ReplyVerdict::Unrecognised);
     EXPECT_EQ(ReplyJudge::gateway1("id: 5").kind, ReplyVerdict::Unrecognised);

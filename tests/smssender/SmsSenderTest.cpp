@@ -7,6 +7,8 @@
 #include "platform/MsgBox.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 using txtsend::SmsOptions;
 using txtsend::SmsOutcome;
@@ -127,33 +129,88 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Gateway 0: the code at the end of the body.
         ReplyCase{"gw0_code_by_length_connection_kept", 0, {{withLength(Ok200, "-100")}}, Ending::StayOpen,
-                  "R6", SmsOutcome::Answered},
+                  "R6", SmsOutcome::Refused},
         ReplyCase{"gw0_header_and_body_in_two_pieces", 0, {{Ok200 + "\r\n"}, {"-203", 200}}, Ending::Close,
-                  "R10", SmsOutcome::Answered},
+                  "R10", SmsOutcome::Refused},
         ReplyCase{"gw0_body_split_inside_the_code", 0, {{Ok200 + "Content-Length: 4\r\n\r\n-2"}, {"01", 150}}, Ending::StayOpen,
-                  "R8", SmsOutcome::Answered},
-        ReplyCase{"gw0_raw_code_with_line_end", 0, {{"-5\r\n"}}, Ending::Close, "R4", SmsOutcome::Answered},
+                  "R8", SmsOutcome::Refused},
+        ReplyCase{"gw0_raw_code_with_line_end", 0, {{"-5\r\n"}}, Ending::Close, "R4", SmsOutcome::Refused},
         ReplyCase{"gw0_zero_is_success", 0, {{withLength(Ok200, "0")}}, Ending::Close, "R0", SmsOutcome::Answered},
+        // An answer without a code of the table names that as its cause.
         ReplyCase{"gw0_html_error_page_is_a_failure", 0,
                   {{"HTTP/1.1 500 Internal Server Error\r\n\r\n<html><body>Error</body></html>"}}, Ending::Close,
-                  "S3-S5", SmsOutcome::Failed},
-        ReplyCase{"gw0_headers_only_is_a_failure", 0, {{Ok200 + "\r\n"}}, Ending::Close, "S3-S5", SmsOutcome::Failed},
-        ReplyCase{"gw0_code_not_in_table_keeps_status", 0, {{"7"}}, Ending::Close, "S5", SmsOutcome::Unrecognised},
+                  "S3-K", SmsOutcome::Failed},
+        ReplyCase{"gw0_headers_only_is_a_failure", 0, {{Ok200 + "\r\n"}}, Ending::Close, "S3-K", SmsOutcome::Failed},
+        ReplyCase{"gw0_code_not_in_table_is_named", 0, {{"7"}}, Ending::Close, "S3-K: 7", SmsOutcome::Unrecognised},
         // Gateway 1: "ID:" or "ERR: nnn" in the body.
         ReplyCase{"gw1_id", 1, {{withLength(Ok200, "ID: 1f2e3d")}}, Ending::StayOpen, "R0", SmsOutcome::Answered},
         ReplyCase{"gw1_id_before_err", 1, {{"ERR: 001, x\r\nID: 5"}}, Ending::Close, "R0", SmsOutcome::Answered},
         ReplyCase{"gw1_id_in_a_header_does_not_count", 1,
                   {{withLength(Ok200 + "X-Request-ID: 77\r\n", "ERR: 106, Invalid Sender\r\n")}}, Ending::StayOpen,
-                  "E10", SmsOutcome::Answered},
-        ReplyCase{"gw1_err_without_cr_reads_to_the_end", 1, {{Ok200 + "\r\nERR: 301"}}, Ending::Close, "E24", SmsOutcome::Answered},
+                  "E10", SmsOutcome::Refused},
+        ReplyCase{"gw1_err_without_cr_reads_to_the_end", 1, {{Ok200 + "\r\nERR: 301"}}, Ending::Close, "E24", SmsOutcome::Refused},
         ReplyCase{"gw1_chunked_body", 1,
                   {{Ok200 + "Transfer-Encoding: chunked\r\n\r\n4\r\nERR:\r\n"}, {"f\r\n 302, No Credit\r\n0\r\n\r\n", 150}},
-                  Ending::StayOpen, "E25", SmsOutcome::Answered},
-        ReplyCase{"gw1_two_characters_change_nothing", 1, {{"OK"}}, Ending::Close, "S5", SmsOutcome::Unrecognised},
-        ReplyCase{"gw1_unknown_error_code_keeps_status", 1, {{"ERR: 999, ?"}}, Ending::Close, "S5", SmsOutcome::Unrecognised},
+                  Ending::StayOpen, "E25", SmsOutcome::Refused},
+        ReplyCase{"gw1_two_characters_carry_no_code", 1, {{"OK"}}, Ending::Close, "S3-K", SmsOutcome::Unrecognised},
+        ReplyCase{"gw1_unknown_error_code_is_named", 1, {{"ERR: 999, ?"}}, Ending::Close, "S3-K: 999", SmsOutcome::Unrecognised},
         // No answer at all.
-        ReplyCase{"closed_without_data", 0, {}, Ending::Close, "S3-S6", SmsOutcome::Failed}),
+        ReplyCase{"closed_without_data", 0, {}, Ending::Close, "S3-A", SmsOutcome::Failed}),
     [](const ::testing::TestParamInfo<ReplyCase> &info) { return std::string(info.param.name); });
+
+// Every error value of gateway 0 and every error code of gateway 1 is a
+// refusal: a send that failed, with its own exit status, the gateway's text
+// from the reply tables as the status line, and on standard error the
+// gateway's word in English, whatever the status line's language. The SMS
+// taken is said the same way.
+TEST(SmsSender, EachRefusalOfBothGatewaysIsAFailureWithTheGatewaysText)
+{
+    txtsend::SmsTexts english = smstest::markerTexts();
+    for (QStringList *table : {&english.ReplyText, &english.ErrorText}) {
+        for (QString &text : *table)
+            text.prepend(QStringLiteral("English "));
+    }
+    struct Answer {
+        qint16 gateway;
+        QByteArray answer;
+        QString code;
+        QString status;
+        int exitStatus;
+    };
+    QList<Answer> answers{{0, "0", "0", "R0", txtsend::ExitAnswered}, {1, "ID: 1f2e3d", "ID", "R0", txtsend::ExitAnswered}};
+    const QStringList gateway0{"-1", "-2", "-3", "-5", "-7", "-100", "-101", "-201", "-202", "-203"};
+    for (int i = 0; i < gateway0.size(); ++i)
+        answers.append({0, gateway0[i].toUtf8(), gateway0[i], QStringLiteral("R%1").arg(i + 1), txtsend::ExitRefused});
+    const QStringList gateway1{"001", "002", "003", "004", "005", "101", "102", "103", "104", "105", "106", "107", "108",
+                               "109", "110", "111", "112", "113", "114", "115", "116", "120", "201", "202", "301", "302"};
+    for (int i = 0; i < gateway1.size(); ++i)
+        answers.append({1, "ERR: " + gateway1[i].toUtf8() + ", refused\r\n", gateway1[i], QStringLiteral("E%1").arg(i),
+                        txtsend::ExitRefused});
+    // All at once, each with its own gateway.
+    std::vector<std::unique_ptr<FakeGateway>> gateways;
+    std::vector<std::unique_ptr<SmsSender>> senders;
+    int finished = 0;
+    for (const Answer &a : answers) {
+        gateways.push_back(std::make_unique<FakeGateway>());
+        gateways.back()->script({{a.answer}});
+        senders.push_back(std::make_unique<SmsSender>(smstest::markerTexts(),
+                                                      smstest::localSettings(gateways.back()->port()), false, english));
+        QObject::connect(senders.back().get(), &SmsSender::finished, [&] { ++finished; });
+        senders.back()->SendMsg(message(a.gateway, "+886912345678", "Power fail"));
+    }
+    ASSERT_TRUE(waitFor([&] { return finished == int(answers.size()); })) << finished;
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        const Answer &a = answers[i];
+        const SmsSender &sender = *senders[size_t(i)];
+        SCOPED_TRACE(a.answer.constData());
+        EXPECT_EQ(sender.status(), a.status);
+        EXPECT_EQ(sender.outcome().exitStatus(), a.exitStatus);
+        const QString answered = QStringLiteral("answered %1 (English %2)").arg(a.code, a.status);
+        EXPECT_EQ(sender.outcome().detail, QStringLiteral("gateway %1: ").arg(a.gateway)
+                                               + (a.exitStatus == txtsend::ExitRefused ? QStringLiteral("refused: ") : QString())
+                                               + answered);
+    }
+}
 
 TEST(SmsSender, SilentGatewayFailsAfterTheBoundedWait)
 {
@@ -170,7 +227,7 @@ TEST(SmsSender, SilentGatewayFailsAfterTheBoundedWait)
     run.sender.timerTick();
     run.sender.timerTick();
     ASSERT_EQ(run.finishedCount, 1);
-    EXPECT_EQ(run.sender.status(), "S3-S6");
+    EXPECT_EQ(run.sender.status(), "S3-A");
     EXPECT_EQ(run.sender.outcome().kind, SmsOutcome::Failed);
     EXPECT_EQ(run.sender.socketState(), QAbstractSocket::UnconnectedState);
 }
@@ -189,7 +246,8 @@ TEST(SmsSender, NoConnectionFailsOnTheThirtyFirstTick)
 }
 
 // The status line names the cause: the settings file for a gateway it
-// leaves without an address.
+// leaves without an address, a gateway that does not exist (none chosen
+// is -1).
 TEST(SmsSender, AGatewayWithoutAnAddressFailsAtOnce)
 {
     FakeGateway gateway;
@@ -200,8 +258,8 @@ TEST(SmsSender, AGatewayWithoutAnAddressFailsAtOnce)
     } cases[] = {
         {0, txtsend::GatewaySettings(), "S3-N"},
         {1, txtsend::GatewaySettings(), "S3-N"},
-        {2, smstest::localSettings(gateway.port()), "S3-start"},
-        {-1, smstest::localSettings(gateway.port()), "S3-start"},
+        {2, smstest::localSettings(gateway.port()), "S3-G"},
+        {-1, smstest::localSettings(gateway.port()), "S3-G"},
     };
     for (const auto &c : cases) {
         SmsSender sender(smstest::markerTexts(), c.settings, false);
@@ -223,6 +281,7 @@ TEST(SmsSender, PhoneStartingWithZeroInAnAlertShowsNoBoxAndSendsNothing)
     run.sender.SendMsg(message(0, "0912345678", "Power fail"));
     EXPECT_EQ(run.finishedCount, 1);
     EXPECT_EQ(run.sender.outcome().kind, SmsOutcome::Failed);
+    EXPECT_EQ(run.sender.status(), "S3-Z");
     EXPECT_TRUE(boxes.entries().isEmpty());
     EXPECT_EQ(gateway.connectionsSoFar(), 0);
 }
@@ -242,7 +301,10 @@ TEST(SmsSender, PhoneStartingWithZeroInATestShowsTheBoxAndPostsAnEmptyForm)
     EXPECT_EQ(gateway.received(), smstest::golden("gw0_empty_body.req"));
 }
 
-TEST(SmsSender, AbortClosesTheSocketAndStaysQuiet)
+// Stopped while it waits for the answer (the test window closed): the send
+// has failed, for that cause, and the socket is closed; nothing later ends
+// it again.
+TEST(SmsSender, AbortWhileWaitingFailsForThatCauseAndClosesTheSocket)
 {
     FakeGateway gateway;
     gateway.script({{"0", 300}});
@@ -251,12 +313,16 @@ TEST(SmsSender, AbortClosesTheSocketAndStaysQuiet)
     ASSERT_TRUE(waitFor([&] { return gateway.requestComplete(); }));
     run.sender.abort();
     EXPECT_EQ(run.sender.socketState(), QAbstractSocket::UnconnectedState);
+    EXPECT_EQ(run.finishedCount, 1);
+    EXPECT_EQ(run.sender.status(), "S3-C");
+    EXPECT_EQ(run.sender.outcome().kind, SmsOutcome::Failed);
     // Closed for the gateway too: its answer, due 300 ms after the request,
     // can reach nobody.
     ASSERT_TRUE(waitFor([&] { return gateway.peerGone(); }));
     run.sender.timerTick();
-    EXPECT_EQ(run.finishedCount, 0);
-    EXPECT_EQ(run.sender.outcome().kind, SmsOutcome::Pending);
+    run.sender.abort();
+    EXPECT_EQ(run.finishedCount, 1);
+    EXPECT_EQ(run.sender.outcome().kind, SmsOutcome::Failed);
 }
 
 } // namespace

@@ -10,7 +10,9 @@ namespace smstest {
 
 // Texts that name their own table entry: StatusText(3) is "S3",
 // ReplyText(6) "R6", ErrorText(10) "E10"; the start text is "start", the
-// text of a gateway without an address "N".
+// text of a gateway without an address "N", and the causes without a table
+// entry their initial: "Z" (zero phone), "G" (no such gateway), "K" (no
+// known code), "C" (closed early), "A" (no answer).
 txtsend::SmsTexts markerTexts();
 
 // Both gateways on 127.0.0.1 at the given port; gateway 0's Host line names
@@ -20,7 +22,7 @@ txtsend::GatewaySettings localSettings(quint16 port);
 // The same as a txtsend.ini file in folder.
 void writeSettingsFile(const QString &folder, quint16 port);
 
-// A LangData table of 300 rows in database/LangData.db under folder: row n
+// A LangData table of 355 rows in database/LangData.db under folder: row n
 // holds "en<n>", "tw<n>", "cn<n>" in the three language columns.
 void writeLangData(const QString &folder);
 

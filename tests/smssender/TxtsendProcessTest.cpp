@@ -14,16 +14,19 @@ namespace {
 
 struct Finished {
     int exitStatus = -1;
+    QByteArray standardOutput;
     QByteArray standardError;
     qint64 elapsedMs = 0;
 };
 
 // Runs the real TXTSEND with no display of any kind, in a program folder of
-// its own, while the fake gateway answers in this process.
+// its own, while the fake gateway answers in this process. Without a
+// runtime folder either, as for a service: Qt warns of that, to nobody's
+// use.
 Finished runTxtsend(const QString &home, const QString &commandLine, int timeoutMs = GenerousWaitMs)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "KORVA_HEADLESS"})
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "KORVA_HEADLESS", "XDG_RUNTIME_DIR"})
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("KORVA_HOME"), home);
     QProcess process;
@@ -42,6 +45,7 @@ Finished runTxtsend(const QString &home, const QString &commandLine, int timeout
     }
     finished.elapsedMs = clock.elapsed();
     finished.exitStatus = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    finished.standardOutput = process.readAllStandardOutput();
     finished.standardError = process.readAllStandardError();
     return finished;
 }
@@ -50,12 +54,42 @@ TEST(TxtsendProcess, AlertRunNeedsNoDisplayAndReportsOneLine)
 {
     QTemporaryDir home;
     FakeGateway gateway;
-    gateway.script({{"HTTP/1.1 200 OK\r\n\r\n"}, {"-100", 100}});
+    gateway.script({{"HTTP/1.1 200 OK\r\n\r\n"}, {"0", 100}});
     smstest::writeSettingsFile(home.path(), gateway.port());
     const Finished run = runTxtsend(home.path(), "[0][acct01][pw01][+886912345678][Power fail 50% (UPS)][][F][0]");
     EXPECT_EQ(run.exitStatus, txtsend::ExitAnswered);
-    EXPECT_EQ(run.standardError, "TXTSEND: gateway 0: answered -100 (ReplyText 6)\n");
+    EXPECT_EQ(run.standardError, "TXTSEND: gateway 0: answered 0 (ReplyText 0)\n");
     EXPECT_EQ(gateway.received(), smstest::golden("gw0_plus.req"));
+}
+
+// A gateway's refusal ends TXTSEND with a status of its own, the
+// gateway's text from the reply tables as its status line (in the line's
+// language, on standard output) and in English on standard error.
+TEST(TxtsendProcess, AGatewaysRefusalIsAFailedSendWithTheGatewaysText)
+{
+    QTemporaryDir home;
+    smstest::writeLangData(home.path());
+    const struct {
+        int gateway;
+        QByteArray answer;
+        QString code;
+        int row;
+    } refusals[] = {
+        {0, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n-101", "-101", 197},
+        {1, "ERR: 301, No Credit Left\r\n", "301", 242},
+    };
+    for (const auto &r : refusals) {
+        SCOPED_TRACE(r.gateway);
+        FakeGateway gateway;
+        gateway.script({{r.answer}});
+        smstest::writeSettingsFile(home.path(), gateway.port());
+        const Finished run =
+            runTxtsend(home.path(), QStringLiteral("[%1][acct01][pw01][+886912345678][Power fail][1][F][2]").arg(r.gateway));
+        EXPECT_EQ(run.exitStatus, txtsend::ExitRefused);
+        EXPECT_EQ(run.standardOutput, QStringLiteral("cn%1\n").arg(r.row).toUtf8());
+        EXPECT_EQ(run.standardError,
+                  QStringLiteral("TXTSEND: gateway %1: refused: answered %2 (en%3)\n").arg(r.gateway).arg(r.code).arg(r.row).toUtf8());
+    }
 }
 
 TEST(TxtsendProcess, FailureLineNamesNoCredentials)
@@ -89,7 +123,10 @@ TEST(TxtsendProcess, TestRunWithoutADisplayEndsByItself)
     smstest::writeSettingsFile(home.path(), gateway.port());
     const Finished run = runTxtsend(home.path(), "[1][user1][pw1][+886912345678][Send Test OK][3456789][T][1]");
     EXPECT_EQ(run.exitStatus, txtsend::ExitAnswered);
-    EXPECT_TRUE(run.standardError.endsWith("TXTSEND: gateway 1: answered ID (ReplyText 0)\n")) << run.standardError.constData();
+    // Its one line: none of Qt's harmless warnings of a run without a
+    // display or a runtime folder.
+    EXPECT_EQ(run.standardError, "TXTSEND: gateway 1: answered ID (en190)\n");
+    EXPECT_EQ(run.standardOutput, "tw190\n");
     EXPECT_TRUE(gateway.received().startsWith("GET /http/sendmsg?api_id=3456789&user=user1&password=pw1&to=%2B886912345678"
                                               "&text=Send%20Test%20OK HTTP/1.1\r\n"));
 }

@@ -87,7 +87,7 @@ TEST_F(TxtsendProgramTest, TestRunShowsTheOutcomeAndStaysUntilOk)
     EXPECT_TRUE(endings.isEmpty());
     click(window->Label5, QEvent::MouseButtonRelease);
     EXPECT_EQ(window->Picture7->Picture(), window->Picture8->Picture());
-    EXPECT_EQ(endings, QList<int>{txtsend::ExitAnswered});
+    EXPECT_EQ(endings, QList<int>{txtsend::ExitRefused});
 }
 
 TEST_F(TxtsendProgramTest, TestRunNamesAMissingGatewayAddressInItsWindow)
@@ -101,13 +101,22 @@ TEST_F(TxtsendProgramTest, TestRunNamesAMissingGatewayAddressInItsWindow)
     EXPECT_TRUE(endings.isEmpty());   // the window stays until OK
 }
 
+// OK while connecting ends the run at once as a send that failed, and says
+// why: in the status line given to the program that started it, in the
+// line's language, and on standard error.
 TEST_F(TxtsendProgramTest, OkWhileConnectingEndsAtOnceAndLateEventsAreQuiet)
 {
     TxtsendProgram program(options(true), false);
     start(program, smstest::closedPort());
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     click(program.window()->Picture7, QEvent::MouseButtonPress);
     click(program.window()->Picture7, QEvent::MouseButtonRelease);
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(endings, QList<int>{txtsend::ExitFailed});
+    EXPECT_EQ(output, "tw186-tw347\n");
+    EXPECT_EQ(errors, "TXTSEND: gateway 0: failed: closed before the gateway answered\n");
     EXPECT_EQ(program.sender()->socketState(), QAbstractSocket::UnconnectedState);
     // The sender's ticks, past the connection's time limit, and whatever
     // else is pending end nothing more.
@@ -115,7 +124,7 @@ TEST_F(TxtsendProgramTest, OkWhileConnectingEndsAtOnceAndLateEventsAreQuiet)
         program.sender()->timerTick();
     korva::doEvents();
     EXPECT_EQ(endings.size(), 1);
-    EXPECT_EQ(program.sender()->outcome().kind, txtsend::SmsOutcome::Pending);
+    EXPECT_EQ(program.sender()->status(), "tw186-tw347");
 }
 
 TEST_F(TxtsendProgramTest, ClosingTheWindowEndsTheRun)
@@ -127,6 +136,7 @@ TEST_F(TxtsendProgramTest, ClosingTheWindowEndsTheRun)
     ASSERT_TRUE(waitFor([&] { return gateway.requestComplete(); }));
     program.window()->close();
     EXPECT_EQ(endings, QList<int>{txtsend::ExitFailed});
+    EXPECT_EQ(program.sender()->status(), "tw186-tw347");
     EXPECT_EQ(program.sender()->socketState(), QAbstractSocket::UnconnectedState);
 }
 
@@ -143,10 +153,10 @@ TEST_F(TxtsendProgramTest, AlertRunHasNoWindowAndEndsByItself)
     const bool ended = waitFor([&] { return !endings.isEmpty(); });
     const std::string output = ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(ended);
-    EXPECT_EQ(endings, QList<int>{txtsend::ExitAnswered});
+    EXPECT_EQ(endings, QList<int>{txtsend::ExitRefused});
     EXPECT_EQ(program.sender()->status(), "tw191");  // ReplyText(1)
     EXPECT_EQ(output, "tw191\n");
-    EXPECT_EQ(program.sender()->outcome().detail, "gateway 0: answered -1 (ReplyText 1)");
+    EXPECT_EQ(program.sender()->outcome().detail, "gateway 0: refused: answered -1 (en191)");
 }
 
 TEST_F(TxtsendProgramTest, TestRunWithNobodyWatchingEndsByItself)
@@ -158,7 +168,7 @@ TEST_F(TxtsendProgramTest, TestRunWithNobodyWatchingEndsByItself)
     TxtsendProgram program(o, true);
     start(program, gateway.port());
     ASSERT_TRUE(waitFor([&] { return !endings.isEmpty(); }));
-    EXPECT_EQ(endings, QList<int>{txtsend::ExitAnswered});
+    EXPECT_EQ(endings, QList<int>{txtsend::ExitRefused});
     EXPECT_EQ(program.sender()->status(), "tw227");  // ErrorText(9)
 }
 

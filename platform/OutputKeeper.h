@@ -1,0 +1,52 @@
+#pragma once
+// A small process that holds the reading ends of an outside program's
+// output pipes for as long as anybody may write into them.
+//
+// While the monitor reads the pipes, the keeper only holds them: it reads
+// nothing. Once the monitor lets go (release(), or its end, however it
+// ends), the keeper reads whatever is still written and drops it, until
+// every writer has closed its end; then it ends too. So a program, or a
+// program it started, never finds its output without a reader: its writes
+// neither block for good nor raise SIGPIPE, whether the monitor is still
+// there or not.
+//
+// The keeper is the system's shell with cat (a fixed script, no value from
+// outside), named "Korva keeper": started as cheaply as any program, and
+// as small as such programs are.
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <functional>
+
+namespace korva {
+
+class OutputKeeper
+{
+public:
+    OutputKeeper() = default;
+    OutputKeeper(const OutputKeeper &) = delete;
+    OutputKeeper &operator=(const OutputKeeper &) = delete;
+    // Lets go, and waits a moment for the keeper's end (it ends at once
+    // where nobody writes any more).
+    ~OutputKeeper();
+
+    // Starts a keeper holding the two reading ends; returns once it runs.
+    // False when it could not start, with the reason in `error`.
+    bool start(int first, int second, QString *error);
+
+    // Lets the keeper read and drop what is still written, then end.
+    void release();
+
+    // Calls `ended` once the keeper has ended: at once when it is not
+    // running, else from the event loop (nothing when `context` is gone).
+    void whenEnded(QObject *context, const std::function<void()> &ended);
+
+private:
+    // The writing end of the keeper's lifeline: its end tells the keeper
+    // to take over.
+    int m_lifeline = -1;
+    QProcess m_process;
+};
+
+} // namespace korva
