@@ -77,7 +77,7 @@ CommandAnswer makeChange(schedule::ScheduleStore &store, const SchedulePost::Cha
     case SchedulePost::Change::Refused::Restart: why = change.refusal; return CommandAnswer::BadRestart;
     }
     if (change.shutsDown) {
-        switch (ControlKeys::take(PostedText::laterField(text, u"K"))) {
+        switch (ControlKeys::take(PostedText::laterField(text, u"K"), 0)) {
         case ControlKeys::Proof::Valid: break;
         case ControlKeys::Proof::Stale:
             why = QStringLiteral("the page's key was used before or ran out");
