@@ -9,10 +9,11 @@
 // A page builder writes the page (or picture) that the answer then carries.
 // Posted texts are the form field after "T1=" or "T2=" as the browser sent
 // it ("/" as "%2F", blanks as "+"). A builder throws for a post that is no
-// such text or whose date the calendar does not have (PostedText.h: year
-// 100-9999, month 1-12, a day of that month; the year and month 0 stand for
-// today on the month pages and the schedule day page): the request gets the
-// 400 answer and an error line.
+// such text, that ends before a part its page needs, or whose date the
+// calendar does not have (PostedText.h: year 100-9999, month 1-12, a day of
+// that month; the year and month 0 stand for today on the month pages and
+// the schedule day page): the request gets the 400 answer and an error
+// line.
 
 #include "platform/TcpListener.h"
 #include "platform/forms/Form.h"
@@ -113,8 +114,7 @@ public:
     // the rows of that hour, h:00:00 to the next hour's start (hour 23 to
     // the day's end). QueryChartHour("...+hh+mask") writes chart.bmp with
     // the quantities of mask bits 0-5. An hour outside 0-23 or a day without
-    // a table gives NO DATA or the no-data picture; a text that ends before
-    // the separator after its day changes nothing.
+    // a table gives NO DATA or the no-data picture.
     void QueryDataHour(const QString &text);
     void QueryChartHour(const QString &text);
 
