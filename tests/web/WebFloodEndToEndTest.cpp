@@ -100,11 +100,12 @@ QByteArray madeUpHash()
            + QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0');
 }
 
-// A guessing request: four made-up hashes in its cookie.
+// A guessing request: four made-up hashes, each a cookie of the login's
+// name.
 QByteArray fourGuesses()
 {
-    return "GET /index.htm HTTP/1.1\r\nCookie: kv=" + madeUpHash() + "; a=" + madeUpHash() + "; b=" + madeUpHash()
-           + "; c=" + madeUpHash() + "\r\n\r\n";
+    return "GET /index.htm HTTP/1.1\r\nCookie: kv=" + madeUpHash() + "; kv=" + madeUpHash() + "; kv=" + madeUpHash()
+           + "; kv=" + madeUpHash() + "\r\n\r\n";
 }
 
 // What the login page answers when it stands in for a request.

@@ -240,9 +240,13 @@ TEST_F(WebLoginLimitTest, ALoginIsAWholeHashAmongAFew)
     const QString w1 = wrongHash(1), w2 = wrongHash(2), w3 = wrongHash(3), w4 = wrongHash(4);
     const Case cases[] = {
         {"the page's own cookie", QStringLiteral("kv=%1"), true},
-        {"beside three other hashes", QStringLiteral("a=") + w1 + QStringLiteral("; kv=%1; b=") + w2 + QStringLiteral("; c=") + w3, true},
-        {"beside four other hashes", QStringLiteral("a=") + w1 + QStringLiteral("; kv=%1; b=") + w2 + QStringLiteral("; c=") + w3
-                                         + QStringLiteral("; d=") + w4, false},
+        {"beside three other hashes", QStringLiteral("kv=") + w1 + QStringLiteral("; kv=%1; kv=") + w2 + QStringLiteral("; kv=") + w3, true},
+        {"beside four other hashes", QStringLiteral("kv=") + w1 + QStringLiteral("; kv=%1; kv=") + w2 + QStringLiteral("; kv=") + w3
+                                         + QStringLiteral("; kv=") + w4, false},
+        // Another program's cookies of the same host are not read.
+        {"beside five cookies of other names", QStringLiteral("a=") + w1 + QStringLiteral("; kv=%1; b=") + w2 + QStringLiteral("; c=") + w3
+                                                   + QStringLiteral("; d=") + w4 + QStringLiteral("; e=") + wrongHash(5), true},
+        {"only in a cookie of another name", QStringLiteral("a=%1"), false},
         {"inside a longer run of hex digits", QStringLiteral("kv=0%1"), false},
         {"as the start of a longer run", QStringLiteral("kv=%1") + w1, false},
     };
@@ -347,7 +351,7 @@ TEST_F(WebLoginLimitTest, FreshAddressesGuessingWhileAllWaitingRoomIsTakenAreAns
     fillTheRoom(waiting);
     // Each a fresh address whose one request tries four hashes, the last of
     // which would be slowed: none of its answers waits beyond the room.
-    const QString four = QStringList{wrongHash(1001), wrongHash(1002), wrongHash(1003), wrongHash(1004)}.join(QStringLiteral("; x="));
+    const QString four = QStringList{wrongHash(1001), wrongHash(1002), wrongHash(1003), wrongHash(1004)}.join(QStringLiteral("; kv="));
     std::vector<std::unique_ptr<Attempt>> fresh;
     for (int a = 1; a <= 20; ++a)
         fresh.push_back(attempt(four, QStringLiteral("127.0.1.%1").arg(a)));
