@@ -332,16 +332,18 @@ void Form8::sendDueAnswers()
     armAnswerTimer();
 }
 
-bool Form8::mayTryLogin(const QString &address, const QStringList &hashes) const
+bool Form8::mayTryLogin(const QString &address, const QStringList &hashes, const QStringList &commands) const
 {
     const auto waiting = std::count_if(m_waiting.cbegin(), m_waiting.cend(),
                                        [&](const ConnectionPtr &w) { return w->address == address; });
     // With all the room for waiting answers taken (by other addresses), a
-    // request is looked at only when none of its hashes would be slowed
-    // were it wrong: then its answer never needs to wait, and no guess is
-    // answered faster than its slowing allows. A fresh address still logs in.
+    // request is looked at only when none of its hashes, nor the command it
+    // posts, would be slowed were it wrong: then its answer never needs to
+    // wait, and no guess is answered faster than its slowing allows. A
+    // fresh address still logs in.
     return waiting < MaxWaitingPerAddress
-           && (int(m_waiting.size()) < m_waitingCount || !m_logins.wouldSlow(address, hashes));
+           && (int(m_waiting.size()) < m_waitingCount
+               || (!m_logins.wouldSlow(address, hashes) && !m_controlPasswords.wouldSlow(address, commands)));
 }
 
 bool Form8::isExamined(const HttpRequest::Request &request) const
@@ -359,7 +361,10 @@ QByteArray Form8::reply(Connection &c, const HttpRequest::Request &received)
 {
     HttpRequest::Request request = received;
     WebLogin::Check login;
-    const bool lookedAt = mayTryLogin(c.address, WebLogin::hashesIn(request.text));
+    // A post may carry a command and its control password's proof: the
+    // body is what a wrong one counts as.
+    const QStringList commands = request.method == Get ? QStringList() : QStringList{request.body};
+    const bool lookedAt = mayTryLogin(c.address, WebLogin::hashesIn(request.text), commands);
     if (lookedAt)
         login = WebLogin::check(request.text, c.address);
     if (login.loggedIn)
@@ -399,9 +404,9 @@ QByteArray Form8::reply(Connection &c, const HttpRequest::Request &received)
         break;
     }
     // A wrong control password is a guess like a wrong login: it is slowed
-    // the same way, per address.
+    // the same way, per address, in a run of its own that no login ends.
     if (command == CommandAnswer::WrongPassword)
-        c.dueAt = std::max(c.dueAt, m_logins.failed(c.address, {request.body}, korva::Clock::tickCount()));
+        c.dueAt = std::max(c.dueAt, m_controlPasswords.failed(c.address, commands, korva::Clock::tickCount()));
 
     const std::optional<QString> file = WebPath::servedFile(c.RequestPath, WebSever::DefaultPage);
     if (!file)
@@ -444,6 +449,7 @@ void Form8::Timer1_Timer()
         sweep(c, now);
     sendDueAnswers();
     m_logins.sweep(now);
+    m_controlPasswords.sweep(now);
     // A listener halted by a failed accept tries again.
     Winsock1.retryAccepting();
 }

@@ -62,11 +62,12 @@ public:
     static constexpr qint64 LingerMs = 2'000;
     static constexpr int SweepMs = 500;
     static constexpr int HandleReserve = 64;
-    // Answers to failed logins that wait for their time (LoginThrottle.h)
-    // hold no slot; at most this many wait at once, from one address and in
-    // all. While an address has its share waiting, or all are taken and a
-    // hash of its request would be slowed were it wrong, its requests are
-    // looked at for no login and no session (answered at once).
+    // Answers to failed logins and wrong control passwords that wait for
+    // their time (LoginThrottle.h) hold no slot; at most this many wait at
+    // once, from one address and in all. While an address has its share
+    // waiting, or all are taken and a hash of its request (or the command it
+    // posts) would be slowed were it wrong, its requests are looked at for
+    // no login and no session (answered at once).
     static constexpr int MaxWaitingPerAddress = 4;
     static constexpr int MaxWaiting = 32;
 
@@ -213,7 +214,7 @@ private:
     void respondTo(const ConnectionPtr &c, qsizetype length);
     QByteArray reply(Connection &c, const HttpRequest::Request &request);
     bool isExamined(const HttpRequest::Request &request) const;
-    bool mayTryLogin(const QString &address, const QStringList &hashes) const;
+    bool mayTryLogin(const QString &address, const QStringList &hashes, const QStringList &commands) const;
     void holdAnswer(const ConnectionPtr &c, const QByteArray &reply);
     // Answers that wait go out at their time (m_answerTimer), not at the
     // next sweep.
@@ -231,5 +232,6 @@ private:
     int m_slotCount = WebSever::MaxSockets;
     int m_waitingCount = MaxWaiting;
     bool m_listenerFailing = false;   // an accept failed; said once until one works
-    LoginThrottle m_logins;
+    LoginThrottle m_logins{LoginThrottle::Counts::Logins};
+    LoginThrottle m_controlPasswords{LoginThrottle::Counts::ControlPasswords};
 };
