@@ -181,7 +181,9 @@ void Form8::takeConnection(korva::TcpConnection *socket)
     if (slot == 0)
         slot = yieldedSlot();
     if (slot == 0) {
-        // Every connection is being answered: this one gets no slot.
+        // Every connection is being answered: this one gets no slot, and is
+        // told the server is busy.
+        socket->answerAtOnce(HttpAnswer::busy());
         socket->abort();
         socket->deleteLater();
         return;
@@ -233,13 +235,18 @@ int Form8::yieldedSlot()
                         c.phase == Connection::Phase::Receiving || answered});
     }
     // Bytes the chosen one has not had read yet may complete its request:
-    // it keeps its slot, and the next choice is looked at.
+    // it keeps its slot, and the next choice is looked at. One whose
+    // request has not come is told the server is busy: a client is answered
+    // every time, if only with that.
     for (;;) {
         const int slot = SlotChoice::slotToFree(holders);
         if (slot == 0)
             return 0;
-        if (!m_slots[std::size_t(slot)]->socket->hasUnreadBytes()) {
-            release(m_slots[std::size_t(slot)]);
+        const ConnectionPtr c = m_slots[std::size_t(slot)];
+        if (!c->socket->hasUnreadBytes()) {
+            if (c->phase == Connection::Phase::Receiving)
+                c->socket->answerAtOnce(HttpAnswer::busy());
+            release(c);
             return slot;
         }
         holders[slot - 1].canYield = false;

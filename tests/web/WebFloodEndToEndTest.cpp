@@ -8,6 +8,7 @@
 
 #include "WebMonitor.h"
 
+#include "web/HttpAnswer.h"
 #include "web/LoginThrottle.h"
 
 #include <QDeadlineTimer>
@@ -490,6 +491,50 @@ TEST(WebFlood, ARequestWhoseClientEndedItsSendingIsAnswered)
     QByteArray why;
     ASSERT_TRUE(m.start(&why)) << why.toStdString();
     EXPECT_TRUE(exchange(m.port, "GET /login.htm HTTP/1.0\r\n\r\n", QStringLiteral("127.0.0.1"), true).contains("id=\"key\""));
+}
+
+// The owner's browser connects while idle connections from its own address
+// take every slot, and more come before its request has gone out: its
+// connection gives up its slot like theirs, and the owner is told the
+// server is busy, never answered with nothing.
+TEST(WebFlood, AConnectionThatGivesUpItsSlotIsToldTheServerIsBusy)
+{
+    constexpr int Idle = 400;
+    if (!roomForConnections(2 * Idle))
+        GTEST_SKIP() << "the hard limit of open files is too low for the flood";
+    ServiceMonitor m;
+    QByteArray why;
+    ASSERT_TRUE(m.start(&why)) << why.toStdString();
+    const qint64 pid = m.monitor.processId();
+    const int idleFiles = openFiles(pid);
+    const auto fromOwner = [](int) { return QByteArray("127.0.0.1"); };
+    const auto nothing = [](int) { return QByteArray(); };
+
+    Flood before(m.port, Idle, fromOwner, nothing);
+    while (before.goOn()) {
+    }
+    ASSERT_TRUE(waitFor([&] { return openFiles(pid) >= idleFiles + ServerSlots; })) << "the slots never filled";
+    QTcpSocket owner;
+    owner.bind(QHostAddress(QStringLiteral("127.0.0.1")));
+    owner.connectToHost(QHostAddress::LocalHost, quint16(m.port));
+    ASSERT_TRUE(owner.waitForConnected(GenerousWaitMs));
+    Flood after(m.port, Idle, fromOwner, nothing);
+    while (after.goOn()) {
+    }
+    // Something comes before the owner has sent anything: then its request
+    // goes out, late, and what came is all the answer it gets.
+    const QDeadlineTimer deadline(3 * GenerousWaitMs);
+    while (owner.bytesAvailable() == 0 && owner.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired())
+        owner.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+    owner.write("GET /login.htm HTTP/1.1\r\n\r\n");
+    QByteArray answer;
+    while (owner.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        owner.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+        answer += owner.readAll();
+    }
+    answer += owner.readAll();
+    EXPECT_EQ(answer, HttpAnswer::busy());
+    EXPECT_EQ(m.monitor.state(), QProcess::Running);
 }
 
 // A logged-in schedule post whose action field holds a line feed and a
