@@ -356,57 +356,11 @@ TEST_F(WebCalendarsTest, TableValuesAreShownNeverRead)
     EXPECT_FALSE(reply.bytes.contains(WebSever::SessionKey.toUtf8()));
 }
 
-// A post that ends before a part its page needs (the month, the day, the
-// hour, the mask, a field of the schedule day page) is refused on every
-// page that takes a date, and no page of another date answers it: each
-// page written before stays as it was.
-TEST_F(WebCalendarsTest, EveryPostMissingAPartIsRefused)
-{
-    struct Case {
-        const char *path;
-        const char *body;
-    };
-    const Case cases[] = {
-        {"/eventselect.htm", "T1=2026%2F"},                   {"/eventselect.htm", "T1=2026"},
-        {"/scheduleshow.htm", "T1=2026%2F"},                  {"/scheduleshow.htm", "T1=2026&x=%2F11"},
-        {"/eventdata.htm", "T1=2026%2F11%2F03"},              {"/eventdata.htm", "T1=2026%2F11%2F03&x=+255"},
-        {"/eventdata.htm", "T1=2026%2F11%2F03+"},             {"/eventdata.htm", "T1=2026%2F11+255"},
-        {"/Mundata.htm", "T1=2026%2F11%2F03"},                {"/Mundata.htm", "T1=2026%2F11%2F03&x=+13"},
-        {"/Mundata.htm", "T1=2026%2F11%2F03+"},               {"/Mundata.htm", "T1=2026%2F11+13"},
-        {"/showpic.htm", "T1=2026%2F11%2F03"},                {"/showpic.htm", "T1=2026%2F11%2F03+13"},
-        {"/showpic.htm", "T1=2026%2F11%2F03+13&x=+7"},        {"/showpic.htm", "T1=2026%2F11%2F03+13+"},
-        {"/showpic1.htm", "T1=2026%2F11%2F03"},               {"/showpic1.htm", "T1=2026%2F11%2F03+13"},
-        {"/scheduleevent.htm", "T1=2026%2F11"},               {"/scheduleevent.htm", "T1=2026%2F11&x=%2F03"},
-        {"/scheduleevent.htm", "T2=2026+11+3+8+0+T+N+0+0+0"},  // no "&" after field 10
-        {"/scheduleevent.htm", "T2=2026+11+3+8+0+T+N+0+0&K="},
-        {"/scheduleevent.htm", "T2=2026+11+3&K="},
-        {"/scheduleevent.htm", "T2=2026&K="},
-    };
-    // Each page once, for another date.
-    postT1(QStringLiteral("/eventselect.htm"), QStringLiteral("2026%2F12"));
-    postT1(QStringLiteral("/scheduleshow.htm"), QStringLiteral("2026%2F12"));
-    postT1(QStringLiteral("/eventdata.htm"), QStringLiteral("2026%2F12%2F15+255"));
-    postT1(QStringLiteral("/Mundata.htm"), QStringLiteral("2026%2F12%2F15+13"));
-    postT1(QStringLiteral("/showpic.htm"), QStringLiteral("2026%2F12%2F15+13+7"));
-    postT1(QStringLiteral("/scheduleevent.htm"), QStringLiteral("2026%2F12%2F15"));
-    const QStringList written{"eventselect.htm", "scheduleshow.htm", "eventdata.htm", "Mundata.htm", "chart.bmp", "scheduleevent.htm"};
-    QList<QByteArray> before;
-    for (const QString &name : written) {
-        before << fileBytes(name);
-        ASSERT_FALSE(before.last().isEmpty()) << name.toStdString();
-    }
-    const QStringList rows = scheduleRows();
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.path) + " " + c.body);
-        const Reply r = post(QLatin1String(c.path), c.body, cookie);
-        EXPECT_TRUE(isBadRequest(r)) << r.bytes.left(200).toStdString();
-    }
-    for (qsizetype i = 0; i < written.size(); ++i)
-        EXPECT_EQ(fileBytes(written[i]), before[i]) << written[i].toStdString();
-    EXPECT_EQ(scheduleRows(), rows);
-}
-
-TEST_F(WebCalendarsTest, PostedTextsThatAreNoMonthOrDayAreRefused)
+// Every page that takes a date refuses a post that names no day of the
+// calendar, or that ends before a part its page needs (the month, the day,
+// the hour, the mask, a field of the schedule day page): no page of
+// another date answers it, and each page written before stays as it was.
+TEST_F(WebCalendarsTest, PostedTextsThatAreNoWholeDateAreRefused)
 {
     struct Case {
         const char *path;
@@ -434,22 +388,43 @@ TEST_F(WebCalendarsTest, PostedTextsThatAreNoMonthOrDayAreRefused)
         {"/eventdata.htm", "T1=2024%2F05+4095"},     {"/eventdata.htm", "T1=2026%2F02%2F31"},
         {"/eventselect.htm", "T1=2026%2F00"},        {"/eventselect.htm", "T1=2026%2F0"},
         {"/scheduleshow.htm", "T1=2026%2F00"},       {"/scheduleshow.htm", "T1=0%2F3"},
+        // Posts that end before a part their page needs.
+        {"/eventselect.htm", "T1=2026%2F"},                   {"/eventselect.htm", "T1=2026"},
+        {"/scheduleshow.htm", "T1=2026%2F"},                  {"/scheduleshow.htm", "T1=2026&x=%2F11"},
+        {"/eventdata.htm", "T1=2026%2F11%2F03"},              {"/eventdata.htm", "T1=2026%2F11%2F03&x=+255"},
+        {"/eventdata.htm", "T1=2026%2F11%2F03+"},             {"/eventdata.htm", "T1=2026%2F11+255"},
+        {"/Mundata.htm", "T1=2026%2F11%2F03"},                {"/Mundata.htm", "T1=2026%2F11%2F03&x=+13"},
+        {"/Mundata.htm", "T1=2026%2F11%2F03+"},               {"/Mundata.htm", "T1=2026%2F11+13"},
+        {"/showpic.htm", "T1=2026%2F11%2F03"},                {"/showpic.htm", "T1=2026%2F11%2F03+13"},
+        {"/showpic.htm", "T1=2026%2F11%2F03+13&x=+7"},        {"/showpic.htm", "T1=2026%2F11%2F03+13+"},
+        {"/showpic1.htm", "T1=2026%2F11%2F03"},               {"/showpic1.htm", "T1=2026%2F11%2F03+13"},
+        {"/scheduleevent.htm", "T1=2026%2F11"},               {"/scheduleevent.htm", "T1=2026%2F11&x=%2F03"},
+        {"/scheduleevent.htm", "T2=2026+11+3+8+0+T+N+0+0+0"},  // no "&" after field 10
+        {"/scheduleevent.htm", "T2=2026+11+3+8+0+T+N+0+0&K="},
+        {"/scheduleevent.htm", "T2=2026+11+3&K="},
+        {"/scheduleevent.htm", "T2=2026&K="},
     };
-    // Make each page once: a refused post leaves it as it was.
-    postT1(QStringLiteral("/eventdata.htm"), QStringLiteral("2024%2F5%2F7+4095"));
+    // Make each page once, for another date: a refused post leaves it as it was.
+    postT1(QStringLiteral("/eventdata.htm"), QStringLiteral("2026%2F12%2F15+255"));
     postT1(QStringLiteral("/eventselect.htm"), QStringLiteral("2024%2F5"));
     postT1(QStringLiteral("/scheduleshow.htm"), QStringLiteral("2024%2F5"));
     postT1(QStringLiteral("/scheduleevent.htm"), QStringLiteral("2024%2F5%2F7"));
-    const QStringList written{"eventdata.htm", "eventselect.htm", "scheduleshow.htm", "scheduleevent.htm"};
-    QStringList before;
-    for (const QString &name : written)
-        before << page(name);
+    postT1(QStringLiteral("/Mundata.htm"), QStringLiteral("2026%2F12%2F15+13"));
+    postT1(QStringLiteral("/showpic.htm"), QStringLiteral("2026%2F12%2F15+13+7"));
+    const QStringList written{"eventdata.htm", "eventselect.htm", "scheduleshow.htm", "scheduleevent.htm", "Mundata.htm", "chart.bmp"};
+    QList<QByteArray> before;
+    for (const QString &name : written) {
+        before << fileBytes(name);
+        ASSERT_FALSE(before.last().isEmpty()) << name.toStdString();
+    }
+    const QStringList rows = scheduleRows();
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.path) + " " + c.body);
         EXPECT_TRUE(isBadRequest(post(QLatin1String(c.path), c.body, cookie)));
     }
     for (qsizetype i = 0; i < written.size(); ++i)
-        EXPECT_EQ(page(written[i]), before[i]) << written[i].toStdString();
+        EXPECT_EQ(fileBytes(written[i]), before[i]) << written[i].toStdString();
+    EXPECT_EQ(scheduleRows(), rows);
     // The days at the ends of months are shown.
     for (const char *day : {"T1=2024%2F02%2F29", "T1=2026%2F04%2F30", "T1=2026%2F12%2F31"}) {
         const Reply r = post(QStringLiteral("/scheduleevent.htm"), day, cookie);
