@@ -119,6 +119,19 @@ void TcpConnection::closeWhenSent()
     }
 }
 
+void TcpConnection::answerAtOnce(const QByteArray &bytes)
+{
+    if (m_closed || m_shut || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    const int fd = int(m_socket->socketDescriptor());
+    char unread[4096];
+    while (::recv(fd, unread, sizeof unread, MSG_DONTWAIT) > 0) {
+    }
+    ::send(fd, bytes.constData(), std::size_t(bytes.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+    m_shut = true;
+    ::shutdown(fd, SHUT_WR);
+}
+
 void TcpConnection::abort()
 {
     if (m_closed)

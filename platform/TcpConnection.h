@@ -43,6 +43,11 @@ public:
     // reads to the end) and discards what the peer still sends until it
     // closes; then `closed`. A peer that leaves first also ends in `closed`.
     void closeWhenSent();
+    // Hands `bytes` to the system at once and ends the sending side, for a
+    // short answer given to a connection that is dropped next: what the peer
+    // sent so far is read and discarded, since closing with bytes unread
+    // would reset the connection and could cost the peer the answer.
+    void answerAtOnce(const QByteArray &bytes);
     // Drops the connection at once; `closed` follows.
     void abort();
     bool isClosed() const { return m_closed; }

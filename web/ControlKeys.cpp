@@ -37,21 +37,22 @@ bool isKey(QStringView word)
            && std::all_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); });
 }
 
-// The hash and the key named in their places at the end of the field.
+// The hash and the key named in their places in the field.
 struct Named {
     QStringView hash;
     std::optional<QStringView> key;
 };
 
-Named namedIn(const QString &text)
+Named namedIn(const QString &text, qsizetype commandLength)
 {
     QStringView field(text);
     if (const qsizetype amp = field.indexOf(u'&'); amp >= 0)
         field = field.first(amp);
     const QList<QStringView> words = field.split(u'+');
-    if (words.size() >= 2 && isKey(words.last()))
-        return {words[words.size() - 2], words.last()};
-    return {words.last(), std::nullopt};
+    const bool keyed = words.size() >= 2 && isKey(words.last());
+    const qsizetype at = words.size() - (keyed ? 2 : 1);
+    const QStringView hash = at == 0 ? words[at].sliced(std::min(commandLength, words[at].size())) : words[at];
+    return {hash, keyed ? std::optional<QStringView>(words.last()) : std::nullopt};
 }
 
 QString innerHash()
@@ -82,12 +83,12 @@ QString hash(const QString &key)
     return inner.isEmpty() ? QString() : MD5BAS::MD5Hex(inner + key);
 }
 
-Proof take(const QString &text)
+Proof take(const QString &text, qsizetype commandLength)
 {
     const QString inner = innerHash();
     if (inner.isEmpty())
         return Proof::NoPassword;
-    const Named named = namedIn(text);
+    const Named named = namedIn(text, commandLength);
     bool namesOne = false;   // the text names a key remembered
     std::deque<Key> &all = keys();
     const qint64 now = korva::Clock::tickCount();

@@ -36,13 +36,16 @@ enum class Proof {
     Wrong,       // no hash of a key served lately: a wrong password, or none
     NoPassword,  // the settings hold no usable control password
 };
-// The proof a post carries at the end of `text` (up to its first "&",
-// the end of its form field): the control hash as the last "+"-separated
-// word, or the word before the last when the last is a key (31 letters and
-// digits), the key of the page that made it. One hash per post, compared
-// whole with the hash of the key it names, or of every key remembered when
-// it names none: any other word in that place is a wrong password.
-Proof take(const QString &text);
+// The proof a post carries in `text` (up to its first "&", the end of its
+// form field): the control hash as the last "+"-separated word, or the word
+// before the last when the last is a key (31 letters and digits), the key
+// of the page that made it. When that word is the field's first, the hash
+// stands straight after the command text, its first `commandLength`
+// characters (the letter of S, M and A: "S<hash>"). One hash per post,
+// compared whole with the hash of the key it names, or of every key
+// remembered when it names none: any other text in that place is a wrong
+// password.
+Proof take(const QString &text, qsizetype commandLength);
 
 // Forgets every key (the server's start).
 void clear();

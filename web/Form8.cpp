@@ -181,7 +181,9 @@ void Form8::takeConnection(korva::TcpConnection *socket)
     if (slot == 0)
         slot = yieldedSlot();
     if (slot == 0) {
-        // Every connection is being answered: this one gets no slot.
+        // Every connection is being answered: this one gets no slot, and is
+        // told the server is busy.
+        socket->answerAtOnce(HttpAnswer::busy());
         socket->abort();
         socket->deleteLater();
         return;
@@ -233,13 +235,18 @@ int Form8::yieldedSlot()
                         c.phase == Connection::Phase::Receiving || answered});
     }
     // Bytes the chosen one has not had read yet may complete its request:
-    // it keeps its slot, and the next choice is looked at.
+    // it keeps its slot, and the next choice is looked at. One whose
+    // request has not come is told the server is busy: a client is answered
+    // every time, if only with that.
     for (;;) {
         const int slot = SlotChoice::slotToFree(holders);
         if (slot == 0)
             return 0;
-        if (!m_slots[std::size_t(slot)]->socket->hasUnreadBytes()) {
-            release(m_slots[std::size_t(slot)]);
+        const ConnectionPtr c = m_slots[std::size_t(slot)];
+        if (!c->socket->hasUnreadBytes()) {
+            if (c->phase == Connection::Phase::Receiving)
+                c->socket->answerAtOnce(HttpAnswer::busy());
+            release(c);
             return slot;
         }
         holders[slot - 1].canYield = false;
@@ -332,16 +339,18 @@ void Form8::sendDueAnswers()
     armAnswerTimer();
 }
 
-bool Form8::mayTryLogin(const QString &address, const QStringList &hashes) const
+bool Form8::mayTryLogin(const QString &address, const QStringList &hashes, const QStringList &commands) const
 {
     const auto waiting = std::count_if(m_waiting.cbegin(), m_waiting.cend(),
                                        [&](const ConnectionPtr &w) { return w->address == address; });
     // With all the room for waiting answers taken (by other addresses), a
-    // request is looked at only when none of its hashes would be slowed
-    // were it wrong: then its answer never needs to wait, and no guess is
-    // answered faster than its slowing allows. A fresh address still logs in.
+    // request is looked at only when none of its hashes, nor the command it
+    // posts, would be slowed were it wrong: then its answer never needs to
+    // wait, and no guess is answered faster than its slowing allows. A
+    // fresh address still logs in.
     return waiting < MaxWaitingPerAddress
-           && (int(m_waiting.size()) < m_waitingCount || !m_logins.wouldSlow(address, hashes));
+           && (int(m_waiting.size()) < m_waitingCount
+               || (!m_logins.wouldSlow(address, hashes) && !m_controlPasswords.wouldSlow(address, commands)));
 }
 
 bool Form8::isExamined(const HttpRequest::Request &request) const
@@ -359,7 +368,10 @@ QByteArray Form8::reply(Connection &c, const HttpRequest::Request &received)
 {
     HttpRequest::Request request = received;
     WebLogin::Check login;
-    const bool lookedAt = mayTryLogin(c.address, WebLogin::hashesIn(request.text));
+    // A post may carry a command and its control password's proof: the
+    // body is what a wrong one counts as.
+    const QStringList commands = request.method == Get ? QStringList() : QStringList{request.body};
+    const bool lookedAt = mayTryLogin(c.address, WebLogin::hashesIn(request.text), commands);
     if (lookedAt)
         login = WebLogin::check(request.text, c.address);
     if (login.loggedIn)
@@ -399,9 +411,9 @@ QByteArray Form8::reply(Connection &c, const HttpRequest::Request &received)
         break;
     }
     // A wrong control password is a guess like a wrong login: it is slowed
-    // the same way, per address.
+    // the same way, per address, in a run of its own that no login ends.
     if (command == CommandAnswer::WrongPassword)
-        c.dueAt = std::max(c.dueAt, m_logins.failed(c.address, {request.body}, korva::Clock::tickCount()));
+        c.dueAt = std::max(c.dueAt, m_controlPasswords.failed(c.address, commands, korva::Clock::tickCount()));
 
     const std::optional<QString> file = WebPath::servedFile(c.RequestPath, WebSever::DefaultPage);
     if (!file)
@@ -444,6 +456,7 @@ void Form8::Timer1_Timer()
         sweep(c, now);
     sendDueAnswers();
     m_logins.sweep(now);
+    m_controlPasswords.sweep(now);
     // A listener halted by a failed accept tries again.
     Winsock1.retryAccepting();
 }

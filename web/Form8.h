@@ -9,10 +9,11 @@
 // A page builder writes the page (or picture) that the answer then carries.
 // Posted texts are the form field after "T1=" or "T2=" as the browser sent
 // it ("/" as "%2F", blanks as "+"). A builder throws for a post that is no
-// such text or whose date the calendar does not have (PostedText.h: year
-// 100-9999, month 1-12, a day of that month; the year and month 0 stand for
-// today on the month pages and the schedule day page): the request gets the
-// 400 answer and an error line.
+// such text, that ends before a part its page needs, or whose date the
+// calendar does not have (PostedText.h: year 100-9999, month 1-12, a day of
+// that month; the year and month 0 stand for today on the month pages and
+// the schedule day page): the request gets the 400 answer and an error
+// line.
 
 #include "platform/TcpListener.h"
 #include "platform/forms/Form.h"
@@ -61,11 +62,12 @@ public:
     static constexpr qint64 LingerMs = 2'000;
     static constexpr int SweepMs = 500;
     static constexpr int HandleReserve = 64;
-    // Answers to failed logins that wait for their time (LoginThrottle.h)
-    // hold no slot; at most this many wait at once, from one address and in
-    // all. While an address has its share waiting, or all are taken and a
-    // hash of its request would be slowed were it wrong, its requests are
-    // looked at for no login and no session (answered at once).
+    // Answers to failed logins and wrong control passwords that wait for
+    // their time (LoginThrottle.h) hold no slot; at most this many wait at
+    // once, from one address and in all. While an address has its share
+    // waiting, or all are taken and a hash of its request (or the command it
+    // posts) would be slowed were it wrong, its requests are looked at for
+    // no login and no session (answered at once).
     static constexpr int MaxWaitingPerAddress = 4;
     static constexpr int MaxWaiting = 32;
 
@@ -113,8 +115,7 @@ public:
     // the rows of that hour, h:00:00 to the next hour's start (hour 23 to
     // the day's end). QueryChartHour("...+hh+mask") writes chart.bmp with
     // the quantities of mask bits 0-5. An hour outside 0-23 or a day without
-    // a table gives NO DATA or the no-data picture; a text that ends before
-    // the separator after its day changes nothing.
+    // a table gives NO DATA or the no-data picture.
     void QueryDataHour(const QString &text);
     void QueryChartHour(const QString &text);
 
@@ -213,7 +214,7 @@ private:
     void respondTo(const ConnectionPtr &c, qsizetype length);
     QByteArray reply(Connection &c, const HttpRequest::Request &request);
     bool isExamined(const HttpRequest::Request &request) const;
-    bool mayTryLogin(const QString &address, const QStringList &hashes) const;
+    bool mayTryLogin(const QString &address, const QStringList &hashes, const QStringList &commands) const;
     void holdAnswer(const ConnectionPtr &c, const QByteArray &reply);
     // Answers that wait go out at their time (m_answerTimer), not at the
     // next sweep.
@@ -231,5 +232,6 @@ private:
     int m_slotCount = WebSever::MaxSockets;
     int m_waitingCount = MaxWaiting;
     bool m_listenerFailing = false;   // an accept failed; said once until one works
-    LoginThrottle m_logins;
+    LoginThrottle m_logins{LoginThrottle::Counts::Logins};
+    LoginThrottle m_controlPasswords{LoginThrottle::Counts::ControlPasswords};
 };

@@ -85,10 +85,13 @@ CommandAnswer give(const QString &command)
 // The shutdowns S, R, M, A and B: each needs the control password's hash
 // of a page's key that holds. S and R also need output voltage; A and B
 // start the computer's countdown in any case and the UPS's only while it
-// has output.
+// has output. The hash may follow the letter of S, M and A at once
+// ("M<hash>"); after a restore time, which ends in "+", it is a word of its
+// own.
 CommandAnswer shutdown(char16_t letter, const QString &text)
 {
-    switch (ControlKeys::take(text)) {
+    const qsizetype commandLength = letter == u'R' || letter == u'B' ? 0 : 1;
+    switch (ControlKeys::take(text, commandLength)) {
     case ControlKeys::Proof::Valid: break;
     case ControlKeys::Proof::Stale: return CommandAnswer::StalePage;
     case ControlKeys::Proof::Wrong: return CommandAnswer::WrongPassword;

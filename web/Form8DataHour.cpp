@@ -123,10 +123,8 @@ QString Form8::noDataCell()
 
 void Form8::QueryDataHour(const QString &text)
 {
-    const std::optional<PostedText::Day> posted = PostedText::dayAnd(text);
-    if (!posted)
-        return;
-    const PostedHour h = postedHour(*posted, QStringView(posted->rest).split(u'+').first());
+    const PostedText::Day posted = PostedText::dayAnd(text, "the hour");
+    const PostedHour h = postedHour(posted, QStringView(posted.rest).split(u'+').first());
     QString page = WebSever::ReadTextFile(WebSever::WebFilePath(QStringLiteral("srcMundata.htm")));
     QString body;
     const korva::Database db = HourSeconds::openDataDb();
@@ -140,12 +138,12 @@ void Form8::QueryDataHour(const QString &text)
 
 void Form8::QueryChartHour(const QString &text)
 {
-    const std::optional<PostedText::Day> posted = PostedText::dayAnd(text);
-    const qsizetype plus = posted ? posted->rest.indexOf(u'+') : -1;
+    const PostedText::Day posted = PostedText::dayAnd(text, "the hour and mask");
+    const qsizetype plus = posted.rest.indexOf(u'+');
     if (plus < 0)
-        return;
-    const PostedHour h = postedHour(*posted, QStringView(posted->rest).first(plus));
-    int mask = PostedText::number(QStringView(posted->rest).mid(plus + 1), "the mask");
+        throw PostedText::Refused("the posted hour is without the mask");
+    const PostedHour h = postedHour(posted, QStringView(posted.rest).first(plus));
+    int mask = PostedText::number(QStringView(posted.rest).mid(plus + 1), "the mask");
     for (bool &on : ChartSeriesOn) {
         on = mask % 2 == 1;
         mask /= 2;

@@ -139,10 +139,8 @@ void Form8::reloadmon1(qint16 year, qint16 month)
 
 void Form8::QueryEventDay(const QString &text)
 {
-    const std::optional<PostedText::Day> posted = PostedText::dayAnd(text);
-    if (!posted)
-        return;
-    const int mask = PostedText::number(posted->rest, "the type mask");
+    const PostedText::Day posted = PostedText::dayAnd(text, "the type mask");
+    const int mask = PostedText::number(posted.rest, "the type mask");
     // 999 is no type: the list is never empty.
     QString types = QStringLiteral("999");
     for (int k = 0; k < Types; ++k)
@@ -150,13 +148,13 @@ void Form8::QueryEventDay(const QString &text)
             types += u',' + QString::number(k + 1);
 
     QString page = WebSever::ReadTextFile(WebSever::WebFilePath(QStringLiteral("srceventdata.htm")));
-    page = WebSever::ReplaceTag(page, QStringLiteral("<%GETEventYear%>"), QString::number(posted->year));
-    page = WebSever::ReplaceTag(page, QStringLiteral("<%GETEventMonth%>"), QString::number(posted->month));
-    page = WebSever::ReplaceTag(page, QStringLiteral("<%GETEventDay%>"), QString::number(posted->day));
+    page = WebSever::ReplaceTag(page, QStringLiteral("<%GETEventYear%>"), QString::number(posted.year));
+    page = WebSever::ReplaceTag(page, QStringLiteral("<%GETEventMonth%>"), QString::number(posted.month));
+    page = WebSever::ReplaceTag(page, QStringLiteral("<%GETEventDay%>"), QString::number(posted.day));
     const QString crlf = QStringLiteral("\r\n");
     QString lines = page + crlf + crlf;
     int listed = 0;
-    const QDate day(posted->year, posted->month, posted->day);
+    const QDate day(posted.year, posted.month, posted.day);
     const std::unique_ptr<korva::Recordset> rows = events(day, day.addDays(1), types);
     for (int row = 0; row < rows->recordCount(); ++row) {
         korva::DbDate::Parts w{};

@@ -77,7 +77,7 @@ CommandAnswer makeChange(schedule::ScheduleStore &store, const SchedulePost::Cha
     case SchedulePost::Change::Refused::Restart: why = change.refusal; return CommandAnswer::BadRestart;
     }
     if (change.shutsDown) {
-        switch (ControlKeys::take(PostedText::laterField(text, u"K"))) {
+        switch (ControlKeys::take(PostedText::laterField(text, u"K"), 0)) {
         case ControlKeys::Proof::Valid: break;
         case ControlKeys::Proof::Stale:
             why = QStringLiteral("the page's key was used before or ran out");
@@ -155,12 +155,10 @@ void Form8::MakeTodayEventPage()
 
 CommandAnswer Form8::AddEventPage(const QString &text)
 {
-    const std::optional<QStringList> fields = PostedText::tenFields(text);
-    if (!fields)
-        return CommandAnswer::None;
-    const PostedText::Day d = PostedText::existingDate((*fields)[0], (*fields)[1], (*fields)[2]);
+    const QStringList fields = PostedText::tenFields(text);
+    const PostedText::Day d = PostedText::existingDate(fields[0], fields[1], fields[2]);
     const SchedulePost::Change change =
-        SchedulePost::read(*fields, d.year, d.month, d.day, DataCenter::settings().UPSShuntDownDelay);
+        SchedulePost::read(fields, d.year, d.month, d.day, DataCenter::settings().UPSShuntDownDelay);
     QString why;
     const CommandAnswer answer = makeChange(Data3, change, text, why);
     if (!why.isEmpty())
@@ -168,7 +166,7 @@ CommandAnswer Form8::AddEventPage(const QString &text)
                                .arg(d.year)
                                .arg(d.month)
                                .arg(d.day)
-                               .arg((*fields)[5], why));
+                               .arg(fields[5], why));
     reloadmon(qint16(d.year), qint16(d.month));
     MakeEventPage1(qint16(d.year), qint16(d.month), qint16(d.day));
     return answer;

@@ -39,6 +39,14 @@ QByteArray badRequest()
            + CRLF;
 }
 
+QByteArray busy()
+{
+    const QByteArray text = "Busy: the server has too many connections just now. Try again in a few seconds.\r\n";
+    return lines({"HTTP/1.1 503 Service Unavailable", "Connection: close", "Retry-After: 5", "Content-Type: text/plain; charset=utf-8",
+                  "Content-Length: " + QByteArray::number(text.size())})
+           + CRLF + text;
+}
+
 bool isPage(const QString &name)
 {
     return name.endsWith(QLatin1String("htm")) || name.endsWith(QLatin1String("html"));

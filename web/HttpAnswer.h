@@ -1,8 +1,8 @@
 #pragma once
 // The fixed texts of the web server's answers: four header texts (their odd
 // lines are what browsers have always been sent, and stay), the answer to
-// every refused request, and how an answer is put together from a file's
-// name and bytes.
+// every refused request and to a connection dropped for want of room, and
+// how an answer is put together from a file's name and bytes.
 
 #include <QByteArray>
 #include <QString>
@@ -21,6 +21,10 @@ Headers buildHeaders();
 
 // "400 Bad Request": the whole answer, no body.
 QByteArray badRequest();
+
+// "503 Service Unavailable" with a line of plain text: the whole answer of
+// a connection dropped for want of room, whatever it asked.
+QByteArray busy();
 
 // The answer for a file by its name's ending (letter case counts):
 // "gif", "htm"/"html" (the page text P), "jpg"/"jpeg", "bmp"/"BMP", and

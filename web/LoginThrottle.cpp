@@ -41,8 +41,13 @@ qint64 LoginThrottle::failed(const QString &address, const QStringList &hashes, 
 
 void LoginThrottle::succeeded(const QString &address)
 {
-    if (m_runs.contains(address))
+    if (m_counts == Counts::Logins && m_runs.contains(address))
         end(address, QStringLiteral("a login from it held"));
+}
+
+QString LoginThrottle::said() const
+{
+    return m_counts == Counts::Logins ? QStringLiteral("web passwords (login)") : QStringLiteral("web passwords (control)");
 }
 
 bool LoginThrottle::wouldSlow(const QString &address, const QStringList &hashes) const
@@ -64,10 +69,12 @@ void LoginThrottle::startSlowing(const QString &address, Run &run, qint64 now)
     }
     ++m_namedRuns;
     run.named = true;
-    ErrorLine::addText(QStringLiteral("web passwords (login or control) from %1: %2 failed in a row; its further attempts are answered at most "
-                                      "one a second until a login from it holds or none fails for %3 s")
-                           .arg(address)
+    const QString until = m_counts == Counts::Logins ? QStringLiteral("a login from it holds or none fails") : QStringLiteral("none fails");
+    ErrorLine::addText(QStringLiteral("%1 from %2: %3 failed in a row; its further attempts are answered at most one a second until %4 "
+                                      "for %5 s")
+                           .arg(said(), address)
                            .arg(run.failures)
+                           .arg(until)
                            .arg(QuietMs / 1000));
 }
 
@@ -76,8 +83,9 @@ void LoginThrottle::sayCounted(qint64 now)
     if (now - m_summaryStart < SummaryMs)
         return;
     if (m_countedStarts > 0 || m_countedEnds > 0)
-        ErrorLine::addText(QStringLiteral("web passwords (login or control): in the last %1 s, %2 more addresses began to be slowed "
-                                          "and the slowed runs of %3 more ended (counted, not named one by one)")
+        ErrorLine::addText(QStringLiteral("%1: in the last %2 s, %3 more addresses began to be slowed "
+                                          "and the slowed runs of %4 more ended (counted, not named one by one)")
+                               .arg(said())
                                .arg((now - m_summaryStart) / 1000)
                                .arg(m_countedStarts)
                                .arg(m_countedEnds));
@@ -109,8 +117,8 @@ void LoginThrottle::end(const QString &address, const QString &why)
     if (!run.named)
         ++m_countedEnds;
     else
-        ErrorLine::addText(QStringLiteral("web passwords (login or control) from %1: the run of %2 failed attempts has ended (%3)")
-                .arg(address)
+        ErrorLine::addText(QStringLiteral("%1 from %2: the run of %3 failed attempts has ended (%4)")
+                .arg(said(), address)
                 .arg(run.failures)
                 .arg(why));
 }

@@ -1,17 +1,20 @@
 #pragma once
-// Failed web logins and control passwords, slowed per address. A failure
-// is a hash a request tried that neither logged in nor is the session's own
-// (WebLogin::check), or a command whose control password was wrong; a
-// hash the address tried before in its run is no new failure, whatever
-// login key it was tried under (a hash made for an earlier key is no guess
-// at the password under the current one: a page left open across logins
-// or a restart counts once). The first FreeFailures of a run are answered
-// at once. After them each failure puts its answer a delay after the
-// address's answer before it, the delay
-// doubling from FirstDelayMs up to MaxDelayMs: one address gets at most
-// about one such answer a second however many connections it opens, and no
-// other address waits for it. A run ends with a login from the address or
-// after QuietMs without a failure.
+// Failed web logins, or wrong control passwords, slowed per address; the
+// server keeps one throttle of each, so that neither count undoes the
+// other. A failed login is a hash a request tried that neither logged in
+// nor is the session's own (WebLogin::check); a wrong control password is a
+// command whose proof did not hold. A hash (a command) the address tried
+// before in its run is no new failure, whatever login key it was tried
+// under (a hash made for an earlier key is no guess at the password under
+// the current one: a page left open across logins or a restart counts
+// once). The first FreeFailures of a run are answered at once. After them
+// each failure puts its answer a delay after the address's answer before
+// it, the delay doubling from FirstDelayMs up to MaxDelayMs: one address
+// gets at most about one such answer a second however many connections it
+// opens, and no other address waits for it. A run of failed logins ends
+// with a login from the address or after QuietMs without a failure; a run
+// of wrong control passwords only after QuietMs without one (a login proves
+// nothing about the control password).
 //
 // The start of the slowing and the end of a slowed run are said in the
 // error list (and so on standard error) with the address, for the first
@@ -26,6 +29,10 @@
 class LoginThrottle
 {
 public:
+    enum class Counts {
+        Logins,             // "web passwords (login)"
+        ControlPasswords,   // "web passwords (control)"
+    };
     static constexpr int FreeFailures = 3;
     static constexpr qint64 FirstDelayMs = 250;
     static constexpr qint64 MaxDelayMs = 1000;
@@ -37,10 +44,13 @@ public:
     static constexpr int NamedRuns = 5;
     static constexpr qint64 SummaryMs = 10'000;
 
+    explicit LoginThrottle(Counts counts) : m_counts(counts) {}
+
     // A request from `address` tried `hashes` and none held. The tick its
     // answer may go out at: `now` while the run's failures are few.
     qint64 failed(const QString &address, const QStringList &hashes, qint64 now);
-    // A login from the address ends its run.
+    // A login from the address ends its run of failed logins; it leaves a
+    // run of wrong control passwords.
     void succeeded(const QString &address);
     // Were all `hashes` to fail, some would be slowed.
     bool wouldSlow(const QString &address, const QStringList &hashes) const;
@@ -62,6 +72,9 @@ private:
     void makeRoom(qint64 now);
     void sayCounted(qint64 now);
 
+    QString said() const;
+
+    Counts m_counts;
     QHash<QString, Run> m_runs;
     // Since m_summaryStart: the runs named, and those counted unnamed.
     qint64 m_summaryStart = 0;

@@ -94,7 +94,7 @@ Day day(const QString &text)
                         field(QStringView(text).mid(p2 + 3)));
 }
 
-std::optional<Day> dayAnd(const QString &text)
+Day dayAnd(const QString &text, const char *what)
 {
     const qsizetype p1 = firstSlash(text);
     const qsizetype p2 = secondSlash(text, p1);
@@ -105,21 +105,19 @@ std::optional<Day> dayAnd(const QString &text)
     if (d.year == 0)
         throw Refused("the date names no day of the calendar");
     if (plus < 0)
-        return std::nullopt;
+        throw Refused(std::string("the posted date is without ") + what);
     d.rest = after.mid(plus + 1).toString();
     return d;
 }
 
-std::optional<QStringList> tenFields(const QString &text)
+QStringList tenFields(const QString &text)
 {
-    if (!text.contains(u'+'))
-        throw Refused("no \"+\" in the posted fields");
     QStringList fields;
     qsizetype from = 0;
     for (int i = 1; i <= 10; ++i) {
         const qsizetype end = text.indexOf(i < 10 ? u'+' : u'&', from);
         if (end < 0)
-            return std::nullopt;
+            throw Refused("the posted fields end before field " + std::to_string(i));
         fields << text.mid(from, end - from);
         from = end + 1;
     }

@@ -7,13 +7,13 @@
 // the calendar does not have: a year outside 100-9999, a month outside
 // 1-12, a day its month does not have, or a date without its day. Year and
 // month 0 together stand for today on the month pages and the schedule day
-// page, and for no date on the others. Where a text ends before a later
-// separator (the hour or mask after a whole date, a field of the schedule
-// day page), the readers give nothing: the page stays as it was.
+// page, and for no date on the others. A text that ends before a part its
+// page needs (the hour or mask after a whole date, a field of the schedule
+// day page) is refused as well: no page is answered with the one written
+// last, for another date.
 
 #include <QString>
 #include <QStringList>
-#include <optional>
 #include <stdexcept>
 
 namespace PostedText {
@@ -48,13 +48,14 @@ Month month(const QString &text);
 // "y%2Fm%2Fd", a day the calendar has (or today's), ending at the text's
 // end or "&".
 Day day(const QString &text);
-// "y%2Fm%2Fd+rest", a day the calendar has; nothing without the "+".
-std::optional<Day> dayAnd(const QString &text);
+// "y%2Fm%2Fd+rest", a day the calendar has; refused without the "+" and
+// `what` (the part after the date, named in the refusal).
+Day dayAnd(const QString &text, const char *what);
 
 // The fields of the schedule day page's post: fields 1 to 9 each end at
-// the next "+", field 10 at the next "&". Throws Refused for a text without
-// any "+"; nothing when a later separator is missing.
-std::optional<QStringList> tenFields(const QString &text);
+// the next "+", field 10 at the next "&". Refused when a separator is
+// missing.
+QStringList tenFields(const QString &text);
 
 // The value of the form field `name` among those that follow the first
 // "&" of `text`, up to its own "&"; empty when there is none.

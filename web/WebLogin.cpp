@@ -51,6 +51,28 @@ void endSession(const QString &hash)
         ended.removeFirst();
 }
 
+// T with each head line "Cookie:" cut down to the values of SessionCookie.
+QString withOwnCookieOnly(const QString &T)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    const qsizetype headEnd = T.indexOf(crlf + crlf);
+    QStringList lines = (headEnd < 0 ? T : T.first(headEnd)).split(crlf);
+    const QString cookieLine = QStringLiteral("Cookie:");
+    const QString own = SessionCookie + QLatin1Char('=');
+    for (QString &line : lines) {
+        if (!line.startsWith(cookieLine, Qt::CaseInsensitive))
+            continue;
+        QStringList values;
+        for (QStringView cookie : QStringView(line).sliced(cookieLine.size()).split(u';')) {
+            cookie = cookie.trimmed();
+            if (cookie.startsWith(own))
+                values << cookie.sliced(own.size()).toString();
+        }
+        line = cookieLine + QLatin1Char(' ') + values.join(u' ');
+    }
+    return lines.join(crlf) + (headEnd < 0 ? QString() : T.sliced(headEnd));
+}
+
 } // namespace
 
 bool isUsablePassword(const QString &password)
@@ -69,8 +91,9 @@ QString LoginHash(const QString &key)
     return keyedHash(DataCenter::settings().LoginPassword, key);
 }
 
-QStringList hashesIn(const QString &T)
+QStringList hashesIn(const QString &request)
 {
+    const QString T = withOwnCookieOnly(request);
     constexpr qsizetype HashLength = 32;
     auto isHexDigit = [](QChar c) {
         return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));

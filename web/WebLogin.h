@@ -18,10 +18,16 @@ bool isUsablePassword(const QString &password);
 // MD5Hex(MD5Hex(LoginPassword) & key); empty while the password is unusable.
 QString LoginHash(const QString &key);
 
+// The cookie the login page sets to the login hash.
+inline const QString SessionCookie = QStringLiteral("kv");
+
 // A hash in a request is a word of exactly 32 hex digits 0-9 a-f (the
 // characters around it are none of these), as the pages send it in their
-// cookie. A request holding more than this many different ones is looked
-// at for no login and no session: one request tries a few hashes at most.
+// cookie SessionCookie. Of the request's cookies only that one is read:
+// the others are another program's (a browser sends every cookie of the
+// host to every port), neither a guess nor a hash of the session. A request
+// holding more than this many different hashes is looked at for no login
+// and no session: one request tries a few hashes at most.
 inline constexpr int MaxHashesPerRequest = 4;
 
 // The different hashes in a request text, in order of appearance; empty

@@ -120,7 +120,7 @@ async function failuresCounted(address) {
       break;
     await sleep(500);   // answers of the run still wait: the login is not looked at yet
   }
-  const said = readFileSync(args.output, 'utf8').match(new RegExp(`web passwords \\(login or control\\) from ${address.replaceAll('.', '\\.')}: the run of (\\d+) failed`));
+  const said = readFileSync(args.output, 'utf8').match(new RegExp(`web passwords \\(login\\) from ${address.replaceAll('.', '\\.')}: the run of (\\d+) failed`));
   return said ? Number(said[1]) : NaN;
 }
 
@@ -232,7 +232,7 @@ async function manyAddressesPhase(idleFiles) {
     const localAddress = `127.11.${Math.floor(n / 250) % 250}.${n % 250 + 1}`;
     const socket = net.connect({ host: '127.0.0.1', port, localAddress }, () => {
       ++sent;
-      socket.write(`GET /index.htm HTTP/1.1\r\nCookie: kv=${randomHash()}; a=${randomHash()}; b=${randomHash()}; c=${randomHash()}\r\n\r\n`);
+      socket.write(`GET /index.htm HTTP/1.1\r\nCookie: kv=${randomHash()}; kv=${randomHash()}; kv=${randomHash()}; kv=${randomHash()}\r\n\r\n`);
     });
     open.add(socket);
     socket.on('error', () => {});

@@ -118,7 +118,7 @@ TEST_F(WebCalendarsTest, EventDayPage)
     const QString closing = QStringLiteral("</table></body></html>\r\n\r\n");
     struct Case {
         const char *posted;
-        const char *page;   // nullptr: the page stays as it was
+        const char *page;
     };
     const Case cases[] = {
         // Midnight and the day's last second are the day's; the next
@@ -128,15 +128,11 @@ TEST_F(WebCalendarsTest, EventDayPage)
         {"2024%2F5%2F7+8", "2024|5|7<table>\r\n\r\n<tr><td>2024/05/07 23:59:59</td><td>Connection lost</td></tr>\r\n"},
         {"2024%2F05%2F07+0", "2024|5|7<table>\r\n\r\n<td>No data</td>\r\n"},
         {"2024%2F04%2F30+4095", "2024|4|30<table>\r\n\r\n<tr><td>2024/04/30 23:59:59</td><td>Battery low</td></tr>\r\n"},
-        {"2024%2F05%2F07", nullptr},
     };
-    QString previous;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.posted);
         ASSERT_TRUE(isOk(postT1(QStringLiteral("/eventdata.htm"), QLatin1String(c.posted))));
-        const QString written = page(QStringLiteral("eventdata.htm"));
-        EXPECT_EQ(written, c.page ? QLatin1String(c.page) + closing : previous);
-        previous = written;
+        EXPECT_EQ(page(QStringLiteral("eventdata.htm")), QLatin1String(c.page) + closing);
     }
 }
 
@@ -254,13 +250,11 @@ TEST_F(WebCalendarsTest, AddsAndDeletesOfTheDayPage)
         }
     }
 
-    // A month outside the calendar is no post; a text that ends before the
-    // tenth field's "&" changes nothing and answers nothing.
+    // A month outside the calendar is no post, nor a text that ends before
+    // the tenth field's "&": neither changes the table.
     sql(base);
     EXPECT_TRUE(isBadRequest(postT2(QStringLiteral("2024+13+7+8+0+T+N+0+0+0"))));
-    const Reply cut = postField(QStringLiteral("/scheduleevent.htm"), QStringLiteral("T2"), QStringLiteral("2024+5+7+8+0+T+N+0+0+0"));
-    EXPECT_TRUE(isOk(cut));
-    EXPECT_TRUE(cut.bytes.contains("data-answer=\"\"")) << cut.bytes.toStdString();
+    EXPECT_TRUE(isBadRequest(postField(QStringLiteral("/scheduleevent.htm"), QStringLiteral("T2"), QStringLiteral("2024+5+7+8+0+T+N+0+0+0"))));
     EXPECT_EQ(scheduleRows(), baseRows);
 }
 
@@ -362,7 +356,11 @@ TEST_F(WebCalendarsTest, TableValuesAreShownNeverRead)
     EXPECT_FALSE(reply.bytes.contains(WebSever::SessionKey.toUtf8()));
 }
 
-TEST_F(WebCalendarsTest, PostedTextsThatAreNoMonthOrDayAreRefused)
+// Every page that takes a date refuses a post that names no day of the
+// calendar, or that ends before a part its page needs (the month, the day,
+// the hour, the mask, a field of the schedule day page): no page of
+// another date answers it, and each page written before stays as it was.
+TEST_F(WebCalendarsTest, PostedTextsThatAreNoWholeDateAreRefused)
 {
     struct Case {
         const char *path;
@@ -390,22 +388,43 @@ TEST_F(WebCalendarsTest, PostedTextsThatAreNoMonthOrDayAreRefused)
         {"/eventdata.htm", "T1=2024%2F05+4095"},     {"/eventdata.htm", "T1=2026%2F02%2F31"},
         {"/eventselect.htm", "T1=2026%2F00"},        {"/eventselect.htm", "T1=2026%2F0"},
         {"/scheduleshow.htm", "T1=2026%2F00"},       {"/scheduleshow.htm", "T1=0%2F3"},
+        // Posts that end before a part their page needs.
+        {"/eventselect.htm", "T1=2026%2F"},                   {"/eventselect.htm", "T1=2026"},
+        {"/scheduleshow.htm", "T1=2026%2F"},                  {"/scheduleshow.htm", "T1=2026&x=%2F11"},
+        {"/eventdata.htm", "T1=2026%2F11%2F03"},              {"/eventdata.htm", "T1=2026%2F11%2F03&x=+255"},
+        {"/eventdata.htm", "T1=2026%2F11%2F03+"},             {"/eventdata.htm", "T1=2026%2F11+255"},
+        {"/Mundata.htm", "T1=2026%2F11%2F03"},                {"/Mundata.htm", "T1=2026%2F11%2F03&x=+13"},
+        {"/Mundata.htm", "T1=2026%2F11%2F03+"},               {"/Mundata.htm", "T1=2026%2F11+13"},
+        {"/showpic.htm", "T1=2026%2F11%2F03"},                {"/showpic.htm", "T1=2026%2F11%2F03+13"},
+        {"/showpic.htm", "T1=2026%2F11%2F03+13&x=+7"},        {"/showpic.htm", "T1=2026%2F11%2F03+13+"},
+        {"/showpic1.htm", "T1=2026%2F11%2F03"},               {"/showpic1.htm", "T1=2026%2F11%2F03+13"},
+        {"/scheduleevent.htm", "T1=2026%2F11"},               {"/scheduleevent.htm", "T1=2026%2F11&x=%2F03"},
+        {"/scheduleevent.htm", "T2=2026+11+3+8+0+T+N+0+0+0"},  // no "&" after field 10
+        {"/scheduleevent.htm", "T2=2026+11+3+8+0+T+N+0+0&K="},
+        {"/scheduleevent.htm", "T2=2026+11+3&K="},
+        {"/scheduleevent.htm", "T2=2026&K="},
     };
-    // Make each page once: a refused post leaves it as it was.
-    postT1(QStringLiteral("/eventdata.htm"), QStringLiteral("2024%2F5%2F7+4095"));
+    // Make each page once, for another date: a refused post leaves it as it was.
+    postT1(QStringLiteral("/eventdata.htm"), QStringLiteral("2026%2F12%2F15+255"));
     postT1(QStringLiteral("/eventselect.htm"), QStringLiteral("2024%2F5"));
     postT1(QStringLiteral("/scheduleshow.htm"), QStringLiteral("2024%2F5"));
     postT1(QStringLiteral("/scheduleevent.htm"), QStringLiteral("2024%2F5%2F7"));
-    const QStringList written{"eventdata.htm", "eventselect.htm", "scheduleshow.htm", "scheduleevent.htm"};
-    QStringList before;
-    for (const QString &name : written)
-        before << page(name);
+    postT1(QStringLiteral("/Mundata.htm"), QStringLiteral("2026%2F12%2F15+13"));
+    postT1(QStringLiteral("/showpic.htm"), QStringLiteral("2026%2F12%2F15+13+7"));
+    const QStringList written{"eventdata.htm", "eventselect.htm", "scheduleshow.htm", "scheduleevent.htm", "Mundata.htm", "chart.bmp"};
+    QList<QByteArray> before;
+    for (const QString &name : written) {
+        before << fileBytes(name);
+        ASSERT_FALSE(before.last().isEmpty()) << name.toStdString();
+    }
+    const QStringList rows = scheduleRows();
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.path) + " " + c.body);
         EXPECT_TRUE(isBadRequest(post(QLatin1String(c.path), c.body, cookie)));
     }
     for (qsizetype i = 0; i < written.size(); ++i)
-        EXPECT_EQ(page(written[i]), before[i]) << written[i].toStdString();
+        EXPECT_EQ(fileBytes(written[i]), before[i]) << written[i].toStdString();
+    EXPECT_EQ(scheduleRows(), rows);
     // The days at the ends of months are shown.
     for (const char *day : {"T1=2024%2F02%2F29", "T1=2026%2F04%2F30", "T1=2026%2F12%2F31"}) {
         const Reply r = post(QStringLiteral("/scheduleevent.htm"), day, cookie);

@@ -223,7 +223,7 @@ TEST_F(WebChartsTest, DataHourPage)
                                          "<td>35.5</td></tr>\r\n");
     struct Case {
         const char *posted;
-        int rows;          // -1: no data; -2: the page as it was
+        int rows;          // -1: no data
         const char *first;
         const char *last;
     };
@@ -235,18 +235,12 @@ TEST_F(WebChartsTest, DataHourPage)
         {"2024%2F05%2F07+0", 3600, "00:00:00", "00:59:59"},
         {"2024%2F05%2F08+13", -1, "", ""},   // a day without its table
         {"2024%2F05%2F07+24", -1, "", ""},
-        {"2024%2F05%2F07", -2, "", ""},      // no "+"
     };
-    QString previous;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.posted);
         const Reply reply = postT1(QStringLiteral("/Mundata.htm"), QLatin1String(c.posted));
         ASSERT_TRUE(isOk(reply));
         const QString page = QString::fromUtf8(fileBytes(QStringLiteral("Mundata.htm")));
-        if (c.rows == -2) {
-            EXPECT_EQ(page, previous);
-            continue;
-        }
         if (c.rows == -1) {
             EXPECT_TRUE(page.contains(QStringLiteral("</tr>\n<td>No data</td>\r\n\n</table>"))) << page.toStdString();
             EXPECT_FALSE(page.contains(QLatin1String("<tr><td>")));
@@ -259,7 +253,6 @@ TEST_F(WebChartsTest, DataHourPage)
         // The answer is the page, its load and temperature titles shown.
         EXPECT_TRUE(reply.bytes.contains("<th>Load</th>"));
         EXPECT_FALSE(reply.bytes.contains("<%"));
-        previous = page;
     }
     postT1(QStringLiteral("/Mundata.htm"), QStringLiteral("2024%2F05%2F07+13"));
     EXPECT_TRUE(QString::fromUtf8(fileBytes(QStringLiteral("Mundata.htm"))).contains(row13));
@@ -330,9 +323,9 @@ TEST_F(WebChartsTest, DataChartOfTheChosenCurves)
         EXPECT_TRUE(reply.bytes.contains("<span id=\"start\">23:00:00</span>")) << posted;
         EXPECT_EQ(picture(QStringLiteral("chart.bmp")).size(), QSize(117, 37)) << posted;
     }
-    // Without the "+" before the mask nothing is drawn.
+    // Without the "+" before the mask the post is refused and nothing is drawn.
     const QByteArray before = fileBytes(QStringLiteral("chart.bmp"));
-    EXPECT_TRUE(isOk(postT1(QStringLiteral("/showpic.htm"), QStringLiteral("2024%2F05%2F07+13"))));
+    EXPECT_TRUE(isBadRequest(postT1(QStringLiteral("/showpic.htm"), QStringLiteral("2024%2F05%2F07+13"))));
     EXPECT_EQ(fileBytes(QStringLiteral("chart.bmp")), before);
 }
 

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <optional>
 
 using korva::testing::TestProgram;
@@ -48,11 +49,10 @@ public:
     // of a control page served just before.
     QString shutdown(const QString &letter) { return command(hashed(letter)); }
     // The text of a shutdown command, hashed with a fresh page's key.
-    QString hashed(const QString &letter)
-    {
-        const QString key = valueOf(get(QStringLiteral("/controlmain.htm")), QStringLiteral("control-key"));
-        return letter + QLatin1Char('+') + MD5BAS::MD5Hex(MD5BAS::MD5Hex(BrowserControlPassword) + key);
-    }
+    QString hashed(const QString &letter) { return letter + QLatin1Char('+') + controlHash(pageKey(QStringLiteral("/controlmain.htm"))); }
+    // The key of a page that carries one (the control page, a schedule day page).
+    QString pageKey(const QString &path) { return valueOf(get(path), QStringLiteral("control-key")); }
+    static QString controlHash(const QString &key) { return MD5BAS::MD5Hex(MD5BAS::MD5Hex(BrowserControlPassword) + key); }
 
     bool logIn()
     {
@@ -339,6 +339,36 @@ TEST_F(WebControlProcess, AShutdownOrCancelIsNeverPushedOutByALaterCommand)
                     return false;
             return m.upsShuttingDown() == c.shuttingDown;
         })) << m.receivedSince(before).join(u',').toStdString();
+    }
+}
+
+// A client that posts the hash straight after the command text, with no
+// "+" and no key after it (S and the hash; R, its restore time and the
+// hash), from a control page opened before a schedule day page: the UPS
+// gets the shutdown.
+TEST_F(WebControlProcess, AShutdownWithItsHashRightAfterTheCommandReachesTheUps)
+{
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(0));
+    WebClient &web = *m.web;
+    const QTime later = QTime::currentTime().addSecs(2 * 3600);
+    const QString restore = QStringLiteral("R%1+%2+%3+").arg(later < QTime::currentTime() ? 1 : 0).arg(later.hour()).arg(later.minute());
+    const struct {
+        QString text;       // the command text the hash follows
+        QString received;   // the start of the shutdown command the UPS gets
+    } cases[] = {{QStringLiteral("S"), QStringLiteral("S01R0001")}, {restore, QStringLiteral("S01R0")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QString key = web.pageKey(QStringLiteral("/controlmain.htm"));
+        ASSERT_EQ(key.size(), 31);
+        ASSERT_FALSE(web.pageKey(QStringLiteral("/scheduleevent.htm")).isEmpty());
+        const qsizetype before = m.ups.loggedCommands().size();
+        ASSERT_EQ(answerOf(web.command(c.text + WebClient::controlHash(key))).code.toStdString(), "ups-shutdown");
+        EXPECT_TRUE(waitFor([&] {
+            const QStringList got = m.receivedSince(before);
+            return std::any_of(got.cbegin(), got.cend(), [&](const QString &command) { return command.startsWith(c.received); })
+                   && m.upsShuttingDown();
+        })) << m.receivedSince(before).join(u',').toStdString();
+        cancelOverTheLink(m, web);
     }
 }
 

@@ -36,7 +36,9 @@ struct Outcome {
 class WebControlTest : public WebFixture
 {
 protected:
-    // Serves a control page (a fresh key), then runs the command at `time`.
+    // Serves a control page (a fresh key), then runs the command at `time`:
+    // `text` with the hash of the page's key added as its last word, or put
+    // in the place of "%H" (and the key in the place of "%K").
     Outcome run(const QString &text, float volts, QTime time, bool withHash = true, bool linked = true)
     {
         DataCenter::UPSReadings.LinkOK = DataCenter::Flag(linked);
@@ -44,11 +46,16 @@ protected:
         korva::Clock::setNow(QDateTime(QDate(2024, 5, 7), time));
         QString page = QStringLiteral("<%GETCONTROLKEY%>");
         WebSever::ApplyTemplateTags(page);
+        QString posted = text;
+        if (withHash && text.contains(QLatin1String("%H")))
+            posted.replace(QLatin1String("%H"), ControlKeys::hash(page)).replace(QLatin1String("%K"), page);
+        else if (withHash)
+            posted += QLatin1Char('+') + ControlKeys::hash(page);
         Outcome out;
         {
             eventtest::CommandRecorder recorder;
             ClockDriver driver;
-            out.answer = server().AnyControl(withHash ? text + QLatin1Char('+') + ControlKeys::hash(page) : text);
+            out.answer = server().AnyControl(posted);
             recorder.take();
             out.commands = recorder.sent;
         }
@@ -127,6 +134,55 @@ TEST_F(WebControlTest, CommandTable)
         EXPECT_EQ(o.computer, c.computer) << at;
         EXPECT_EQ(o.errorLines, c.errorLines) << at;
         EXPECT_EQ(answerCode(o.answer), answerCode(c.answer)) << at;
+    }
+}
+
+// Every shutdown posted as the control page's formats put it: the hash
+// straight after the letter of S, M and A, after the restore time of R and
+// B, or as a word of its own; with or without the page's key after it.
+// Nothing else holds the hash's place.
+TEST_F(WebControlTest, EveryShutdownTakesItsPostFormats)
+{
+    const QTime noon(12, 0);
+    const QTime evening(22, 30);
+    const QStringList ups{"C", "S01R0001"};
+    struct Case {
+        const char *text;   // %H the hash of the page's key %K
+        QTime time;
+        QStringList commands;
+        bool computer;
+        const char *answer;
+    };
+    const Case cases[] = {
+        {"S%H", noon, ups, false, "ups-shutdown"},
+        {"S%H+%K", noon, ups, false, "ups-shutdown"},
+        {"S+%H", noon, ups, false, "ups-shutdown"},
+        {"S+%H+%K", noon, ups, false, "ups-shutdown"},
+        {"R0+13+30+%H", noon, {"C", "S01R0089"}, false, "ups-shutdown"},
+        {"R0+13+30+%H+%K", noon, {"C", "S01R0089"}, false, "ups-shutdown"},
+        {"M%H", noon, {}, true, "pc-shutdown"},
+        {"M%H+%K", noon, {}, true, "pc-shutdown"},
+        {"M+%H+%K", noon, {}, true, "pc-shutdown"},
+        {"A%H", noon, ups, true, "both-shutdown"},
+        {"A%H+%K", noon, ups, true, "both-shutdown"},
+        {"A+%H+%K", noon, ups, true, "both-shutdown"},
+        {"B1+08+00+%H", evening, {"C", "S01R0569"}, true, "both-shutdown"},
+        {"B1+08+00+%H+%K", evening, {"C", "S01R0569"}, true, "both-shutdown"},
+        // Not the hash's place.
+        {"SS%H", noon, {}, false, "wrong-password"},
+        {"S%H%H", noon, {}, false, "wrong-password"},
+        {"S%Hx+%K", noon, {}, false, "wrong-password"},
+        {"M%H+x", noon, {}, false, "wrong-password"},
+        {"R%H", noon, {}, false, "wrong-password"},
+        {"R0+13+30%H", noon, {}, false, "wrong-password"},   // the restore time ends in "+"
+        {"B%H+%K", evening, {}, false, "wrong-password"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const Outcome o = run(QString::fromLatin1(c.text), 230, c.time);
+        EXPECT_EQ(o.commands, c.commands);
+        EXPECT_EQ(o.computer, c.computer);
+        EXPECT_EQ(answerCode(o.answer).toStdString(), c.answer);
     }
 }
 
@@ -291,6 +347,9 @@ TEST_F(WebControlTest, AControlHashIsOneWordInItsPlaceComparedWhole)
     const Case cases[] = {
         {"/controlmain.htm", "T1=M+%H+%K", "pc-shutdown"},                 // as the page posts it
         {"/controlmain.htm", "T1=M+%H", "pc-shutdown"},
+        {"/controlmain.htm", "T1=M%H", "pc-shutdown"},                     // straight after the letter
+        {"/controlmain.htm", "T1=M%H+%K", "pc-shutdown"},
+        {"/controlmain.htm", "T1=MM%H+%K", "wrong-password"},
         {"/controlmain.htm", "T1=M+%H+%K&x=1", "pc-shutdown"},
         {"/controlmain.htm", "T1=M%W%H+%K", "wrong-password"},             // candidates run together
         {"/controlmain.htm", "T1=M+%W%H+%K", "wrong-password"},
@@ -309,17 +368,20 @@ TEST_F(WebControlTest, AControlHashIsOneWordInItsPlaceComparedWhole)
     };
     static const QRegularExpression keyOf(QStringLiteral("id=\"control-key\" value=\"([A-Za-z0-9]{31})\""));
     static const QRegularExpression answerOf(QStringLiteral("data-answer=\"([a-z-]*)\""));
+    int address = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.path) + " " + c.body);
-        // A login ends the run of wrong passwords: no answer waits.
-        const QString cookie = logIn();
-        const QString key = keyOf.match(QString::fromUtf8(get(QLatin1String(c.path), cookie).bytes)).captured(1);
+        // Each from an address of its own: no answer waits for the wrong
+        // passwords of the cases before.
+        const QString from = QStringLiteral("127.0.2.%1").arg(++address);
+        const QString cookie = logIn(from);
+        const QString key = keyOf.match(QString::fromUtf8(get(QLatin1String(c.path), cookie, from).bytes)).captured(1);
         ASSERT_EQ(key.size(), 31);
         const QString body = QString::fromLatin1(c.body)
                                  .replace(QLatin1String("%W"), madeUp)
                                  .replace(QLatin1String("%H"), ControlKeys::hash(key))
                                  .replace(QLatin1String("%K"), key);
-        const Reply r = post(QLatin1String(c.path), body.toUtf8(), cookie);
+        const Reply r = post(QLatin1String(c.path), body.toUtf8(), cookie, from);
         EXPECT_EQ(answerOf.match(QString::fromUtf8(r.bytes)).captured(1), QLatin1String(c.answer));
         EXPECT_EQ(korva::forms().isLoaded(Form10::Number), QByteArray(c.answer) == "pc-shutdown");
         korva::forms().unload(Form10::Number);

@@ -8,9 +8,12 @@
 
 #include "WebMonitor.h"
 
+#include "web/HttpAnswer.h"
+#include "web/LoginThrottle.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpSocket>
@@ -100,11 +103,12 @@ QByteArray madeUpHash()
            + QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0');
 }
 
-// A guessing request: four made-up hashes in its cookie.
+// A guessing request: four made-up hashes, each a cookie of the login's
+// name.
 QByteArray fourGuesses()
 {
-    return "GET /index.htm HTTP/1.1\r\nCookie: kv=" + madeUpHash() + "; a=" + madeUpHash() + "; b=" + madeUpHash()
-           + "; c=" + madeUpHash() + "\r\n\r\n";
+    return "GET /index.htm HTTP/1.1\r\nCookie: kv=" + madeUpHash() + "; kv=" + madeUpHash() + "; kv=" + madeUpHash()
+           + "; kv=" + madeUpHash() + "\r\n\r\n";
 }
 
 // What the login page answers when it stands in for a request.
@@ -266,7 +270,7 @@ TEST(WebFlood, ARunOfFailedLoginsIsSaidOnStandardErrorWithTheAddress)
     QByteArray errors;
     EXPECT_TRUE(waitFor([&] {
         errors += m.monitor.readAllStandardError();
-        return errors.contains("web passwords (login or control) from 127.0.0.3: 4 failed in a row");
+        return errors.contains("web passwords (login) from 127.0.0.3: 4 failed in a row");
     })) << errors.toStdString();
 }
 
@@ -327,7 +331,7 @@ TEST(WebFlood, AnOpenTabIsNotNamedAsAGuesser)
     QByteArray errors;
     EXPECT_TRUE(waitFor([&] {
         errors += m.monitor.readAllStandardError();
-        return errors.contains("web passwords (login or control) from 127.0.0.3: 4 failed in a row");
+        return errors.contains("web passwords (login) from 127.0.0.3: 4 failed in a row");
     })) << errors.toStdString();
     EXPECT_FALSE(errors.contains("from 127.0.0.1")) << errors.toStdString();
 }
@@ -421,12 +425,116 @@ TEST(WebFlood, ManyControlHashesInOnePostAreOneWrongPassword)
     EXPECT_EQ(command("C"), QStringLiteral("cancelled"));
 }
 
+// A client that knows only the login password guesses the control
+// password on the control page and on the schedule day page, logging in
+// again after every third guess: a login ends no run of wrong control
+// passwords, so from the fourth on the answers come 250 ms, 500 ms, then
+// 1 s apart, and standard error names the address.
+TEST(WebFlood, LoggingInAgainNeverEndsTheSlowingOfWrongControlPasswords)
+{
+    ServiceMonitor m;
+    QByteArray why;
+    ASSERT_TRUE(m.start(&why)) << why.toStdString();
+    static const QRegularExpression keyOf(QStringLiteral("id=\"control-key\" value=\"([A-Za-z0-9]{31})\""));
+    static const QRegularExpression answerOf(QStringLiteral("data-answer=\"([a-z-]*)\""));
+    const struct {
+        const char *path;
+        const char *guess;   // %H the hash of a wrong password with the page's key %K
+        const char *from;
+    } pages[] = {
+        {"/controlmain.htm", "T1=M+%H+%K", "127.0.0.4"},
+        {"/scheduleevent.htm", "T2=2024+5+7+13+27+S+N+0+0+0&K=%H+%K", "127.0.0.5"},
+    };
+    constexpr int Rounds = 3;
+    constexpr int GuessesPerLogin = 3;
+    // The least time from the fourth guess to the answer of the ninth.
+    constexpr qint64 SlowedMs = 250 + 500 + 4 * 1000;
+    int n = 0;
+    QByteArray errors;
+    for (const auto &p : pages) {
+        SCOPED_TRACE(p.path);
+        const QString from = QString::fromLatin1(p.from);
+        QElapsedTimer slowed;
+        for (int round = 0; round < Rounds; ++round) {
+            const QString cookie = logIn(m.port, from);
+            ASSERT_FALSE(cookie.isEmpty()) << "login " << round;
+            for (int g = 0; g < GuessesPerLogin; ++g) {
+                const QByteArray head = "Cookie: " + cookie.toUtf8() + "\r\n";
+                const QString page = QString::fromUtf8(exchange(m.port, "GET " + QByteArray(p.path) + " HTTP/1.1\r\n" + head + "\r\n", from));
+                const QString key = keyOf.match(page).captured(1);
+                ASSERT_EQ(key.size(), 31) << page.left(300).toStdString();
+                const QString hash = MD5BAS::MD5Hex(MD5BAS::MD5Hex(QStringLiteral("guess %1").arg(++n)) + key);
+                const QByteArray body = QByteArray(p.guess).replace("%H", hash.toLatin1()).replace("%K", key.toLatin1());
+                if (round * GuessesPerLogin + g == LoginThrottle::FreeFailures)
+                    slowed.start();
+                const QByteArray answer = exchange(m.port,
+                                                   "POST " + QByteArray(p.path) + " HTTP/1.1\r\n" + head + "Content-Length: "
+                                                       + QByteArray::number(body.size()) + "\r\n\r\n" + body,
+                                                   from);
+                EXPECT_EQ(answerOf.match(QString::fromUtf8(answer)).captured(1), QStringLiteral("wrong-password"))
+                    << "guess " << round * GuessesPerLogin + g + 1;
+            }
+        }
+        EXPECT_GE(slowed.elapsed(), SlowedMs);
+        EXPECT_TRUE(waitFor([&] {
+            errors += m.monitor.readAllStandardError();
+            return errors.contains("web passwords (control) from " + QByteArray(p.from) + ": 4 failed in a row");
+        })) << errors.toStdString();
+    }
+    EXPECT_FALSE(errors.contains("web passwords (login)")) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("has ended")) << errors.toStdString();
+}
+
 TEST(WebFlood, ARequestWhoseClientEndedItsSendingIsAnswered)
 {
     ServiceMonitor m;
     QByteArray why;
     ASSERT_TRUE(m.start(&why)) << why.toStdString();
     EXPECT_TRUE(exchange(m.port, "GET /login.htm HTTP/1.0\r\n\r\n", QStringLiteral("127.0.0.1"), true).contains("id=\"key\""));
+}
+
+// The owner's browser connects while idle connections from its own address
+// take every slot, and more come before its request has gone out: its
+// connection gives up its slot like theirs, and the owner is told the
+// server is busy, never answered with nothing.
+TEST(WebFlood, AConnectionThatGivesUpItsSlotIsToldTheServerIsBusy)
+{
+    constexpr int Idle = 400;
+    if (!roomForConnections(2 * Idle))
+        GTEST_SKIP() << "the hard limit of open files is too low for the flood";
+    ServiceMonitor m;
+    QByteArray why;
+    ASSERT_TRUE(m.start(&why)) << why.toStdString();
+    const qint64 pid = m.monitor.processId();
+    const int idleFiles = openFiles(pid);
+    const auto fromOwner = [](int) { return QByteArray("127.0.0.1"); };
+    const auto nothing = [](int) { return QByteArray(); };
+
+    Flood before(m.port, Idle, fromOwner, nothing);
+    while (before.goOn()) {
+    }
+    ASSERT_TRUE(waitFor([&] { return openFiles(pid) >= idleFiles + ServerSlots; })) << "the slots never filled";
+    QTcpSocket owner;
+    owner.bind(QHostAddress(QStringLiteral("127.0.0.1")));
+    owner.connectToHost(QHostAddress::LocalHost, quint16(m.port));
+    ASSERT_TRUE(owner.waitForConnected(GenerousWaitMs));
+    Flood after(m.port, Idle, fromOwner, nothing);
+    while (after.goOn()) {
+    }
+    // Something comes before the owner has sent anything: then its request
+    // goes out, late, and what came is all the answer it gets.
+    const QDeadlineTimer deadline(3 * GenerousWaitMs);
+    while (owner.bytesAvailable() == 0 && owner.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired())
+        owner.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+    owner.write("GET /login.htm HTTP/1.1\r\n\r\n");
+    QByteArray answer;
+    while (owner.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        owner.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+        answer += owner.readAll();
+    }
+    answer += owner.readAll();
+    EXPECT_EQ(answer, HttpAnswer::busy());
+    EXPECT_EQ(m.monitor.state(), QProcess::Running);
 }
 
 // A logged-in schedule post whose action field holds a line feed and a

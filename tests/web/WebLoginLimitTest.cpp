@@ -88,7 +88,7 @@ protected:
 TEST(LoginThrottle, AnswersOfFailuresComeNoFasterThanTheDelaysAllow)
 {
     korva::ErrorList::instance().clear();
-    LoginThrottle t;
+    LoginThrottle t(LoginThrottle::Counts::Logins);
     struct Step {
         qint64 at;          // arrival of the failed attempt
         qint64 answerAt;    // when its answer may go
@@ -109,11 +109,11 @@ TEST(LoginThrottle, AnswersOfFailuresComeNoFasterThanTheDelaysAllow)
     // Another address is not slowed.
     EXPECT_EQ(t.failed(QStringLiteral("10.0.0.2"), {wrongHash(1)}, 3000), 3000);
     EXPECT_EQ(errorLines().size(), 1);
-    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web passwords (login or control) from 10.0.0.1: 4 failed in a row"))) << errorLines().first().toStdString();
+    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web passwords (login) from 10.0.0.1: 4 failed in a row"))) << errorLines().first().toStdString();
 
     // A login from the address ends its run: its next failures are free again.
     t.succeeded(QStringLiteral("10.0.0.1"));
-    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web passwords (login or control) from 10.0.0.1: the run of 12 failed attempts has ended (a login from it held)")))
+    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web passwords (login) from 10.0.0.1: the run of 12 failed attempts has ended (a login from it held)")))
         << errorLines().first().toStdString();
     EXPECT_EQ(t.failed(QStringLiteral("10.0.0.1"), {wrongHash(100)}, 9000), 9000);
 
@@ -124,7 +124,7 @@ TEST(LoginThrottle, AnswersOfFailuresComeNoFasterThanTheDelaysAllow)
     EXPECT_EQ(errorLines().size(), 3) << "the quiet runs of 10.0.0.1 and 10.0.0.2 were never slowed";
     t.sweep(10'000 + LoginThrottle::QuietMs);
     EXPECT_EQ(errorLines().size(), 4);
-    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web passwords (login or control) from 10.0.0.3: the run of 4 failed attempts has ended (none failed for 60 s)")))
+    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web passwords (login) from 10.0.0.3: the run of 4 failed attempts has ended (none failed for 60 s)")))
         << errorLines().first().toStdString();
     // A hash tried before is no new guess under a later login key either (a
     // page left open across logins counts once); a new hash is.
@@ -134,10 +134,39 @@ TEST(LoginThrottle, AnswersOfFailuresComeNoFasterThanTheDelaysAllow)
     EXPECT_EQ(t.failed(QStringLiteral("10.0.0.4"), {wrongHash(303)}, 20'000), 20'250);
 }
 
+// Wrong control passwords: slowed by the same figures, said as such, and
+// a login from the address leaves their run; only a quiet time ends it.
+TEST(LoginThrottle, ARunOfWrongControlPasswordsEndsOnlyWithTime)
+{
+    korva::ErrorList::instance().clear();
+    LoginThrottle t(LoginThrottle::Counts::ControlPasswords);
+    const QString address = QStringLiteral("10.0.0.1");
+    int n = 0;
+    for (qint64 at : {0, 1, 2})
+        EXPECT_EQ(t.failed(address, {wrongHash(++n)}, at), at);
+    t.succeeded(address);
+    EXPECT_EQ(t.failed(address, {wrongHash(++n)}, 3), 253);
+    ASSERT_EQ(errorLines().size(), 1);
+    EXPECT_TRUE(errorLines().first().contains(QStringLiteral(
+        "web passwords (control) from 10.0.0.1: 4 failed in a row; its further attempts are answered at most one a second "
+        "until none fails for 60 s")))
+        << errorLines().first().toStdString();
+    t.succeeded(address);
+    EXPECT_EQ(t.failed(address, {wrongHash(++n)}, 4), 753);
+    EXPECT_EQ(errorLines().size(), 1);
+    t.sweep(4 + LoginThrottle::QuietMs - 1);
+    EXPECT_EQ(errorLines().size(), 1);
+    t.sweep(4 + LoginThrottle::QuietMs);
+    EXPECT_TRUE(errorLines().first().contains(QStringLiteral(
+        "web passwords (control) from 10.0.0.1: the run of 5 failed attempts has ended (none failed for 60 s)")))
+        << errorLines().first().toStdString();
+    EXPECT_EQ(t.failed(address, {wrongHash(++n)}, 100'000), 100'000);
+}
+
 TEST(LoginThrottle, ManyGuessingAddressesAreSaidInAFewLines)
 {
     korva::ErrorList::instance().clear();
-    LoginThrottle t;
+    LoginThrottle t(LoginThrottle::Counts::Logins);
     const QStringList four{wrongHash(1), wrongHash(2), wrongHash(3), wrongHash(4)};
     const auto guess = [&](int address, qint64 at) {
         t.failed(QStringLiteral("10.1.%1.%2").arg(address / 256).arg(address % 256), four, at);
@@ -188,7 +217,7 @@ TEST_F(WebLoginLimitTest, SlowedAnswersWaitOutsideTheSlotsAndOnlyForTheirAddress
     ASSERT_TRUE(waitFor([&] { return server().answersWaiting() == 1 && server().connectionCount() == 1; }));
     for (int slot = 1; slot <= server().slotCount(); ++slot)
         EXPECT_FALSE(server().slotInUse(slot)) << "the waiting answer holds slot " << slot;
-    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web passwords (login or control) from 127.0.0.2: 4 failed in a row")))
+    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web passwords (login) from 127.0.0.2: 4 failed in a row")))
         << errorLines().first().toStdString();
 
     // Another address's failure, and a request of the same address that
@@ -226,7 +255,7 @@ TEST_F(WebLoginLimitTest, AnAddressWithItsShareOfAnswersWaitingIsNotLookedAt)
     sweepAfter(10'000);
     EXPECT_TRUE(waitFor([&] { return std::all_of(waiting.begin(), waiting.end(), [](const auto &a) { return a->answered(); }); }));
     EXPECT_TRUE(get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + right, QStringLiteral("127.0.0.2")).bytes.contains("id=\"readings\""));
-    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web passwords (login or control) from 127.0.0.2: the run of 7 failed attempts has ended (a login from it held)")))
+    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web passwords (login) from 127.0.0.2: the run of 7 failed attempts has ended (a login from it held)")))
         << errorLines().first().toStdString();
 }
 
@@ -240,9 +269,13 @@ TEST_F(WebLoginLimitTest, ALoginIsAWholeHashAmongAFew)
     const QString w1 = wrongHash(1), w2 = wrongHash(2), w3 = wrongHash(3), w4 = wrongHash(4);
     const Case cases[] = {
         {"the page's own cookie", QStringLiteral("kv=%1"), true},
-        {"beside three other hashes", QStringLiteral("a=") + w1 + QStringLiteral("; kv=%1; b=") + w2 + QStringLiteral("; c=") + w3, true},
-        {"beside four other hashes", QStringLiteral("a=") + w1 + QStringLiteral("; kv=%1; b=") + w2 + QStringLiteral("; c=") + w3
-                                         + QStringLiteral("; d=") + w4, false},
+        {"beside three other hashes", QStringLiteral("kv=") + w1 + QStringLiteral("; kv=%1; kv=") + w2 + QStringLiteral("; kv=") + w3, true},
+        {"beside four other hashes", QStringLiteral("kv=") + w1 + QStringLiteral("; kv=%1; kv=") + w2 + QStringLiteral("; kv=") + w3
+                                         + QStringLiteral("; kv=") + w4, false},
+        // Another program's cookies of the same host are not read.
+        {"beside five cookies of other names", QStringLiteral("a=") + w1 + QStringLiteral("; kv=%1; b=") + w2 + QStringLiteral("; c=") + w3
+                                                   + QStringLiteral("; d=") + w4 + QStringLiteral("; e=") + wrongHash(5), true},
+        {"only in a cookie of another name", QStringLiteral("a=%1"), false},
         {"inside a longer run of hex digits", QStringLiteral("kv=0%1"), false},
         {"as the start of a longer run", QStringLiteral("kv=%1") + w1, false},
     };
@@ -266,30 +299,50 @@ TEST_F(WebLoginLimitTest, TheSessionsOwnRequestsGuessNothing)
     EXPECT_FALSE(errorLines().join(u'\n').contains(QStringLiteral("web passwords"))) << errorLines().join(u'\n').toStdString();
 }
 
-TEST_F(WebLoginLimitTest, WrongControlPasswordsAreSlowedAsWrongLogins)
+// A logged-in session guessing the control password on the control page
+// and on the schedule day page, logging in again after every guess: the
+// wrong passwords are slowed all the same (a login ends only a run of
+// failed logins), and standard error names them.
+TEST_F(WebLoginLimitTest, WrongControlPasswordsAreSlowedWhateverLoginsComeBetween)
 {
-    // A logged-in session guessing the control password: each post a
-    // computer shutdown with another wrong hash.
-    const QString cookie = logIn();
-    const auto guess = [](int n) { return "T1=M+" + wrongHash(n).toUtf8(); };
-    for (int n = 1; n <= LoginThrottle::FreeFailures; ++n)
-        EXPECT_TRUE(post(QStringLiteral("/controlmain.htm"), guess(n), cookie).bytes.contains("data-answer=\"wrong-password\""))
-            << "guess " << n;
-    EXPECT_EQ(server().answersWaiting(), 0);
+    struct Page {
+        const char *path;
+        const char *guess;   // %1: a made-up hash
+    };
+    const Page pages[] = {
+        {"/controlmain.htm", "T1=M+%1"},
+        {"/scheduleevent.htm", "T2=2024+5+7+13+27+S+N+0+0+0&K=%1"},
+    };
+    int n = 0;
+    for (const Page &p : pages) {
+        SCOPED_TRACE(p.path);
+        korva::ErrorList::instance().clear();
+        const QString from = QStringLiteral("127.0.0.%1").arg(1 + int(&p - pages));
+        const auto guess = [&] { return QString::fromLatin1(p.guess).arg(wrongHash(++n)).toUtf8(); };
+        for (int i = 1; i <= LoginThrottle::FreeFailures; ++i) {
+            const QString cookie = logIn(from);
+            EXPECT_TRUE(post(QLatin1String(p.path), guess(), cookie, from).bytes.contains("data-answer=\"wrong-password\""))
+                << "guess " << i;
+        }
+        EXPECT_EQ(server().answersWaiting(), 0);
 
-    auto next = std::make_unique<Attempt>();
-    QObject::connect(next->socket.get(), &QTcpSocket::readyRead, [a = next.get()] { a->answer += a->socket->readAll(); });
-    next->socket->connectToHost(QHostAddress::LocalHost, quint16(port));
-    ASSERT_TRUE(next->socket->waitForConnected(GenerousWaitMs));
-    const QByteArray body = guess(LoginThrottle::FreeFailures + 1);
-    next->socket->write("POST /controlmain.htm HTTP/1.1\r\nCookie: " + cookie.toUtf8() + "\r\nContent-Length: "
-                        + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    ASSERT_TRUE(waitFor([&] { return server().answersWaiting() == 1; }));
-    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("web passwords (login or control) from 127.0.0.1: 4 failed in a row")))
-        << errorLines().first().toStdString();
-    sweepAfter(LoginThrottle::FirstDelayMs);
-    EXPECT_TRUE(waitFor([&] { return next->answered(); }));
-    EXPECT_TRUE(next->answer.contains("data-answer=\"wrong-password\""));
+        const QString cookie = logIn(from);
+        auto next = std::make_unique<Attempt>();
+        QObject::connect(next->socket.get(), &QTcpSocket::readyRead, [a = next.get()] { a->answer += a->socket->readAll(); });
+        next->socket->bind(QHostAddress(from));
+        next->socket->connectToHost(QHostAddress::LocalHost, quint16(port));
+        ASSERT_TRUE(next->socket->waitForConnected(GenerousWaitMs));
+        const QByteArray body = guess();
+        next->socket->write("POST " + QByteArray(p.path) + " HTTP/1.1\r\nCookie: " + cookie.toUtf8() + "\r\nContent-Length: "
+                            + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        ASSERT_TRUE(waitFor([&] { return server().answersWaiting() == 1; }));
+        const QString said = errorLines().join(u'\n');
+        EXPECT_TRUE(said.contains(QStringLiteral("web passwords (control) from %1: 4 failed in a row").arg(from))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("web passwords (login)"))) << said.toStdString();
+        sweepAfter(LoginThrottle::FirstDelayMs);
+        EXPECT_TRUE(waitFor([&] { return next->answered(); }));
+        EXPECT_TRUE(next->answer.contains("data-answer=\"wrong-password\""));
+    }
     EXPECT_FALSE(DataCenter::SysShutdownLeft().has_value());
 }
 
@@ -306,7 +359,7 @@ TEST_F(WebLoginLimitTest, WhatIsNotLookedAtIsNeverAnsweredAsWrong)
     }
     const QString owner = QStringLiteral("127.0.0.31");
     const QString session = logIn(owner);
-    for (int n = 1; n <= 2; ++n)
+    for (int n = 1; n <= LoginThrottle::FreeFailures; ++n)
         EXPECT_TRUE(post(QStringLiteral("/controlmain.htm"), "T1=M+" + wrongHash(200 + n).toUtf8(), session, owner)
                         .bytes.contains("data-answer=\"wrong-password\""));
     std::vector<std::unique_ptr<Attempt>> waiting;
@@ -318,7 +371,7 @@ TEST_F(WebLoginLimitTest, WhatIsNotLookedAtIsNeverAnsweredAsWrong)
         EXPECT_FALSE(right.bytes.contains(LookedAt)) << "try " << n;
     }
     EXPECT_EQ(WebSever::LastLoginIP, owner);
-    const Reply command = post(QStringLiteral("/controlmain.htm"), "T1=M+" + wrongHash(203).toUtf8(), session, owner);
+    const Reply command = post(QStringLiteral("/controlmain.htm"), "T1=M+" + wrongHash(204).toUtf8(), session, owner);
     EXPECT_TRUE(isLoginPage(command) && command.bytes.contains(TooManyAttempts));
     EXPECT_EQ(server().answersWaiting(), Form8::MaxWaiting);
 
@@ -347,7 +400,7 @@ TEST_F(WebLoginLimitTest, FreshAddressesGuessingWhileAllWaitingRoomIsTakenAreAns
     fillTheRoom(waiting);
     // Each a fresh address whose one request tries four hashes, the last of
     // which would be slowed: none of its answers waits beyond the room.
-    const QString four = QStringList{wrongHash(1001), wrongHash(1002), wrongHash(1003), wrongHash(1004)}.join(QStringLiteral("; x="));
+    const QString four = QStringList{wrongHash(1001), wrongHash(1002), wrongHash(1003), wrongHash(1004)}.join(QStringLiteral("; kv="));
     std::vector<std::unique_ptr<Attempt>> fresh;
     for (int a = 1; a <= 20; ++a)
         fresh.push_back(attempt(four, QStringLiteral("127.0.1.%1").arg(a)));

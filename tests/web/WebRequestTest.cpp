@@ -236,14 +236,20 @@ TEST_F(WebRequestTest, ANewConnectionTakesTheSlotOfTheOneIdleLongest)
     EXPECT_EQ(server().connectionCount(), WebSever::MaxSockets);
 
     // The oldest sends its request, which the server has not read yet: it
-    // is answered. The next oldest, idle longest, makes room for a newcomer.
+    // is answered. The next oldest, idle longest, makes room for a newcomer
+    // and is told the server is busy.
     QByteArray first;
+    QByteArray second;
     QObject::connect(idle[0].get(), &QTcpSocket::readyRead, [&] { first += idle[0]->readAll(); });
+    QObject::connect(idle[1].get(), &QTcpSocket::readyRead, [&] { second += idle[1]->readAll(); });
     idle[0]->write("GET / HTTP/1.1\r\n\r\n");
     idle[0]->flush();
     EXPECT_TRUE(isLoginPage(get(QStringLiteral("/")).bytes));
     EXPECT_TRUE(waitFor([&] { return first.contains("</html>"); }));
     EXPECT_TRUE(waitFor([&] { return idle[1]->state() == QAbstractSocket::UnconnectedState; }));
+    second += idle[1]->readAll();
+    EXPECT_EQ(second, HttpAnswer::busy());
+    EXPECT_TRUE(second.startsWith("HTTP/1.1 503 Service Unavailable\r\n")) << second.toStdString();
     EXPECT_LE(server().connectionCount(), WebSever::MaxSockets);
     for (std::size_t i = 2; i < idle.size(); ++i)
         EXPECT_EQ(idle[i]->state(), QAbstractSocket::ConnectedState) << "connection " << i + 1;

@@ -101,6 +101,31 @@ TEST_F(WebSessionTest, AnOpenTabIsNoPasswordGuesser)
     guesses(QStringLiteral("127.0.0.3"), LoginThrottle::FreeFailures - 1);
 }
 
+// Another program on the same host sets cookies of 32 hex digits, which
+// the browser sends to Korva too: the owner's session is read from Korva's
+// own cookie, and the others are no guesses, however often they come.
+TEST_F(WebSessionTest, OtherProgramsCookiesNeitherGuessNorLockTheOwnerOut)
+{
+    QString others;
+    for (int n = 1; n <= 5; ++n)
+        others += QStringLiteral("app%1=%2; ").arg(n).arg(MD5BAS::MD5Hex(QString::number(n)));
+    const QString session = logIn();
+    EXPECT_TRUE(servesStatus(others + session));
+    EXPECT_TRUE(servesStatus(session + QStringLiteral("; ") + others.chopped(2)));
+    // A login made with them beside it holds too.
+    const QString login = QStringLiteral("kv=") + WebLogin::LoginHash(WebSever::SessionKey);
+    EXPECT_TRUE(servesStatus(others + login, QStringLiteral("127.0.0.2")));
+    EXPECT_EQ(WebSever::LastLoginIP, QStringLiteral("127.0.0.2"));
+    // From an address that is not logged in, only the login page, and no
+    // failed login, though the other program's cookie changes each time.
+    for (int n = 1; n <= 2 * LoginThrottle::FreeFailures; ++n)
+        EXPECT_FALSE(servesStatus(QStringLiteral("app=") + MD5BAS::MD5Hex(QStringLiteral("visit %1").arg(n)), QStringLiteral("127.0.0.3")))
+            << "request " << n;
+    EXPECT_EQ(server().answersWaiting(), 0);
+    const QString errors = korva::ErrorList::instance().lines().join(u'\n');
+    EXPECT_FALSE(errors.contains(QStringLiteral("web passwords"))) << errors.toStdString();
+}
+
 TEST_F(WebSessionTest, KeysAndWhatLogsIn)
 {
     static const QRegularExpression keyPattern(QStringLiteral("\\A[A-Za-z0-9]{31}\\z"));

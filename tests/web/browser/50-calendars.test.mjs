@@ -145,3 +145,29 @@ test('a delete from a page left open never hits another row, and says so', { ski
   await navigate(page, () => page.click(`input[onclick*='"DA${firstNumber()}"']`));
   assert.deepEqual(scheduleRows(), []);
 });
+
+test('the last month offers no next month, and the first no previous', { skip }, async () => {
+  const { page } = browser;
+  // Shows month `shown` ("y/m") through the page's own month form.
+  const show = (shown) => navigate(page, () => page.evaluate((t1) => {
+    const form = document.getElementById('prev-month').form;
+    form.elements.T1.value = t1;
+    form.submit();
+  }, shown));
+  const buttons = async () => [await page.isVisible('#prev-month'), await page.isVisible('#next-month')];
+  for (const start of ['/schedule.htm', '/eventselect.htm']) {
+    await page.goto(url + start);
+    await show('9999/12');
+    assert.deepEqual([await page.textContent('#year'), await page.textContent('#month')], ['9999', '12'], start);
+    assert.deepEqual(await buttons(), [true, false], start);
+    await navigate(page, () => page.click('#prev-month'));
+    assert.equal(await page.textContent('#month'), '11', start);
+    assert.deepEqual(await buttons(), [true, true], start);
+
+    await show('100/1');
+    assert.deepEqual([await page.textContent('#year'), await page.textContent('#month')], ['100', '1'], start);
+    assert.deepEqual(await buttons(), [false, true], start);
+    await navigate(page, () => page.click('#next-month'));
+    assert.equal(await page.textContent('#month'), '2', start);
+  }
+});
