@@ -431,6 +431,24 @@ void replaceProgram(ProgramFolderFixture &folder, const QString &name, const QBy
 
 } // namespace
 
+namespace {
+
+// With the message line, the error list and `standardError` cleared, the
+// link-up event and its alerts run to their end: the message line's line
+// on show.
+QString lineShownAfterTheAlerts(QStringList &standardError)
+{
+    MessageHistory::instance().clear();
+    korva::ErrorList::instance().clear();
+    standardError.clear();
+    EventConnectOK();
+    EXPECT_TRUE(waitFor([] { return korva::WatchedRun::running() == 0; }));
+    const MessageHistory &history = MessageHistory::instance();
+    return history.lines().at(history.visibleIndex());
+}
+
+} // namespace
+
 // An alert whose program started but failed did not go out either: said,
 // once the program has ended, on the message line with the program's reason
 // (its status line in the chosen language where TXTSEND has its texts, else
@@ -471,17 +489,9 @@ TEST_F(EventsTest, AnAlertProgramThatFailsIsSaidWhereItIsSeen)
         DataCenter::SetLanguage(s, c.language);
         s.MailOn[ConnectOK - 1] = !c.sms;
         s.SmsOn[ConnectOK - 1] = c.sms;
-        MessageHistory::instance().clear();
-        korva::ErrorList::instance().clear();
-        standardError.clear();
-
-        EventConnectOK();
-        ASSERT_TRUE(waitFor([] { return korva::WatchedRun::running() == 0; }));
-
-        MessageHistory &history = MessageHistory::instance();
         const QString notice = QStringLiteral("[276] UPS connected ([%1]): ").arg(c.sms ? 212 : 208);
-        EXPECT_TRUE(history.lines().at(history.visibleIndex()).endsWith(notice + c.said))
-            << history.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(lineShownAfterTheAlerts(standardError).endsWith(notice + c.said))
+            << MessageHistory::instance().lines().join(u'\n').toStdString();
         const QString errorLine = QStringLiteral("E276 E133 (E%1): ").arg(c.sms ? 212 : 208) + c.reason;
         ASSERT_EQ(errors().size(), 1) << errors().join(u'\n').toStdString();
         EXPECT_TRUE(errors().first().endsWith(errorLine)) << errors().first().toStdString();
@@ -540,16 +550,8 @@ TEST_F(EventsTest, AnSmsAlertThatDidNotGoOutIsSaidWithItsCause)
         DataCenter::SetLanguage(s, c.language);
         s.SmsProvider = c.gateway;
         s.SmsPhone = c.phone;
-        MessageHistory::instance().clear();
-        korva::ErrorList::instance().clear();
-        standardError.clear();
-
-        EventConnectOK();
-        ASSERT_TRUE(waitFor([] { return korva::WatchedRun::running() == 0; }));
-
-        MessageHistory &history = MessageHistory::instance();
-        EXPECT_TRUE(history.lines().at(history.visibleIndex()).endsWith(QStringLiteral("[276] UPS connected ([212]): ") + c.said))
-            << history.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(lineShownAfterTheAlerts(standardError).endsWith(QStringLiteral("[276] UPS connected ([212]): ") + c.said))
+            << MessageHistory::instance().lines().join(u'\n').toStdString();
         const QString errorLine = QStringLiteral("E276 E133 (E212): ") + c.reason;
         EXPECT_EQ(standardError.filter(korva::StandardError::named(errorLine)).size(), 1)
             << standardError.join(u'\n').toStdString();

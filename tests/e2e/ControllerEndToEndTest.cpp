@@ -131,6 +131,21 @@ struct MonitorOnUpssim {
 // one, on a loaded machine too.
 constexpr int SearchEndsWithinMs = 2 * GenerousWaitMs;
 
+// Lets a first run's search end (its port saved, or the save said to have
+// failed) and ends the monitor: what it said on standard error.
+QByteArray errorsOfTheFirstSearch(const TestProgram &program, QProcess &monitor)
+{
+    QByteArray errors;
+    waitFor(
+        [&] {
+            errors += monitor.readAllStandardError();
+            return program.configLines().value(0) == "F" || errors.contains("was not saved");
+        },
+        SearchEndsWithinMs);
+    EXPECT_EQ(TestProgram::terminate(monitor), 0);
+    return errors + monitor.readAllStandardError();
+}
+
 } // namespace
 
 // Each switch of a process started while no monitor runs: what reaches the
@@ -1207,15 +1222,7 @@ TEST(ControllerProcess, AUserWhoMayWriteASharedConfigSavesIt)
         QProcess monitor;
         program.launch(monitor, QStringLiteral("Korva"));
         ASSERT_TRUE(monitor.waitForStarted());
-        QByteArray errors;
-        waitFor(
-            [&] {
-                errors += monitor.readAllStandardError();
-                return program.configLines().value(0) == "F" || errors.contains("was not saved");
-            },
-            SearchEndsWithinMs);
-        EXPECT_EQ(TestProgram::terminate(monitor), 0);
-        errors += monitor.readAllStandardError();
+        const QByteArray errors = errorsOfTheFirstSearch(program, monitor);
 
         EXPECT_EQ(program.configLines().mid(0, 2), (QStringList{"F", "800"})) << errors.toStdString();
         EXPECT_EQ(QFileInfo(link).isSymLink(), c.linkedIntoEtc);
@@ -1253,15 +1260,7 @@ TEST(ControllerProcess, AFirstRunThroughLinkedFoldersSavesTheFileItRead)
     monitor.setProcessEnvironment(environment);
     monitor.start(TestProgram::programPath(QStringLiteral("Korva")), {});
     ASSERT_TRUE(monitor.waitForStarted());
-    QByteArray errors;
-    waitFor(
-        [&] {
-            errors += monitor.readAllStandardError();
-            return program.configLines().value(0) == "F" || errors.contains("was not saved");
-        },
-        SearchEndsWithinMs);
-    EXPECT_EQ(TestProgram::terminate(monitor), 0);
-    errors += monitor.readAllStandardError();
+    const QByteArray errors = errorsOfTheFirstSearch(program, monitor);
 
     EXPECT_EQ(readText(config).split(QStringLiteral("\r\n")).mid(0, 2), (QStringList{"F", "800"})) << errors.toStdString();
     EXPECT_TRUE(QFileInfo(program.path(QStringLiteral("config.kvx"))).isSymLink());
