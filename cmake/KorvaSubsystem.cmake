@@ -8,7 +8,11 @@ set(KORVA_COMMON_HEADERS
   <QApplication> <functional> <optional> <vector> <memory> <algorithm>)
 
 function(korva_precompile_qt target)
-  target_precompile_headers(${target} PRIVATE ${KORVA_COMMON_HEADERS})
+  if(target STREQUAL "korva_platform")
+    target_precompile_headers(${target} PRIVATE ${KORVA_COMMON_HEADERS})
+  else()
+    target_precompile_headers(${target} REUSE_FROM korva_platform)
+  endif()
 endfunction()
 
 # korva_subsystem_library(<target> [LIBS ...])

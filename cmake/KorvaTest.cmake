@@ -32,8 +32,10 @@ endfunction()
 # korva_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [TIMEOUT s] [LABEL label])
 # One GoogleTest executable; every test case becomes a CTest test that runs
 # offscreen, with the power-off command pointed at a recorder. LABEL gives
-# every case a CTest label ("slow": runs real minutes; the sanitizer run of
-# CI leaves these out, the normal run has them).
+# every case a CTest label: "slow", runs real minutes; "realtime", waits
+# through real link losses for most of its run, on code the in-process tests
+# also cover. The sanitizer run of CI leaves both out, the normal run has
+# them.
 function(korva_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT;LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
@@ -55,6 +57,11 @@ function(korva_add_test)
   korva_test_compile_settings(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} korva_testsupport GTest::gtest GTest::gmock)
   target_precompile_headers(${T_NAME} REUSE_FROM korva_test_headers)
+  # The batches include their own moc output; what AUTOMOC compiles apart
+  # is mostly empty, and loading the precompiled header for it would cost
+  # seconds each.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     PROPERTIES

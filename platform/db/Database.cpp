@@ -2,6 +2,7 @@
 
 #include "platform/ProgramFolder.h"
 #include "platform/db/DbConnection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/DbStatement.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/FieldValue.h"
@@ -16,13 +17,6 @@
 namespace korva {
 
 namespace {
-
-bool fail(QString *error, const QString &why)
-{
-    if (error)
-        *error = why;
-    return false;
-}
 
 struct DayTableField
 {
@@ -93,14 +87,14 @@ QString Database::whyReadOnly() const
 bool Database::execute(const QString &sql, const QVariantList &params, QString *error)
 {
     if (!connection_)
-        return fail(error, QStringLiteral("database not open"));
+        return failWith(error, QStringLiteral("database not open"));
     DbStatement *statement = connection_->statement(sql, error);
     if (!statement)
         return false;
     bool ran = true;
     for (qsizetype i = 0; i < params.size() && ran; ++i)
         if (!FieldValue::bindVariant(statement->handle(), int(i) + 1, params[i]))
-            ran = fail(error, QStringLiteral("parameter %1 cannot be passed to the database").arg(i + 1));
+            ran = failWith(error, QStringLiteral("parameter %1 cannot be passed to the database").arg(i + 1));
     if (ran)
         ran = statement->run(error);
     // Rewound at once: a statement left half-run would hold the database.
@@ -117,7 +111,7 @@ std::unique_ptr<Recordset> Database::openRecordset(const QString &source, const 
                                                    QString *error) const
 {
     if (!connection_) {
-        fail(error, QStringLiteral("database not open"));
+        failWith(error, QStringLiteral("database not open"));
         return nullptr;
     }
     auto d = std::make_unique<Recordset::Private>();
@@ -133,7 +127,7 @@ QStringList Database::tableNames(QString *error) const
 {
     QStringList names;
     if (!connection_) {
-        fail(error, QStringLiteral("database not open"));
+        failWith(error, QStringLiteral("database not open"));
         return names;
     }
     DbStatement statement;
@@ -153,7 +147,7 @@ bool Database::tableExists(const QString &name) const
 bool Database::createDayTable(const QString &name, QString *error, bool *created)
 {
     if (!isDayTableName(name))
-        return fail(error, QStringLiteral("not a day table name: %1").arg(name));
+        return failWith(error, QStringLiteral("not a day table name: %1").arg(name));
     QStringList fields;
     for (const DayTableField &f : DayTableFields)
         fields.append(RecordSourceTranslator::quoteName(QString::fromLatin1(f.name)) + u' ' + declaredTypeOf(f.type));

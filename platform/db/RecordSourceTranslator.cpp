@@ -1,6 +1,7 @@
 #include "platform/db/RecordSourceTranslator.h"
 
 #include "platform/db/DbDate.h"
+#include "platform/db/DbError.h"
 #include "platform/db/SqlTokenizer.h"
 
 #include <optional>
@@ -8,13 +9,6 @@
 namespace korva {
 
 namespace {
-
-bool fail(QString *error, const QString &why)
-{
-    if (error)
-        *error = why;
-    return false;
-}
 
 // Tokens of one statement with the date literals rewritten and a final
 // semicolon dropped.
@@ -30,11 +24,11 @@ bool statementTokens(const QString &sql, QList<SqlToken> &tokens, QString *error
     for (qsizetype i = 0; i < end; ++i) {
         SqlToken &t = tokens[i];
         if (t.kind == SqlToken::Semicolon)
-            return fail(error, QStringLiteral("only one SQL statement is allowed"));
+            return failWith(error, QStringLiteral("only one SQL statement is allowed"));
         if (t.kind == SqlToken::DateLiteral) {
             const std::optional<qint64> seconds = DbDate::fromText(QStringView(t.text).mid(1, t.text.size() - 2));
             if (!seconds)
-                return fail(error, QStringLiteral("not a date: %1").arg(t.text));
+                return failWith(error, QStringLiteral("not a date: %1").arg(t.text));
             t = SqlToken{SqlToken::String, u'\'' + DbDate::storedText(*seconds) + u'\''};
         }
     }
@@ -117,7 +111,7 @@ bool RecordSourceTranslator::recordSource(const QString &source, Source &out, QS
         return false;
     const QList<qsizetype> at = meaningful(tokens);
     if (at.isEmpty())
-        return fail(error, QStringLiteral("empty record source"));
+        return failWith(error, QStringLiteral("empty record source"));
 
     if (!tokens[at[0]].isWord(u"select")) {
         // A bare table name, possibly bracketed.

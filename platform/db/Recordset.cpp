@@ -1,6 +1,7 @@
 #include "platform/db/Recordset.h"
 
 #include "platform/db/DbConnection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/DbStatement.h"
 #include "platform/db/FieldValue.h"
 #include "platform/db/RecordSourceTranslator.h"
@@ -14,17 +15,6 @@
 #include <sqlite3.h>
 
 namespace korva {
-
-namespace {
-
-bool fail(QString *error, const QString &why)
-{
-    if (error)
-        *error = why;
-    return false;
-}
-
-} // namespace
 
 // ---- loading -------------------------------------------------------------
 
@@ -43,10 +33,10 @@ bool Recordset::Private::load(QString *error)
         return false;
     sqlite3_stmt *s = statement.handle();
     if (!sqlite3_stmt_readonly(s))
-        return fail(error, QStringLiteral("a record source only reads"));
+        return failWith(error, QStringLiteral("a record source only reads"));
     for (qsizetype i = 0; i < params.size(); ++i)
         if (!FieldValue::bindVariant(s, int(i) + 1, params[i]))
-            return fail(error, QStringLiteral("parameter %1 cannot be passed to the database").arg(i + 1));
+            return failWith(error, QStringLiteral("parameter %1 cannot be passed to the database").arg(i + 1));
     const int columns = sqlite3_column_count(s) - (translated.rowidLast ? 1 : 0);
     QStringList newNames;
     QList<FieldType> newTypes;
@@ -79,9 +69,9 @@ bool Recordset::Private::reread(qint64 rowid, std::vector<CellValue> &cells, QSt
         return false;
     sqlite3_bind_int64(statement.handle(), 1, rowid);
     if (statement.step(error) != SQLITE_ROW)
-        return fail(error, QStringLiteral("the saved row cannot be read back"));
+        return failWith(error, QStringLiteral("the saved row cannot be read back"));
     if (sqlite3_column_count(statement.handle()) != int(types.size()) + 1)
-        return fail(error, QStringLiteral("the table's fields have changed"));
+        return failWith(error, QStringLiteral("the table's fields have changed"));
     readRow(statement, types, cells);
     return true;
 }
@@ -224,9 +214,9 @@ bool Recordset::isNull(int index) const
 bool Recordset::setValue(int index, const QVariant &value, QString *error)
 {
     if (d->mode == EditMode::None)
-        return fail(error, QStringLiteral("no row is being added or changed"));
+        return failWith(error, QStringLiteral("no row is being added or changed"));
     if (index < 0 || index >= fieldCount())
-        return fail(error, QStringLiteral("no such field"));
+        return failWith(error, QStringLiteral("no such field"));
     CellValue cell;
     if (!FieldValue::accept(d->types[index], value, cell, error))
         return false;
@@ -267,7 +257,7 @@ Recordset::EditMode Recordset::editMode() const { return d->mode; }
 bool Recordset::addNew(QString *error)
 {
     if (!isUpdatable())
-        return fail(error, QStringLiteral("this recordset cannot be changed"));
+        return failWith(error, QStringLiteral("this recordset cannot be changed"));
     d->buffer.assign(size_t(fieldCount()), CellValue());
     d->dirty.assign(size_t(fieldCount()), false);
     d->mode = EditMode::AddNew;
@@ -277,9 +267,9 @@ bool Recordset::addNew(QString *error)
 bool Recordset::edit(QString *error)
 {
     if (!isUpdatable())
-        return fail(error, QStringLiteral("this recordset cannot be changed"));
+        return failWith(error, QStringLiteral("this recordset cannot be changed"));
     if (!hasCurrent())
-        return fail(error, QStringLiteral("no current record"));
+        return failWith(error, QStringLiteral("no current record"));
     d->buffer.resize(size_t(fieldCount()));
     for (int i = 0; i < fieldCount(); ++i)
         d->buffer[size_t(i)] = d->store.cell(d->position, i);
@@ -305,7 +295,7 @@ bool Recordset::Private::bindChanged(DbStatement &statement, int first) const
 bool Recordset::update(QString *error)
 {
     if (d->mode == EditMode::None)
-        return fail(error, QStringLiteral("no row is being added or changed"));
+        return failWith(error, QStringLiteral("no row is being added or changed"));
     const QString table = RecordSourceTranslator::quoteName(d->translated.table);
     QStringList columns;
     for (int i = 0; i < fieldCount(); ++i)
@@ -336,12 +326,12 @@ bool Recordset::update(QString *error)
         return false;
     if (!d->bindChanged(statement, 1)
         || (d->mode == EditMode::Edit && sqlite3_bind_int64(statement.handle(), int(columns.size()) + 1, rowid) != SQLITE_OK))
-        return fail(error, QStringLiteral("a value cannot be passed to the database"));
+        return failWith(error, QStringLiteral("a value cannot be passed to the database"));
     if (!statement.run(error))
         return false;
     sqlite3 *db = d->connection->handle();
     if (d->mode == EditMode::Edit && sqlite3_changes(db) == 0)
-        return fail(error, QStringLiteral("the row no longer exists"));
+        return failWith(error, QStringLiteral("the row no longer exists"));
 
     const qint64 savedRowid = d->mode == EditMode::Edit ? rowid : sqlite3_last_insert_rowid(db);
     std::vector<CellValue> cells;
@@ -362,9 +352,9 @@ bool Recordset::update(QString *error)
 bool Recordset::remove(QString *error)
 {
     if (!isUpdatable())
-        return fail(error, QStringLiteral("this recordset cannot be changed"));
+        return failWith(error, QStringLiteral("this recordset cannot be changed"));
     if (!hasCurrent())
-        return fail(error, QStringLiteral("no current record"));
+        return failWith(error, QStringLiteral("no current record"));
     DbStatement statement;
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE rowid = ?1")
                             .arg(RecordSourceTranslator::quoteName(d->translated.table));
@@ -382,7 +372,7 @@ bool Recordset::remove(QString *error)
 bool Recordset::findFirst(const QString &criteria, QString *error)
 {
     if (!isUpdatable())
-        return fail(error, QStringLiteral("this recordset cannot be searched"));
+        return failWith(error, QStringLiteral("this recordset cannot be searched"));
     QString sql;
     if (!RecordSourceTranslator::statement(QStringLiteral("SELECT rowid FROM %1 WHERE %2")
                                                .arg(RecordSourceTranslator::quoteName(d->translated.table), criteria),
@@ -392,7 +382,7 @@ bool Recordset::findFirst(const QString &criteria, QString *error)
     if (!statement.prepare(d->connection->handle(), sql, error))
         return false;
     if (!sqlite3_stmt_readonly(statement.handle()))
-        return fail(error, QStringLiteral("a search only reads"));
+        return failWith(error, QStringLiteral("a search only reads"));
     QSet<qint64> matching;
     int rc;
     while ((rc = statement.step(error)) == SQLITE_ROW)
