@@ -1,11 +1,11 @@
 #include "core/ProgramFolderLock.h"
 
 #include "platform/ProgramFolder.h"
+#include "platform/SystemError.h"
 
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,11 +16,6 @@ namespace {
 // Never a link to follow, never an open that waits (a FIFO put in its place).
 constexpr int OpenFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
 constexpr mode_t ReadableByAll = 0644;
-
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 } // namespace
 
@@ -53,7 +48,7 @@ int ProgramFolderLock::open()
     if (fd < 0) {
         // Not there and not to be made here: why it could not be made.
         const int error = errno == ENOENT ? createError : errno;
-        m_problem = QStringLiteral("cannot open %1: %2").arg(m_path, systemError(error));
+        m_problem = QStringLiteral("cannot open %1: %2").arg(m_path, korva::systemError(error));
         return -1;
     }
     struct stat st {};
@@ -78,7 +73,7 @@ ProgramFolderLock::State ProgramFolderLock::take()
         ::close(fd);
         if (error == EWOULDBLOCK)
             return State::HeldElsewhere;
-        m_problem = QStringLiteral("cannot lock %1: %2").arg(m_path, systemError(error));
+        m_problem = QStringLiteral("cannot lock %1: %2").arg(m_path, korva::systemError(error));
         return State::Unavailable;
     }
     m_fd = fd;

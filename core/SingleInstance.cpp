@@ -1,6 +1,7 @@
 #include "core/SingleInstance.h"
 
 #include "platform/ProgramFolder.h"
+#include "platform/SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QTimer>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
@@ -20,11 +20,6 @@ namespace {
 
 constexpr int SendTimeoutMs = 1000;
 constexpr qint64 MaxCommandBytes = 1024;
-
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
 
 } // namespace
 
@@ -74,12 +69,12 @@ bool SingleInstance::makePrivateDirectory()
     const QByteArray path = QFile::encodeName(m_directory);
     QDir().mkpath(QFileInfo(m_directory).absolutePath());
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-        m_problem = QStringLiteral("cannot make %1: %2").arg(m_directory, systemError());
+        m_problem = QStringLiteral("cannot make %1: %2").arg(m_directory, korva::systemError());
         return false;
     }
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0) {
-        m_problem = QStringLiteral("cannot read %1: %2").arg(m_directory, systemError());
+        m_problem = QStringLiteral("cannot read %1: %2").arg(m_directory, korva::systemError());
         return false;
     }
     if (!S_ISDIR(st.st_mode)) {
@@ -91,7 +86,7 @@ bool SingleInstance::makePrivateDirectory()
         return false;
     }
     if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0) {
-        m_problem = QStringLiteral("cannot make %1 private: %2").arg(m_directory, systemError());
+        m_problem = QStringLiteral("cannot make %1 private: %2").arg(m_directory, korva::systemError());
         return false;
     }
     return true;
@@ -106,13 +101,13 @@ bool SingleInstance::anotherInstance()
     const QByteArray lockPath = QFile::encodeName(serverPath() + QStringLiteral(".lock"));
     const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        m_problem = QStringLiteral("cannot open %1: %2").arg(QFile::decodeName(lockPath), systemError());
+        m_problem = QStringLiteral("cannot open %1: %2").arg(QFile::decodeName(lockPath), korva::systemError());
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const bool held = errno == EWOULDBLOCK;
         if (!held)
-            m_problem = QStringLiteral("cannot lock %1: %2").arg(QFile::decodeName(lockPath), systemError());
+            m_problem = QStringLiteral("cannot lock %1: %2").arg(QFile::decodeName(lockPath), korva::systemError());
         ::close(fd);
         return held;
     }

@@ -1,8 +1,9 @@
 #include "platform/OutputKeeper.h"
 
+#include "platform/SystemError.h"
+
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
@@ -23,11 +24,6 @@ const QString Script = QStringLiteral("PATH=/usr/bin:/bin\n"
 // How long the end of a keeper that was let go is waited for when it is
 // destroyed: it ends at once where nobody writes any more.
 constexpr int EndWaitMs = 2000;
-
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
 
 // A reading end of its own for the pipe whose reading end is `fd`: one that
 // waits for data as any program's does, whatever the monitor set on its

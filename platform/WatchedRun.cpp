@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/QtMessages.h"
 #include "platform/StandardError.h"
+#include "platform/SystemError.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -13,7 +14,6 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -42,11 +42,6 @@ RunEnd notStartedBecause(const QString &program, const QString &why)
     end.program = program;
     end.detail = why;
     return end;
-}
-
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 // The name a child process opens an anonymous file of this process by

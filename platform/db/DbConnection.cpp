@@ -1,5 +1,6 @@
 #include "platform/db/DbConnection.h"
 
+#include "platform/SystemError.h"
 #include "platform/db/RecordSourceTranslator.h"
 
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <unistd.h>
@@ -99,7 +99,7 @@ QString DbConnection::whyNotWritable(const QString &fileName)
     const QFileInfo file(fileName);
     for (const QString &path : {file.absoluteFilePath(), file.absolutePath()}) {
         if (::access(QFile::encodeName(path).constData(), W_OK) != 0)
-            return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            return QStringLiteral("%1: %2").arg(path, systemError());
     }
     return QString();
 }
