@@ -4,6 +4,7 @@
 #include "core/ErrorLine.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SystemError.h"
 #include "platform/VbRuntime.h"
 
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -171,8 +171,7 @@ private:
 
 [[noreturn]] void throwErrno(const QString &what, const QString &path)
 {
-    throw ConfigError((what + QStringLiteral(" ") + path + QStringLiteral(": ")).toStdString()
-                      + std::strerror(errno));
+    throw ConfigError((what + QStringLiteral(" ") + path + QStringLiteral(": ") + korva::systemError()).toStdString());
 }
 
 void writeAll(int fd, const QByteArray &bytes, const QString &path)
@@ -544,7 +543,7 @@ void sayRewrittenInPlace(const QString &file, int why)
                                       "the folder lets this user write the file but not replace it); it is rewritten in "
                                       "place instead, with a whole copy of the new settings kept at its end until that "
                                       "is done")
-                           .arg(file, QString::fromLocal8Bit(std::strerror(why))));
+                           .arg(file, korva::systemError(why)));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/HidrawDevice.h"
 
+#include "platform/SystemError.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -78,7 +80,7 @@ bool HidrawDevice::openPath(const QString &path)
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
-        return fail(QStringLiteral("cannot open %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        return fail(QStringLiteral("cannot open %1: %2").arg(path, systemError()));
     m_fd = fd;
     m_path = path;
     m_error.clear();
@@ -125,7 +127,7 @@ bool HidrawDevice::setFeature(const QByteArray &report)
     if (::ioctl(m_fd, HIDIOCSFEATURE(buffer.size()), buffer.data()) < 0)
         return fail(QStringLiteral("Cannot send feature report %1: %2")
                         .arg(quint8(report.at(0)))
-                        .arg(QString::fromLocal8Bit(std::strerror(errno))));
+                        .arg(systemError()));
     return true;
 }
 
@@ -140,7 +142,7 @@ bool HidrawDevice::getFeature(QByteArray &report)
     if (got < 0)
         return fail(QStringLiteral("Cannot read feature report %1: %2")
                         .arg(quint8(report.at(0)))
-                        .arg(QString::fromLocal8Bit(std::strerror(errno))));
+                        .arg(systemError()));
     // The report keeps its length; bytes the device did not send read 0.
     if (got < buffer.size())
         std::memset(buffer.data() + got, 0, size_t(buffer.size() - got));

@@ -1,5 +1,6 @@
 #include "platform/Launch.h"
 
+#include "platform/FailWith.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RunEnd.h"
 
@@ -8,17 +9,6 @@
 #include <exception>
 
 namespace korva {
-
-namespace {
-
-bool failWith(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
-
-} // namespace
 
 bool Launch::runnable(const QString &program, QString *error)
 {

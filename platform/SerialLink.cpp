@@ -1,5 +1,6 @@
 #include "platform/SerialLink.h"
 
+#include "platform/FailWith.h"
 #include "platform/PortMap.h"
 
 #include <QFileInfo>
@@ -12,13 +13,6 @@
 namespace korva {
 
 namespace {
-bool failWith(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
-
 bool succeed(QString *error)
 {
     if (error)

@@ -1,8 +1,9 @@
 #include "scheduler/ScheduleStore.h"
 
+#include "platform/FailWith.h"
+#include "platform/db/Recordset.h"
 #include "scheduler/MonthCalendar.h"
 #include "scheduler/ScheduleCodes.h"
-#include "platform/db/Recordset.h"
 
 #include <algorithm>
 #include <limits>
@@ -10,6 +11,8 @@
 namespace schedule {
 
 namespace {
+
+using korva::failWith;
 
 const QString SelectRows = QStringLiteral("Select *  From [schedule] Where ");
 
@@ -34,13 +37,6 @@ const TextField TextFields[] = {
     {"rept", &ScheduleRow::rept}, {"note", &ScheduleRow::note},
 };
 
-bool fail(QString *error, const QString &why)
-{
-    if (error)
-        *error = why;
-    return false;
-}
-
 QString number(int n)
 {
     return QString::number(n);
@@ -52,7 +48,7 @@ bool writeFields(korva::Recordset &rs, const ScheduleRow &row, QString *error)
     for (const TextField &f : TextFields) {
         QString why;
         if (!rs.setValue(rs.fieldIndex(QLatin1String(f.column)), row.*f.member, &why))
-            return fail(error, QStringLiteral("%1: %2").arg(QLatin1String(f.column), why));
+            return failWith(error, QStringLiteral("%1: %2").arg(QLatin1String(f.column), why));
     }
     return true;
 }
@@ -62,7 +58,7 @@ bool refused(const ScheduleRow &row, QString *error)
     const QString why = rowRefusal(row);
     if (why.isEmpty())
         return false;
-    fail(error, why);
+    failWith(error, why);
     return true;
 }
 
@@ -84,7 +80,7 @@ bool ScheduleStore::open(QString *error)
     if (m_db.isOpen())
         return true;
     if (m_file.isEmpty())
-        return fail(error, QStringLiteral("no database given"));
+        return failWith(error, QStringLiteral("no database given"));
     m_db = korva::Database::open(m_file, error);
     return m_db.isOpen();
 }
@@ -141,7 +137,7 @@ std::optional<qint32> ScheduleStore::append(const ScheduleRow &row, QString *err
     if (!last)
         return std::nullopt;
     if (*last >= std::numeric_limits<qint32>::max()) {
-        fail(error, QStringLiteral("no row number is left after %1").arg(*last));
+        failWith(error, QStringLiteral("no row number is left after %1").arg(*last));
         return std::nullopt;
     }
     const qint32 munber = qint32(*last + 1);
@@ -174,7 +170,7 @@ std::unique_ptr<korva::Recordset> ScheduleStore::rowNumbered(qint32 munber, QStr
 void ScheduleStore::goneRow(qint32 munber, QString *error)
 {
     m_rowGone = true;
-    fail(error, QStringLiteral("no row numbered %1: it was deleted, or never made").arg(munber));
+    failWith(error, QStringLiteral("no row numbered %1: it was deleted, or never made").arg(munber));
 }
 
 std::optional<ScheduleRow> ScheduleStore::find(qint32 munber, QString *error)
@@ -245,7 +241,7 @@ bool ScheduleStore::readRows(const QString &source, QList<ScheduleRow> &rows, QS
     for (std::size_t k = 0; k < std::size(TextFields); ++k)
         fields[k] = rs->fieldIndex(QLatin1String(TextFields[k].column));
     if (munberField < 0 || std::find(std::begin(fields), std::end(fields), -1) != std::end(fields))
-        return fail(error, QStringLiteral("table schedule lacks a column"));
+        return failWith(error, QStringLiteral("table schedule lacks a column"));
     rows.reserve(rs->recordCount());
     for (int r = 0; r < rs->recordCount(); ++r) {
         ScheduleRow row;
@@ -261,7 +257,7 @@ bool ScheduleStore::monthRows(qint16 year, qint16 month, QList<ScheduleRow> &row
 {
     if (month < 1 || month > 12) {
         rows.clear();
-        return fail(error, QStringLiteral("no month %1").arg(month));
+        return failWith(error, QStringLiteral("no month %1").arg(month));
     }
     QString source = SelectRows + QStringLiteral(" [date] >= #") + number(year) + u'/' + number(month) + QStringLiteral("/01#");
     // December of the last year a date can have runs to the end of time.
@@ -276,7 +272,7 @@ bool ScheduleStore::dayRows(qint16 year, qint16 month, qint16 day, QList<Schedul
 {
     if (!QDate(year, month, day).isValid()) {
         rows.clear();
-        return fail(error, QStringLiteral("no day %1/%2/%3").arg(year).arg(month).arg(day));
+        return failWith(error, QStringLiteral("no day %1/%2/%3").arg(year).arg(month).arg(day));
     }
     const int weekday = (Getfirstday(year, month) + day - 1) % 7;
     return readRows(SelectRows + QStringLiteral(" [date] = #") + number(year) + u'/' + number(month) + u'/'

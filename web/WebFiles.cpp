@@ -1,13 +1,12 @@
 #include "web/WebFiles.h"
 
+#include "platform/SystemError.h"
 #include "web/WebPath.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 
 namespace WebSever {
@@ -48,7 +47,7 @@ void WriteWebFile(const QString &name, const QByteArray &bytes)
     file.setAutoRemove(true);
     const bool written = file.open() && file.write(bytes) == bytes.size() && file.flush();
     if (!written || std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        throw std::runtime_error(("cannot write " + path + ": " + (written ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString()))
+        throw std::runtime_error(("cannot write " + path + ": " + (written ? korva::systemError() : file.errorString()))
                                      .toStdString());
     file.setAutoRemove(false);
 }

@@ -1,8 +1,8 @@
 #include "platform/db/Database.h"
 
+#include "platform/FailWith.h"
 #include "platform/ProgramFolder.h"
 #include "platform/db/DbConnection.h"
-#include "platform/db/DbError.h"
 #include "platform/db/DbStatement.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/FieldValue.h"

@@ -1,8 +1,9 @@
 #include "platform/db/DbStatement.h"
 
+#include "platform/SystemError.h"
+
 #include <sqlite3.h>
 
-#include <cstring>
 #include <utility>
 
 namespace korva {
@@ -14,7 +15,7 @@ QString databaseError(sqlite3 *db)
     const int systemError = sqlite3_system_errno(db);
     if ((primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN) || systemError == 0)
         return message;
-    return message + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(systemError)) + QLatin1Char(')');
+    return message + QStringLiteral(" (") + korva::systemError(systemError) + QLatin1Char(')');
 }
 
 DbStatement::DbStatement(DbStatement &&other) noexcept

@@ -1,6 +1,7 @@
 #include "platform/db/FieldValue.h"
 
 #include "platform/DateText.h"
+#include "platform/FailWith.h"
 #include "platform/VbRuntime.h"
 #include "platform/db/DbDate.h"
 
@@ -16,13 +17,6 @@
 namespace korva {
 
 namespace {
-
-bool refuse(QString *error, const QString &why)
-{
-    if (error)
-        *error = why;
-    return false;
-}
 
 std::optional<double> numberOf(const QVariant &input)
 {
@@ -108,12 +102,12 @@ bool FieldValue::accept(FieldType type, const QVariant &input, CellValue &cell, 
     case FieldType::Long: {
         const std::optional<double> v = numberOf(input);
         if (!v)
-            return refuse(error, QStringLiteral("type mismatch: %1 is no number").arg(input.toString()));
+            return failWith(error, QStringLiteral("type mismatch: %1 is no number").arg(input.toString()));
         const double rounded = std::nearbyint(*v);
         const double low = type == FieldType::Byte ? 0 : type == FieldType::Integer ? -32768.0 : -2147483648.0;
         const double high = type == FieldType::Byte ? 255 : type == FieldType::Integer ? 32767.0 : 2147483647.0;
         if (rounded < low || rounded > high)
-            return refuse(error, QStringLiteral("overflow: %1 does not fit the field").arg(*v));
+            return failWith(error, QStringLiteral("overflow: %1 does not fit the field").arg(*v));
         result.number = rounded;
         break;
     }
@@ -121,16 +115,16 @@ bool FieldValue::accept(FieldType type, const QVariant &input, CellValue &cell, 
     case FieldType::Double: {
         const std::optional<double> v = numberOf(input);
         if (!v)
-            return refuse(error, QStringLiteral("type mismatch: %1 is no number").arg(input.toString()));
+            return failWith(error, QStringLiteral("type mismatch: %1 is no number").arg(input.toString()));
         if (type == FieldType::Single && std::fabs(*v) > FLT_MAX)
-            return refuse(error, QStringLiteral("overflow: %1 does not fit the field").arg(*v));
+            return failWith(error, QStringLiteral("overflow: %1 does not fit the field").arg(*v));
         result.number = type == FieldType::Single ? double(float(*v)) : *v;
         break;
     }
     case FieldType::Date: {
         const std::optional<qint64> v = dateOf(input);
         if (!v)
-            return refuse(error, QStringLiteral("type mismatch: %1 is no date").arg(input.toString()));
+            return failWith(error, QStringLiteral("type mismatch: %1 is no date").arg(input.toString()));
         result.number = double(*v);
         break;
     }

@@ -1,7 +1,7 @@
 #include "platform/db/RecordSourceTranslator.h"
 
+#include "platform/FailWith.h"
 #include "platform/db/DbDate.h"
-#include "platform/db/DbError.h"
 #include "platform/db/SqlTokenizer.h"
 
 #include <optional>

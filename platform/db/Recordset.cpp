@@ -1,7 +1,7 @@
 #include "platform/db/Recordset.h"
 
+#include "platform/FailWith.h"
 #include "platform/db/DbConnection.h"
-#include "platform/db/DbError.h"
 #include "platform/db/DbStatement.h"
 #include "platform/db/FieldValue.h"
 #include "platform/db/RecordSourceTranslator.h"
