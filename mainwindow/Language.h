@@ -10,8 +10,8 @@
 
 namespace language {
 
-inline constexpr int LangTextCount = 501;   // indices 0..500; rows 0..354 are read
-inline constexpr int LangRowCount = 355;
+inline constexpr int LangTextCount = 501;   // indices 0..500; rows 0..374 are read
+inline constexpr int LangRowCount = 375;
 
 extern std::array<QString, LangTextCount> LangText;
 

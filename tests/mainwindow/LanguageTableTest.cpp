@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kRowCount = 355;
+constexpr int kRowCount = 375;
 constexpr int kLanguageCount = 3;
 const std::array<const char *, kLanguageCount> kLanguageNames = {"English", "Traditional Chinese",
                                                                  "Simplified Chinese"};

@@ -69,7 +69,7 @@ void writeLangData(const QString &folder)
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open(path.constData(), &db), SQLITE_OK);
     QByteArray sql = "CREATE TABLE LangData (ID INTEGER, English TEXT, TChinese TEXT, SChinese TEXT); BEGIN;";
-    for (int row = 0; row < 355; ++row)
+    for (int row = 0; row < 375; ++row)
         sql += QStringLiteral("INSERT INTO LangData VALUES (%1, 'en%1', 'tw%1', 'cn%1');").arg(row).toUtf8();
     sql += "COMMIT;";
     EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);

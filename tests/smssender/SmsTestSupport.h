@@ -22,7 +22,7 @@ txtsend::GatewaySettings localSettings(quint16 port);
 // The same as a txtsend.ini file in folder.
 void writeSettingsFile(const QString &folder, quint16 port);
 
-// A LangData table of 355 rows in database/LangData.db under folder: row n
+// A LangData table of 375 rows in database/LangData.db under folder: row n
 // holds "en<n>", "tw<n>", "cn<n>" in the three language columns.
 void writeLangData(const QString &folder);
 
