@@ -28,6 +28,21 @@ QString NoticeText(int row, const QString &english, const QString &tail)
     return tail.isEmpty() ? text : text + QLatin1Char(' ') + tail;
 }
 
+QString NoticeTextWith(int row, const QString &english, const QStringList &values)
+{
+    QString text = LangRow(row);
+    if (text.isEmpty())
+        return english;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QString place = QLatin1Char('%') + QString::number(i + 1);
+        if (text.contains(place))
+            text.replace(place, values.at(i));
+        else
+            text += QLatin1Char(' ') + values.at(i);
+    }
+    return text;
+}
+
 QString EnglishEventTypeName(int n)
 {
     const CoreTexts &texts = coreTexts();

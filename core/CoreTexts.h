@@ -5,6 +5,7 @@
 // names are empty and the countdown windows keep their design texts.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace DataCenter {
@@ -32,6 +33,9 @@ QString LangRow(int n);
 // `tail` after a blank, or `english` (standard error's line) without a
 // language.
 QString NoticeText(int row, const QString &english, const QString &tail = QString());
+// The same for a row with places for values (%1, %2): the values go into
+// them, or after a blank each where the row has no such place.
+QString NoticeTextWith(int row, const QString &english, const QStringList &values);
 
 // The same in English, for standard error (the chosen language's where
 // the English texts are not at hand).
@@ -68,6 +72,12 @@ constexpr int ShutdownLeftAtEndRow = 340;
 constexpr int CancelLeftAtEndRow = 341;
 constexpr int CancelUnknownAtEndRow = 342;
 constexpr int UpsSwitchedOffRow = 343;
+constexpr int MaySwitchedOffAndOnRow = 349;
+constexpr int MaySwitchedOffRow = 350;
+constexpr int ForeignShutdownRow = 351;
+constexpr int ShutdownHeldAtEndRow = 352;
+constexpr int ForeignShutdownAtEndRow = 353;
+constexpr int CancelRefusedRow = 354;
 constexpr int PortNotOpenedRow = 335;
 constexpr int WebPortInUseRow = 336;
 constexpr int WebNotStartedRow = 337;

@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "core/Form10.h"
 #include "core/Form11.h"
+#include "core/UpsClock.h"
 #include "core/UserCommandSlot.h"
 #include "core/UserNotice.h"
 #include "platform/Clock.h"
@@ -102,8 +103,9 @@ CancelGiven SendCancelToUPS(CancelWhen when)
     CancelGiven given;
     given.upsMayHoldShutdown = Form11::TakeBackForCancel();
     if (!UPSReadings.LinkOK) {
-        const std::optional<CommandSlot::UpsWord> word = UserCommand().lastWord();
-        if (!given.upsMayHoldShutdown && word && !word->holdsShutdown) {
+        // Heard since the start, and no shutdown Korva gave or the UPS
+        // reported may be at the UPS.
+        if (!given.upsMayHoldShutdown && UserCommand().lastWord()) {
             given.sent = CancelSent::NothingHeld;
             return given;
         }
@@ -143,8 +145,16 @@ void TellCommandsLeftAtEnd()
 {
     const QString at = Form11::SwitchOffTime();
     const QString when = at.isEmpty() ? QStringLiteral("at its time") : QStringLiteral("at about ") + at;
-    for (const CommandSlot::Unsettled &left : UserCommand().unsettled()) {
+    const QList<CommandSlot::Unsettled> unsettled = UserCommand().unsettled();
+    // The UPS's word on its shutdown is known: said as it stands.
+    if (unsettled.isEmpty())
+        UpsShutdownClock().tellHeldAtEnd();
+    for (const CommandSlot::Unsettled &left : unsettled) {
         if (left.text == QLatin1String("C")) {
+            // The cancel of a UPS that holds no shutdown (the one the
+            // mains' return sends) leaves nothing to switch off.
+            if (!UpsShutdownClock().mayHoldShutdown())
+                continue;
             const QString line = QStringLiteral("Korva ends before the cancel C reached the UPS: the UPS may still "
                                                 "switch off %1")
                                      .arg(when);
@@ -173,10 +183,16 @@ std::optional<QString> SysShutdownLeft()
 
 std::optional<QString> UPSShutdownLeft()
 {
-    if (!korva::forms().loadedForm(Form11::Number))
+    const qint64 now = korva::Clock::tickCount();
+    if (korva::forms().loadedForm(Form11::Number))
+        return Form11::FormatRemain(qMax<qint64>(0, Form11::TimeEnd - (now - Form11::TimeStart)));
+    // A shutdown the UPS holds without a countdown here (one Korva did not
+    // give, or one left after its countdown closed): its time where known.
+    const UpsClock &clock = UpsShutdownClock();
+    if (!clock.switchOffPending())
         return std::nullopt;
-    const qint64 elapsed = korva::Clock::tickCount() - Form11::TimeStart;
-    return Form11::FormatRemain(qMax<qint64>(0, Form11::TimeEnd - elapsed));
+    const std::optional<qint64> off = clock.switchOffAt();
+    return off && *off > now ? Form11::FormatRemain(*off - now) : QStringLiteral("--:--");
 }
 
 } // namespace DataCenter

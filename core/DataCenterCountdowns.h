@@ -80,11 +80,14 @@ CancelGiven SendCancelToUPS(CancelWhen when);
 CancelGiven CancelShuntDown();
 
 // Says, as Korva ends, what the UPS may still do of a shutdown or a cancel
-// whose fate is not known: on standard error and the message line.
+// whose fate is not known, or of a shutdown it holds: on standard error and
+// the message line.
 void TellCommandsLeftAtEnd();
 
 // The countdowns running now: the time left as their windows show it
-// ("mm:ss"), or nothing while that countdown does not run.
+// ("mm:ss"), or nothing while that countdown does not run. The UPS's also
+// while the UPS holds a shutdown it still switches off by and no window
+// counts it ("--:--" where its time is not known).
 std::optional<QString> SysShutdownLeft();
 std::optional<QString> UPSShutdownLeft();
 

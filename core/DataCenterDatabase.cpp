@@ -361,14 +361,14 @@ void CloseDatabase()
     s.DayViewTable.clear();
 }
 
-void AddEventRow(int n)
+void AddEventRow(int n, const QDateTime &at)
 {
     DatabaseState &s = db();
     if (!s.EventDb.isOpen())
         fail(QStringLiteral("event row"), QStringLiteral("Event.db is not open"));
     QString error;
     if (!s.EventDb.execute(QStringLiteral("INSERT INTO [allevent] ([DateANDTime], [type]) VALUES (?1, ?2)"),
-                           {korva::dbDateTime(korva::Clock::now()), n}, &error)) {
+                           {korva::dbDateTime(at), n}, &error)) {
         s.eventWrites.failed(error);
         fail(QStringLiteral("event row"), error);
     }

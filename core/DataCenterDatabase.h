@@ -4,7 +4,10 @@
 // while linked; the event log allevent; the fourteen-day purge that runs
 // whenever a day table is created.
 
+#include "platform/Clock.h"
+
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 #include <stdexcept>
@@ -48,11 +51,11 @@ qint16 TableExists(const QString &name);
 // Releases the database connections (DBReady stays True).
 void CloseDatabase();
 
-// Appends an event row (now, type n) to allevent. Throws DatabaseError.
+// Appends an event row (at `at`, type n) to allevent. Throws DatabaseError.
 // The first failure of a run of them is said on the message line and
 // standard error, and so is the first success after them; the same for
 // the readings rows of AddDataRecord.
-void AddEventRow(int n);
+void AddEventRow(int n, const QDateTime &at = korva::Clock::now());
 
 // The purge's cut-off: today's day of month minus 14, one month back when
 // that leaves no day (month lengths by the leap rule of today's year).

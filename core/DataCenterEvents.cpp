@@ -141,9 +141,9 @@ bool isAlarm(int n)
 
 // The common sequence: the row, the message line, the event's own step
 // after the row, then the alert mail and the alert SMS as configured.
-void logEvent(int n, const std::function<void()> &afterRow = {})
+void logEvent(int n, const std::function<void()> &afterRow = {}, const QDateTime &at = QDateTime())
 {
-    step(n, "row", [n] { AddEventRow(n); });
+    step(n, "row", [n, at] { AddEventRow(n, at.isValid() ? at : korva::Clock::now()); });
     step(n, "message line", [n] {
         if (isAlarm(n))
             AddRecentAlarm(EventTypeName(n));
@@ -219,7 +219,7 @@ void EventProgramStart() { logEvent(ProgramStart); }
 void EventProgramClose() { logEvent(ProgramClose); }
 void EventConnectOK() { logEvent(ConnectOK); }
 void EventSystemShutdown() { logEvent(SystemShutdown); }
-void EventUPSShutdown() { logEvent(UPSShutdown); }
+void EventUPSShutdown(const QDateTime &at) { logEvent(UPSShutdown, {}, at); }
 
 void EventConnectLost()
 {

@@ -9,6 +9,7 @@
 // written, an alert program that cannot be started) adds an error line and
 // the next step runs, so no event routine ever raises a failure.
 
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -64,7 +65,9 @@ void EventSystemShutdown();   // 5
 void EventPowerFail();        // 6
 void EventBatteryLow();       // 7
 void EventPowerRestore();     // 8
-void EventUPSShutdown();      // 9
+// Event 9, its row stamped at `at` (the UPS's switch-off time, where Korva
+// learned of it later) or now.
+void EventUPSShutdown(const QDateTime &at = QDateTime());  // 9
 void EventOverload();         // 10
 void EventBatteryBad();       // 11
 void EventUPSTest();          // 12

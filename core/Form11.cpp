@@ -5,6 +5,7 @@
 #include "core/DataCenterCountdowns.h"
 #include "core/DataCenterEvents.h"
 #include "core/DataCenterReadings.h"
+#include "core/UpsClock.h"
 #include "core/UserNotice.h"
 #include "platform/Clock.h"
 #include "platform/VbRuntime.h"
@@ -37,10 +38,9 @@ Form11 *loadedWindow()
     return dynamic_cast<Form11 *>(korva::forms().loadedForm(Form11::Number));
 }
 
-// The wall-clock time `msFromNow` ahead, as the notices give it.
-QString clockTimeIn(qint64 msFromNow)
+UpsClock &upsClock()
 {
-    return korva::Clock::now().toLocalTime().addMSecs(qMax<qint64>(0, msFromNow)).toString(QStringLiteral("HH:mm:ss"));
+    return DataCenter::UpsShutdownClock();
 }
 
 } // namespace
@@ -124,6 +124,7 @@ bool Form11::SetUPSShuntDown(qint16 InTime, qint16 Rtime)
     TimeStart = korva::Clock::tickCount();
     Form11 &window = korva::form<Form11>();
     window.Timer1->setEnabled(false);
+    window.Label2->setCaption(FormatRemain(TimeEnd));
     if (CancelWaiting) {
         CancelWaiting = false;
         window.Command1->setEnabled(true);
@@ -167,9 +168,7 @@ bool Form11::TakeBackForCancel()
 {
     // A countdown that ended before the UPS's word on its command: the
     // cancel's fate is what is told now.
-    const bool mayHold = std::exchange(s_outcomeAwaited, false)
-                         || (loadedWindow()
-                             && (CommandSent || (CommandPending && DataCenter::UserCommand().wasWritten(s_shutdownId))));
+    const bool mayHold = std::exchange(s_outcomeAwaited, false) || upsClock().mayHoldShutdown();
     withdrawShutdown();
     return mayHold;
 }
@@ -188,7 +187,9 @@ void Form11::listen()
 void Form11::CloseAfterCancel(const DataCenter::CancelGiven &cancel)
 {
     Form11 *window = loadedWindow();
-    if (!window)
+    // A cancel while another is not confirmed yet: the window waits on for
+    // the UPS's word, which is what it says in the end.
+    if (!window || CancelWaiting)
         return;
     const bool unsettled =
         cancel.sent == DataCenter::CancelSent::Sent || cancel.sent == DataCenter::CancelSent::WaitsForLink;
@@ -240,7 +241,7 @@ void Form11::ReportUPSShutdown()
 {
     if (CommandSent) {
         UserNotice::endTopic(UserNotice::UpsShutdownTopic);
-        DataCenter::EventUPSShutdown();
+        upsClock().logSwitchOff();
         return;
     }
     if (CommandPending && DataCenter::UserCommand().wasWritten(s_shutdownId)) {
@@ -259,9 +260,11 @@ void Form11::ReportUPSShutdown()
 
 QString Form11::SwitchOffTime()
 {
+    if (const std::optional<qint64> off = upsClock().switchOffAt())
+        return UpsClock::timeOfDay(*off);
     if (!loadedWindow() || UPSShuntDown == Preparing)
         return QString();
-    return clockTimeIn(TimeEnd - (korva::Clock::tickCount() - TimeStart));
+    return UpsClock::timeOfDay(TimeStart + TimeEnd);
 }
 
 void Form11::commandSettled(const CommandSlot::Settled &settled)
@@ -281,19 +284,18 @@ void Form11::shutdownSettled(const CommandSlot::Settled &settled)
     switch (settled.fate) {
     case CommandSlot::Fate::Arrived:
         CommandSent = true;
+        // The UPS counts its delay from the command's arrival: from its
+        // last write, which may have come after the link returned.
+        TimeStart = settled.writtenAt;
         if (awaited) {
             UserNotice::endTopic(UserNotice::UpsShutdownTopic);
-            DataCenter::EventUPSShutdown();
+            upsClock().logSwitchOff();
             tellInLanguage(QStringLiteral("the UPS holds the UPS shutdown command %1: it switches off at its time, if "
                                           "it has not switched off already")
                                .arg(PendingCommand),
                            DataCenter::ShutdownHeldAfterEndRow);
         } else if (settled.waitedForLink) {
-            // The UPS counts its delay from the command's arrival: where it
-            // was written after the link returned, from then.
-            if (settled.late)
-                TimeStart = settled.writtenAt;
-            const QString at = clockTimeIn(TimeEnd - (korva::Clock::tickCount() - TimeStart));
+            const QString at = UpsClock::timeOfDay(TimeStart + TimeEnd);
             const QString how = settled.late ? QStringLiteral("reached the UPS late, after the link returned")
                                              : QStringLiteral("had reached the UPS before the link was lost");
             tellInLanguage(QStringLiteral("the UPS shutdown command %1 %2: the UPS switches off at about %3")
@@ -307,14 +309,26 @@ void Form11::shutdownSettled(const CommandSlot::Settled &settled)
                                       "%1 was not sent again)")
                            .arg(PendingCommand));
         return;
+    case CommandSlot::Fate::TimeRanOut:
+        upsClock().tellMayHaveSwitchedOff();
+        if (loadedWindow())
+            closeWindow();
+        return;
     case CommandSlot::Fate::Dropped:
+        // Only while its time at the UPS has not run out: past it, the
+        // fate is TimeRanOut.
         if (awaited)
             tellInLanguage(QStringLiteral("the UPS shutdown command %1 never reached the UPS: the UPS was not told "
                                           "to shut down")
                                .arg(PendingCommand),
                            DataCenter::ShutdownNeverReachedRow);
         return;
-    case CommandSlot::Fate::NotNeeded:
+    case CommandSlot::Fate::Refused:
+        tellInLanguage(QStringLiteral("the USB device did not take the UPS shutdown command %1: the UPS was not "
+                                      "told to shut down")
+                           .arg(PendingCommand),
+                       DataCenter::ShutdownNeverReachedRow);
+        return;
     case CommandSlot::Fate::InLine:
     case CommandSlot::Fate::AwaitingLink:
         return;
@@ -327,12 +341,12 @@ void Form11::cancelSettled(const CommandSlot::Settled &settled)
         QStringLiteral("the UPS confirmed the cancel: the UPS shutdown is cancelled");
     switch (settled.fate) {
     case CommandSlot::Fate::Arrived:
-    case CommandSlot::Fate::NotNeeded:
-        if (settled.waitedForLink)
-            tellInLanguage(QStringLiteral("the link returned and the UPS reports no shutdown: the UPS shutdown is "
-                                          "cancelled (the cancel C %1)")
-                               .arg(settled.fate == CommandSlot::Fate::Arrived ? QStringLiteral("reached the UPS")
-                                                                               : QStringLiteral("was not needed")),
+        if (upsClock().mayHaveSwitchedOffUnseen())
+            // Perhaps too late: the UPS's time ran out while the link was lost.
+            upsClock().tellMayHaveSwitchedOff();
+        else if (settled.waitedForLink)
+            tellInLanguage(QStringLiteral("the cancel C reached the UPS after the link returned: the UPS shutdown is "
+                                          "cancelled"),
                            DataCenter::CancelReachedLateRow);
         else
             UserNotice::endTopic(UserNotice::UpsShutdownTopic, cancelConfirmed,
@@ -340,11 +354,15 @@ void Form11::cancelSettled(const CommandSlot::Settled &settled)
         if (CancelWaiting && loadedWindow())
             loadedWindow()->Unload();
         return;
+    case CommandSlot::Fate::Refused:
+        cancelRefused();
+        return;
     case CommandSlot::Fate::UpsOff:
         upsSwitchedOff(DataCenter::CancelNeverReachedRow,
                        QStringLiteral("the UPS switched off before the cancel reached it: no cancel C is sent now, as it "
                                       "would switch the load back on"));
         return;
+    case CommandSlot::Fate::TimeRanOut:
     case CommandSlot::Fate::Dropped:
     case CommandSlot::Fate::InLine:
     case CommandSlot::Fate::AwaitingLink:
@@ -352,11 +370,28 @@ void Form11::cancelSettled(const CommandSlot::Settled &settled)
     }
 }
 
+void Form11::cancelRefused()
+{
+    const QString at = SwitchOffTime();
+    tellInLanguage(QStringLiteral("the USB device did not take the cancel C: the UPS may still switch off %1")
+                       .arg(at.isEmpty() ? QStringLiteral("at its time") : QStringLiteral("at about ") + at),
+                   DataCenter::CancelRefusedRow);
+    // The countdown goes on, and can be cancelled again.
+    Form11 *window = loadedWindow();
+    if (!window || !CancelWaiting)
+        return;
+    CancelWaiting = false;
+    window->Command1->setEnabled(true);
+    window->refreshTexts();
+}
+
 void Form11::upsSwitchedOff(int row, const QString &line)
 {
     CommandPending = false;
     UserNotice::endTopic(UserNotice::UpsShutdownTopic);
-    DataCenter::EventUPSShutdown();
+    // Stamped at its switch-off time where the UPS's word confirms it.
+    const std::optional<qint64> off = upsClock().switchOffAt();
+    upsClock().logSwitchOff(off && *off <= korva::Clock::tickCount() ? off : std::nullopt);
     tellInLanguage(line, row);
     if (loadedWindow())
         closeWindow();

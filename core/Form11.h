@@ -127,6 +127,9 @@ private:
     static void commandSettled(const CommandSlot::Settled &settled);
     static void shutdownSettled(const CommandSlot::Settled &settled);
     static void cancelSettled(const CommandSlot::Settled &settled);
+    // The USB device did not take the cancel: said, and the countdown goes
+    // on with its Cancel button.
+    static void cancelRefused();
     // The UPS reports its output off: it has switched off; event 9, the
     // window closes.
     static void upsSwitchedOff(int row, const QString &line);

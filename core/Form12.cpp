@@ -33,6 +33,8 @@ constexpr int ComTimeMs = 500;
 constexpr int AddDataMs = 1000;
 constexpr int ScheduleMs = 60000;
 constexpr int TrayRetryMs = 1000;
+// How soon an end that waits for a web request's answer looks again.
+constexpr int FateWaitEndMs = 20;
 
 // The program's name in every build (Korva and Quenlo alike).
 const QString ProgramName = QStringLiteral("Korva");
@@ -326,6 +328,13 @@ void Form12::terminate(int exitCode)
 
 void Form12::endProgram(int exitCode)
 {
+    // A web request waiting for the UPS's word on a cancel answers with what
+    // is known now before the server closes; the end follows it.
+    if (DataCenter::FateWaitsRunning()) {
+        DataCenter::CutFateWaits();
+        QTimer::singleShot(FateWaitEndMs, this, [this, exitCode] { endProgram(exitCode); });
+        return;
+    }
     EndUPSEE();
     terminate(exitCode);
 }

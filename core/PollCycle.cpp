@@ -31,6 +31,13 @@ PollCycle::PollCycle(QObject *parent)
     : QObject(parent)
 {
     MSComm1.setSettings(LinkSettings);
+    SetUpsShutdownClock(&ShutdownClock);
+}
+
+PollCycle::~PollCycle()
+{
+    if (&UpsShutdownClock() == &ShutdownClock)
+        SetUpsShutdownClock(nullptr);
 }
 
 void PollCycle::tick()
@@ -154,6 +161,7 @@ void PollCycle::loseLinkBeyond(int limit)
     SetLinkOK(False);
     EventConnectLost();
     MissCount = 0;
+    ShutdownClock.linkLost();
     const CommandSlot::LinkLoss loss = UserCommand.loseLink();
     tellDropped(loss.dropped);
     TellKeptForLink(loss.kept);
@@ -201,9 +209,11 @@ void PollCycle::serialReceive()
             UpsProtocol::dispatchSerialReply(LastReply);
     }
     if (answered) {
-        hearStatus();
+        const CommandSlot::UpsWord word = statusWord();
+        UserCommand.heard(word);
         for (const CommandSlot::Settled &settled : UserCommand.answered())
             UserCommandSettled(settled);
+        ShutdownClock.heard(word);
     } else {
         countMiss();
     }
@@ -253,7 +263,9 @@ void PollCycle::usbReceive()
                 linkUp();
             if (LastReply.size() == UsbTransport::ReportLength) {
                 SetStatusData(LastReply);
-                hearStatus();
+                const CommandSlot::UpsWord word = statusWord();
+                UserCommand.heard(word);
+                ShutdownClock.heard(word);
             }
         } else if (LastReply == UsbTransport::NotLink && LinkFlag == 1) {
             // The device is closed or was just given up: the next receive
@@ -282,10 +294,15 @@ void PollCycle::usbCommandStep()
         // link's return), anything else is dropped.
         const QString result = sendUsbCommand(command);
         const bool unsent = result == UsbTransport::NotLink || result == UsbTransport::WriteFailed;
-        if (!unsent && result != UsbTransport::NoResponse)
+        const bool kept = CommandSlot::isKept(command);
+        if (!unsent && result != UsbTransport::NoResponse) {
             UserCommandSettled(UserCommand.delivered());
-        else if (!unsent || !CommandSlot::isKept(command))
+        } else if (!unsent && kept) {
+            // The device did not take it: the UPS does not have it.
+            UserCommandSettled(UserCommand.refused());
+        } else if (!unsent || !kept) {
             UserCommand.clear();
+        }
         reportUsbCommand(command, result);
     } else if (UPSReadings.RatingVolt == 0) {
         LastReply = m_usb->SentCommand(RatingQuery);
@@ -324,9 +341,9 @@ void PollCycle::reportUsbCommand(const QString &command, const QString &result)
         portError(cannotSend(command), m_usb->errorString(), ErrorLine::PortUnavailable);
 }
 
-void PollCycle::hearStatus()
+CommandSlot::UpsWord PollCycle::statusWord()
 {
-    UserCommand.heard({UPSReadings.StatusShutdownActive != 0, UPSReadings.OutputVolt > 0});
+    return {UPSReadings.StatusShutdownActive != 0, UPSReadings.OutputVolt > 0};
 }
 
 void PollCycle::screenCommands()

@@ -11,6 +11,7 @@
 // command still waiting when the link is lost, or put there while it was
 // down, is dropped and said.
 
+#include "core/UpsClock.h"
 #include "core/UserCommandSlot.h"
 #include "platform/SerialLink.h"
 
@@ -46,6 +47,7 @@ public:
     static constexpr int UsbLostCount = 100;
 
     explicit PollCycle(QObject *parent = nullptr);
+    ~PollCycle() override;
 
     // One COMtime tick: the send step and the receive step alternately,
     // send first.
@@ -62,6 +64,9 @@ public:
     quint8 ConnectType = 0;     // 1 serial, 2 USB, anything else: the cycle idles
     qint16 ConnectPort = 0;     // 1-16 serial, 800 USB, 0 none
     CommandSlot UserCommand;    // the pending UPS command; empty = none
+    // What the link learns of the UPS's shutdown clock; the program's clock
+    // (DataCenter::UpsShutdownClock) while this cycle lives.
+    UpsClock ShutdownClock;
     korva::SerialLink MSComm1;  // the link port
 
     // The cycle's own state.
@@ -88,7 +93,7 @@ private:
     // An error line for a command that did not reach the device.
     void reportUsbCommand(const QString &command, const QString &result);
     // The UPS's word on its shutdown, from the status reply just read.
-    void hearStatus();
+    static CommandSlot::UpsWord statusWord();
     // Before a command step: settles the shutdowns and cancels that waited
     // for the link and that the UPS's word says are not to be sent.
     void screenCommands();

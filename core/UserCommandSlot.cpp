@@ -2,6 +2,7 @@
 
 #include "core/CoreTexts.h"
 #include "core/DataCenterReadings.h"
+#include "core/UpsClock.h"
 #include "core/UserNotice.h"
 #include "platform/Clock.h"
 #include "platform/Wait.h"
@@ -78,18 +79,19 @@ std::optional<CommandSlot::Fate> CommandSlot::decide(const Entry &entry, bool gi
     if (givesWay)
         return Fate::Dropped;
     const UpsWord &word = *m_word;
-    if (entry.text.startsWith(QLatin1Char('S'))) {
-        if (!word.outputOn)
-            return Fate::UpsOff;
+    // A shutdown or a cancel to a UPS whose output is off: the cancel would
+    // switch it back on.
+    if (!word.outputOn)
+        return Fate::UpsOff;
+    if (entry.text.startsWith(QLatin1Char('S')) && entry.writtenAt != 0) {
         // Written before: the UPS holds it, and counts from its arrival.
-        if (entry.writtenAt != 0 && word.holdsShutdown)
+        if (word.holdsShutdown)
             return Fate::Arrived;
-    } else {
-        // A cancel to a UPS whose output is off would switch it back on.
-        if (!word.outputOn)
-            return Fate::UpsOff;
-        if (!word.holdsShutdown)
-            return Fate::NotNeeded;
+        // A UPS that reports no shutdown and its output on may have
+        // switched off and back on meanwhile, or never report bit 1: past
+        // its time, that says nothing of whether it arrived.
+        if (shutdownTimeRanOut(entry))
+            return Fate::TimeRanOut;
     }
     if (entry.watchOnly)
         return Fate::Dropped;
@@ -127,11 +129,23 @@ void CommandSlot::clear()
         settle(m_waiting.takeFirst(), Fate::Dropped);
 }
 
+CommandSlot::Settled CommandSlot::refused()
+{
+    return settle(takeFront(), Fate::Refused);
+}
+
+bool CommandSlot::shutdownTimeRanOut(const Entry &entry)
+{
+    const std::optional<qint64> off = UpsClock::switchOffAt(entry.text, entry.writtenAt);
+    return off && *off <= korva::Clock::tickCount();
+}
+
 std::optional<CommandSlot::Settled> CommandSlot::written()
 {
     if (m_waiting.isEmpty())
         return std::nullopt;
     Entry entry = takeFront();
+    tellClockOfWrite(entry);
     if (!isKept(entry.text))
         return settle(entry, Fate::Arrived);
     entry.queried = false;
@@ -142,7 +156,15 @@ std::optional<CommandSlot::Settled> CommandSlot::written()
 
 CommandSlot::Settled CommandSlot::delivered()
 {
-    return settle(takeFront(), Fate::Arrived);
+    const Entry entry = takeFront();
+    tellClockOfWrite(entry);
+    return settle(entry, Fate::Arrived);
+}
+
+void CommandSlot::tellClockOfWrite(const Entry &entry)
+{
+    if (entry.text.startsWith(QLatin1Char('S')))
+        DataCenter::UpsShutdownClock().shutdownWritten(entry.text, entry.writtenAt);
 }
 
 void CommandSlot::statusQueried()
@@ -316,8 +338,10 @@ void SetUserCommandSlot(CommandSlot *slot)
 
 void UserCommandSettled(const CommandSlot::Settled &settled)
 {
+    // The listener asks the UPS's clock what it knew before this verdict.
     if (settledListener)
         settledListener(settled);
+    UpsShutdownClock().settled(settled);
 }
 
 void SetUserCommandSettledListener(std::function<void(const CommandSlot::Settled &)> listener)
@@ -348,12 +372,31 @@ quint64 KeepForUPS(const QString &command)
     return UserCommand().give(command, !UPSReadings.LinkOK).id;
 }
 
+namespace {
+int fateWaits = 0;
+bool fateWaitsCut = false;
+} // namespace
+
 CommandSlot::Fate WaitForFate(quint64 id, int maxMs)
 {
     constexpr int SliceMs = 50;
-    for (int waited = 0; UserCommand().fateOf(id) == CommandSlot::Fate::InLine && waited < maxMs; waited += SliceMs)
+    ++fateWaits;
+    for (int waited = 0; !fateWaitsCut && UserCommand().fateOf(id) == CommandSlot::Fate::InLine && waited < maxMs;
+         waited += SliceMs)
         korva::waitMs(SliceMs);
+    if (--fateWaits == 0)
+        fateWaitsCut = false;
     return UserCommand().fateOf(id);
+}
+
+bool FateWaitsRunning()
+{
+    return fateWaits > 0;
+}
+
+void CutFateWaits()
+{
+    fateWaitsCut = fateWaits > 0;
 }
 
 void TellNotConnected(const QString &command, const QString &shown)

@@ -24,14 +24,17 @@
 // Where it is not known whether a kept command reached the UPS (it was
 // written, and the link was lost before the UPS answered) or whether it is
 // still wanted there (it waited for a link), the UPS is asked instead of
-// guessed: every status reply says whether the UPS holds a shutdown (status
-// bit 1) and whether its output is on. The first status reply after the
-// link returns decides:
-// - a shutdown the UPS holds is not sent again; one it does not hold goes
-//   out only while its output is on (and its countdown still wants it);
-// - a cancel goes out only while the UPS holds a shutdown with its output
-//   on: never to a UPS whose output is off, where it would switch the load
-//   back on, and not at all once the UPS holds no shutdown;
+// guessed: every status reply says whether its output is on and, where the
+// UPS reports it at all, whether it holds a shutdown (status bit 1). The
+// first status reply after the link returns decides:
+// - a shutdown the UPS holds is not sent again; one whose time at the UPS
+//   ran out during the loss is not sent again either (the UPS may have
+//   carried it out, and undone it by its restore time, unseen); any other
+//   goes out only while the output is on (and its countdown still wants it);
+// - a cancel goes out whenever the output is on, whether the UPS reports a
+//   shutdown or not (many never report bit 1, and a cancel to a UPS whose
+//   output is on cancels at most what it holds); never to a UPS whose
+//   output is off, where it would switch the load back on;
 // - a kept command behind which another kept command waits gives way to it.
 //
 // Any other command (a test, its cancel, the beeper) takes the place of
@@ -64,9 +67,10 @@ public:
         InLine,        // waiting, or written over the link and not yet answered
         AwaitingLink,  // kept for the link's return, where the UPS's word decides
         Arrived,       // reached the UPS (a shutdown: the UPS holds it)
-        NotNeeded,     // a cancel not sent: the UPS holds no shutdown
         UpsOff,        // a shutdown or cancel not sent: the UPS reports its output off
-        Dropped,       // not sent: replaced, withdrawn, refused, given way, or lost with the link
+        TimeRanOut,    // a shutdown not sent again: its time at the UPS ran out while the link was lost
+        Refused,       // a shutdown or cancel the USB device did not take
+        Dropped,       // not sent: replaced, withdrawn, invalid, given way, or lost with the link
     };
     // A command whose fate became known.
     struct Settled {
@@ -117,6 +121,9 @@ public:
     // The next command has gone without needing an answer (dropped as
     // invalid, or it failed to reach a USB device): the next one moves up.
     void clear();
+    // The USB device did not take the next command, a shutdown or a cancel:
+    // settled as refused (the UPS does not have it); the next one moves up.
+    Settled refused();
     // The next command was written to the UPS: a kept one now waits for the
     // UPS's answer; anything else has arrived, and is given back.
     std::optional<Settled> written();
@@ -178,6 +185,8 @@ private:
         bool late = false;        // last written after waiting for the link
         bool watchOnly = false;   // withdrawn after it was written: only its fate is followed
     };
+    // A shutdown written before whose delay has run out at the UPS by now.
+    static bool shutdownTimeRanOut(const Entry &entry);
     // Can be replaced by a later command.
     static bool replaceable(const Entry &entry) { return !entry.held && !isKept(entry.text); }
     // Some entry, waiting or unanswered, passes `test`.
@@ -190,6 +199,8 @@ private:
     std::optional<Fate> decide(const Entry &entry, bool givesWay) const;
     Settled settle(const Entry &entry, Fate fate);
     Entry takeFront();
+    // A shutdown command was written: the UPS's clock counts from here.
+    static void tellClockOfWrite(const Entry &entry);
 
     QList<Entry> m_waiting;     // first: the one the next command step writes
     QList<Entry> m_unanswered;  // kept commands written, waiting for the UPS's answer
@@ -235,9 +246,14 @@ void GiveUPSCommandOrSay(const QString &command);
 // once the link is up (and the UPS's word allows). Gives its number.
 quint64 KeepForUPS(const QString &command);
 // Waits, letting the program run, while command `id` is in line over a live
-// link (written or not), at most `maxMs`: its fate then, InLine when the
-// time ran out.
+// link (written or not), at most `maxMs`, or until the waits are cut: its
+// fate then, InLine when the time ran out first.
 CommandSlot::Fate WaitForFate(quint64 id, int maxMs);
+// A WaitForFate runs (its caller, a web request, answers once it returns).
+bool FateWaitsRunning();
+// Ends every WaitForFate running now with the fate known so far: Korva
+// ends, and their answers go out first.
+void CutFateWaits();
 // Says on the message line (after the language's "not connected" text) and
 // on standard error that the UPS is not connected and `command` was not
 // sent; the message line names `shown` in its place when given (a scheduled

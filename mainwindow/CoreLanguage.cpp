@@ -23,15 +23,17 @@ QString entry(const std::array<QString, N> &list, int index)
     return index >= 0 && index < int(N) ? list[index] : QString();
 }
 
-// A countdown window: its cancel button and a caption of the program's
-// name, a hyphen and the window's title row.
+// A countdown window: its cancel button, a caption of the program's name, a
+// hyphen and the window's title row, and the window's own further texts.
 template <class Countdown>
-void registerCountdownTexts(std::function<int()> titleRow)
+void registerCountdownTexts(std::function<int()> titleRow, std::function<void(Countdown &)> further = {})
 {
-    registerWindowTexts(Countdown::Number, [titleRow] {
+    registerWindowTexts(Countdown::Number, [titleRow, further] {
         Countdown &window = korva::form<Countdown>();
         window.Command1->setCaption(LangText[83]);
         window.setCaption(Program::AppName + QLatin1Char('-') + LangText[titleRow()]);
+        if (further)
+            further(window);
     });
 }
 
@@ -68,7 +70,9 @@ void connectCore(ControllerHooks &hooks)
         controller->setCaption(LangText[215]);
     });
     registerCountdownTexts<Form10>([] { return 213; });
-    registerCountdownTexts<Form11>(&Form11::TitleRow);
+    registerCountdownTexts<Form11>(&Form11::TitleRow, [](Form11 &window) {
+        window.Label3->setCaption(LangText[DataCenter::CancelWaitingTitleRow]);
+    });
 }
 
 } // namespace language

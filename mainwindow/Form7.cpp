@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <exception>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -33,6 +34,10 @@ constexpr std::array<LanguageButton, 3> LanguageButtons{{
 // chooser itself has just been unloaded; the error list, the web access log,
 // About and the documents keep their texts until they are opened again.
 constexpr std::array<int, 13> RefreshedWindows{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14};
+
+// The message boxes' buttons by their answers, with their language rows.
+constexpr std::array<std::pair<int, int>, 4> BoxButtonRows{{
+    {korva::vbOK, 82}, {korva::vbCancel, 83}, {korva::vbYes, 355}, {korva::vbNo, 356}}};
 
 // A step of the loader that fails is passed over; the next one runs.
 void skippingFailure(const std::function<void()> &step)
@@ -124,6 +129,8 @@ void Form7::Loadlanguage(qint16 Index)
         korva::MsgBox(text, korva::vbOKOnly | korva::vbExclamation);
     });
     korva::preferSimplifiedChinese(Index == SimplifiedChinese);
+    for (const auto &[answer, row] : BoxButtonRows)
+        korva::setButtonText(answer, language::LangText[row]);
     skippingFailure([] { language::SetLanguageText(0); });
     skippingFailure([] { language::SetLanguageText(12); });
     Unload();

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMap>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 
 namespace korva {
@@ -16,6 +18,12 @@ Answerer &answerer()
 {
     static Answerer a;
     return a;
+}
+
+QMap<int, QString> &buttonTexts()
+{
+    static QMap<int, QString> texts;
+    return texts;
 }
 
 // The buttons of each button set, left to right, with their answers.
@@ -85,7 +93,16 @@ std::unique_ptr<QMessageBox> messageBox(const QString &prompt, int buttons, cons
         standard |= b.first;
     box->setStandardButtons(standard);
     box->setDefaultButton(set.at(defaultIndex(buttons, set.size())).first);
+    for (const auto &b : set) {
+        if (const QString text = buttonTexts().value(b.second); !text.isEmpty())
+            box->button(b.first)->setText(text);
+    }
     return box;
+}
+
+void setButtonText(int answer, const QString &text)
+{
+    buttonTexts().insert(answer, text);
 }
 
 bool isHeadless()

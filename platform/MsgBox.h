@@ -52,6 +52,10 @@ int MsgBox(const QString &prompt, int buttons, const QString &title);
 // where nobody answers (a screenshot).
 std::unique_ptr<QMessageBox> messageBox(const QString &prompt, int buttons, const QString &title);
 
+// The caption of a button (by its answer: vbOK, vbYes...) in the user's
+// language; an empty text gives the button back its standard caption.
+void setButtonText(int answer, const QString &text);
+
 // True when no person can answer a box.
 bool isHeadless();
 

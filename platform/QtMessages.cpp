@@ -21,6 +21,7 @@ void filter(QtMsgType type, const QMessageLogContext &context, const QString &me
 bool isKnownHarmless(const QString &message)
 {
     return message == QLatin1String("This plugin does not support raise()")
+           || message == QLatin1String("This plugin does not support propagateSizeHints()")
            || message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"));
 }
 

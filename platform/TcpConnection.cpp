@@ -132,6 +132,15 @@ void TcpConnection::answerAtOnce(const QByteArray &bytes)
     ::shutdown(fd, SHUT_WR);
 }
 
+void TcpConnection::sendRestNow()
+{
+    if (m_closed || m_shut || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    m_socket->flush();
+    m_shut = true;
+    ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+}
+
 void TcpConnection::abort()
 {
     if (m_closed)

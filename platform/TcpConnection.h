@@ -48,6 +48,9 @@ public:
     // sent so far is read and discarded, since closing with bytes unread
     // would reset the connection and could cost the peer the answer.
     void answerAtOnce(const QByteArray &bytes);
+    // Hands what is still queued to the system and ends the sending side:
+    // an answer that must be out before the server closes.
+    void sendRestNow();
     // Drops the connection at once; `closed` follows.
     void abort();
     bool isClosed() const { return m_closed; }

@@ -11,6 +11,7 @@ QString answerCode(CommandAnswer answer)
     case CommandAnswer::Cancelled: return QStringLiteral("cancelled");
     case CommandAnswer::CancelWaiting: return QStringLiteral("cancel-waiting");
     case CommandAnswer::CancelledNotSent: return QStringLiteral("cancelled-not-sent");
+    case CommandAnswer::CancelRefused: return QStringLiteral("cancel-refused");
     case CommandAnswer::UPSShutdown: return QStringLiteral("ups-shutdown");
     case CommandAnswer::SysShutdown: return QStringLiteral("pc-shutdown");
     case CommandAnswer::BothShutdown: return QStringLiteral("both-shutdown");

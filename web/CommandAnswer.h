@@ -15,6 +15,7 @@ enum class CommandAnswer {
     Cancelled,          // the shutdown countdowns were cancelled, "C" given to the UPS
     CancelWaiting,      // the same, the "C" kept until the link returns
     CancelledNotSent,   // the same, no "C": the UPS reports no output voltage
+    CancelRefused,      // the same, but the USB device did not take the "C"
     UPSShutdown,        // the UPS shutdown countdown started
     SysShutdown,        // the computer shutdown countdown started
     BothShutdown,       // both countdowns started

@@ -133,8 +133,13 @@ void Form8::closeAll()
 {
     Winsock1.close();
     for (const ConnectionPtr &c : m_slots) {
-        if (c)
-            release(ConnectionPtr(c));
+        if (!c)
+            continue;
+        // An answer on its way (one a waiting cancel gave as Korva ends)
+        // gets out first.
+        if (c->phase == Connection::Phase::Sending && c->socket)
+            c->socket->sendRestNow();
+        release(ConnectionPtr(c));
     }
     for (const ConnectionPtr &c : std::vector<ConnectionPtr>(m_waiting))
         release(c);

@@ -147,9 +147,10 @@ CommandAnswer cancel()
     }
     switch (DataCenter::WaitForFate(given.id, CancelAnswerWaitMs)) {
     case CommandSlot::Fate::Arrived:
-    case CommandSlot::Fate::NotNeeded:
     case CommandSlot::Fate::Dropped: return CommandAnswer::Cancelled;
     case CommandSlot::Fate::UpsOff: return CommandAnswer::CancelledNotSent;
+    case CommandSlot::Fate::Refused: return CommandAnswer::CancelRefused;
+    case CommandSlot::Fate::TimeRanOut:
     case CommandSlot::Fate::InLine:
     case CommandSlot::Fate::AwaitingLink: break;
     }

@@ -13,6 +13,7 @@
 #include "core/Form11.h"
 #include "core/MessageHistory.h"
 #include "core/Settings.h"
+#include "core/UpsClock.h"
 #include "core/UserCommandSlot.h"
 #include "platform/Clock.h"
 #include "platform/ErrorList.h"
@@ -399,12 +400,14 @@ struct Link {
             UserCommandSettled(settled);
         for (const CommandSlot::Settled &settled : UserCommand().screen())
             UserCommandSettled(settled);
+        UpsShutdownClock().heard(word);
     }
     static void lose()
     {
         UPSReadings.LinkOK = False;
         UPSReadings.OutputVolt = 0;   // cleared with the link
         TellKeptForLink(UserCommand().loseLink().kept);
+        UpsShutdownClock().linkLost();
     }
     static void back(const CommandSlot::UpsWord &word)
     {
@@ -518,6 +521,7 @@ TEST_F(CountdownTest, ACancelWithoutALinkIsKeptAndSaid)
         for (const auto &cancel : cancels) {
             SCOPED_TRACE(commandLeft ? "the command left" : "the command never left");
             UserCommand() = CommandSlot();
+            UpsShutdownClock() = UpsClock();
             MessageHistory::instance().clear();
             UPSReadings.LinkOK = True;
             UPSReadings.OutputVolt = 230;
@@ -586,29 +590,53 @@ TEST_F(CountdownTest, TheUpsTimeRunsOutWhileTheCancelWaits)
 // command (written, no answer, the link lost): that is said, not that the
 // UPS was not told; the countdown's own "C" is never sent after it, and the
 // UPS's word when the link returns is told, with event 9 where it switched
-// off.
+// off, stamped at the UPS's time where its word confirms it. A UPS that
+// reports no shutdown and its output on past the UPS's time for the command
+// (10:01:05 here) may have switched off and back on unseen, or never report
+// bit 1: only before that time does its word show that the command never
+// arrived.
 TEST_F(CountdownTest, ACommandWhoseFateIsUnknownAtTheEndIsToldOnTheLinksReturn)
 {
     coreTexts().langText = [](int row) { return QStringLiteral("[%1]").arg(row); };
     const struct {
+        const char *restore;
         CommandSlot::UpsWord word;
+        int backAfterMs;   // from the countdown's end
         const char *shown;
-        bool event9;
-    } cases[] = {{Off, "[343]", true}, {Held, "[339]", true}, {Free, "[323]", false}};
+        const char *event9;   // its time, or none
+    } cases[] = {
+        {"R9999", Off, 9'000, "[343]", "10:01:05"},
+        {"R9999", Held, 9'000, "[339]", "10:01:12"},
+        {"R9999", Free, 9'000, "[350] 10:01:05", "10:01:05"},
+        {"R0001", Free, 70'000, "[349] 10:01:05 10:02:05", "10:01:05"},
+        {"R9999", Free, 1'000, "[323]", nullptr},
+    };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.shown);
+        SCOPED_TRACE(testing::Message() << c.restore << " " << c.shown);
         freshCase();
-        ASSERT_NO_FATAL_FAILURE(startCountdown(1, 9999, false, true, false));
+        {
+            ClockDriver driver;
+            StartUPSShuntDown(1, QByteArray(c.restore).mid(1).toShort());
+        }
+        // The countdown runs from 10:00:02; the command goes out 3 s later.
+        Link::write();
+        Link::answer(Free);
+        korva::Clock::advance(3'000);
+        Link::write();
         Link::lose();
-        korva::Clock::advance(61'000);
+        korva::Clock::setNow(QDateTime(QDate(2024, 12, 15), QTime(10, 1, 3)));
+        korva::Clock::setTickCount(Form11::TimeStart + 61'000);
         korva::form<Form11>().Timer1_Timer();
         EXPECT_FALSE(loaded(Form11::Number));
         EXPECT_EQ(shownLine(), QStringLiteral("[338]"));
         EXPECT_EQ(linesWith("never reached"), 0);
+        korva::Clock::advance(c.backAfterMs);
         Link::back(c.word);
         EXPECT_FALSE(UserCommand().readyToWrite()) << "neither the C nor the command goes out";
         EXPECT_TRUE(UserCommand().isEmpty());
         EXPECT_EQ(shownLine(), QLatin1String(c.shown));
+        const QStringList stamps = folder.query(folder.eventDb(), QStringLiteral("SELECT DateANDTime FROM allevent WHERE type = 9"));
+        EXPECT_EQ(stamps, c.event9 ? QStringList{QStringLiteral("2024-12-15 ") + QLatin1String(c.event9)} : QStringList{});
         EXPECT_EQ(folder.eventTypes(), c.event9 ? QList<int>{9} : QList<int>{});
     }
 }

@@ -7,6 +7,7 @@
 #include "core/Form11.h"
 #include "core/MessageHistory.h"
 #include "core/Settings.h"
+#include "core/UpsClock.h"
 #include "core/UserCommandSlot.h"
 #include "platform/Clock.h"
 #include "platform/ErrorList.h"
@@ -207,6 +208,7 @@ void resetProgramState(const QDateTime &now)
     DataCenter::settings().Celsius = true;
     DataCenter::EventState = DataCenter::EventStateRecord{};
     DataCenter::UserCommand() = CommandSlot();
+    DataCenter::UpsShutdownClock() = UpsClock();
     Form11::CommandPending = false;
     Form11::CommandSent = false;
     Form11::CancelWaiting = false;

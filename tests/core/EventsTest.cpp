@@ -296,7 +296,7 @@ TEST_F(EventsTest, AnEventToSeeAtOnceComesOverANotice)
     } cases[] = {
         {EventProgramStart, false}, {EventProgramClose, false}, {EventConnectOK, false}, {EventConnectLost, true},
         {EventSystemShutdown, true}, {EventPowerFail, true},    {EventBatteryLow, true}, {EventPowerRestore, true},
-        {EventUPSShutdown, true},    {EventOverload, true},     {EventBatteryBad, true}, {EventUPSTest, false},
+        {[] { EventUPSShutdown(); }, true}, {EventOverload, true},     {EventBatteryBad, true}, {EventUPSTest, false},
     };
     MessageHistory &history = MessageHistory::instance();
     for (int n = 1; n <= 12; ++n) {

@@ -7,6 +7,7 @@
 #include "core/MessageHistory.h"
 #include "core/PollCycle.h"
 #include "core/Settings.h"
+#include "platform/Clock.h"
 #include "platform/ErrorList.h"
 #include "platform/PrintableLine.h"
 #include "platform/StandardError.h"
@@ -476,9 +477,11 @@ TEST_F(PollCycleTest, ShutdownsAndCancelsArriveOrWaitForTheLink)
 // The link lost at each moment of a UPS shutdown and its cancel, and the
 // UPS's first status reply after it returns: what goes out then, and what
 // becomes of each command. A shutdown the UPS holds is not sent again, one
-// it does not hold goes out while its output is on; a cancel goes out only
-// while the UPS holds a shutdown with its output on; the countdown's "C"
-// gives way to its shutdown command behind it.
+// it does not hold goes out while its output is on, but not past its time
+// at the UPS (the UPS may have switched off and back on unseen); a cancel
+// goes out whenever the output is on, whether the UPS reports a shutdown or
+// not (many never report bit 1), and never to a UPS whose output is off;
+// the countdown's "C" gives way to its shutdown command behind it.
 TEST_F(PollCycleTest, TheUpsFirstWordAfterTheLinkReturnsDecides)
 {
     CommandSlot &slot = cycle.UserCommand;
@@ -492,6 +495,7 @@ TEST_F(PollCycleTest, TheUpsFirstWordAfterTheLinkReturnsDecides)
         QList<const char *> intoSilence;      // given as it falls silent: written while the link is still up
         QList<const char *> beforeLoss;       // given after the last command step before the link is lost
         QList<const char *> withoutLink;      // given once the link is lost
+        bool pastItsTime = false;             // the link returns after the UPS's time for the S
     };
     const Moment moments[] = {
         {"before the C was written", {}, {}, {"C", "S01R0001"}, {}},
@@ -500,32 +504,38 @@ TEST_F(PollCycleTest, TheUpsFirstWordAfterTheLinkReturnsDecides)
         {"after the S was answered", {"C", "S01R0001"}, {}, {}, {}},
         {"after a cancel was written", {"C", "S01R0001"}, {"C"}, {}, {}},
         {"a cancel given without a link", {"C", "S01R0001"}, {}, {}, {"C"}},
+        {"after the S was written, past its time", {"C"}, {"S01R0001"}, {}, {}, true},
+        {"a cancel given without a link, past the S's time", {"C", "S01R0001"}, {}, {}, {"C"}, true},
     };
     const struct {
         const char *word;
         QByteArray reply;
-    } words[] = {{"output on, shutdown held", HeldReply}, {"output on, none held", StatusReply}, {"output off", OffReply}};
+    } words[] = {{"output on, shutdown held", HeldReply},
+                 {"output on, none held (or a UPS that never reports bit 1)", StatusReply},
+                 {"output off", OffReply}};
     // What goes out after the link returns, and the last fate of each
     // command given from the loss on, per moment and word.
     const struct {
         QList<QByteArray> written;
         QString fates;
-    } expected[6][3] = {
-        {{{"C", "S01R0001"}, "C Arrived, S01R0001 Arrived"}, {{"S01R0001"}, "C NotNeeded, S01R0001 Arrived"}, {{}, "C UpsOff, S01R0001 UpsOff"}},
+    } expected[8][3] = {
+        {{{"C", "S01R0001"}, "C Arrived, S01R0001 Arrived"}, {{"C", "S01R0001"}, "C Arrived, S01R0001 Arrived"}, {{}, "C UpsOff, S01R0001 UpsOff"}},
         {{{"S01R0001"}, "C Dropped, S01R0001 Arrived"}, {{"S01R0001"}, "C Dropped, S01R0001 Arrived"}, {{}, "C Dropped, S01R0001 UpsOff"}},
         {{{}, "S01R0001 Arrived"}, {{"S01R0001"}, "S01R0001 Arrived"}, {{}, "S01R0001 UpsOff"}},
         {{{}, ""}, {{}, ""}, {{}, ""}},
-        {{{"C"}, "C Arrived"}, {{}, "C NotNeeded"}, {{}, "C UpsOff"}},
-        {{{"C"}, "C Arrived"}, {{}, "C NotNeeded"}, {{}, "C UpsOff"}},
+        {{{"C"}, "C Arrived"}, {{"C"}, "C Arrived"}, {{}, "C UpsOff"}},
+        {{{"C"}, "C Arrived"}, {{"C"}, "C Arrived"}, {{}, "C UpsOff"}},
+        {{{}, "S01R0001 Arrived"}, {{}, "S01R0001 TimeRanOut"}, {{}, "S01R0001 UpsOff"}},
+        {{{"C"}, "C Arrived"}, {{"C"}, "C Arrived"}, {{}, "C UpsOff"}},
     };
-    const QStringList fateNames = {"InLine", "AwaitingLink", "Arrived", "NotNeeded", "UpsOff", "Dropped"};
+    const QStringList fateNames = {"InLine", "AwaitingLink", "Arrived", "UpsOff", "TimeRanOut", "Refused", "Dropped"};
     QMap<QString, QString> fates;
     bool recording = false;
     SetUserCommandSettledListener([&](const CommandSlot::Settled &s) {
         if (recording)
             fates[s.text] = fateNames.at(int(s.fate));
     });
-    for (int m = 0; m < 6; ++m) {
+    for (int m = 0; m < 8; ++m) {
         for (int w = 0; w < 3; ++w) {
             SCOPED_TRACE(testing::Message() << moments[m].name << ", then " << words[w].word);
             cycle.UserCommand = CommandSlot();
@@ -550,6 +560,8 @@ TEST_F(PollCycleTest, TheUpsFirstWordAfterTheLinkReturnsDecides)
             fates.clear();
             silenceUntilLoss([&] { give(moments[m].beforeLoss); });
             give(moments[m].withoutLink);
+            if (moments[m].pastItsTime)
+                korva::Clock::advance(61'000);
             EXPECT_EQ(commandsAfterTheLinkReturns(words[w].reply), expected[m][w].written);
             QStringList got;
             for (auto it = fates.cbegin(); it != fates.cend(); ++it)
@@ -560,6 +572,7 @@ TEST_F(PollCycleTest, TheUpsFirstWordAfterTheLinkReturnsDecides)
         }
     }
     SetUserCommandSettledListener(nullptr);
+    korva::Clock::useSystem();
 }
 
 // Commands held in the slot (the scheduled minutes a late tick caught up)

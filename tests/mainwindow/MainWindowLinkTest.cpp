@@ -246,7 +246,7 @@ TEST_P(MainWindowSilentCancel, IsDecidedByTheUpsWhenItAnswersAgain)
     } else {
         EXPECT_TRUE(got.contains(QStringLiteral("C"))) << got.join(u',').toStdString();
         EXPECT_FALSE(upsHoldsShutdown());
-        EXPECT_TRUE(said("the UPS reports no shutdown: the UPS shutdown is cancelled"));
+        EXPECT_TRUE(said("the cancel C reached the UPS after the link returned: the UPS shutdown is cancelled"));
     }
 }
 

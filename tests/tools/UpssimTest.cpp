@@ -224,6 +224,15 @@ TEST_F(UpssimTest, ShutdownTurnsTheOutputOffAndRestoresIt)
     EXPECT_EQ(statusBits(), "00000011");
     terminal.write("C\r");
     EXPECT_EQ(status(), DefaultStatus) << "cancelled before the delay ran out";
+
+    // A UPS that never reports bit 1 shuts down and cancels the same.
+    control("shutdownbit off");
+    terminal.write("S00\r");
+    EXPECT_EQ(status().mid(13, 5), "000.0");
+    EXPECT_EQ(statusBits(), "00000001");
+    EXPECT_EQ(sim.control("state").right(8), "00000011") << "the control interface tells the truth";
+    terminal.write("C\r");
+    EXPECT_EQ(status(), DefaultStatus);
 }
 
 TEST_F(UpssimTest, UnknownCommandsAreEchoedAndABareCrIsIgnored)

@@ -455,7 +455,7 @@ TEST_F(WebControlProcess, ACancelWithoutALinkGoesOutWhenTheLinkReturns)
     EXPECT_EQ(TestProgram::terminate(m.process), 0);
     const QByteArray errors = m.process.readAllStandardError();
     EXPECT_TRUE(errors.contains("may not have the cancel C")) << errors.toStdString();
-    EXPECT_TRUE(errors.contains("the UPS reports no shutdown: the UPS shutdown is cancelled (the cancel C reached the UPS)"))
+    EXPECT_TRUE(errors.contains("the cancel C reached the UPS after the link returned: the UPS shutdown is cancelled"))
         << errors.toStdString();
 }
 

@@ -253,6 +253,9 @@ const std::map<std::string, std::function<Action(const std::string&)>>& oneValue
         {"overload", [](const std::string& value) {
              return ok([on = onOff(value)](Simulation& s) { s.ups.setOverload(on); });
          }},
+        {"shutdownbit", [](const std::string& value) {
+             return ok([on = onOff(value)](Simulation& s) { s.ups.setReportsShutdownBit(on); });
+         }},
         {"drain", [](const std::string& value) {
              return ok([minutes = nonNegative(value)](Simulation& s) { s.ups.setDrainMinutes(minutes); });
          }},
@@ -351,6 +354,8 @@ is answered on standard output with "ok", "state ..." or "error: <reason>"):
   selftest [seconds]                    b2 on for that long (default 10)
   type online|standby                   b3 and a full battery of that type
   drain <minutes>                       full-to-low time on battery (default 10, 0 = none)
+  shutdownbit on|off                    off: Q1 never reports b1, as many UPSs do
+                                        (its shutdowns work the same; "state" shows b1)
   silent on|off                         log commands but neither act nor answer
   garbage on|off                        answer junk of the reply's length (CR kept)
   after <command> silent|garbage        that fault once the next <command> received
@@ -370,6 +375,7 @@ is answered on standard output with "ok", "state ..." or "error: <reason>"):
   speed <factor>                        simulated time runs <factor> times as fast
   send <text>                           write text to the terminal; \r \n \t \\ \xHH
   state                                 print "state " and the status reply without CR
+                                        (b1 as the UPS holds it)
   quit                                  end upssim
 )";
 }

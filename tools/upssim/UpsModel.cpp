@@ -34,8 +34,13 @@ std::optional<double> delayMinutes(const std::string& text)
 
 std::optional<std::string> UpsModel::handle(const std::string& command)
 {
-    if (command == "Q1")
-        return statusReply(m_state);
+    if (command == "Q1") {
+        if (m_reportsShutdownBit)
+            return statusReply(m_state);
+        UpsState reported = m_state;
+        reported.bits[ShutdownActive] = false;
+        return statusReply(reported);
+    }
     if (command == "F")
         return ratingReply(m_state);
     if (command == "I")

@@ -33,6 +33,9 @@ public:
     void setOverload(bool on);
     void startTest(double seconds);
     void setStandbyType(bool standby);
+    // false: the status reply never reports bit 1 (shutdown active), as many
+    // UPSs of the protocol never do; the shutdowns work the same.
+    void setReportsShutdownBit(bool reports) { m_reportsShutdownBit = reports; }
     // Minutes the battery needs to drain from full to low on battery; 0 stops the drain.
     void setDrainMinutes(double minutes) { m_drainMinutes = minutes; }
 
@@ -60,6 +63,7 @@ private:
     double m_shutdownLeft = -1;
     double m_restoreLeft = -1;       // counts once the output is off
     bool m_restorePlanned = false;   // false: the output stays off until "C"
+    bool m_reportsShutdownBit = true;
 };
 
 } // namespace upssim
