@@ -200,15 +200,17 @@ void UpsClock::tellMayHaveSwitchedOff()
     if (!off)
         return;
     const QString command = m_shutdown->command;
+    // Back on by its restore time, where that has come (its output is on).
     const std::optional<qint64> on = backOnAt();
+    const QString onAt = on && *on <= korva::Clock::tickCount() ? timeOfDay(*on) : QString();
     const QString offAt = timeOfDay(*off);
     logSwitchOff(*off);
-    if (on) {
+    if (!onAt.isEmpty()) {
         const QString line = QStringLiteral("the link was lost past the UPS's time for the UPS shutdown command %1: "
                                             "the UPS may have switched its output off at about %2 and back on at "
                                             "about %3")
-                                 .arg(command, offAt, timeOfDay(*on));
-        tellInLanguage(line, DataCenter::NoticeTextWith(DataCenter::MaySwitchedOffAndOnRow, line, {offAt, timeOfDay(*on)}));
+                                 .arg(command, offAt, onAt);
+        tellInLanguage(line, DataCenter::NoticeTextWith(DataCenter::MaySwitchedOffAndOnRow, line, {offAt, onAt}));
     } else {
         const QString line = QStringLiteral("the link was lost past the UPS's time for the UPS shutdown command %1: "
                                             "the UPS may have switched its output off at about %2")

@@ -556,33 +556,50 @@ TEST_F(CountdownTest, ACancelWithoutALinkIsKeptAndSaid)
 // The UPS's time runs out while its cancel waits for the link: the window
 // closes, saying that it is not known whether the UPS switched off; the
 // cancel stays for the UPS's word, and is never sent to a UPS whose output
-// went off.
+// went off. To a UPS that reports its output on it goes out, whether it
+// reports the shutdown or not: past the UPS's time for the shutdown (off at
+// 10:01:04, back on at 10:02:04 here) without it, the UPS may have switched
+// off and back on unseen, which is what is said.
 TEST_F(CountdownTest, TheUpsTimeRunsOutWhileTheCancelWaits)
 {
     coreTexts().langText = [](int row) { return QStringLiteral("[%1]").arg(row); };
-    for (const CommandSlot::UpsWord &word : {Off, Held}) {
-        SCOPED_TRACE(word.outputOn ? "the UPS still on" : "the UPS switched off");
+    const struct {
+        const char *name;
+        CommandSlot::UpsWord word;
+        int backAfterMs;   // from the countdown's end
+        const char *shown;
+        const char *event9;   // its time, or none
+    } cases[] = {
+        {"the UPS switched off", Off, 0, "[322]", "10:01:04"},
+        {"the UPS still holds it", Held, 0, "[324]", nullptr},
+        {"the UPS switched off and back on", Free, 60'000, "[349] 10:01:04 10:02:04", "10:01:04"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         freshCase();
         ASSERT_NO_FATAL_FAILURE(startCountdown(1, 1, true, true, true));
         Link::lose();
         CancelShuntDown();
         ASSERT_TRUE(Form11::CancelWaiting);
+        // The main window's Cancel again: the window waits on.
+        CancelShuntDown();
+        EXPECT_TRUE(loaded(Form11::Number));
+        EXPECT_TRUE(Form11::CancelWaiting);
         korva::Clock::advance(61'000);
         korva::form<Form11>().Timer1_Timer();
         EXPECT_FALSE(loaded(Form11::Number));
         EXPECT_EQ(shownLine(), QStringLiteral("[342]"));
         EXPECT_TRUE(folder.eventTypes().isEmpty()) << "not known yet";
-        Link::back(word);
-        if (word.outputOn) {
+        korva::Clock::advance(c.backAfterMs);
+        Link::back(c.word);
+        if (c.word.outputOn) {
             Link::write();
             Link::answer(Free);
-            EXPECT_EQ(shownLine(), QStringLiteral("[324]"));
-            EXPECT_TRUE(folder.eventTypes().isEmpty());
-        } else {
-            EXPECT_EQ(shownLine(), QStringLiteral("[322]"));
-            EXPECT_EQ(folder.eventTypes(), QList<int>{9});
         }
         EXPECT_TRUE(UserCommand().isEmpty());
+        EXPECT_EQ(shownLine(), QLatin1String(c.shown));
+        const QStringList stamps = folder.query(folder.eventDb(), QStringLiteral("SELECT DateANDTime FROM allevent WHERE type = 9"));
+        EXPECT_EQ(stamps, c.event9 ? QStringList{QStringLiteral("2024-12-15 ") + QLatin1String(c.event9)} : QStringList{});
     }
 }
 
@@ -670,29 +687,105 @@ TEST_F(CountdownTest, ClosingTheWindowIsItsCancel)
 
 // Korva ends while a shutdown or a cancel has not been confirmed: standard
 // error and the message line say what the UPS may still do.
+// Also where the UPS holds a shutdown whose word is known: Korva's or one it
+// did not give (status bit 1 heard). A cancel of a UPS that may hold no
+// shutdown (the one the mains' return sends) leaves nothing to say.
 TEST_F(CountdownTest, EndingKorvaSaysWhatTheUpsMayStillDo)
 {
     const struct {
-        bool writtenS;
-        bool cancel;
-        const char *said;
+        const char *name;
+        std::function<void()> before;
+        const char *said;   // nothing said where none
     } cases[] = {
-        {false, false, "Korva ends before the UPS shutdown command S02R0001 went out: the UPS was not told to shut down"},
-        {true, false, "Korva ends before the UPS confirmed the UPS shutdown command S02R0001: the UPS may switch off at about 10:02"},
-        {true, true, "Korva ends before the cancel C reached the UPS: the UPS may still switch off at about 10:02"},
+        {"the command not written",
+         [] {
+             startCountdown(2, 1, true, false, false);
+             Link::lose();
+         },
+         "Korva ends before the UPS shutdown command S02R0001 went out: the UPS was not told to shut down"},
+        {"the command not answered",
+         [] {
+             startCountdown(2, 1, true, true, false);
+             Link::lose();
+         },
+         "Korva ends before the UPS confirmed the UPS shutdown command S02R0001: the UPS may switch off at about 10:02:0"},
+        {"a cancel not answered",
+         [] {
+             startCountdown(2, 1, true, true, false);
+             Link::lose();
+             CancelShuntDown();
+         },
+         "Korva ends before the cancel C reached the UPS: the UPS may still switch off at about 10:02:0"},
+        {"the command held", [] { startCountdown(2, 1, true, true, true); },
+         "Korva ends while the UPS holds the UPS shutdown command S02R0001: it switches off at about 10:02:0"},
+        {"a shutdown Korva did not give",
+         [] {
+             Link::answer(Free);
+             Link::answer(Held);
+         },
+         "Korva ends while the UPS holds a UPS shutdown: it switches off at its own time"},
+        {"the mains' return's cancel",
+         [] {
+             Link::answer(Free);
+             Form11::Command1_Click();
+         },
+         nullptr},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.said);
+        SCOPED_TRACE(c.name);
         freshCase();
-        ASSERT_NO_FATAL_FAILURE(startCountdown(2, 1, true, c.writtenS, false));
-        Link::lose();
-        if (c.cancel)
-            CancelShuntDown();
+        ASSERT_NO_FATAL_FAILURE(c.before());
+        korva::ErrorList::instance().clear();
         TellCommandsLeftAtEnd();
         const QStringList lines = korva::ErrorList::instance().lines().filter(QStringLiteral("Korva ends"));
+        if (!c.said) {
+            EXPECT_TRUE(lines.isEmpty()) << lines.join(u'\n').toStdString();
+            continue;
+        }
         ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
         EXPECT_TRUE(lines.first().contains(QLatin1String(c.said))) << lines.first().toStdString();
         EXPECT_TRUE(shownLine().startsWith(QStringLiteral("Korva ends"))) << shownLine().toStdString();
+    }
+}
+
+// A shutdown the UPS holds is watched wherever it came from: one Korva did
+// not give (bit 1 seen, at the start or later) is said and shown pending
+// with its time not known, one of Korva's taken by a UPS that never reports
+// bit 1 with its time; the output going off logs event 9 once, said, and
+// the output back on ends it.
+TEST_F(CountdownTest, TheUpsShutdownIsWatchedWhereverItCameFrom)
+{
+    coreTexts().langText = [](int row) { return QStringLiteral("[%1]").arg(row); };
+    for (const bool korvas : {false, true}) {
+        SCOPED_TRACE(korvas ? "Korva's, the UPS never reporting bit 1" : "one Korva did not give");
+        freshCase();
+        Link::answer(Free);
+        if (korvas) {
+            {
+                ClockDriver driver;
+                StartUPSShuntDown(1, 1);
+            }
+            Link::write();
+            Link::answer(Free);
+            Link::write();
+            Link::answer(Free);
+            korva::forms().unload(Form11::Number);
+            EXPECT_EQ(UPSShutdownLeft(), QStringLiteral("01:00")) << "the UPS's time, without the window";
+        } else {
+            Link::answer(Held);
+            EXPECT_EQ(shownLine(), QStringLiteral("[351]"));
+            EXPECT_EQ(UPSShutdownLeft(), QStringLiteral("--:--"));
+            Link::answer(Held);
+            EXPECT_EQ(linesWith("that Korva did not give"), 1) << "said once";
+        }
+        const CommandSlot::UpsWord off{!korvas, false};
+        Link::answer(off);
+        Link::answer(off);
+        EXPECT_EQ(folder.eventTypes(), QList<int>{9});
+        EXPECT_EQ(shownLine(), QStringLiteral("[343]"));
+        EXPECT_EQ(UPSShutdownLeft(), std::nullopt);
+        Link::answer(Free);
+        EXPECT_FALSE(UpsShutdownClock().mayHoldShutdown()) << "back on";
     }
 }
 
