@@ -3,188 +3,14 @@
 // computer shutdown given from the web while the battery is low for a while
 // on mains.
 
-#include "WebMonitor.h"
+#include "WebControlClient.h"
 
-#include "web/MD5BAS.h"
-
-#include <QEventLoop>
-#include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <algorithm>
-#include <optional>
 
 using korva::testing::TestProgram;
-using korva::testing::UpsSimProcess;
 using namespace webtest;
-
-namespace {
-
-// A logged-in browser without the browser: the session's cookie on every
-// request, the control page's key for the shutdowns.
-class WebClient
-{
-public:
-    explicit WebClient(int port) : m_base(QStringLiteral("http://127.0.0.1:%1").arg(port)) {}
-
-    QString get(const QString &path) { return finish(m_net.get(request(path))); }
-
-    // Posts one command of the control page ("T1=" and the text) and gives
-    // the page that answers it.
-    QString command(const QString &text) { return finish(post(text)); }
-
-    // The same, without waiting for the answer: finish() gives it.
-    QNetworkReply *post(const QString &text)
-    {
-        QNetworkRequest r = request(QStringLiteral("/controlmain.htm"));
-        r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-        return m_net.post(r, "T1=" + text.toLatin1());
-    }
-
-    // A shutdown command with the hash of the control password and the key
-    // of a control page served just before.
-    QString shutdown(const QString &letter) { return command(hashed(letter)); }
-    // The text of a shutdown command, hashed with a fresh page's key.
-    QString hashed(const QString &letter) { return letter + QLatin1Char('+') + controlHash(pageKey(QStringLiteral("/controlmain.htm"))); }
-    // The key of a page that carries one (the control page, a schedule day page).
-    QString pageKey(const QString &path) { return valueOf(get(path), QStringLiteral("control-key")); }
-    static QString controlHash(const QString &key) { return MD5BAS::MD5Hex(MD5BAS::MD5Hex(BrowserControlPassword) + key); }
-
-    bool logIn()
-    {
-        const QString key = valueOf(get(QStringLiteral("/login.htm")), QStringLiteral("key"));
-        m_cookie = sessionCookie(key);
-        return get(QStringLiteral("/index.htm")).contains(QStringLiteral("id=\"state\""));
-    }
-
-private:
-    static QString valueOf(const QString &page, const QString &id)
-    {
-        const QRegularExpression input(QStringLiteral("id=\"%1\" value=\"([^\"]*)\"").arg(id));
-        return input.match(page).captured(1);
-    }
-
-    QNetworkRequest request(const QString &path) const
-    {
-        QNetworkRequest r(QUrl(m_base + path));
-        if (!m_cookie.isEmpty())
-            r.setRawHeader("Cookie", m_cookie.toLatin1());
-        return r;
-    }
-
-public:
-    static QString finish(QNetworkReply *reply)
-    {
-        if (!reply->isFinished()) {
-            QEventLoop loop;
-            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        reply->deleteLater();
-        return QString::fromUtf8(reply->readAll());
-    }
-
-private:
-    QNetworkAccessManager m_net;
-    QString m_base;
-    QString m_cookie;
-};
-
-// A text of the web pages (data/web/strings.tsv) in language 0, 1 or 2.
-QString pageText(const char *key, int language)
-{
-    QFile strings(QStringLiteral(KORVA_SOURCE_DIR "/data/web/strings.tsv"));
-    if (!strings.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray &line : strings.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split('\t');
-        if (fields.value(0) == key)
-            return QString::fromUtf8(fields.value(1 + language));
-    }
-    return {};
-}
-
-// The answer a control page gives: the code it shows, and its line's text.
-struct Answer {
-    QString code;
-    QString text;
-};
-
-Answer answerOf(const QString &page)
-{
-    const QString code = QRegularExpression(QStringLiteral("data-answer=\"([^\"]*)\"")).match(page).captured(1);
-    const QRegularExpression line(QStringLiteral("data-code=\"%1\" hidden>([^<]*)</p>").arg(code));
-    return {code, line.match(page).captured(1)};
-}
-
-struct Monitor {
-    UpsSimProcess ups;
-    TestProgram program;
-    QProcess process;
-    int port = 0;
-
-    bool start(int language, QByteArray *why)
-    {
-        if (!ups.start()) {
-            *why = ups.errorText().toUtf8();
-            return false;
-        }
-        return startWebMonitor(language, ups, program, process, &port, why);
-    }
-    // Started, with a browser logged in as `web`.
-    bool startLoggedIn(int language, QByteArray *why)
-    {
-        if (!start(language, why))
-            return false;
-        web.emplace(port);
-        *why = "the browser did not log in";
-        return web->logIn();
-    }
-    std::optional<WebClient> web;
-    void control(const char *command) { ASSERT_EQ(ups.control(QLatin1String(command)), QStringLiteral("ok")) << command; }
-    int count(int event) const { return int(program.eventTypes().count(event)); }
-    // The UPS holds a shutdown command: status bit 1 of the simulator, which
-    // acts on what it received while it answers.
-    bool upsShuttingDown()
-    {
-        const QString state = ups.control(QStringLiteral("state"));
-        return state.size() >= 2 && state.at(state.size() - 2) == QLatin1Char('1');
-    }
-    // The simulator's output voltage is above 0.
-    bool upsOutputOn() { return ups.control(QStringLiteral("state")).split(u' ').value(3).toDouble() > 0; }
-    // The commands the UPS received from entry `from` of its log on.
-    QStringList receivedSince(qsizetype from) const { return ups.loggedCommands().mid(from); }
-    ~Monitor() { TestProgram::terminate(process); }
-};
-
-// The real monitor on the UPS simulator, with a browser logged in.
-class WebControlProcess : public ::testing::Test
-{
-protected:
-    void startLoggedIn(int language)
-    {
-        QByteArray why;
-        ASSERT_TRUE(m.startLoggedIn(language, &why)) << why.toStdString();
-    }
-
-    Monitor m;
-};
-
-// The status page's line of a pending shutdown ("pc" or "ups"), not
-// commented out.
-bool pendingOnStatusPage(WebClient &web, const char *which)
-{
-    const QRegularExpression line(
-        QStringLiteral("(<!--)?<p class=\"warn\" id=\"%1-shutdown-pending\">").arg(QLatin1String(which)));
-    const QRegularExpressionMatch found = line.match(web.get(QStringLiteral("/index.htm")));
-    return found.hasMatch() && found.captured(1).isEmpty();
-}
-
-} // namespace
 
 // With the UPS silent ("Not connected" on the status page), every command
 // for it is answered, in the page's language, as not sent, and none reaches
@@ -267,32 +93,6 @@ std::pair<QString, QString> postTwo(WebClient &web, const QString &first, const 
     const QString firstCode = answerOf(WebClient::finish(firstReply)).code;
     waitFor([&] { return !secondCode.isEmpty(); });
     return {firstCode, secondCode};
-}
-
-// Korva has seen the UPS answer after `command` (from entry `from` of the
-// UPS's log on): a status query written after it was answered, so the
-// next one went out.
-bool answeredAfter(const Monitor &m, qsizetype from, const QString &command)
-{
-    const QStringList got = m.receivedSince(from);
-    const qsizetype at = got.lastIndexOf(command);
-    return at >= 0 && got.mid(at).count(QStringLiteral("Q1")) >= 2;
-}
-
-// A UPS shutdown posted from the web, and the UPS seen answering after its
-// command.
-void shutdownOverTheLink(Monitor &m, WebClient &web)
-{
-    const qsizetype start = m.ups.loggedCommands().size();
-    ASSERT_EQ(answerOf(web.shutdown(QStringLiteral("S"))).code.toStdString(), "ups-shutdown");
-    ASSERT_TRUE(waitFor([&] { return answeredAfter(m, start, QStringLiteral("S01R0001")); }));
-}
-
-// The UPS's shutdown cancelled from the web over the link, and seen done.
-void cancelOverTheLink(Monitor &m, WebClient &web)
-{
-    ASSERT_EQ(answerOf(web.command(QStringLiteral("C"))).code.toStdString(), "cancelled");
-    ASSERT_TRUE(waitFor([&] { return !m.upsShuttingDown(); })) << "the UPS keeps its shutdown";
 }
 
 } // namespace
@@ -476,6 +276,83 @@ TEST_F(WebControlProcess, EndingWhileACancelWaitsSaysWhatTheUpsMayStillDo)
     EXPECT_LT(said, errors.indexOf("Program closed")) << errors.toStdString();
 }
 
+// Korva ends while the answer to a cancel waits for the UPS's word: the
+// browser gets the answer (the UPS may not have the cancel) before the
+// server closes, never an empty reply.
+TEST_F(WebControlProcess, ACancelWaitingForTheUpsIsAnsweredBeforeKorvaEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(0));
+    WebClient &web = *m.web;
+    ASSERT_NO_FATAL_FAILURE(shutdownOverTheLink(m, web));
+    m.control("silent on");
+    const qsizetype before = m.ups.loggedCommands().size();
+    QNetworkReply *reply = web.post(QStringLiteral("C"));
+    ASSERT_TRUE(waitFor([&] { return m.receivedSince(before).contains(QStringLiteral("C")); })) << "the cancel never went out";
+    EXPECT_EQ(TestProgram::terminate(m.process), 0);
+    EXPECT_EQ(answerOf(WebClient::finish(reply)).code.toStdString(), "cancel-waiting");
+    EXPECT_TRUE(m.process.readAllStandardError().contains("Korva ends before the cancel C reached the UPS"));
+}
+
+// A UPS shutdown the UPS holds outlives Korva: Korva's end says when the UPS
+// switches off, and the next start, which finds the shutdown (status bit
+// 1) without knowing its time, says so and shows it pending. Then either
+// the UPS switches off at its time (event 9, said), or the web's cancel
+// cancels it (upssim gets the C and holds no shutdown).
+TEST_F(WebControlProcess, AShutdownTheUpsHoldsIsWatchedAcrossKorvasEndAndStart)
+{
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled from the web" : "the UPS switches off");
+        Monitor m;
+        QByteArray why;
+        ASSERT_TRUE(m.startLoggedIn(0, &why)) << why.toStdString();
+        ASSERT_NO_FATAL_FAILURE(shutdownOverTheLink(m, *m.web));
+        QByteArray ended;
+        ASSERT_TRUE(m.restartLoggedIn(0, &ended, &why)) << why.toStdString();
+        const qsizetype said = ended.indexOf("Korva ends while the UPS holds the UPS shutdown command S01R0001: it switches off at about ");
+        EXPECT_GE(said, 0) << ended.toStdString();
+        EXPECT_LT(said, ended.indexOf("Program closed")) << ended.toStdString();
+
+        WebClient &web = *m.web;
+        ASSERT_TRUE(waitFor([&] { return pendingOnStatusPage(web, "ups"); })) << "not shown pending";
+        EXPECT_TRUE(web.get(QStringLiteral("/index.htm")).contains(QStringLiteral("id=\"ups-shutdown-left\">--:--<")));
+        const qsizetype before = m.ups.loggedCommands().size();
+        if (cancelled) {
+            EXPECT_EQ(answerOf(web.command(QStringLiteral("C"))).code.toStdString(), "cancelled");
+            EXPECT_TRUE(m.receivedSince(before).contains(QStringLiteral("C")));
+            EXPECT_FALSE(m.upsShuttingDown());
+            EXPECT_TRUE(waitFor([&] { return !pendingOnStatusPage(web, "ups"); }));
+        } else {
+            // The UPS's minute passes at once; it stays off long enough to be seen.
+            m.control("speed 60");
+            ASSERT_TRUE(waitFor([&] { return !m.upsOutputOn(); }));
+            m.control("speed 1");
+            EXPECT_TRUE(waitFor([&] { return m.count(9) == 1; })) << "no event 9";
+            EXPECT_FALSE(m.receivedSince(before).contains(QStringLiteral("C")));
+        }
+        EXPECT_EQ(TestProgram::terminate(m.process), 0);
+        const QByteArray errors = m.process.readAllStandardError();
+        EXPECT_TRUE(errors.contains("the UPS holds a UPS shutdown (status bit 1) that Korva did not give")) << errors.toStdString();
+        EXPECT_EQ(errors.contains("the UPS reports its output off: it has switched off"), !cancelled) << errors.toStdString();
+    }
+}
+
+// The cancel that the mains' return sends leaves nothing the UPS may still
+// do: Korva ending just after it says nothing of a switch-off.
+TEST_F(WebControlProcess, EndingJustAfterTheMainsReturnedWarnsOfNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(0));
+    m.control("mains fail");
+    ASSERT_TRUE(waitFor([&] { return m.count(6) == 1; }));
+    const qsizetype before = m.ups.loggedCommands().size();
+    m.control("mains ok");
+    ASSERT_TRUE(waitFor([&] { return m.count(8) == 1; }));
+    EXPECT_EQ(TestProgram::terminate(m.process), 0);
+    EXPECT_FALSE(m.receivedSince(before).contains(QStringLiteral("S01R0001")));
+    const QByteArray errors = m.process.readAllStandardError();
+    EXPECT_FALSE(errors.contains("Korva ends before")) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("switch off")) << errors.toStdString();
+}
+
 // With the UPS silent, the status page shows "Not connected" and what the
 // UPS reported before as not known (in the page's language): no mode, mains
 // state or reading of the time before the link was lost.
@@ -510,24 +387,31 @@ namespace {
 
 // A moment of a UPS shutdown from the web at which the link fails: the
 // control commands that make upssim fail there (it carries out what it
-// received up to that moment), whether a cancel is posted then, and what
-// the UPS then holds.
+// received up to that moment), whether a cancel is posted then or once the
+// link is lost, and what the UPS then holds; the UPS may be one that never
+// reports status bit 1.
+enum class CancelPosted { No, IntoTheSilence, WithoutLink };
+
 struct LinkDrop {
     const char *name;
     const char *beforeShutdown;  // given before the shutdown is posted ("" none)
     const char *afterAnswer;     // given once the UPS answered after the shutdown ("" none)
-    bool cancel;                 // a cancel posted after that
+    CancelPosted cancel;
     const char *restore;         // ends the fault
     bool upsGotShutdown;         // the UPS carried out the shutdown command before the fault
     bool offToldAtReturn;        // with its output off, Korva says so (event 9) as the link returns
+    bool hidesBit1 = false;      // the UPS never reports bit 1
 };
 
 const LinkDrop Drops[] = {
-    {"before the C", "silent on", "", false, "silent off", false, true},
-    {"between the C and the S", "after C silent", "", false, "silent off", false, true},
-    {"after the S was written", "after S01R0001 garbage", "", false, "garbage off", true, true},
-    {"after the S was answered", "", "silent on", false, "silent off", true, false},
-    {"after a cancel was written", "", "silent on", true, "silent off", true, true},
+    {"before the C", "silent on", "", CancelPosted::No, "silent off", false, true},
+    {"between the C and the S", "after C silent", "", CancelPosted::No, "silent off", false, true},
+    {"after the S was written", "after S01R0001 garbage", "", CancelPosted::No, "garbage off", true, true},
+    {"after the S was answered", "", "silent on", CancelPosted::No, "silent off", true, false},
+    {"after a cancel was written", "", "silent on", CancelPosted::IntoTheSilence, "silent off", true, true},
+    {"after the S was answered, no bit 1", "", "silent on", CancelPosted::No, "silent off", true, false, true},
+    {"after a cancel was written, no bit 1", "", "silent on", CancelPosted::IntoTheSilence, "silent off", true, true, true},
+    {"a cancel given without a link, no bit 1", "", "silent on", CancelPosted::WithoutLink, "silent off", true, true, true},
 };
 
 class WebShutdownThroughALinkLoss : public WebControlProcess, public ::testing::WithParamInterface<std::tuple<int, bool>>
@@ -540,8 +424,9 @@ class WebShutdownThroughALinkLoss : public WebControlProcess, public ::testing::
 // its cancel's), with the UPS's output on or off when it answers again;
 // judged by what upssim received and did after that. A shutdown the UPS
 // holds is never sent again; one it does not hold goes out while its
-// output is on; a cancel goes out only while the UPS holds its shutdown
-// with its output on, never to a UPS whose output went off.
+// output is on; a cancel goes out while the UPS's output is on, whether it
+// reports its shutdown or not (one that never reports bit 1 would switch
+// off after a cancel kept back), never to a UPS whose output went off.
 TEST_P(WebShutdownThroughALinkLoss, TheUpsWordDecidesWhatIsSent)
 {
     const LinkDrop &drop = Drops[std::get<0>(GetParam())];
@@ -550,6 +435,8 @@ TEST_P(WebShutdownThroughALinkLoss, TheUpsWordDecidesWhatIsSent)
     WebClient &web = *m.web;
     const QString shutdown = web.hashed(QStringLiteral("S"));
     const qsizetype start = m.ups.loggedCommands().size();
+    if (drop.hidesBit1)
+        m.control("shutdownbit off");
     if (*drop.beforeShutdown)
         m.control(drop.beforeShutdown);
     EXPECT_EQ(answerOf(web.command(shutdown)).code.toStdString(), "ups-shutdown");
@@ -558,9 +445,11 @@ TEST_P(WebShutdownThroughALinkLoss, TheUpsWordDecidesWhatIsSent)
         m.control(drop.afterAnswer);
     }
     QString cancelCode;
-    if (drop.cancel)
+    if (drop.cancel == CancelPosted::IntoTheSilence)
         cancelCode = answerOf(web.command(QStringLiteral("C"))).code;
     ASSERT_TRUE(waitFor([&] { return m.count(4) == 1; })) << "no link loss";
+    if (drop.cancel == CancelPosted::WithoutLink)
+        cancelCode = answerOf(web.command(QStringLiteral("C"))).code;
     if (switchedOff)
         m.control("set output 0");
     const qsizetype back = m.ups.loggedCommands().size();
@@ -573,11 +462,12 @@ TEST_P(WebShutdownThroughALinkLoss, TheUpsWordDecidesWhatIsSent)
     })) << m.receivedSince(back).join(u',').toStdString();
     const QStringList got = m.receivedSince(back);
     const QString log = got.join(u',');
-    EXPECT_FALSE(got.contains(QStringLiteral("C")) && (switchedOff || !drop.cancel)) << log.toStdString();
+    const bool cancel = drop.cancel != CancelPosted::No;
+    EXPECT_FALSE(got.contains(QStringLiteral("C")) && (switchedOff || !cancel)) << log.toStdString();
     if (switchedOff) {
         EXPECT_FALSE(got.contains(QStringLiteral("S01R0001"))) << log.toStdString();
         EXPECT_FALSE(m.upsOutputOn()) << "switched back on";
-    } else if (drop.cancel) {
+    } else if (cancel) {
         EXPECT_EQ(cancelCode.toStdString(), "cancel-waiting");
         EXPECT_TRUE(got.contains(QStringLiteral("C"))) << log.toStdString();
         EXPECT_FALSE(m.upsShuttingDown());
