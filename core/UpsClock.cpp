@@ -67,14 +67,12 @@ void UpsClock::settled(const CommandSlot::Settled &settled)
     if (settled.text.startsWith(QLatin1Char('S'))) {
         if (!m_shutdown || m_shutdown->command != settled.text || settled.writtenAt == 0)
             return;
+        // The UPS counts from its last write. Any other verdict says nothing
+        // new of the UPS: the shutdown may have given way to a cancel behind
+        // it, whose verdict is still to come.
         if (settled.fate == CommandSlot::Fate::Arrived) {
-            // The UPS counts from its last write.
             m_shutdown->taken = true;
             m_shutdown->writtenAt = settled.writtenAt;
-        } else if (settled.fate == CommandSlot::Fate::Dropped || settled.fate == CommandSlot::Fate::TimeRanOut) {
-            // The UPS holds it no longer, or never did: its output is on
-            // without it.
-            m_shutdown.reset();
         }
         return;
     }
@@ -114,9 +112,11 @@ void UpsClock::heard(const CommandSlot::UpsWord &word)
     if (!word.outputOn)
         return;
     // Back on after its restore time or a cancel, its shutdown cancelled
-    // before it switched off, or its time long past with the output on.
-    if (!before->outputOn || (before->holdsShutdown && !word.holdsShutdown)
-        || (!word.holdsShutdown && ranOutBy(korva::Clock::tickCount() - OverdueMs)))
+    // before it switched off, or its time long past with the output on
+    // (once what it may have done unseen is told).
+    const bool overdue = !word.holdsShutdown && ranOutBy(korva::Clock::tickCount() - OverdueMs)
+                         && (!m_shutdown->unseen || m_shutdown->toldUnseen);
+    if (!before->outputOn || (before->holdsShutdown && !word.holdsShutdown) || overdue)
         m_shutdown.reset();
 }
 
@@ -197,8 +197,9 @@ bool UpsClock::logSwitchOff(std::optional<qint64> at)
 void UpsClock::tellMayHaveSwitchedOff()
 {
     const std::optional<qint64> off = switchOffAt();
-    if (!off)
+    if (!off || m_shutdown->toldUnseen)
         return;
+    m_shutdown->toldUnseen = true;
     const QString command = m_shutdown->command;
     // Back on by its restore time, where that has come (its output is on).
     const std::optional<qint64> on = backOnAt();

@@ -75,7 +75,7 @@ public:
     bool logSwitchOff(std::optional<qint64> at = std::nullopt);
     // Says that the UPS may have switched off (and back on) by the shutdown
     // command written last while nobody heard it, with the times, and logs
-    // event 9 at its switch-off time.
+    // event 9 at its switch-off time; once.
     void tellMayHaveSwitchedOff();
     // Said as Korva ends, where the UPS still switches off by a shutdown it
     // holds: when, where Korva knows it.
@@ -93,6 +93,7 @@ private:
         // The link returned past its time, the UPS reporting none held and
         // its output on: it may have switched off and back on unseen.
         bool unseen = false;
+        bool toldUnseen = false;  // that was said
     };
     // A shutdown the UPS reports that Korva did not give.
     void foundForeign(bool outputOn);

@@ -121,30 +121,11 @@ void TestProgram::writeFile(const QString &relative, const QByteArray &bytes)
     writeBytes(path(relative), bytes);
 }
 
-QList<int> TestProgram::eventTypes() const
-{
-    QList<int> types;
-    sqlite3 *db = nullptr;
-    const QByteArray file = QFile::encodeName(path(QStringLiteral("database/Event.db")));
-    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT type FROM allevent ORDER BY rowid", -1, &st, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(st) == SQLITE_ROW)
-                types << sqlite3_column_int(st, 0);
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return types;
-}
-
-QStringList TestProgram::readingField(const QDate &day, const char *field) const
+QStringList TestProgram::column(const QString &database, const QByteArray &sql) const
 {
     QStringList texts;
     sqlite3 *db = nullptr;
-    const QByteArray file = QFile::encodeName(path(QStringLiteral("database/data.db")));
-    const QByteArray sql = "SELECT \"" + QByteArray(field) + "\" FROM \""
-                           + day.toString(QStringLiteral("yyyyMMdd")).toLatin1() + "\" ORDER BY rowid";
+    const QByteArray file = QFile::encodeName(path(QStringLiteral("database/") + database));
     if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
@@ -155,6 +136,26 @@ QStringList TestProgram::readingField(const QDate &day, const char *field) const
     }
     sqlite3_close(db);
     return texts;
+}
+
+QList<int> TestProgram::eventTypes() const
+{
+    QList<int> types;
+    for (const QString &text : column(QStringLiteral("Event.db"), "SELECT type FROM allevent ORDER BY rowid"))
+        types << text.toInt();
+    return types;
+}
+
+QStringList TestProgram::eventTimes(int type) const
+{
+    return column(QStringLiteral("Event.db"),
+                  "SELECT DateANDTime FROM allevent WHERE type = " + QByteArray::number(type) + " ORDER BY rowid");
+}
+
+QStringList TestProgram::readingField(const QDate &day, const char *field) const
+{
+    return column(QStringLiteral("data.db"), "SELECT \"" + QByteArray(field) + "\" FROM \""
+                                                 + day.toString(QStringLiteral("yyyyMMdd")).toLatin1() + "\" ORDER BY rowid");
 }
 
 QList<QTime> TestProgram::readingTimes(const QDate &day) const

@@ -42,6 +42,8 @@ public:
 
     // The event numbers of allevent, oldest first; empty when unreadable.
     QList<int> eventTypes() const;
+    // The times ("yyyy-MM-dd HH:mm:ss") of the allevent rows of event `type`.
+    QStringList eventTimes(int type) const;
     // The times of the readings rows in the day table of `day`, in table order.
     QList<QTime> readingTimes(const QDate &day) const;
     // The input voltages of those rows, in table order.
@@ -87,6 +89,9 @@ public:
     static QString programPath(const QString &name);
 
 private:
+    // The texts of the first column of `sql`'s rows in database/`database`;
+    // empty when unreadable.
+    QStringList column(const QString &database, const QByteArray &sql) const;
     // The texts of one field of the day table of `day`, in table order.
     QStringList readingField(const QDate &day, const char *field) const;
 
