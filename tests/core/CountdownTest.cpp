@@ -190,6 +190,20 @@ TEST_F(CountdownTest, CountdownLabels)
         EXPECT_EQ(Form11::ShutdownCommand(c.minutes, c.restore), QLatin1String(c.command));
 }
 
+// The UPS countdown shows its length from the moment it opens, through the
+// start's waits, never "00:00".
+TEST_F(CountdownTest, TheUpsCountdownShowsItsTimeFromTheStart)
+{
+    QString shown;
+    DuringWait look([] { return loaded(Form11::Number); }, [&] { shown = korva::form<Form11>().Label2->Caption(); });
+    {
+        ClockDriver driver;
+        StartUPSShuntDown(5, 1);
+    }
+    EXPECT_TRUE(look.done());
+    EXPECT_EQ(shown, QStringLiteral("05:00"));
+}
+
 TEST_F(CountdownTest, KestrumStartsOnceBelowTwoMinutes)
 {
     settings().AutoSaveOn = true;
@@ -558,8 +572,8 @@ TEST_F(CountdownTest, ACancelWithoutALinkIsKeptAndSaid)
 // cancel stays for the UPS's word, and is never sent to a UPS whose output
 // went off. To a UPS that reports its output on it goes out, whether it
 // reports the shutdown or not: past the UPS's time for the shutdown (off at
-// 10:01:04, back on at 10:02:04 here) without it, the UPS may have switched
-// off and back on unseen, which is what is said.
+// %1, back on at %2 below) without it, the UPS may have switched off and
+// back on unseen, which is what is said.
 TEST_F(CountdownTest, TheUpsTimeRunsOutWhileTheCancelWaits)
 {
     coreTexts().langText = [](int row) { return QStringLiteral("[%1]").arg(row); };
@@ -570,14 +584,22 @@ TEST_F(CountdownTest, TheUpsTimeRunsOutWhileTheCancelWaits)
         const char *shown;
         const char *event9;   // its time, or none
     } cases[] = {
-        {"the UPS switched off", Off, 0, "[322]", "10:01:04"},
+        {"the UPS switched off", Off, 0, "[322]", "%1"},
         {"the UPS still holds it", Held, 0, "[324]", nullptr},
-        {"the UPS switched off and back on", Free, 60'000, "[349] 10:01:04 10:02:04", "10:01:04"},
+        {"the UPS switched off and back on", Free, 60'000, "[349] %1 %2", "%1"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         freshCase();
         ASSERT_NO_FATAL_FAILURE(startCountdown(1, 1, true, true, true));
+        // The UPS counts from the command's write, which its answer confirmed.
+        const auto atTheUps = [](const char *text) {
+            const QDateTime written = korva::Clock::now().addMSecs(Form11::TimeStart - korva::Clock::tickCount());
+            return QString::fromLatin1(text).arg(written.addSecs(60).toString(QStringLiteral("HH:mm:ss")),
+                                                 written.addSecs(120).toString(QStringLiteral("HH:mm:ss")));
+        };
+        const QString shown = atTheUps(c.shown);
+        const QString event9 = c.event9 ? atTheUps(c.event9) : QString();
         Link::lose();
         CancelShuntDown();
         ASSERT_TRUE(Form11::CancelWaiting);
@@ -597,9 +619,9 @@ TEST_F(CountdownTest, TheUpsTimeRunsOutWhileTheCancelWaits)
             Link::answer(Free);
         }
         EXPECT_TRUE(UserCommand().isEmpty());
-        EXPECT_EQ(shownLine(), QLatin1String(c.shown));
+        EXPECT_EQ(shownLine(), shown);
         const QStringList stamps = folder.query(folder.eventDb(), QStringLiteral("SELECT DateANDTime FROM allevent WHERE type = 9"));
-        EXPECT_EQ(stamps, c.event9 ? QStringList{QStringLiteral("2024-12-15 ") + QLatin1String(c.event9)} : QStringList{});
+        EXPECT_EQ(stamps, c.event9 ? QStringList{QStringLiteral("2024-12-15 ") + event9} : QStringList{});
     }
 }
 

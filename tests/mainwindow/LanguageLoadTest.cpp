@@ -18,10 +18,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -351,10 +354,27 @@ TEST_F(LanguageLoadTest, CountdownWindowsTakeTheirTextsWhenActivated)
     EXPECT_EQ(ups.Caption(), "Korva-");
     EXPECT_EQ(ups.Command1->Caption(), "Stop");
 
-    // A language change reaches an open countdown window through its branch.
+    // A language change reaches an open countdown window through its branch,
+    // the UPS countdown's line of a cancel not confirmed included.
     LangText[213] = QStringLiteral("shutdown");
     language::SetLanguageText(10);
     EXPECT_EQ(korva::form<Form10>().Caption(), "Korva-shutdown");
+    LangText[DataCenter::CancelWaitingTitleRow] = QStringLiteral("not yet");
+    language::SetLanguageText(11);
+    EXPECT_EQ(ups.Label3->Caption(), "not yet");
+}
+
+// The message boxes' buttons take the chosen language's texts.
+TEST_F(LanguageLoadTest, MessageBoxButtonsSpeakTheLanguage)
+{
+    LangDataShape shape;
+    shape.rows = language::LangRowCount;
+    folder.writeLangData(shape);
+    korva::form<Form7>().Loadlanguage(2);
+    const std::unique_ptr<QMessageBox> box = korva::messageBox(QStringLiteral("?"), korva::vbYesNoCancel, QStringLiteral("t"));
+    EXPECT_EQ(box->button(QMessageBox::Yes)->text(), "L2R355");
+    EXPECT_EQ(box->button(QMessageBox::No)->text(), "L2R356");
+    EXPECT_EQ(box->button(QMessageBox::Cancel)->text(), "L2R83");
 }
 
 } // namespace

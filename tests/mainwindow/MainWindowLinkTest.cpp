@@ -203,6 +203,14 @@ const SilentCancel SilentCancels[] = {
     {"countdown_Cancel_output_goes_off", [](Form1 &) { korva::form<Form11>().Command1->click(); }, true},
     {"main_window_Cancel_output_goes_off", [](Form1 &main) { press(main, 8); }, true},
     {"close_box_output_stays_on", [](Form1 &) { korva::form<Form11>().close(); }, false},
+    // The main window's Cancel while "Cancel not confirmed yet" shows: the
+    // window waits on.
+    {"countdown_Cancel_then_main_window_Cancel_output_stays_on",
+     [](Form1 &main) {
+         korva::form<Form11>().Command1->click();
+         press(main, 8);
+     },
+     false},
 };
 
 class MainWindowSilentCancel : public MainWindowLinkTest, public ::testing::WithParamInterface<SilentCancel>

@@ -200,6 +200,7 @@ TEST(QtMessages, OnlyTheKnownHarmlessOnesAreKeptOut)
     const QtMessageHandler before = qInstallMessageHandler(recordQtMessage);
     korva::QtMessages::keepKnownHarmlessOut();
     qWarning("This plugin does not support raise()");
+    qWarning("This plugin does not support propagateSizeHints()");
     qWarning("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-root'");
     qWarning("QStandardPaths: wrong permissions on runtime directory /run/user/0, 0755 instead of 0700");
     qWarning("This plugin does not support raise() on Tuesdays");
