@@ -156,7 +156,7 @@ TEST_F(EventsTest, ScriptedTimelineOfStatusBits)
     // What went out for the power failure, byte for byte.
     const QList<Launched> all = folder.launches();
     EXPECT_TRUE(all.contains(Launched{"Tonvik", {"UPSPower failure"}}));
-    EXPECT_TRUE(all.contains(Launched{"TXTSEND", {"[1][][][][mains down][][F][0]"}}));
+    EXPECT_TRUE(all.contains(Launched{"TXTSEND", {"[1][][][][mains down][][F][0]", "Power failure"}}));
     EXPECT_TRUE(all.contains(Launched{"Sendrel", {"[smtp.example][][][][][Power failure][][F][0]"}}));
 }
 
@@ -556,6 +556,37 @@ TEST_F(EventsTest, AnSmsAlertThatDidNotGoOutIsSaidWithItsCause)
         EXPECT_EQ(standardError.filter(korva::StandardError::named(errorLine)).size(), 1)
             << standardError.join(u'\n').toStdString();
         EXPECT_EQ(gateway.connectionsSoFar(), c.answer.isEmpty() ? 0 : 1);
+    }
+    korva::StandardError::setSink({});
+}
+
+// An SMS alert that went out is one line on standard error (the journal):
+// TXTSEND's, naming its event and the gateway's answer. The status line
+// it keeps for a window to show stays out, whatever the language.
+TEST_F(EventsTest, AnSmsAlertThatWentOutIsOneLineNamingItsEvent)
+{
+    markTexts();
+    QStringList standardError;
+    korva::StandardError::setSink([&](const QString &line) { standardError << line; });
+    const EnvVar home("KORVA_HOME", folder.path().toUtf8());   // TXTSEND's folder, for its txtsend.ini
+    replaceProgram(folder, QStringLiteral("TXTSEND"), {});
+    smstest::writeLangData(folder.path());
+    Settings &s = settings();
+    s.SmsOn[ConnectOK - 1] = true;
+    s.SmsProvider = 0;
+    s.SmsPhone = QStringLiteral("+886912345678");
+    for (const qint16 language : {qint16(0), qint16(1)}) {
+        SCOPED_TRACE(language);
+        FakeGateway gateway;
+        gateway.script({{"0"}});
+        smstest::writeSettingsFile(folder.path(), gateway.port());
+        DataCenter::SetLanguage(s, language);
+        lineShownAfterTheAlerts(standardError);
+        EXPECT_EQ(gateway.connectionsSoFar(), 1);
+        EXPECT_EQ(standardError.filter(QStringLiteral("TXTSEND")),
+                  QStringList{"TXTSEND: E133: gateway 0: answered 0 (en190)"})
+            << standardError.join(u'\n').toStdString();
+        EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
     }
     korva::StandardError::setSink({});
 }

@@ -38,6 +38,9 @@ txtsend::SmsTexts markerTexts()
     texts.noKnownCode = QStringLiteral("K");
     texts.closedEarly = QStringLiteral("C");
     texts.noAnswer = QStringLiteral("A");
+    texts.refused = QStringLiteral("F");
+    texts.hostNotFound = QStringLiteral("H");
+    texts.unknownOutcome = QStringLiteral("U");
     return texts;
 }
 
@@ -100,6 +103,27 @@ quint16 closedPort()
         socklen_t length = sizeof address;
         if (holder < 0 || ::bind(holder, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
             || ::getsockname(holder, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return quint16(0);
+        return quint16(ntohs(address.sin_port));
+    }();
+    return port;
+}
+
+quint16 unansweredPort()
+{
+    static const quint16 port = [] {
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::listen(listener, 0) != 0
+            || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return quint16(0);
+        // The one connection the queue takes, never accepted.
+        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (filler < 0 || ::connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
             return quint16(0);
         return quint16(ntohs(address.sin_port));
     }();
