@@ -509,8 +509,9 @@ TEST_F(EventsTest, AnAlertProgramThatFailsIsSaidWhereItIsSeen)
 // every failed alert is, with its cause: the gateway's refusal with the
 // gateway's text from the reply tables (in the chosen language on the
 // message line, in English on standard error), and each failure that has
-// no table text of its own with a text that names it. The gateway is a
-// stand-in on 127.0.0.1.
+// no table text of its own with a text that names it, the address of a
+// gateway that refuses the connection too. The gateway is a stand-in on
+// 127.0.0.1.
 TEST_F(EventsTest, AnSmsAlertThatDidNotGoOutIsSaidWithItsCause)
 {
     markTexts();
@@ -527,6 +528,7 @@ TEST_F(EventsTest, AnSmsAlertThatDidNotGoOutIsSaidWithItsCause)
         qint16 language;
         QString said;          // on the message line, after the channel
         QString reason;        // on standard error
+        bool refused = false;  // the gateway's port refuses the connection (its address for %1)
     };
     const Case cases[] = {
         {"gateway 0 refuses", 0, "+886912345678", "-100", 0, "en196", "TXTSEND: gateway 0: refused: answered -100 (en196)"},
@@ -539,6 +541,8 @@ TEST_F(EventsTest, AnSmsAlertThatDidNotGoOutIsSaidWithItsCause)
         {"no gateway chosen", -1, "+886912345678", {}, 0, "en186-en345", "TXTSEND: gateway -1: failed: no such gateway"},
         {"an answer without a code", 0, "+886912345678", "<html>Error</html>", 2, "cn186-cn346",
          "TXTSEND: gateway 0: failed: the answer ends without a code"},
+        {"the gateway refuses the connection", 1, "+886912345678", {}, 1, "tw186-tw362 %1",
+         "TXTSEND: gateway 1: failed: the gateway %1 refused the connection", true},
     };
     Settings &s = settings();
     s.SmsOn[ConnectOK - 1] = true;
@@ -546,13 +550,16 @@ TEST_F(EventsTest, AnSmsAlertThatDidNotGoOutIsSaidWithItsCause)
         SCOPED_TRACE(c.name);
         FakeGateway gateway;
         gateway.script({{c.answer}});
-        smstest::writeSettingsFile(folder.path(), gateway.port());
+        const quint16 port = c.refused ? smstest::closedPort() : gateway.port();
+        smstest::writeSettingsFile(folder.path(), port);
+        const QString address = QStringLiteral("127.0.0.1:%1").arg(port);
         DataCenter::SetLanguage(s, c.language);
         s.SmsProvider = c.gateway;
         s.SmsPhone = c.phone;
-        EXPECT_TRUE(lineShownAfterTheAlerts(standardError).endsWith(QStringLiteral("[276] UPS connected ([212]): ") + c.said))
+        EXPECT_TRUE(lineShownAfterTheAlerts(standardError)
+                        .endsWith(QStringLiteral("[276] UPS connected ([212]): ") + QString(c.said).replace("%1", address)))
             << MessageHistory::instance().lines().join(u'\n').toStdString();
-        const QString errorLine = QStringLiteral("E276 E133 (E212): ") + c.reason;
+        const QString errorLine = QStringLiteral("E276 E133 (E212): ") + QString(c.reason).replace("%1", address);
         EXPECT_EQ(standardError.filter(korva::StandardError::named(errorLine)).size(), 1)
             << standardError.join(u'\n').toStdString();
         EXPECT_EQ(gateway.connectionsSoFar(), c.answer.isEmpty() ? 0 : 1);
