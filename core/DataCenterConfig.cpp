@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -658,43 +659,45 @@ bool settleAsRead(const StoppedSave &found)
 // empty) or could not be.
 ReadNote stoppedSaveNote(const StoppedSave &found, const QString &failure)
 {
-    const QString &path = found.path;
-    const bool done = failure.isEmpty();
-    switch (found.left.kind) {
-    case ConfigCopy::Left::Stopped:
-        return {QStringLiteral("config.kvx: a save that rewrote %1 in place was stopped before it ended; the settings "
-                               "are read from the whole copy it kept at the file's end, and %2")
-                    .arg(path, done ? QStringLiteral("the save is finished now")
-                                    : QStringLiteral("finishing the save failed (%1): the copy stays, and the next "
-                                                     "start finishes it")
-                                          .arg(failure))};
-    case ConfigCopy::Left::Edited:
-        return {QStringLiteral("config.kvx: the lines of %1 were edited after a save that rewrote it in place had "
-                               "stopped; the edited lines are read and kept, and %2")
-                    .arg(path, done ? QStringLiteral("the copy at the file's end, with the settings that save was "
-                                                     "writing, is dropped")
-                                    : QStringLiteral("dropping the copy at the file's end, with the settings that "
-                                                     "save was writing, failed (%1): the next start drops it")
-                                          .arg(failure)),
-                EditedAfterStopRow};
-    case ConfigCopy::Left::Unfinished:
-        return {QStringLiteral("config.kvx: a save that rewrote %1 in place was stopped while it added its copy; the "
-                               "file kept its settings whole, and %2")
-                    .arg(path, done ? QStringLiteral("the unfinished copy is removed now")
-                                    : QStringLiteral("removing the unfinished copy failed (%1): the next start "
-                                                     "removes it")
-                                          .arg(failure))};
-    case ConfigCopy::Left::Unchecked:
-        break;
-    }
-    return {QStringLiteral("config.kvx: %1 ends with the copy that a save of an earlier version kept while it "
-                           "rewrote the file in place, and that save was stopped; the copy does not tell whether the "
-                           "lines above it were edited since, so the settings are read from the copy and the file "
-                           "stays as it is. To use edited lines above it, remove the copy (from its line \"Korva: the "
-                           "lines below are a whole copy...\" to the end) and start again; the next save makes the "
-                           "file plain")
-                .arg(path),
-            EarlierCopyReadRow};
+    struct Wording {
+        const char *found;    // %1 the file, %2 what became of it
+        const char *done;
+        const char *failed;   // %1 the failure
+        int messageRow;
+    };
+    static const std::map<ConfigCopy::Left::Kind, Wording> wordings{
+        {ConfigCopy::Left::Stopped,
+         {"a save that rewrote %1 in place was stopped before it ended; the settings are read from the whole copy it "
+          "kept at the file's end, and %2",
+          "the save is finished now", "finishing the save failed (%1): the copy stays, and the next start finishes it",
+          0}},
+        {ConfigCopy::Left::Edited,
+         {"the lines of %1 were edited after a save that rewrote it in place had stopped; the edited lines are read "
+          "and kept, and %2",
+          "the copy at the file's end, with the settings that save was writing, is dropped",
+          "dropping the copy at the file's end, with the settings that save was writing, failed (%1): the next start "
+          "drops it",
+          EditedAfterStopRow}},
+        {ConfigCopy::Left::Unfinished,
+         {"a save that rewrote %1 in place was stopped while it added its copy; the file kept its settings whole, "
+          "and %2",
+          "the unfinished copy is removed now", "removing the unfinished copy failed (%1): the next start removes it",
+          0}},
+    };
+    const auto wording = wordings.find(found.left.kind);
+    if (wording == wordings.end())
+        return {QStringLiteral("config.kvx: %1 ends with the copy that a save of an earlier version kept while it "
+                               "rewrote the file in place, and that save was stopped; the copy does not tell whether "
+                               "the lines above it were edited since, so the settings are read from the copy and the "
+                               "file stays as it is. To use edited lines above it, remove the copy (from its line "
+                               "\"Korva: the lines below are a whole copy...\" to the end) and start again; the next "
+                               "save makes the file plain")
+                    .arg(found.path),
+                EarlierCopyReadRow};
+    const Wording &w = wording->second;
+    const QString outcome =
+        failure.isEmpty() ? QString::fromLatin1(w.done) : QString::fromLatin1(w.failed).arg(failure);
+    return {QStringLiteral("config.kvx: ") + QString::fromLatin1(w.found).arg(found.path, outcome), w.messageRow};
 }
 
 } // namespace

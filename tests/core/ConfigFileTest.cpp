@@ -247,6 +247,12 @@ protected:
         QFile f(path());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    void write(const QByteArray &bytes) const
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
 };
 
 TEST_F(ConfigFolder, MissingFileAsksAndTakesFirstRunValues)
@@ -695,19 +701,13 @@ TEST_F(ConfigFolder, WhatAStartDidWithAStoppedSaveIsSaid)
     DataCenter::coreTexts().langText = [](int row) { return QStringLiteral("row%1").arg(row); };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QFile f(path());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(c.file);
-        f.close();
+        write(c.file);
         korva::ErrorList::instance().clear();
         MessageHistory::instance().clear();
         Settings s;
         ASSERT_EQ(ReadConfigFile(path(), s, {}), ConfigRead::Read);
-        if (!c.changedMeanwhile.isEmpty()) {
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(c.changedMeanwhile);
-            f.close();
-        }
+        if (!c.changedMeanwhile.isEmpty())
+            write(c.changedMeanwhile);
         FinishStoppedSave();
         EXPECT_TRUE(korva::ErrorList::instance().lines().isEmpty()) << "said before the start-up asked";
         ReportConfigNotes();
@@ -756,10 +756,7 @@ TEST_F(ConfigFolder, ACopyAnEarlierVersionLeftIsReadAsItReadIt)
     DataCenter::coreTexts().langText = [](int row) { return QStringLiteral("row%1").arg(row); };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QFile f(path());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(c.file);
-        f.close();
+        write(c.file);
         MessageHistory::instance().clear();
         Settings s;
         qint16 port = 0;
@@ -825,10 +822,7 @@ TEST_F(ConfigFolder, AFrontWriteThatFailsLeavesTheNewSettingsInTheCopyAndSaysSo)
     const QByteArray first = join(lines);
     lines[12] = QStringLiteral("mail.example.net, the third server of the list");
     const QByteArray second = join(lines);
-    QFile f(path());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(old);
-    f.close();
+    write(old);
     const auto rewriteSaying = [this](const QByteArray &text) {
         return [this, text] {
             korva::ErrorList::instance().clear();

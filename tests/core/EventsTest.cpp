@@ -433,6 +433,31 @@ void replaceProgram(ProgramFolderFixture &folder, const QString &name, const QBy
 
 namespace {
 
+// The real TXTSEND in the fixture's program folder, with a language table,
+// reading its txtsend.ini there, while standard error's lines go to
+// `standardError`.
+class RealTxtsend
+{
+public:
+    RealTxtsend(ProgramFolderFixture &folder, QStringList &standardError)
+        : m_home("KORVA_HOME", folder.path().toUtf8())
+    {
+        korva::StandardError::setSink([&standardError](const QString &line) { standardError << line; });
+        replaceProgram(folder, QStringLiteral("TXTSEND"), {});
+        smstest::writeLangData(folder.path());
+    }
+    ~RealTxtsend() { korva::StandardError::setSink({}); }
+    RealTxtsend(const RealTxtsend &) = delete;
+    RealTxtsend &operator=(const RealTxtsend &) = delete;
+
+private:
+    EnvVar m_home;
+};
+
+} // namespace
+
+namespace {
+
 // With the message line, the error list and `standardError` cleared, the
 // link-up event and its alerts run to their end: the message line's line
 // on show.
@@ -516,10 +541,7 @@ TEST_F(EventsTest, AnSmsAlertThatDidNotGoOutIsSaidWithItsCause)
 {
     markTexts();
     QStringList standardError;
-    korva::StandardError::setSink([&](const QString &line) { standardError << line; });
-    const EnvVar home("KORVA_HOME", folder.path().toUtf8());   // TXTSEND's folder, for its txtsend.ini
-    replaceProgram(folder, QStringLiteral("TXTSEND"), {});
-    smstest::writeLangData(folder.path());
+    const RealTxtsend txtsend(folder, standardError);
     struct Case {
         const char *name;
         qint16 gateway;
@@ -564,7 +586,6 @@ TEST_F(EventsTest, AnSmsAlertThatDidNotGoOutIsSaidWithItsCause)
             << standardError.join(u'\n').toStdString();
         EXPECT_EQ(gateway.connectionsSoFar(), c.answer.isEmpty() ? 0 : 1);
     }
-    korva::StandardError::setSink({});
 }
 
 // An SMS alert that went out is one line on standard error (the journal):
@@ -574,10 +595,7 @@ TEST_F(EventsTest, AnSmsAlertThatWentOutIsOneLineNamingItsEvent)
 {
     markTexts();
     QStringList standardError;
-    korva::StandardError::setSink([&](const QString &line) { standardError << line; });
-    const EnvVar home("KORVA_HOME", folder.path().toUtf8());   // TXTSEND's folder, for its txtsend.ini
-    replaceProgram(folder, QStringLiteral("TXTSEND"), {});
-    smstest::writeLangData(folder.path());
+    const RealTxtsend txtsend(folder, standardError);
     Settings &s = settings();
     s.SmsOn[ConnectOK - 1] = true;
     s.SmsProvider = 0;
@@ -595,7 +613,6 @@ TEST_F(EventsTest, AnSmsAlertThatWentOutIsOneLineNamingItsEvent)
             << standardError.join(u'\n').toStdString();
         EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
     }
-    korva::StandardError::setSink({});
 }
 
 // Each failed alert is an event of its own: mains that fail and return
