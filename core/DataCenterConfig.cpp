@@ -349,8 +349,8 @@ ConfigRead ReadConfigFile(const QString &path, Settings &s,
     });
     // Never the line's text: it may be a password.
     for (const auto &[lineNumber, kept] : s.KeptLines)
-        readNotes << ReadNote{QStringLiteral("config.kvx: line %1 is not UTF-8 text; the file keeps it as it is, but the "
-                                    "program reads its undecodable bytes as replacement characters")
+        readNotes << ReadNote{QStringLiteral("config.kvx: line %1 is not UTF-8 text; the file keeps it as it is, but "
+                                             "the program reads its undecodable bytes as replacement characters")
                                   .arg(lineNumber)};
     if (s.FirstRun)
         SetLanguage(s, LanguageFromLocale(locale));

@@ -21,10 +21,6 @@ qint16 leadingInteger(const QString &field)
     return korva::vb::CInt(korva::vb::Val(field));
 }
 
-} // namespace
-
-namespace {
-
 bool lineOnInput(const QStringList &arguments)
 {
     return (arguments.size() == 1 || arguments.size() == 2) && arguments.first() == SmsCommandLine::FromInput;
