@@ -24,7 +24,7 @@ namespace DataCenter::ConfigCopy {
 // line break where the old text's last line has none), blank lines up to
 // the end of the new text (writing the front never reaches the copy), the
 // new text, a line, the old text, and a closing line with the length and
-// checksum of each. Every line ends in CR LF.
+// checksum of each. Every line the copy adds of its own ends in CR LF.
 QByteArray block(const QByteArray &old, const QByteArray &text);
 
 // What a stopped rewrite left in a file, and what is done about it.
