@@ -1,31 +1,63 @@
 #pragma once
-// The whole copy that an in-place rewrite of config.kvx keeps at the file's
-// end while it writes the new text over the old one.
+// The copy that an in-place rewrite of config.kvx keeps at the file's end
+// while it writes the new text over the old one, and what a start makes of
+// a copy that a stopped rewrite left.
 //
 // A file that cannot be replaced whole (this user may write it but not its
 // folder) is rewritten in place, in three steps, each made durable before
-// the next begins: the copy block is added past the end of both texts, the
-// new text is written over the front, and the file is cut to the new text.
-// A read that finds a complete copy at the end takes the copy. So whatever
-// moment a crash or a failing write stops the rewrite, the file reads as
-// its old text (the copy is not complete: the front is untouched) or as its
-// new one (the copy is complete), whole, never a mix of the two.
+// the next begins: the copy is added past the end of both texts, the new
+// text is written over the front, and the file is cut to the new text. The
+// copy holds the new text and the old one it is written over, with the
+// checksum of each. So whatever moment a crash or a failing write stops the
+// rewrite, a read tells what the front holds: the old text (the copy is
+// not complete, or the front was not written yet), the new text, the two
+// mixed where the front write stopped, or none of these: lines an
+// administrator edited after the stop.
 
 #include <QByteArray>
 #include <optional>
 
 namespace DataCenter::ConfigCopy {
 
-// The bytes to add at offset oldSize of a file of oldSize bytes before
-// `text` is written over its front: a line break (the old text's last line
-// may have none), blank lines up to the end of the new text (writing the
-// front never reaches the copy), a line saying what follows, the new text,
-// and a closing line with its length and checksum.
-QByteArray block(qint64 oldSize, const QByteArray &text);
+// The bytes to add at the end of a file that holds `old` before `text` is
+// written over its front: an opening line saying what follows (after a
+// line break where the old text's last line has none), blank lines up to
+// the end of the new text (writing the front never reaches the copy), the
+// new text, a line, the old text, and a closing line with the length and
+// checksum of each. Every line the copy adds of its own ends in CR LF.
+QByteArray block(const QByteArray &old, const QByteArray &text);
 
-// The copy at the end of a file's bytes, when the file ends with a complete
-// one (a rewrite stopped after making it); none otherwise, also for a copy
-// cut short or damaged (a rewrite stopped while making it).
-std::optional<QByteArray> kept(const QByteArray &fileBytes);
+// What a stopped rewrite left in a file, and what is done about it.
+struct Left {
+    enum Kind {
+        // A complete copy, the front the old text, the new one or the two
+        // mixed: the file reads as the new text; finishing writes it over
+        // the front and cuts the file to it.
+        Stopped,
+        // A complete copy, the front neither: the front was edited after
+        // the stop. It is read, and the file is cut to its lines (`keep`),
+        // which drops the copy.
+        Edited,
+        // A complete copy of an earlier version of the rewrite, which
+        // records no old text, with a front it cannot tell from an edit:
+        // the file reads as the copy's text and stays as it is.
+        Unchecked,
+        // A copy not complete after the lines of the front (the rewrite
+        // stopped while adding it): the front is untouched and read, and
+        // the file is cut back to its lines (`keep`).
+        Unfinished,
+    };
+    Kind kind = Stopped;
+    // What the file reads as.
+    QByteArray text;
+    // Edited and Unfinished: the bytes the file is cut to.
+    qsizetype keep = 0;
+};
+
+// What a rewrite stopped at any moment left in these bytes of a file whose
+// settings are its first `lineCount` lines; none for a file without a copy.
+// A copy whose checksums fail (cut short, or holed where its bytes did not
+// reach the disk) is an unfinished one.
+std::optional<Left> left(const QByteArray &fileBytes, int lineCount);
 
 } // namespace DataCenter::ConfigCopy

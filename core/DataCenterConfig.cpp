@@ -1,7 +1,9 @@
 #include "core/DataCenterConfig.h"
 
 #include "core/ConfigCopy.h"
+#include "core/CoreTexts.h"
 #include "core/ErrorLine.h"
+#include "core/UserNotice.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SystemError.h"
@@ -18,6 +20,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,8 +38,27 @@ const char *const Crlf = "\r\n";
 std::function<qint16()> linkPortSource;
 qint16 lastConnectPort = 0;
 
-// What the last read found worth saying, kept until the start-up says it.
-QStringList readNotes;
+// What the last read found worth saying, kept until the start-up says it:
+// a line for the error list and, where the user must act, the row of the
+// message line's text.
+struct ReadNote {
+    QString line;
+    int messageRow = 0;
+};
+QList<ReadNote> readNotes;
+
+// What a stopped in-place save left in the file the last read read, kept
+// until the start-up finishes or drops it.
+struct StoppedSave {
+    QString path;
+    QByteArray bytes;   // as read
+    ConfigCopy::Left left;
+};
+std::optional<StoppedSave> stoppedSave;
+
+// Language rows of the message line's texts of a stopped save.
+constexpr int EditedAfterStopRow = 365;
+constexpr int EarlierCopyReadRow = 366;
 
 QString flagText(bool value) { return value ? QStringLiteral("T") : QStringLiteral("F"); }
 
@@ -174,16 +197,32 @@ private:
     throw ConfigError((what + QStringLiteral(" ") + path + QStringLiteral(": ") + korva::systemError()).toStdString());
 }
 
-void writeAll(int fd, const QByteArray &bytes, const QString &path)
+void writeAt(int fd, qint64 offset, const QByteArray &bytes, const QString &path)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             throwErrno(QStringLiteral("cannot write"), path);
         done += n;
+    }
+}
+
+QByteArray readAll(int fd, const QString &path)
+{
+    QByteArray bytes;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, off_t(bytes.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throwErrno(QStringLiteral("cannot read"), path);
+        if (n == 0)
+            return bytes;
+        bytes.append(buffer, n);
     }
 }
 
@@ -297,25 +336,22 @@ ConfigRead ReadConfigFile(const QString &path, Settings &s,
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ConfigError(("cannot read " + path + ": " + file.errorString()).toStdString());
-    QByteArray text = file.readAll();
+    const QByteArray bytes = file.readAll();
     file.close();
-    if (std::optional<QByteArray> copy = ConfigCopy::kept(text)) {
-        text = std::move(*copy);
-        readNotes << QStringLiteral("config.kvx: a save that rewrote %1 in place was stopped before it ended; the "
-                                    "settings are read from the whole copy it kept at the file's end, which the next "
-                                    "save removes")
-                         .arg(path);
-    }
-    ReadConfigText(text, s, [&onConnectPort](qint16 port) {
+    stoppedSave.reset();
+    const std::optional<ConfigCopy::Left> left = ConfigCopy::left(bytes, ConfigLineCount);
+    if (left)
+        stoppedSave = StoppedSave{path, bytes, *left};
+    ReadConfigText(left ? left->text : bytes, s, [&onConnectPort](qint16 port) {
         lastConnectPort = port;
         if (onConnectPort)
             onConnectPort(port);
     });
     // Never the line's text: it may be a password.
     for (const auto &[lineNumber, kept] : s.KeptLines)
-        readNotes << QStringLiteral("config.kvx: line %1 is not UTF-8 text; the file keeps it as it is, but the "
-                                    "program reads its undecodable bytes as replacement characters")
-                         .arg(lineNumber);
+        readNotes << ReadNote{QStringLiteral("config.kvx: line %1 is not UTF-8 text; the file keeps it as it is, but "
+                                             "the program reads its undecodable bytes as replacement characters")
+                                  .arg(lineNumber)};
     if (s.FirstRun)
         SetLanguage(s, LanguageFromLocale(locale));
     return ConfigRead::Read;
@@ -443,7 +479,7 @@ bool replaceAtomically(const QString &file, const QByteArray &bytes)
             notKept = keepOwnerAndMode(fd, saved, file, tempName);
         else if (::fchmod(fd, 0600) != 0)
             throwErrno(QStringLiteral("cannot set the mode of"), tempName);
-        writeAll(fd, bytes, tempName);
+        writeAt(fd, 0, bytes, tempName);
         if (::fsync(fd) != 0)
             throwErrno(QStringLiteral("cannot flush"), tempName);
         open = false;   // closed (or gone) whatever close answers
@@ -474,60 +510,104 @@ bool replaceAtomically(const QString &file, const QByteArray &bytes)
     return true;
 }
 
-void moveTo(int fd, off_t offset, const QString &file)
-{
-    if (::lseek(fd, offset, SEEK_SET) < 0)
-        throwErrno(QStringLiteral("cannot write"), file);
-}
-
 void flush(int fd, const QString &file)
 {
     if (::fsync(fd) != 0)
         throwErrno(QStringLiteral("cannot flush"), file);
 }
 
+void cutTo(int fd, qint64 size, const QString &file)
+{
+    if (::ftruncate(fd, off_t(size)) != 0)
+        throwErrno(QStringLiteral("cannot cut"), file);
+    flush(fd, file);
+}
+
+// The last steps of a rewrite in place, with its copy at the file's end:
+// the text written over the front, then the file cut to it.
+void writeOverFront(int fd, const QByteArray &text, const QString &file)
+{
+    writeAt(fd, 0, text, file);
+    flush(fd, file);
+    cutTo(fd, text.size(), file);
+}
+
+// Makes a file a stopped rewrite left whole and plain: the save finished
+// (its copy's text written over the front, the file cut to it), or the
+// copy dropped (the file cut to the lines read).
+void settle(int fd, const ConfigCopy::Left &left, const QString &file)
+{
+    if (left.kind == ConfigCopy::Left::Stopped || left.kind == ConfigCopy::Left::Unchecked)
+        writeOverFront(fd, left.text, file);
+    else
+        cutTo(fd, left.keep, file);
+}
+
+// The file opened for reading and writing in place, closed when done.
+class InPlaceFile {
+public:
+    explicit InPlaceFile(const QString &file)
+        : m_file(file)
+        , m_fd(::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC))
+    {
+        if (m_fd < 0)
+            throwErrno(QStringLiteral("cannot write"), file);
+    }
+    ~InPlaceFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    InPlaceFile(const InPlaceFile &) = delete;
+    InPlaceFile &operator=(const InPlaceFile &) = delete;
+
+    int fd() const { return m_fd; }
+    void close()
+    {
+        if (::close(std::exchange(m_fd, -1)) != 0)
+            throwErrno(QStringLiteral("cannot close"), m_file);
+    }
+
+private:
+    QString m_file;
+    int m_fd;
+};
+
 } // namespace
 
 void RewriteInPlace(const QString &file, const QByteArray &bytes)
 {
-    const QByteArray name = QFile::encodeName(file);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        throwErrno(QStringLiteral("cannot write"), file);
-    struct stat old {};
+    InPlaceFile opened(file);
+    const int fd = opened.fd();
+    QByteArray old = readAll(fd, file);
+    // What an earlier rewrite left (stopped by a failing write in this
+    // run, say) is settled first, so that the copy added now holds the
+    // text the file reads as.
+    if (const std::optional<ConfigCopy::Left> left = ConfigCopy::left(old, ConfigLineCount)) {
+        settle(fd, *left, file);
+        old = readAll(fd, file);
+    }
+    // A failure while the copy is added (a full disk, say) leaves the old
+    // text whole: the file is cut back to it.
     try {
-        if (::fstat(fd, &old) != 0)
-            throwErrno(QStringLiteral("cannot look at"), file);
-        // A failure while the copy is added (a full disk, say) leaves the
-        // old text whole: the file is cut back to it.
-        try {
-            moveTo(fd, old.st_size, file);
-            writeAll(fd, ConfigCopy::block(old.st_size, bytes), file);
-            flush(fd, file);
-        } catch (...) {
-            if (::ftruncate(fd, old.st_size) == 0)
-                ::fsync(fd);
-            throw;
-        }
-        // From here on the file reads as the new text whatever happens.
-        try {
-            moveTo(fd, 0, file);
-            writeAll(fd, bytes, file);
-            flush(fd, file);
-            if (::ftruncate(fd, off_t(bytes.size())) != 0)
-                throwErrno(QStringLiteral("cannot cut"), file);
-            flush(fd, file);
-        } catch (const ConfigError &e) {
-            throw ConfigError(std::string(e.what())
-                              + "; the file keeps the new settings whole at its end, and the next start reads them "
-                                "from there");
-        }
+        writeAt(fd, old.size(), ConfigCopy::block(old, bytes), file);
+        flush(fd, file);
     } catch (...) {
-        ::close(fd);
+        if (::ftruncate(fd, off_t(old.size())) == 0)
+            ::fsync(fd);
         throw;
     }
-    if (::close(fd) != 0)
-        throwErrno(QStringLiteral("cannot close"), file);
+    // From here on the file reads as the new text whatever happens: the
+    // save has taken place, and a failure only leaves it to be finished.
+    try {
+        writeOverFront(fd, bytes, file);
+    } catch (const ConfigError &e) {
+        ErrorLine::addText(QStringLiteral("config.kvx: %1; the new settings are saved whole in the copy at the "
+                                          "file's end, from which they are read until the next start or save "
+                                          "finishes the save")
+                               .arg(QString::fromLocal8Bit(e.what())));
+    }
+    opened.close();
 }
 
 namespace {
@@ -560,10 +640,99 @@ void SaveConfigFile(const QString &path, const Settings &s, qint16 connectPort)
     lastConnectPort = connectPort;
 }
 
+namespace {
+
+// Settles the stopped save as the read found it, unless the file changed
+// since (an administrator at work): false then, and the file is left.
+bool settleAsRead(const StoppedSave &found)
+{
+    const QString file = savedFile(found.path);
+    InPlaceFile opened(file);
+    if (readAll(opened.fd(), file) != found.bytes)
+        return false;
+    settle(opened.fd(), found.left, file);
+    opened.close();
+    return true;
+}
+
+// What the start says of a stopped save, once it was settled (`failure`
+// empty) or could not be.
+ReadNote stoppedSaveNote(const StoppedSave &found, const QString &failure)
+{
+    struct Wording {
+        const char *found;    // %1 the file, %2 what became of it
+        const char *done;
+        const char *failed;   // %1 the failure
+        int messageRow;
+    };
+    static const std::map<ConfigCopy::Left::Kind, Wording> wordings{
+        {ConfigCopy::Left::Stopped,
+         {"a save that rewrote %1 in place was stopped before it ended; the settings are read from the whole copy it "
+          "kept at the file's end, and %2",
+          "the save is finished now", "finishing the save failed (%1): the copy stays, and the next start finishes it",
+          0}},
+        {ConfigCopy::Left::Edited,
+         {"the lines of %1 were edited after a save that rewrote it in place had stopped; the edited lines are read "
+          "and kept, and %2",
+          "the copy at the file's end, with the settings that save was writing, is dropped",
+          "dropping the copy at the file's end, with the settings that save was writing, failed (%1): the next start "
+          "drops it",
+          EditedAfterStopRow}},
+        {ConfigCopy::Left::Unfinished,
+         {"a save that rewrote %1 in place was stopped while it added its copy; the file kept its settings whole, "
+          "and %2",
+          "the unfinished copy is removed now", "removing the unfinished copy failed (%1): the next start removes it",
+          0}},
+    };
+    const auto wording = wordings.find(found.left.kind);
+    if (wording == wordings.end())
+        return {QStringLiteral("config.kvx: %1 ends with the copy that a save of an earlier version kept while it "
+                               "rewrote the file in place, and that save was stopped; the copy does not tell whether "
+                               "the lines above it were edited since, so the settings are read from the copy and the "
+                               "file stays as it is. To use edited lines above it, remove the copy (from its line "
+                               "\"Korva: the lines below are a whole copy...\" to the end) and start again; the next "
+                               "save makes the file plain")
+                    .arg(found.path),
+                EarlierCopyReadRow};
+    const Wording &w = wording->second;
+    const QString outcome =
+        failure.isEmpty() ? QString::fromLatin1(w.done) : QString::fromLatin1(w.failed).arg(failure);
+    return {QStringLiteral("config.kvx: ") + QString::fromLatin1(w.found).arg(found.path, outcome), w.messageRow};
+}
+
+} // namespace
+
+void FinishStoppedSave()
+{
+    if (!stoppedSave)
+        return;
+    const StoppedSave found = *std::exchange(stoppedSave, std::nullopt);
+    if (found.left.kind == ConfigCopy::Left::Unchecked) {
+        readNotes << stoppedSaveNote(found, QString());
+        return;
+    }
+    QString failure;
+    try {
+        if (!settleAsRead(found)) {
+            readNotes << ReadNote{QStringLiteral("config.kvx: %1 changed after the start read it; what a stopped "
+                                                 "save left in it stays for the next start")
+                                      .arg(found.path)};
+            return;
+        }
+    } catch (const ConfigError &e) {
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    readNotes << stoppedSaveNote(found, failure);
+}
+
 void ReportConfigNotes()
 {
-    for (const QString &note : std::exchange(readNotes, {}))
-        ErrorLine::addText(note);
+    for (const ReadNote &note : std::exchange(readNotes, {})) {
+        if (note.messageRow)
+            UserNotice::tell(note.line, NoticeText(note.messageRow, note.line));
+        else
+            ErrorLine::addText(note.line);
+    }
 }
 
 void SetLinkPortSource(std::function<qint16()> source)

@@ -47,17 +47,33 @@ enum class ConfigRead { Read, Missing };
 // The whole read of the start-up: a missing file shows "LOAD CONFIG ERROR"
 // and sets the first-run values; a present one is read by ReadConfigText,
 // and when it says first run the language comes from `locale`. A file that
-// ends with the whole copy an in-place save keeps until it is done (a save
-// stopped by a crash) is read from that copy. What the read finds worth
-// saying (lines that are not UTF-8, a copy read) waits for
-// ReportConfigNotes.
+// ends with the copy an in-place save keeps until it is done (a save
+// stopped by a crash or a failing write) is read as the copy tells
+// (ConfigCopy): from the copy where the lines above it are the text the
+// save wrote over, the new one or the two mixed; from the lines above where
+// they were edited after the stop. What the read finds worth saying (lines
+// that are not UTF-8, a stopped save) waits for ReportConfigNotes; what it
+// leaves to do in the file, for FinishStoppedSave.
 ConfigRead ReadConfigFile(const QString &path, Settings &values,
                           const std::function<void(qint16)> &onConnectPort,
                           const QLocale &locale = QLocale::system());
 
-// Says in the error list what the last ReadConfigFile found worth saying.
-// The start-up calls it once the start can no longer fail: a start that
-// fails says only its failure.
+// Makes the file the last ReadConfigFile read whole and plain again where a
+// stopped save left its copy in it: the save finished (its copy written
+// over the front and the file cut to it), or, where the lines above were
+// edited after the stop or the copy was not complete, the file cut to the
+// lines read. A copy of an earlier version, which cannot tell an edit from
+// the stop, is left. Nothing is written when the file changed since it was
+// read. What was done, or why not, is said by ReportConfigNotes. The
+// start-up calls it once the start can no longer fail: a start that fails
+// changes nothing.
+void FinishStoppedSave();
+
+// Says in the error list what the last ReadConfigFile and FinishStoppedSave
+// found worth saying, and on the message line what the user must act on
+// (lines edited after a save had stopped replaced that save's settings; a
+// copy of an earlier version was read). The start-up calls it once the
+// start can no longer fail: a start that fails says only its failure.
 void ReportConfigNotes();
 
 // Writes the file whole: a temporary file beside it, flushed to disk, then
@@ -76,12 +92,16 @@ void ReportConfigNotes();
 void SaveConfigFile(const QString &path, const Settings &values, qint16 connectPort);
 
 // Writes `bytes` over the file itself, which keeps its owner, group and
-// mode: a whole copy of them is first added at the file's end and flushed
-// (ConfigCopy), then they are written over the front and flushed, and the
-// file is cut to them. Whatever stops it, the file reads as its old text or
-// its new one, whole: a failure while the copy is added (a full disk) cuts
-// the file back to its old text; a later one leaves the copy, which the next
-// read takes. Throws ConfigError with the system's reason.
+// mode: a copy of them and of the old text is first added at the file's end
+// and flushed (ConfigCopy), then they are written over the front and
+// flushed, and the file is cut to them. Whatever stops it, the file reads as
+// its old text or its new one, whole. A failure while the copy is added (a
+// full disk) cuts the file back to its old text and throws ConfigError with
+// the system's reason. A later one does not fail the save: the file reads as
+// the new text from the copy, which the next start or save finishes; the
+// error list says so. What an earlier stopped rewrite left is settled first
+// (as FinishStoppedSave does), so that the old text is the one the file
+// reads as.
 void RewriteInPlace(const QString &file, const QByteArray &bytes);
 
 // Writes config.kvx from settings() and the controller's link port.

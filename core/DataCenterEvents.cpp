@@ -163,7 +163,7 @@ void logEvent(int n, const std::function<void()> &afterRow = {}, const QDateTime
         alert(n, SmsAlertsRow, [n](const AlertCommandLine::Ended &ended) {
             const Settings &s = settings();
             Form9::SendMsg(s.SmsProvider, s.SmsUser, s.SmsPass, s.SmsPhone, s.SmsText[n - 1], s.SmsApiId,
-                           QStringLiteral("F"), ended);
+                           QStringLiteral("F"), EnglishEventTypeName(n), ended);
         });
 }
 

@@ -149,8 +149,9 @@ void Form12::startUp()
         if (!TrayIcon::instance().hasBackend() && SystemTrayBackend::canAppear())
             TrayIcon::instance().setBackend(std::make_unique<SystemTrayBackend>(&ICONUSE));
         TrayIcon::instance().loadPicture(QStringLiteral("\\Image\\ico1.ico"));
-        // Said once the start can no longer fail: a start that fails says
-        // only its failure.
+        // Done and said once the start can no longer fail: a start that
+        // fails changes nothing and says only its failure.
+        DataCenter::FinishStoppedSave();
         DataCenter::ReportConfigNotes();
         reportLockProblems(listening);
         DataCenter::ReportRefusedDelays();

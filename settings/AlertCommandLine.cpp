@@ -78,9 +78,13 @@ void start(const QString &program, const QString &line, const Ended &ended, qint
     startWatched(path, {line}, QByteArray(), {patienceMs, false}, ended);
 }
 
-void startWithLineOnInput(const QString &program, const QString &line, const Ended &ended, qint64 patienceMs)
+void startWithLineOnInput(const QString &program, const QString &line, const QString &about, const Ended &ended,
+                          qint64 patienceMs)
 {
-    startWatched(korva::Launch::programPath(program), {LineOnInput}, line.toUtf8(), {patienceMs, true}, ended);
+    QStringList args{LineOnInput};
+    if (!about.isEmpty())
+        args << about;
+    startWatched(korva::Launch::programPath(program), args, line.toUtf8(), {patienceMs, true}, ended);
 }
 
 QString shownReason(const korva::RunEnd &end, const std::function<QString(int row)> &row)

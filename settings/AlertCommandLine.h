@@ -61,11 +61,13 @@ constexpr qint64 WatchedToTheEnd = 0;
 // run came out. Throws StartError when it cannot start.
 void start(const QString &program, const QString &line, const Ended &ended, qint64 patienceMs = PatienceMs);
 
-// The same for TXTSEND: the line on its standard input and "-" as its one
+// The same for TXTSEND: the line on its standard input and "-" as its
 // argument, so that the line (a password among its fields) never shows in
-// the process list. TXTSEND's last line on standard output is its status
-// line in the language of the line's last field (RunEnd::ownWords).
-void startWithLineOnInput(const QString &program, const QString &line, const Ended &ended,
+// the process list, then `about` where given (what the message is about,
+// for TXTSEND's line on standard error). TXTSEND's last line on standard
+// output is its status line in the language of the line's last field
+// (RunEnd::ownWords).
+void startWithLineOnInput(const QString &program, const QString &line, const QString &about, const Ended &ended,
                           qint64 patienceMs = PatienceMs);
 
 // Why a run failed, as the user reads it in the chosen language, whose

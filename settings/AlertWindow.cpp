@@ -323,7 +323,7 @@ bool AlertWindow::fieldsHold(const QList<korva::TextBox *> &boxes, bool withText
     return true;
 }
 
-void AlertWindow::startTest(int notSentRow, int sentRow,
+void AlertWindow::startTest(const TestOutcomes &outcomes,
                             const std::function<void(const AlertCommandLine::Ended &)> &start)
 {
     const int window = number();
@@ -331,13 +331,16 @@ void AlertWindow::startTest(int notSentRow, int sentRow,
         korva::MsgBox(row(TestUnderWayRow), korva::vbOKOnly | korva::vbInformation);
         return;
     }
-    const auto tell = [notSentRow, sentRow](const korva::RunEnd &end) {
+    const auto tell = [outcomes](const korva::RunEnd &end) {
         if (end.failed()) {
-            korva::MsgBox(row(notSentRow) + QLatin1Char('\n') + boxReason(AlertCommandLine::shownReason(end, row)),
+            const QString reason = boxReason(AlertCommandLine::shownReason(end, row));
+            const bool unknown = outcomes.unknownExitStatus != 0 && end.number == outcomes.unknownExitStatus
+                && (end.cause == korva::RunEnd::SaidWhy || end.cause == korva::RunEnd::ExitStatus);
+            korva::MsgBox(unknown ? reason : row(outcomes.notSentRow) + QLatin1Char('\n') + reason,
                           korva::vbOKOnly | korva::vbExclamation);
             return;
         }
-        QString sent = row(sentRow);
+        QString sent = row(outcomes.sentRow);
         if (!end.ownWords.isEmpty())
             sent += QLatin1Char('\n') + boxReason(end.ownWords);
         else if (sent.endsWith(QLatin1Char(':')) || sent.endsWith(QChar(0xff1a)))

@@ -114,15 +114,23 @@ protected:
     void onResize() override;
     void onUnload(bool &cancel) override;
 
+    // How a window's test message is told: its language rows, and the
+    // program's exit status that leaves the outcome unknown (0: none).
+    struct TestOutcomes {
+        int notSentRow;
+        int sentRow;
+        int unknownExitStatus = 0;
+    };
     // Runs the start of a test message, one at a time per window: asked for
     // while this window's test still runs, it is refused with a message
     // box. How the test came out is told in a box that names the test: the
     // row `notSentRow` and the reason (shortened, made printable), at once
     // for a program that cannot be started and later for one that failed;
+    // the reason alone where the program ended with `unknownExitStatus`
+    // (its own words say that nobody knows whether the message went out);
     // or the row `sentRow` (with the program's own words, when it gave
     // them: TXTSEND's answer).
-    void startTest(int notSentRow, int sentRow,
-                   const std::function<void(const AlertCommandLine::Ended &)> &start);
+    void startTest(const TestOutcomes &outcomes, const std::function<void(const AlertCommandLine::Ended &)> &start);
 
     // The test button's click, and the grid's scroll.
     virtual void sendTest() = 0;

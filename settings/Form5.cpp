@@ -181,7 +181,7 @@ void Form5::SendTestMail()
 {
     if (!fieldsHold(boxes(), false) || !mailsFit(false))
         return;
-    startTest(TestNotSentRow, TestSentRow, [this](const AlertCommandLine::Ended &ended) {
+    startTest({TestNotSentRow, TestSentRow}, [this](const AlertCommandLine::Ended &ended) {
         AlertCommandLine::start(QStringLiteral("\\Sendrel.exe"),
                                 MailCommandLine(Text1->Text(), Trim(Text3->Text()), Trim(Text2->Text()),
                                                 Trim(Text5->Text()), Trim(Text4->Text()), Trim(Text6->Text()),

@@ -20,6 +20,9 @@ const QString TestMode = QStringLiteral("T");
 constexpr qint16 ApiIdGateway = 1;
 constexpr int TestNotSentRow = 326;
 constexpr int TestSentRow = 328;
+// TXTSEND's exit status when its window was closed after the whole request
+// had reached the gateway: whether the test SMS went out is not known.
+constexpr int OutcomeUnknownExit = 5;
 // The gateways, in the order of their numbers.
 const QStringList GatewayEntries{QStringLiteral("Gateway 0 - form post"),
                                  QStringLiteral("Gateway 1 - HTTP interface (api_id)")};
@@ -55,7 +58,7 @@ QString Form9::SmsCommandLine(qint16 severmun, const QString &Name, const QStrin
 }
 
 void Form9::SendMsg(qint16 severmun, const QString &Name, const QString &pass, const QString &phonemun,
-                    const QString &msg, const QString &apiid, const QString &ShowT,
+                    const QString &msg, const QString &apiid, const QString &ShowT, const QString &about,
                     const AlertCommandLine::Ended &ended)
 {
     korva::form<Form9>();
@@ -65,7 +68,8 @@ void Form9::SendMsg(qint16 severmun, const QString &Name, const QString &pass, c
     // The line holds the gateway's password: it goes on TXTSEND's standard
     // input, never into the process list.
     AlertCommandLine::startWithLineOnInput(QStringLiteral("\\TXTSEND.exe"),
-                                           SmsCommandLine(severmun, Name, pass, phonemun, msg, apiid, ShowT), ended,
+                                           SmsCommandLine(severmun, Name, pass, phonemun, msg, apiid, ShowT), about,
+                                           ended,
                                            ShowT == TestMode ? AlertCommandLine::WatchedToTheEnd
                                                              : AlertCommandLine::PatienceMs);
 }
@@ -146,9 +150,9 @@ void Form9::SendTestMsg()
         values.insert(1, Text1);
     if (!fieldsHold(values, false))
         return;
-    startTest(TestNotSentRow, TestSentRow, [this](const AlertCommandLine::Ended &ended) {
+    startTest({TestNotSentRow, TestSentRow, OutcomeUnknownExit}, [this](const AlertCommandLine::Ended &ended) {
         SendMsg(Gateway, Text3->Text(), Text5->Text(), Text6->Text(), TestText,
-                Gateway == ApiIdGateway ? Text1->Text() : QString(), TestMode, ended);
+                Gateway == ApiIdGateway ? Text1->Text() : QString(), TestMode, QString(), ended);
     });
 }
 

@@ -34,12 +34,14 @@ public:
                                   const QString &ShowT);
 
     // Sends an SMS ("F" alert, "T" test: TXTSEND shows its window only
-    // then), the line on TXTSEND's standard input. Always starts the
-    // program (callers test SmsOn); throws AlertCommandLine::StartError
-    // when it cannot, and `ended` hears how a TXTSEND that started came
-    // out (a test's only when its window has closed).
+    // then), the line on TXTSEND's standard input; `about` (an alert's
+    // event, in English) goes to TXTSEND to name in its line on standard
+    // error. Always starts the program (callers test SmsOn); throws
+    // AlertCommandLine::StartError when it cannot, and `ended` hears how a
+    // TXTSEND that started came out (a test's only when its window has
+    // closed).
     static void SendMsg(qint16 severmun, const QString &Name, const QString &pass, const QString &phonemun,
-                        const QString &msg, const QString &apiid, const QString &ShowT,
+                        const QString &msg, const QString &apiid, const QString &ShowT, const QString &about,
                         const AlertCommandLine::Ended &ended);
 
     korva::ComboBox *Combo1;   // the gateway; its index is the gateway number

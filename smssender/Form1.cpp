@@ -4,10 +4,32 @@
 #include "smssender/TxtsendPictures.h"
 
 #include "platform/forms/MouseEvents.h"
+#include "platform/forms/TextExtent.h"
 
+#include <QFontMetrics>
 #include <QWindow>
 
 namespace txtsend {
+
+namespace {
+
+// The status line, on the background above the progress bar, as wide as
+// the window lets it: the OK button stands lower, beside the bar. A text
+// that fits takes one line at the design's place; a longer one the whole
+// strip above the bar, in lines of a font as much smaller as they need.
+constexpr int StatusLeft = 32;
+constexpr int StatusWidth = 440;
+constexpr int OneLineTop = 8;
+constexpr int LinesTop = 1;
+constexpr int BarTop = 27;
+constexpr qreal SmallestPointSize = 6;
+
+bool fitsIn(const QFont &font, const QString &text, int height)
+{
+    return QFontMetrics(font).boundingRect(QRect(0, 0, StatusWidth, 100000), Qt::TextWordWrap, text).height() <= height;
+}
+
+} // namespace
 
 Form1::Form1(const SmsTexts &texts)
     : Form(Number, korva::ScaleMode::Pixels)
@@ -26,10 +48,9 @@ Form1::Form1(const SmsTexts &texts)
     setClientSize(Picture6->Width(), Picture6->Height());
 
     Label2 = new korva::Label(Picture6, QStringLiteral("Label2"));
-    Label2->Move(32, 8, 289, 17);
     Label2->setTransparent(true);
     Label2->setForeColor(Qt::white);
-    Label2->setCaption(texts.startStatus);
+    setStatus(texts.startStatus);
 
     Picture7 = new korva::PictureBox(Picture6, QStringLiteral("Picture7"));
     Picture7->Move(400, 33, 72, 32);
@@ -68,6 +89,13 @@ korva::PictureBox *Form1::holder(const QString &name, const QImage &picture)
 
 void Form1::setStatus(const QString &text)
 {
+    Label2->setFont(QFont());   // the window's
+    QFont font = Label2->font();
+    const int top = korva::textPixelWidth(font, {text}) <= StatusWidth ? OneLineTop : LinesTop;
+    while (!fitsIn(font, text, BarTop - top) && font.pointSizeF() > SmallestPointSize)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    Label2->setFont(font);
+    Label2->Move(StatusLeft, top, StatusWidth, BarTop - top);
     Label2->setCaption(text);
 }
 

@@ -9,8 +9,9 @@
 namespace txtsend {
 
 // TXTSEND's window (places in pixels): a frameless strip, the background
-// Picture6 in a thin frame with the status line Label2, the OK button
-// Picture7 with its caption Label5, and the hidden pictures of the OK
+// Picture6 in a thin frame with the status line Label2 (one line, or for
+// a text too long for one smaller lines, never under the bar), the OK
+// button Picture7 with its caption Label5, and the hidden pictures of the OK
 // button's faces (Picture8 normal, Picture9 pressed) and of the progress
 // bar (Picture13). It can be dragged by the status line or the background.
 class Form1 : public korva::Form

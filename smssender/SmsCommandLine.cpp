@@ -21,13 +21,23 @@ qint16 leadingInteger(const QString &field)
     return korva::vb::CInt(korva::vb::Val(field));
 }
 
+bool lineOnInput(const QStringList &arguments)
+{
+    return (arguments.size() == 1 || arguments.size() == 2) && arguments.first() == SmsCommandLine::FromInput;
+}
+
 } // namespace
 
 QString SmsCommandLine::fromArguments(const QStringList &arguments, QIODevice &input)
 {
-    if (arguments == QStringList{FromInput})
+    if (lineOnInput(arguments))
         return QString::fromUtf8(input.readAll());
     return arguments.join(QLatin1Char(' '));
+}
+
+QString SmsCommandLine::about(const QStringList &arguments)
+{
+    return lineOnInput(arguments) ? arguments.value(1) : QString();
 }
 
 bool SmsCommandLine::AnsyStr(const QString &OptionTxt, SmsOptions &options)

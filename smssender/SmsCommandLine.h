@@ -18,12 +18,17 @@ public:
     // The one argument that says the line comes on standard input.
     static inline const QString FromInput = QStringLiteral("-");
 
-    // The line. Korva hands it over on standard input with the one argument
+    // The line. Korva hands it over on standard input with the argument
     // "-", so that the password never shows in the process list; other
     // callers may pass the line itself as the argument. A line typed in a
     // shell arrives split at its blanks, so the arguments are joined again
     // with single blanks.
     static QString fromArguments(const QStringList &arguments, QIODevice &input);
+
+    // What the SMS is about, for TXTSEND's line on standard error: the one
+    // argument after "-" (Korva names the event an alert tells of); empty
+    // when there is none.
+    static QString about(const QStringList &arguments);
 
     // Parses the text into options; false when one of the eight "]" is
     // missing (the fields read so far are left in options). The first

@@ -8,15 +8,17 @@ int SmsOutcome::exitStatus() const
     case Answered: return ExitAnswered;
     case Refused: return ExitRefused;
     case Unrecognised: return ExitUnrecognised;
+    case Unknown: return ExitUnknown;
     case Pending:
     case Failed: break;
     }
     return ExitFailed;
 }
 
-QString SmsOutcome::logLine() const
+QString SmsOutcome::logLine(const QString &about) const
 {
-    return QStringLiteral("TXTSEND: ") + detail;
+    const bool named = kind == Answered && !about.isEmpty();
+    return QStringLiteral("TXTSEND: ") + (named ? about + QStringLiteral(": ") : QString()) + detail;
 }
 
 } // namespace txtsend

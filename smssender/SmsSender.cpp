@@ -18,6 +18,7 @@ SmsSender::SmsSender(const SmsTexts &texts, const GatewaySettings &settings, boo
     connect(&m_socket, &QTcpSocket::readyRead, this, &SmsSender::onReadyRead);
     connect(&m_socket, &QTcpSocket::disconnected, this, &SmsSender::onDisconnected);
     connect(&m_socket, &QTcpSocket::errorOccurred, this, &SmsSender::onSocketError);
+    connect(&m_socket, &QTcpSocket::bytesWritten, this, [this](qint64 bytes) { m_handedOver += bytes; });
 }
 
 void SmsSender::SendMsg(const SmsOptions &options)
@@ -76,6 +77,16 @@ void SmsSender::timerTick()
 
 void SmsSender::abort()
 {
+    // The system sends what it has taken also after the socket is closed.
+    if (m_phase == Phase::AwaitingReply && m_handedOver >= m_request.RequestText.size()) {
+        m_phase = Phase::Done;   // before the close, which would end it as a send the gateway closed
+        m_timer.stop();
+        m_socket.abort();
+        setStatus(m_texts.unknownOutcome);
+        finish(SmsOutcome::Unknown, QStringLiteral("not known whether it went out: closed after the whole request "
+                                                   "reached the gateway, before its answer"));
+        return;
+    }
     if (m_phase == Phase::Connecting || m_phase == Phase::AwaitingReply) {
         SendFailed(QStringLiteral("closed before the gateway answered"), m_texts.closedEarly);
         return;
@@ -112,10 +123,25 @@ void SmsSender::onDisconnected()
 
 void SmsSender::onSocketError(QAbstractSocket::SocketError error)
 {
-    // A name that cannot be resolved fails at once; a refused or broken
-    // attempt is left to the connect ticks.
-    if (m_phase == Phase::Connecting && error == QAbstractSocket::HostNotFoundError)
-        SendFailed(QStringLiteral("host %1 not found").arg(m_request.host), m_texts.noGateway);
+    // A connection attempt that failed is not tried again: the send fails
+    // at once, for its cause. (The socket tries every address of the name
+    // before it says one.)
+    if (m_phase != Phase::Connecting)
+        return;
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        SendFailed(QStringLiteral("the gateway %1 refused the connection").arg(gatewayAddress()),
+                   m_texts.refused + QLatin1Char(' ') + gatewayAddress());
+        return;
+    case QAbstractSocket::HostNotFoundError:
+        SendFailed(QStringLiteral("the host %1 was not found").arg(m_request.host),
+                   m_texts.hostNotFound + QLatin1Char(' ') + m_request.host);
+        return;
+    default:
+        SendFailed(QStringLiteral("cannot connect to %1: %2").arg(gatewayAddress(), m_socket.errorString()),
+                   m_socket.errorString());
+        return;
+    }
 }
 
 void SmsSender::handleReply(const QString &noReplyReason)
@@ -127,7 +153,6 @@ void SmsSender::handleReply(const QString &noReplyReason)
         SendFailed(noReplyReason, m_texts.noAnswer);
         return;
     }
-    ShowProgress(100);
     m_socket.abort();
     const QString body = m_reply.body();
     applyVerdict(m_options.gateway == 0 ? ReplyJudge::gateway0(body) : ReplyJudge::gateway1(body));
@@ -149,10 +174,12 @@ void SmsSender::applyVerdict(const ReplyVerdict &verdict)
         if (word.isEmpty())
             word = QStringLiteral("%1 %2").arg(reply ? QStringLiteral("ReplyText") : QStringLiteral("ErrorText")).arg(verdict.index);
         const QString answer = QStringLiteral("answered %1 (%2)").arg(verdict.code, word);
-        if (verdict.kind == ReplyVerdict::Answered)
+        if (verdict.kind == ReplyVerdict::Answered) {
+            ShowProgress(100);
             finish(SmsOutcome::Answered, answer);
-        else
+        } else {
             finish(SmsOutcome::Refused, QStringLiteral("refused: ") + answer);
+        }
         return;
     }
     case ReplyVerdict::Unrecognised:
@@ -189,6 +216,13 @@ void SmsSender::finish(SmsOutcome::Kind kind, const QString &detail)
 QString SmsSender::gatewayName() const
 {
     return QStringLiteral("gateway %1").arg(m_options.gateway);
+}
+
+QString SmsSender::gatewayAddress() const
+{
+    const QString host = m_request.host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(m_request.host)
+                                                                   : m_request.host;
+    return QStringLiteral("%1:%2").arg(host).arg(m_request.port);
 }
 
 } // namespace txtsend

@@ -19,9 +19,12 @@ namespace txtsend {
 // events and the ticks of a 300 ms timer; nothing blocks.
 //
 // Connecting: the request goes out on the first tick that finds the
-// socket connected; the 31st tick without a connection (about 9.3 s, also
-// for a refused connection) fails. Answer: collected until it is complete,
-// the peer closes, or 100 ticks (30 s) pass; then judged.
+// socket connected; the 31st tick without a connection (about 9.3 s) fails.
+// A connection attempt that fails (the gateway refuses it, its host name is
+// not found, the system gives another reason) fails the send at once, for
+// that cause. Answer: collected until it is complete, the peer closes, or
+// 100 ticks (30 s) pass; then judged. Only an answer that the gateway took
+// the SMS fills the progress bar.
 class SmsSender : public QObject
 {
     Q_OBJECT
@@ -44,7 +47,9 @@ public:
     void timerTick();
 
     // Stops the send (OK pressed, window closed). One still under way
-    // fails: the window was closed before the gateway answered.
+    // fails: the window was closed before the gateway answered; except
+    // once the whole request has reached the gateway: whether the SMS went
+    // out is then not known (SmsOutcome::Unknown).
     void abort();
 
     QString status() const { return m_status; }
@@ -75,6 +80,8 @@ private:
                     SmsOutcome::Kind kind = SmsOutcome::Failed);
     void finish(SmsOutcome::Kind kind, const QString &detail);
     QString gatewayName() const;
+    // The gateway's address and port as txtsend.ini gives them: "host:port".
+    QString gatewayAddress() const;
 
     SmsTexts m_texts;
     SmsTexts m_english;
@@ -88,6 +95,8 @@ private:
     Phase m_phase = Phase::Idle;
     int m_connectTicks = 0;
     int m_replyTicks = 0;
+    // The bytes of the request the system has taken to send.
+    qint64 m_handedOver = 0;
     QString m_status;
     int m_progress = 0;
     SmsOutcome m_outcome;

@@ -16,6 +16,9 @@ constexpr int NoSuchGatewayRow = 345;
 constexpr int NoKnownCodeRow = 346;
 constexpr int ClosedEarlyRow = 347;
 constexpr int NoAnswerRow = 348;
+constexpr int RefusedRow = 362;
+constexpr int HostNotFoundRow = 363;
+constexpr int UnknownOutcomeRow = 364;
 
 QStringList rows(const QStringList &column, int first, int count)
 {
@@ -48,6 +51,9 @@ SmsTexts SmsTexts::InitLanguage(const QString &databasePath, int language, QStri
     texts.noKnownCode = column.value(NoKnownCodeRow);
     texts.closedEarly = column.value(ClosedEarlyRow);
     texts.noAnswer = column.value(NoAnswerRow);
+    texts.refused = column.value(RefusedRow);
+    texts.hostNotFound = column.value(HostNotFoundRow);
+    texts.unknownOutcome = column.value(UnknownOutcomeRow);
     // The status line starts with the connecting text, not with the text of
     // gateway error 001: a connection that fails would otherwise read as a
     // refused login.

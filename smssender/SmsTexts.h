@@ -25,6 +25,9 @@ struct SmsTexts
     QString noKnownCode;    // row 346, an answer without a code of the reply tables
     QString closedEarly;    // row 347, the window closed before the gateway answered
     QString noAnswer;       // row 348, the gateway gave no answer to the request
+    QString refused;        // row 362, the gateway refused the connection (its address and port follow)
+    QString hostNotFound;   // row 363, the gateway's host name was not found (the name follows)
+    QString unknownOutcome; // row 364, the window closed after the request reached the gateway
 
     // Roles of StatusText.
     enum Status {

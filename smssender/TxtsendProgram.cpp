@@ -11,9 +11,10 @@
 
 namespace txtsend {
 
-TxtsendProgram::TxtsendProgram(const SmsOptions &options, bool nobodyWatching, QObject *parent)
+TxtsendProgram::TxtsendProgram(const SmsOptions &options, bool nobodyWatching, const QString &about, QObject *parent)
     : QObject(parent)
     , m_options(options)
+    , m_about(about)
     , m_endsByItself(!options.testMode || nobodyWatching)
 {
 }
@@ -55,11 +56,13 @@ void TxtsendProgram::onFinished(const SmsOutcome &outcome)
 {
     // The gateway's answer is text from outside: the line goes out
     // printable, into Korva's journal when Korva started this program.
-    korva::StandardError::write(outcome.logLine());
+    korva::StandardError::write(outcome.logLine(m_about));
     // The status line as the window shows it, for the program that started
     // this one to show in the user's language: the last line on standard
-    // output (none without the texts: it would hold no words).
-    if (const QString status = m_sender->status(); m_textsRead && !status.isEmpty()) {
+    // output (none without the texts: it would hold no words; none for an
+    // alert that went out: nobody shows it).
+    const bool shown = m_options.testMode || outcome.kind != SmsOutcome::Answered;
+    if (const QString status = m_sender->status(); shown && m_textsRead && !status.isEmpty()) {
         std::fprintf(stdout, "%s\n", korva::printableLine(status).toUtf8().constData());
         std::fflush(stdout);
     }

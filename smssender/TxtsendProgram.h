@@ -15,15 +15,19 @@ namespace txtsend {
 // the window, which stays with the outcome until OK; an alert run has no
 // window and ends by itself once the send is done. Either way the outcome
 // goes to standard error as one line (in English), and the status line as
-// the window shows it to standard output; a test run closed before the
-// gateway answered has failed, and says so there too.
+// the window shows it to standard output, for the caller to show; a test
+// run closed before the gateway answered has failed, and says so there
+// too. An alert that went out has nothing to show: its one line on
+// standard error, naming the event the caller gave, is all it writes.
 class TxtsendProgram : public QObject
 {
     Q_OBJECT
 
 public:
-    // nobodyWatching: a test run on no display ends by itself too.
-    TxtsendProgram(const SmsOptions &options, bool nobodyWatching, QObject *parent = nullptr);
+    // nobodyWatching: a test run on no display ends by itself too. about:
+    // what the SMS is about (SmsCommandLine::about).
+    TxtsendProgram(const SmsOptions &options, bool nobodyWatching, const QString &about = QString(),
+                   QObject *parent = nullptr);
     ~TxtsendProgram() override;
 
     // Reads the settings and the texts from the program folder, shows the
@@ -43,6 +47,7 @@ private:
     void end(int exitStatus);
 
     SmsOptions m_options;
+    QString m_about;
     bool m_endsByItself;
     bool m_ended = false;
     bool m_textsRead = false;

@@ -1,6 +1,7 @@
 // TXTSEND: sends one SMS through one of two gateways and ends. Korva
 // starts it with the line of eight bracketed fields on its standard input
-// (the argument "-"); other callers may pass the line as the one argument.
+// (the argument "-", then the name of the event an alert tells of); other
+// callers may pass the line as the one argument.
 // Field 7 "T" makes it a test run with a window, anything else an alert run
 // without one.
 
@@ -25,9 +26,9 @@ bool displayAvailable()
         || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
-int run(const txtsend::SmsOptions &options, bool nobodyWatching)
+int run(const txtsend::SmsOptions &options, bool nobodyWatching, const QString &about)
 {
-    txtsend::TxtsendProgram program(options, nobodyWatching);
+    txtsend::TxtsendProgram program(options, nobodyWatching, about);
     QObject::connect(&program, &txtsend::TxtsendProgram::ended, QCoreApplication::instance(),
                      [](int exitStatus) { QCoreApplication::exit(exitStatus); }, Qt::QueuedConnection);
     program.start();
@@ -54,10 +55,10 @@ int main(int argc, char **argv)
     // no window and starts no windowing system at all.
     if (!options.testMode) {
         QCoreApplication app(argc, argv);
-        return run(options, true);
+        return run(options, true, txtsend::SmsCommandLine::about(arguments));
     }
     if (!displayAvailable())
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return run(options, korva::isHeadless());
+    return run(options, korva::isHeadless(), txtsend::SmsCommandLine::about(arguments));
 }

@@ -163,7 +163,7 @@ void BM_AlertSmsStart(benchmark::State &state)
     korva::form<Form9>();   // the first alert loads the window
     for (auto _ : state) {
         Form9::SendMsg(0, QStringLiteral("office-acct"), QStringLiteral("pa+ss?x"), QStringLiteral("+886912345678"),
-                       QStringLiteral("Mains lost"), QString(), QStringLiteral("F"), {});
+                       QStringLiteral("Mains lost"), QString(), QStringLiteral("F"), QStringLiteral("Power failure"), {});
         state.PauseTiming();
         reapAlertPrograms();
         state.ResumeTiming();

@@ -67,7 +67,7 @@ TEST_F(AlertCommandLineTest, NoFieldCarriesABracket)
     Form5::mailto(QStringLiteral("h[1]"), QString(), QString(), QString(), QString(), QStringLiteral("S"),
                   QStringLiteral("UPS][room [A]"), {});
     Form9::SendMsg(0, QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("1"), QStringLiteral("on ]battery["),
-                   QString(), QStringLiteral("F"), {});
+                   QString(), QStringLiteral("F"), QString(), {});
     const QList<Launched> started = folder.launches(2);
     ASSERT_EQ(started.size(), 2);
     const Launched mail = started[0].program == "Sendrel" ? started[0] : started[1];
@@ -82,7 +82,7 @@ TEST_F(AlertCommandLineTest, SmsLineCarriesTheGatewayAsDigits)
                                     QStringLiteral("on battery"), QString(), QStringLiteral("F")),
               QStringLiteral("[0][user][pw][0912][on battery][][F][0]"));
     Form9::SendMsg(1, QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("1"), QStringLiteral("m"),
-                   QStringLiteral("api"), QStringLiteral("T"), {});
+                   QStringLiteral("api"), QStringLiteral("T"), QString(), {});
     EXPECT_EQ(folder.launches(1), (QList<Launched>{{"TXTSEND", {QStringLiteral("[1][u][p][1][m][api][T][0]")}}}));
 }
 
@@ -108,7 +108,7 @@ TEST_F(AlertCommandLineTest, MissingProgramRaisesToTheCaller)
     folder.removeProgram(QStringLiteral("Sendrel"));
     EXPECT_THROW(Form5::mailto({}, {}, {}, {}, {}, {}, {}, {}), AlertCommandLine::StartError);
     folder.removeProgram(QStringLiteral("TXTSEND"));
-    EXPECT_THROW(Form9::SendMsg(0, {}, {}, {}, {}, {}, QStringLiteral("F"), {}), AlertCommandLine::StartError);
+    EXPECT_THROW(Form9::SendMsg(0, {}, {}, {}, {}, {}, QStringLiteral("F"), {}, {}), AlertCommandLine::StartError);
 }
 
 } // namespace

@@ -1,19 +1,31 @@
 // config.kvx: reading, writing and the round trip, against real files.
 
 #include "core/ConfigCopy.h"
+#include "core/CoreTexts.h"
 #include "core/DataCenterConfig.h"
+#include "core/MessageHistory.h"
 #include "platform/ErrorList.h"
 #include "platform/MsgBox.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace DataCenter;
@@ -234,6 +246,12 @@ protected:
     {
         QFile f(path());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void write(const QByteArray &bytes) const
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
     }
 };
 
@@ -490,14 +508,62 @@ TEST_F(ConfigFolder, ALinkedFileIsSavedWhereTheSystemReadsIt)
     }
 }
 
-// A whole copy at the end and the stop of an in-place rewrite anywhere: for
-// every moment at which a crash or a failing write can stop it, the file
-// reads as its old settings or as its new ones, whole. Until the copy is
-// complete (also when its bytes reached the disk out of order) the front is
+namespace {
+
+// The bytes of a file as an administrator's editor leaves them after a
+// change of some of its lines (numbered from 1; each keeps its CR).
+QByteArray withLines(const QByteArray &bytes, const std::map<int, QByteArray> &changed)
+{
+    QList<QByteArray> lines = bytes.split('\n');
+    for (const auto &[number, text] : changed)
+        lines[number - 1] = text + (lines[number - 1].endsWith('\r') ? "\r" : "");
+    return lines.join('\n');
+}
+
+// The first 53 lines of a file, ended by CR, LF or CR LF as the reader
+// takes them: the lines the settings are read from.
+QByteArray settingsLines(const QByteArray &bytes)
+{
+    static const QRegularExpression line(QStringLiteral("[^\r\n]*(\r\n|\r|\n)"));
+    const QString text = QString::fromLatin1(bytes);
+    qsizetype end = 0;
+    for (int n = 0; n < ConfigLineCount; ++n)
+        end += line.match(text, end, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
+                   .capturedLength();
+    return bytes.left(end);
+}
+
+// A start on a file: what it reads the settings as (written out as a save
+// writes them) or why it fails, and the file once the start has finished or
+// dropped what a stopped save left (a start that fails leaves it).
+struct StartOn {
+    QByteArray read;
+    std::string failure;
+    QByteArray file;
+};
+
+// What a start reads a plain file of these lines as, or why it fails.
+StartOn readAsPlain(const QByteArray &bytes)
+{
+    try {
+        return {ConfigText(read(bytes).values, 3), {}, {}};
+    } catch (const ConfigError &e) {
+        return {{}, e.what(), {}};
+    }
+}
+
+} // namespace
+
+// An in-place rewrite stopped at every moment where a crash or a failing
+// write can stop it, and the start after it. Until the copy is complete
+// (also when its bytes reached the disk out of order) the front is
 // untouched and the old text is read; from then on the copy is read,
-// however much of the front holds the new text. A new text longer than the
-// old one and a shorter one.
-TEST_F(ConfigFolder, AnInPlaceRewriteStoppedAnywhereReadsAsTheOldOrTheNewTextWhole)
+// however much of the front holds the new text. The start makes the file
+// whole and plain: the save finished, or the unfinished copy removed. Lines
+// an administrator edited after the stop (the web port and the network
+// switch, the port shorter) are read instead, and kept: the start cuts the
+// file to them. A new text longer than the old one and a shorter one.
+TEST_F(ConfigFolder, AnInPlaceRewriteStoppedAnywhereIsMadeWholeAtTheStartAndAnEditAfterTheStopIsKept)
 {
     QStringList longer = sampleLines();
     for (int i = 18; i < 30; ++i)
@@ -513,19 +579,57 @@ TEST_F(ConfigFolder, AnInPlaceRewriteStoppedAnywhereReadsAsTheOldOrTheNewTextWho
         {"the new text longer", join(sampleLines()), join(longer)},
         {"the new text shorter", join(sampleLines()), join(shorter)},
     };
+    const std::map<int, QByteArray> edits[] = {{{6, "8123"}, {7, "F"}}, {{6, "80"}}};
     // Each state a file of its own: one rewritten for each would be flushed
-    // by the file system at every close.
+    // by the file system at every close. In a file system in memory where
+    // there is one: every start flushes the file it settles, and thousands
+    // of flushes to a disk would take the test's time.
+    const QTemporaryDir memory(QStringLiteral("/dev/shm/korva-config-XXXXXX"));
+    const QDir folder(memory.isValid() ? memory.path() : dir.path());
     int states = 0;
-    const auto readsAs = [this, &states](const QByteArray &bytes) {
-        QFile file(dir.filePath(QStringLiteral("state%1.kvx").arg(++states)));
+    const auto startOn = [&folder, &states](const QByteArray &bytes) {
+        const QString name = folder.filePath(QStringLiteral("state%1.kvx").arg(++states));
+        QFile file(name);
         file.open(QIODevice::WriteOnly);
         file.write(bytes);
         file.close();
         Settings s;
         qint16 port = 0;
-        ReadConfigFile(file.fileName(), s, [&port](qint16 p) { port = p; });
+        StartOn start;
+        try {
+            ReadConfigFile(name, s, [&port](qint16 p) { port = p; });
+            FinishStoppedSave();
+            start.read = ConfigText(s, port);
+        } catch (const ConfigError &e) {
+            start.failure = e.what();
+        }
+        file.open(QIODevice::ReadOnly);
+        start.file = file.readAll();
+        file.close();
         file.remove();
-        return ConfigText(s, port);
+        return start;
+    };
+    const auto check = [&](const QByteArray &bytes, const QByteArray &readsAs, const std::string &state) {
+        SCOPED_TRACE(state);
+        const StartOn plain = startOn(bytes);
+        ASSERT_EQ(plain.read, readsAs) << plain.failure;
+        ASSERT_EQ(plain.file, readsAs) << "not made whole and plain";
+        for (const auto &edit : edits) {
+            // Read as a plain file of the lines above is read: an edit of
+            // lines mixed by the stop may leave them unreadable, which fails
+            // the start and leaves the file to the administrator.
+            const QByteArray edited = withLines(bytes, edit);
+            const StartOn start = startOn(edited);
+            const StartOn plainEdited = readAsPlain(settingsLines(edited));
+            ASSERT_EQ(start.failure, plainEdited.failure);
+            ASSERT_EQ(start.read, plainEdited.read) << "the edit not read";
+            if (!start.failure.empty()) {
+                ASSERT_EQ(start.file, edited);
+                continue;
+            }
+            ASSERT_EQ(read(start.read).values.WebPort, edit.at(6).toShort());
+            ASSERT_EQ(start.file, settingsLines(edited)) << "the edit not kept alone";
+        }
     };
     // Where a write may stop, in `size` bytes written: every byte near the
     // start and the end (the closing line), every 13th between.
@@ -538,37 +642,218 @@ TEST_F(ConfigFolder, AnInPlaceRewriteStoppedAnywhereReadsAsTheOldOrTheNewTextWho
     constexpr qsizetype Sector = 512;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray copy = ConfigCopy::block(c.old.size(), c.fresh);
+        const QByteArray copy = ConfigCopy::block(c.old, c.fresh);
+        EXPECT_FALSE(QRegularExpression(QStringLiteral("[^\r]\n")).match(QString::fromUtf8(copy)).hasMatch())
+            << "a line of the copy ends in a lone LF";
         // The copy being added.
         for (qsizetype made : stops(copy.size() - 1))
-            ASSERT_EQ(readsAs(c.old + copy.left(made)), c.old) << made << " bytes of the copy";
+            check(c.old + copy.left(made), c.old, std::to_string(made) + " bytes of the copy");
         QByteArray holed = c.old + copy;
-        const qsizetype copiedTextEnd = holed.lastIndexOf("Korva: end of the copy");
+        const qsizetype copiedTextEnd = holed.indexOf("Korva: the settings the save writes over");
         holed.replace(copiedTextEnd - 300, 200, QByteArray(200, '\0'));
-        EXPECT_EQ(readsAs(holed), c.old) << "a copy whose middle never reached the disk";
+        check(holed, c.old, "a copy whose middle never reached the disk");
         // The new text being written over the front.
         const QByteArray withCopy = c.old + copy;
         for (qsizetype written : stops(c.fresh.size())) {
             QByteArray file = withCopy;
             file.replace(0, written, c.fresh.left(written));
-            ASSERT_EQ(readsAs(file), c.fresh) << written << " bytes of the new text";
+            check(file, c.fresh, std::to_string(written) + " bytes of the new text");
         }
         QByteArray everyOtherSector = withCopy;
         for (qsizetype at = 0; at < c.fresh.size(); at += 2 * Sector)
             everyOtherSector.replace(at, std::min(Sector, c.fresh.size() - at), c.fresh.mid(at, Sector));
-        EXPECT_EQ(readsAs(everyOtherSector), c.fresh) << "the front's sectors written out of order";
+        check(everyOtherSector, c.fresh, "the front's sectors written out of order");
         // Cut to size: the rewrite is done.
-        EXPECT_EQ(readsAs(c.fresh), c.fresh);
+        check(c.fresh, c.fresh, "done");
     }
+}
 
-    // A copy read is said, once the start-up asks for what the read found.
+// What a start found and did is said once it asks, and on the message line
+// where the user must act: lines edited after the stop replaced that
+// save's settings. A file that changed after the start read it is left.
+TEST_F(ConfigFolder, WhatAStartDidWithAStoppedSaveIsSaid)
+{
+    const QByteArray old = join(sampleLines());
+    QStringList changed = sampleLines();
+    changed[12] = QStringLiteral("mail.example.net");
+    const QByteArray fresh = join(changed);
+    const QByteArray stopped = old + ConfigCopy::block(old, fresh);
+    const struct {
+        const char *name;
+        QByteArray file;
+        QByteArray changedMeanwhile;   // written between the read and the finish
+        const char *said;
+        bool onMessageLine;
+        QByteArray after;
+    } cases[] = {
+        {"stopped", stopped, {}, "the settings are read from the whole copy it kept at the file's end, and the save "
+                                 "is finished now", false, fresh},
+        {"edited", withLines(stopped, {{6, "8123"}}), {}, "were edited after a save that rewrote it in place had "
+                                                          "stopped; the edited lines are read and kept", true,
+         withLines(old, {{6, "8123"}})},
+        {"unfinished", old + ConfigCopy::block(old, fresh).left(40), {}, "was stopped while it added its copy; the file "
+                                                                        "kept its settings whole, and the unfinished "
+                                                                        "copy is removed now", false, old},
+        {"changed after the read", stopped, stopped + "\r\n", "changed after the start read it; what a stopped save "
+                                                               "left in it stays for the next start", false,
+         stopped + "\r\n"},
+    };
+    DataCenter::coreTexts().langText = [](int row) { return QStringLiteral("row%1").arg(row); };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.file);
+        korva::ErrorList::instance().clear();
+        MessageHistory::instance().clear();
+        Settings s;
+        ASSERT_EQ(ReadConfigFile(path(), s, {}), ConfigRead::Read);
+        if (!c.changedMeanwhile.isEmpty())
+            write(c.changedMeanwhile);
+        FinishStoppedSave();
+        EXPECT_TRUE(korva::ErrorList::instance().lines().isEmpty()) << "said before the start-up asked";
+        ReportConfigNotes();
+        EXPECT_EQ(korva::ErrorList::instance().lines().filter(QString::fromUtf8(c.said)).size(), 1)
+            << korva::ErrorList::instance().lines().join('\n').toStdString();
+        EXPECT_EQ(MessageHistory::instance().entry(0).endsWith(QStringLiteral("row365")), c.onMessageLine);
+        EXPECT_EQ(bytes(), c.after);
+    }
+    DataCenter::coreTexts().langText = {};
     korva::ErrorList::instance().clear();
-    readsAs(join(sampleLines()) + ConfigCopy::block(join(sampleLines()).size(), join(longer)));
-    EXPECT_TRUE(korva::ErrorList::instance().lines().isEmpty());
-    ReportConfigNotes();
-    EXPECT_EQ(korva::ErrorList::instance().lines().filter("was stopped before it ended; the settings are read from "
-                                                          "the whole copy").size(),
-              1);
+    MessageHistory::instance().clear();
+}
+
+// A file that an earlier version's rewrite left: its copy holds the new
+// text alone, so lines above it that are not that text cannot be told from
+// an edit. The copy is read as that version read it, and the file stays,
+// with a word on the message line; a front that already is the copy is
+// finished; an unfinished copy is removed.
+TEST_F(ConfigFolder, ACopyAnEarlierVersionLeftIsReadAsItReadIt)
+{
+    const QByteArray old = join(sampleLines());
+    QStringList changed = sampleLines();
+    changed[12] = QStringLiteral("a much longer name of the mail server, mail.example.net");
+    const QByteArray fresh = join(changed);
+    const QByteArray earlierCopy =
+        "\r\n" + QByteArray(fresh.size() - old.size(), '\n')
+        + "Korva: the lines below are a whole copy of the settings that a save is writing over the lines above; the "
+          "save removes them when it ends\r\n"
+        + fresh + "Korva: end of the copy, " + QByteArray::number(fresh.size()) + " bytes, SHA-256 "
+        + QCryptographicHash::hash(fresh, QCryptographicHash::Sha256).toHex() + "\r\n";
+    QByteArray frontWritten = old + earlierCopy;
+    frontWritten.replace(0, fresh.size(), fresh);
+    const struct {
+        const char *name;
+        QByteArray file;
+        QByteArray readsAs;
+        QByteArray after;
+        bool onMessageLine;
+    } cases[] = {
+        {"the front not written", old + earlierCopy, fresh, old + earlierCopy, true},
+        {"the front edited", withLines(old, {{6, "8123"}}) + earlierCopy, fresh,
+         withLines(old, {{6, "8123"}}) + earlierCopy, true},
+        {"the front written", frontWritten, fresh, fresh, false},
+        {"the copy unfinished", old + earlierCopy.left(earlierCopy.size() / 2), old, old, false},
+    };
+    DataCenter::coreTexts().langText = [](int row) { return QStringLiteral("row%1").arg(row); };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.file);
+        MessageHistory::instance().clear();
+        Settings s;
+        qint16 port = 0;
+        ASSERT_EQ(ReadConfigFile(path(), s, [&port](qint16 p) { port = p; }), ConfigRead::Read);
+        FinishStoppedSave();
+        ReportConfigNotes();
+        EXPECT_EQ(ConfigText(s, port), c.readsAs);
+        EXPECT_EQ(bytes(), c.after);
+        EXPECT_EQ(MessageHistory::instance().entry(0).endsWith(QStringLiteral("row366")), c.onMessageLine);
+    }
+    DataCenter::coreTexts().langText = {};
+    korva::ErrorList::instance().clear();
+    MessageHistory::instance().clear();
+}
+
+namespace {
+
+// Runs `body` in a child process whose writes of `size` bytes at the start
+// of a file fail as on a failing disk (EIO), all others going through: the
+// front write of an in-place rewrite, after its copy was added. Returns the
+// body's result, or 77 where the system cannot filter its calls.
+int withFailingFrontWrite(qsizetype size, const std::function<int()> &body)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pwrite64, 0, 7),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[3])),       // offset, low half
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 5),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[3]) + 4),   // offset, high half
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 3),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),       // size
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(size), 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        const sock_fprog program{sizeof filter / sizeof filter[0], filter};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            ::_exit(77);
+        ::_exit(body() & 0xFF);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+// The disk fails the front write after the copy was added: the save has
+// taken place all the same (the file reads as the new settings, from the
+// copy), so it does not fail, and the error list says only what happens.
+// A later save of the same run finishes it before adding its own copy, and
+// the next start finishes whatever is left.
+TEST_F(ConfigFolder, AFrontWriteThatFailsLeavesTheNewSettingsInTheCopyAndSaysSo)
+{
+    const QByteArray old = join(sampleLines());
+    QStringList lines = sampleLines();
+    lines[12] = QStringLiteral("mail.example.net, the second server");
+    const QByteArray first = join(lines);
+    lines[12] = QStringLiteral("mail.example.net, the third server of the list");
+    const QByteArray second = join(lines);
+    write(old);
+    const auto rewriteSaying = [this](const QByteArray &text) {
+        return [this, text] {
+            korva::ErrorList::instance().clear();
+            try {
+                RewriteInPlace(path(), text);
+            } catch (const ConfigError &) {
+                return 2;
+            }
+            const QStringList said = korva::ErrorList::instance().lines();
+            return said.size() == 1 && said[0].contains(QStringLiteral(": Input/output error; the new settings are "
+                                                                       "saved whole in the copy at the file's end"))
+                ? 0
+                : 3;
+        };
+    };
+
+    const int status = withFailingFrontWrite(first.size(), rewriteSaying(first));
+    if (status == 77)
+        GTEST_SKIP() << "no system call filter here";
+    ASSERT_EQ(status, 0) << "2: the save failed; 3: not said as it happened";
+    EXPECT_EQ(bytes(), old + ConfigCopy::block(old, first));
+
+    ASSERT_EQ(withFailingFrontWrite(second.size(), rewriteSaying(second)), 0);
+    EXPECT_EQ(bytes(), first + ConfigCopy::block(first, second)) << "the first save not finished first";
+
+    Settings s;
+    qint16 port = 0;
+    ASSERT_EQ(ReadConfigFile(path(), s, [&port](qint16 p) { port = p; }), ConfigRead::Read);
+    FinishStoppedSave();
+    EXPECT_EQ(ConfigText(s, port), second);
+    EXPECT_EQ(bytes(), second);
     korva::ErrorList::instance().clear();
 }
 

@@ -156,7 +156,7 @@ TEST_F(EventsTest, ScriptedTimelineOfStatusBits)
     // What went out for the power failure, byte for byte.
     const QList<Launched> all = folder.launches();
     EXPECT_TRUE(all.contains(Launched{"Tonvik", {"UPSPower failure"}}));
-    EXPECT_TRUE(all.contains(Launched{"TXTSEND", {"[1][][][][mains down][][F][0]"}}));
+    EXPECT_TRUE(all.contains(Launched{"TXTSEND", {"[1][][][][mains down][][F][0]", "Power failure"}}));
     EXPECT_TRUE(all.contains(Launched{"Sendrel", {"[smtp.example][][][][][Power failure][][F][0]"}}));
 }
 
@@ -433,6 +433,31 @@ void replaceProgram(ProgramFolderFixture &folder, const QString &name, const QBy
 
 namespace {
 
+// The real TXTSEND in the fixture's program folder, with a language table,
+// reading its txtsend.ini there, while standard error's lines go to
+// `standardError`.
+class RealTxtsend
+{
+public:
+    RealTxtsend(ProgramFolderFixture &folder, QStringList &standardError)
+        : m_home("KORVA_HOME", folder.path().toUtf8())
+    {
+        korva::StandardError::setSink([&standardError](const QString &line) { standardError << line; });
+        replaceProgram(folder, QStringLiteral("TXTSEND"), {});
+        smstest::writeLangData(folder.path());
+    }
+    ~RealTxtsend() { korva::StandardError::setSink({}); }
+    RealTxtsend(const RealTxtsend &) = delete;
+    RealTxtsend &operator=(const RealTxtsend &) = delete;
+
+private:
+    EnvVar m_home;
+};
+
+} // namespace
+
+namespace {
+
 // With the message line, the error list and `standardError` cleared, the
 // link-up event and its alerts run to their end: the message line's line
 // on show.
@@ -509,16 +534,14 @@ TEST_F(EventsTest, AnAlertProgramThatFailsIsSaidWhereItIsSeen)
 // every failed alert is, with its cause: the gateway's refusal with the
 // gateway's text from the reply tables (in the chosen language on the
 // message line, in English on standard error), and each failure that has
-// no table text of its own with a text that names it. The gateway is a
-// stand-in on 127.0.0.1.
+// no table text of its own with a text that names it, the address of a
+// gateway that refuses the connection too. The gateway is a stand-in on
+// 127.0.0.1.
 TEST_F(EventsTest, AnSmsAlertThatDidNotGoOutIsSaidWithItsCause)
 {
     markTexts();
     QStringList standardError;
-    korva::StandardError::setSink([&](const QString &line) { standardError << line; });
-    const EnvVar home("KORVA_HOME", folder.path().toUtf8());   // TXTSEND's folder, for its txtsend.ini
-    replaceProgram(folder, QStringLiteral("TXTSEND"), {});
-    smstest::writeLangData(folder.path());
+    const RealTxtsend txtsend(folder, standardError);
     struct Case {
         const char *name;
         qint16 gateway;
@@ -527,6 +550,7 @@ TEST_F(EventsTest, AnSmsAlertThatDidNotGoOutIsSaidWithItsCause)
         qint16 language;
         QString said;          // on the message line, after the channel
         QString reason;        // on standard error
+        bool refused = false;  // the gateway's port refuses the connection (its address for %1)
     };
     const Case cases[] = {
         {"gateway 0 refuses", 0, "+886912345678", "-100", 0, "en196", "TXTSEND: gateway 0: refused: answered -100 (en196)"},
@@ -539,6 +563,8 @@ TEST_F(EventsTest, AnSmsAlertThatDidNotGoOutIsSaidWithItsCause)
         {"no gateway chosen", -1, "+886912345678", {}, 0, "en186-en345", "TXTSEND: gateway -1: failed: no such gateway"},
         {"an answer without a code", 0, "+886912345678", "<html>Error</html>", 2, "cn186-cn346",
          "TXTSEND: gateway 0: failed: the answer ends without a code"},
+        {"the gateway refuses the connection", 1, "+886912345678", {}, 1, "tw186-tw362 %1",
+         "TXTSEND: gateway 1: failed: the gateway %1 refused the connection", true},
     };
     Settings &s = settings();
     s.SmsOn[ConnectOK - 1] = true;
@@ -546,18 +572,47 @@ TEST_F(EventsTest, AnSmsAlertThatDidNotGoOutIsSaidWithItsCause)
         SCOPED_TRACE(c.name);
         FakeGateway gateway;
         gateway.script({{c.answer}});
-        smstest::writeSettingsFile(folder.path(), gateway.port());
+        const quint16 port = c.refused ? smstest::closedPort() : gateway.port();
+        smstest::writeSettingsFile(folder.path(), port);
+        const QString address = QStringLiteral("127.0.0.1:%1").arg(port);
         DataCenter::SetLanguage(s, c.language);
         s.SmsProvider = c.gateway;
         s.SmsPhone = c.phone;
-        EXPECT_TRUE(lineShownAfterTheAlerts(standardError).endsWith(QStringLiteral("[276] UPS connected ([212]): ") + c.said))
+        EXPECT_TRUE(lineShownAfterTheAlerts(standardError)
+                        .endsWith(QStringLiteral("[276] UPS connected ([212]): ") + QString(c.said).replace("%1", address)))
             << MessageHistory::instance().lines().join(u'\n').toStdString();
-        const QString errorLine = QStringLiteral("E276 E133 (E212): ") + c.reason;
+        const QString errorLine = QStringLiteral("E276 E133 (E212): ") + QString(c.reason).replace("%1", address);
         EXPECT_EQ(standardError.filter(korva::StandardError::named(errorLine)).size(), 1)
             << standardError.join(u'\n').toStdString();
         EXPECT_EQ(gateway.connectionsSoFar(), c.answer.isEmpty() ? 0 : 1);
     }
-    korva::StandardError::setSink({});
+}
+
+// An SMS alert that went out is one line on standard error (the journal):
+// TXTSEND's, naming its event and the gateway's answer. The status line
+// it keeps for a window to show stays out, whatever the language.
+TEST_F(EventsTest, AnSmsAlertThatWentOutIsOneLineNamingItsEvent)
+{
+    markTexts();
+    QStringList standardError;
+    const RealTxtsend txtsend(folder, standardError);
+    Settings &s = settings();
+    s.SmsOn[ConnectOK - 1] = true;
+    s.SmsProvider = 0;
+    s.SmsPhone = QStringLiteral("+886912345678");
+    for (const qint16 language : {qint16(0), qint16(1)}) {
+        SCOPED_TRACE(language);
+        FakeGateway gateway;
+        gateway.script({{"0"}});
+        smstest::writeSettingsFile(folder.path(), gateway.port());
+        DataCenter::SetLanguage(s, language);
+        lineShownAfterTheAlerts(standardError);
+        EXPECT_EQ(gateway.connectionsSoFar(), 1);
+        EXPECT_EQ(standardError.filter(QStringLiteral("TXTSEND")),
+                  QStringList{"TXTSEND: E133: gateway 0: answered 0 (en190)"})
+            << standardError.join(u'\n').toStdString();
+        EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
+    }
 }
 
 // Each failed alert is an event of its own: mains that fail and return

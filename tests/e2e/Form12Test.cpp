@@ -5,6 +5,7 @@
 #include "TestProgram.h"
 #include "WaitFor.h"
 
+#include "core/ConfigCopy.h"
 #include "core/Form12.h"
 #include "core/ProgramState.h"
 #include "core/DataCenterConfig.h"
@@ -273,6 +274,41 @@ TEST_F(Form12Test, AFirstRunSaveThatFailsIsSaidWhereItIsSeen)
     EXPECT_TRUE(said_on_stderr.first().contains(program.path(QStringLiteral("config.kvx"))));
     EXPECT_TRUE(said_on_stderr.first().contains(QStringLiteral("Is a directory")));
     EXPECT_TRUE(MessageHistory::instance().lines().join(u'\n').contains(said));
+}
+
+// A save that rewrote config.kvx in place was stopped after adding its
+// copy. The start reads the copy and finishes the save, so the file is
+// plain again; where the lines above were edited since (the web port and
+// the network switch), it reads them, starts the web server they ask for,
+// and keeps them alone.
+TEST_F(Form12Test, TheStartFinishesAStoppedSaveOrKeepsLinesEditedSince)
+{
+    const auto text = [](const QStringList &lines) { return (lines.join(QStringLiteral("\r\n")) + "\r\n").toUtf8(); };
+    QStringList lines = program.configLines();
+    lines[6] = QStringLiteral("F");
+    const QByteArray old = text(lines);
+    lines[12] = QStringLiteral("mail.example.net");
+    const QByteArray saved = text(lines);
+    QStringList edited = program.configLines();
+    edited[5] = QStringLiteral("8123");
+    edited[6] = QStringLiteral("T");
+    for (const bool edit : {false, true}) {
+        SCOPED_TRACE(edit ? "edited" : "as the save left it");
+        const QByteArray above = edit ? text(edited) : old;
+        program.writeFile(QStringLiteral("config.kvx"), above + DataCenter::ConfigCopy::block(old, saved));
+        int webStarts = 0;
+        Form12::hooks().startWebServer = [&webStarts] { ++webStarts; };
+        korva::form<Form12>();
+        EXPECT_TRUE(korva::forms().FormOpen(12));
+        EXPECT_EQ(webStarts, edit ? 1 : 0);
+        EXPECT_EQ(DataCenter::settings().WebPort, edit ? 8123 : 1888);
+        EXPECT_EQ(DataCenter::settings().MailHost, edit ? QString() : QStringLiteral("mail.example.net"));
+        QFile file(program.path(QStringLiteral("config.kvx")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), edit ? above : saved);
+        korva::forms().reset();
+        DataCenter::CloseDatabase();
+    }
 }
 
 TEST_F(Form12Test, FirstRunSaveFailureIsLoggedNotFatal)

@@ -6,6 +6,7 @@
 #include "platform/WatchedRun.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -22,6 +23,16 @@ void AlertWindowTest::saveBaseline()
 {
     DataCenter::SaveConfig();
     savedLines = configLines();
+}
+
+void AlertWindowTest::replaceProgram(const QString &name, const QByteArray &body) const
+{
+    QFile script(QDir(folder.path()).filePath(name));
+    script.remove();
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n" + body);
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
 }
 
 void AlertWindowTest::TearDown()

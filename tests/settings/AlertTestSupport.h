@@ -34,6 +34,9 @@ protected:
     void saveBaseline();
     // A left click in the middle of a grid cell (row 0 holds the titles).
     static void clickCell(korva::FlexGrid *grid, int row, int col);
+    // Puts a shell script of this body in the program folder in place of a
+    // stub.
+    void replaceProgram(const QString &name, const QByteArray &body) const;
 
     eventtest::ProgramFolderFixture folder;
     korva::MsgBoxRecorder boxes;

@@ -270,21 +270,6 @@ TEST_F(Form5Test, ASmallWindowGivesNoControlANegativeSize)
     EXPECT_GE(w.MSFlexGrid1->Width(), 0);
 }
 
-namespace {
-
-// Puts a script in the program folder in place of a stub.
-void replaceProgram(const eventtest::ProgramFolderFixture &folder, const QString &name, const QByteArray &body)
-{
-    QFile script(QDir(folder.path()).filePath(name));
-    script.remove();
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\n" + body);
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
-}
-
-} // namespace
-
 // A test whose program takes its time (a slow mail server): a second click
 // while it runs, also after the window was closed and opened again, starts
 // nothing and is told; the outcome comes once, in a box that names the
@@ -306,7 +291,7 @@ TEST_F(Form5Test, OneTestAtATimePerWindow)
         QFile::remove(release);
         boxes.clear();
         const QString runs = dir.filePath(QLatin1String(window.program) + QStringLiteral(".runs"));
-        replaceProgram(folder, QLatin1String(window.program),
+        replaceProgram(QLatin1String(window.program),
                        "echo run >> \"$0.runs\"\nwhile [ ! -e \"$(dirname \"$0\")/release\" ]; do sleep 0.05; done\n");
         const auto runCount = [&] {
             QFile file(runs);
@@ -336,7 +321,7 @@ TEST_F(Form5Test, OneTestAtATimePerWindow)
 // and the box on a desktop keeps it whole within its width.
 TEST_F(Form5Test, AFailedTestsLongReasonIsShortenedAndPrintable)
 {
-    replaceProgram(folder, QStringLiteral("Sendrel"),
+    replaceProgram(QStringLiteral("Sendrel"),
                    "printf '%600s' '' | tr ' ' y >&2\n"
                    "printf ' bad\\033[31mRED \\342\\200\\256evil\\342\\200\\213\\n' >&2\nexit 1\n");
     QTest::mouseClick(open<Form5>().Picture3, Qt::LeftButton);

@@ -200,6 +200,32 @@ TEST_F(Form9Test, ATestSmsIsToldAsTheGatewayAnsweredIt)
     }
 }
 
+// A test SMS whose window was closed after the whole request reached the
+// gateway: whether it went out is not known, and the box says only that,
+// in TXTSEND's words (its status line); it does not call the SMS not sent.
+// Any other failure keeps that first line.
+TEST_F(Form9Test, ATestSmsWhoseOutcomeIsNotKnownIsNotToldAsNotSent)
+{
+    const struct {
+        int exitStatus;
+        QString box;
+    } cases[] = {
+        {5, "cn364"},
+        {2, row(326) + "\ncn364"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.exitStatus);
+        replaceProgram(QStringLiteral("TXTSEND"),
+                       QStringLiteral("cat > /dev/null\necho cn364\necho 'TXTSEND: gateway 1: not known' >&2\nexit %1\n")
+                           .arg(c.exitStatus)
+                           .toUtf8());
+        boxes.clear();
+        QTest::mouseClick(open<Form9>().Picture3, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return !boxes.prompts().isEmpty(); }));
+        EXPECT_EQ(boxes.prompts(), QStringList{c.box});
+    }
+}
+
 TEST_F(Form9Test, OnlyWhatTheLineCannotCarryIsRefused)
 {
     const struct {
@@ -261,10 +287,10 @@ TEST_F(Form9Test, EditorWritesOnlyTheTextCellItWasOpenedOn)
 TEST_F(Form9Test, AlertSmsLoadsTheWindowHidden)
 {
     Form9::SendMsg(0, QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("1"), QStringLiteral("m"), QString(),
-                   QStringLiteral("F"), {});
+                   QStringLiteral("F"), QStringLiteral("Power failure"), {});
     EXPECT_TRUE(korva::forms().FormOpen(Form9::Number));
     EXPECT_FALSE(korva::forms().form(Form9::Number).isVisible());
-    EXPECT_EQ(folder.launches(1), (QList<Launched>{{"TXTSEND", {"[0][u][p][1][m][][F][0]"}}}));
+    EXPECT_EQ(folder.launches(1), (QList<Launched>{{"TXTSEND", {"[0][u][p][1][m][][F][0]", "Power failure"}}}));
 }
 
 // Both alert windows, loaded hidden before the link reported the load (as
@@ -339,9 +365,9 @@ TEST_F(Form9Test, RealTxtsendKeepsThePasswordOutOfTheProcessListAndSendsEveryFie
         FakeGateway fake;
         fake.script({}, FakeGateway::Ending::StayOpen);
         smstest::writeSettingsFile(folder.path(), fake.port());
-        Form9::SendMsg(gateway, account, password, phone, text, apiId, QStringLiteral("F"), {});
+        Form9::SendMsg(gateway, account, password, phone, text, apiId, QStringLiteral("F"), QStringLiteral("Power failure"), {});
         ASSERT_TRUE(waitFor([&] { return fake.requestComplete(); })) << gateway;
-        EXPECT_EQ(runningArguments(txtsend), txtsend.toUtf8() + QByteArray("\0-\0", 3)) << gateway;
+        EXPECT_EQ(runningArguments(txtsend), txtsend.toUtf8() + QByteArray("\0-\0Power failure\0", 17)) << gateway;
         fake.answerNow(gateway == 0 ? "0" : "ID: 1");
 
         const QByteArray request = fake.received();

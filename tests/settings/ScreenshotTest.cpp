@@ -208,13 +208,33 @@ protected:
         expectWhole(*about.Label1, about, tag + " version");
         EXPECT_TRUE(about.grab().save(Screenshots + "/form16-" + tag + ".png"));
 
-        // TXTSEND's status line after a send without a gateway address.
+        // TXTSEND's status line, whatever it says: each failure with its
+        // cause (an address or a host name of a usual length after it),
+        // each text of the gateways' answers, and the others.
         const txtsend::SmsTexts texts =
             txtsend::SmsTexts::InitLanguage(program.path(QStringLiteral("database/LangData.db")), language);
         txtsend::Form1 txtsend(texts);
-        txtsend.setStatus(texts.StatusText[txtsend::SmsTexts::FailurePrefix] + QLatin1Char('-') + texts.noGateway);
-        expectWhole(*txtsend.Label2, *txtsend.Picture6, tag + " TXTSEND status");
+        const QString failed = texts.StatusText[txtsend::SmsTexts::FailurePrefix] + QLatin1Char('-');
+        QStringList statuses = texts.StatusText.mid(txtsend::SmsTexts::Connecting) + texts.ReplyText + texts.ErrorText;
+        for (const QString &cause : {texts.noGateway, texts.zeroPhone, texts.noSuchGateway, texts.noKnownCode + ": ERR",
+                                     texts.closedEarly, texts.noAnswer, texts.StatusText[txtsend::SmsTexts::TimedOut],
+                                     texts.refused + " 192.168.100.200:65535", texts.hostNotFound + " sms.example.com"})
+            statuses << failed + cause;
+        for (const QString &status : statuses) {
+            txtsend.setStatus(status);
+            const korva::Label &line = *txtsend.Label2;
+            const QRect needed = QFontMetrics(line.font()).boundingRect(QRect(0, 0, line.width(), 100000),
+                                                                        Qt::TextWordWrap, status);
+            EXPECT_LE(needed.width(), line.width()) << tag.toStdString() << ": " << status.toStdString();
+            EXPECT_LE(needed.height(), line.height()) << tag.toStdString() << ": " << status.toStdString();
+            EXPECT_TRUE(txtsend.Picture6->rect().contains(line.geometry()));
+            EXPECT_LE(line.Top() + line.Height(), 27) << "under the progress bar";
+        }
+        txtsend.setStatus(failed + texts.noGateway);
         EXPECT_TRUE(txtsend.grab().save(Screenshots + "/txtsend-" + tag + ".png"));
+        txtsend.ShowProgress(50);
+        txtsend.setStatus(failed + texts.zeroPhone);
+        EXPECT_TRUE(txtsend.grab().save(Screenshots + "/txtsend-long-" + tag + ".png"));
 
         for (int n : {Form5::Number, Form9::Number, Form14::Number, Form16::Number})
             korva::forms().unload(n);

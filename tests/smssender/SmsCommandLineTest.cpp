@@ -101,13 +101,18 @@ TEST(AnsyStr, TheLineComesFromTheArgumentsOrFromTheInput)
     const struct {
         QStringList arguments;
         QString message;
+        QString about;
     } cases[] = {
         // Split by a shell: joined again with blanks; the input is not read.
         {{QStringLiteral("[0][acct][pa+ss][+886912345678][Power"), QStringLiteral("fail][][F][1]")},
-         QStringLiteral("Power fail")},
-        {{QStringLiteral("-")}, QStringLiteral("\u96fb fail")},
+         QStringLiteral("Power fail"), QString()},
+        {{QStringLiteral("-")}, QStringLiteral("\u96fb fail"), QString()},
+        // Korva's alert: the event after the "-".
+        {{QStringLiteral("-"), QStringLiteral("Power failure")}, QStringLiteral("\u96fb fail"),
+         QStringLiteral("Power failure")},
     };
     for (const auto &c : cases) {
+        EXPECT_EQ(SmsCommandLine::about(c.arguments), c.about);
         QBuffer input;
         input.setData(piped);
         ASSERT_TRUE(input.open(QIODevice::ReadOnly));

@@ -234,7 +234,7 @@ TEST(SmsSender, SilentGatewayFailsAfterTheBoundedWait)
 
 TEST(SmsSender, NoConnectionFailsOnTheThirtyFirstTick)
 {
-    SendRun run(smstest::closedPort());
+    SendRun run(smstest::unansweredPort());
     run.sender.SendMsg(message(1, "+886912345678", "Power fail"));
     for (int tick = 0; tick < SmsSender::ConnectTickLimit; ++tick)
         run.sender.timerTick();
@@ -243,6 +243,22 @@ TEST(SmsSender, NoConnectionFailsOnTheThirtyFirstTick)
     ASSERT_EQ(run.finishedCount, 1);
     EXPECT_EQ(run.statuses, (QStringList{"S6", "S3-S6"}));
     EXPECT_EQ(run.sender.outcome().kind, SmsOutcome::Failed);
+}
+
+// A gateway that refuses the connection fails the send at once (long
+// before the connect ticks run out), naming its address and port; the
+// gateway's answer and the progress bar never come.
+TEST(SmsSender, ARefusedConnectionFailsAtOnceNamingTheGateway)
+{
+    SendRun run(smstest::closedPort());
+    run.sender.SendMsg(message(1, "+886912345678", "Power fail"));
+    ASSERT_TRUE(run.finish());
+    const QString gateway = QStringLiteral("127.0.0.1:%1").arg(smstest::closedPort());
+    EXPECT_EQ(run.statuses, QStringList{"S3-F " + gateway});
+    EXPECT_EQ(run.sender.outcome().kind, SmsOutcome::Failed);
+    EXPECT_EQ(run.sender.outcome().detail,
+              QStringLiteral("gateway 1: failed: the gateway %1 refused the connection").arg(gateway));
+    EXPECT_TRUE(run.progress.isEmpty());
 }
 
 // The status line names the cause: the settings file for a gateway it
@@ -301,10 +317,11 @@ TEST(SmsSender, PhoneStartingWithZeroInATestShowsTheBoxAndPostsAnEmptyForm)
     EXPECT_EQ(gateway.received(), smstest::golden("gw0_empty_body.req"));
 }
 
-// Stopped while it waits for the answer (the test window closed): the send
-// has failed, for that cause, and the socket is closed; nothing later ends
+// Stopped while it waits for the answer (the test window closed), after
+// the whole request reached the gateway: whether the SMS went out is not
+// known, and the send says so; the socket is closed, and nothing later ends
 // it again.
-TEST(SmsSender, AbortWhileWaitingFailsForThatCauseAndClosesTheSocket)
+TEST(SmsSender, AbortAfterTheWholeRequestReachedTheGatewayLeavesTheOutcomeUnknown)
 {
     FakeGateway gateway;
     gateway.script({{"0", 300}});
@@ -314,15 +331,18 @@ TEST(SmsSender, AbortWhileWaitingFailsForThatCauseAndClosesTheSocket)
     run.sender.abort();
     EXPECT_EQ(run.sender.socketState(), QAbstractSocket::UnconnectedState);
     EXPECT_EQ(run.finishedCount, 1);
-    EXPECT_EQ(run.sender.status(), "S3-C");
-    EXPECT_EQ(run.sender.outcome().kind, SmsOutcome::Failed);
+    EXPECT_EQ(run.sender.status(), "U");
+    EXPECT_EQ(run.sender.outcome().kind, SmsOutcome::Unknown);
+    EXPECT_EQ(run.sender.outcome().exitStatus(), txtsend::ExitUnknown);
+    EXPECT_EQ(run.sender.outcome().detail, "gateway 0: not known whether it went out: closed after the whole request "
+                                           "reached the gateway, before its answer");
     // Closed for the gateway too: its answer, due 300 ms after the request,
     // can reach nobody.
     ASSERT_TRUE(waitFor([&] { return gateway.peerGone(); }));
     run.sender.timerTick();
     run.sender.abort();
     EXPECT_EQ(run.finishedCount, 1);
-    EXPECT_EQ(run.sender.outcome().kind, SmsOutcome::Failed);
+    EXPECT_EQ(run.sender.outcome().kind, SmsOutcome::Unknown);
 }
 
 } // namespace

@@ -38,6 +38,9 @@ txtsend::SmsTexts markerTexts()
     texts.noKnownCode = QStringLiteral("K");
     texts.closedEarly = QStringLiteral("C");
     texts.noAnswer = QStringLiteral("A");
+    texts.refused = QStringLiteral("F");
+    texts.hostNotFound = QStringLiteral("H");
+    texts.unknownOutcome = QStringLiteral("U");
     return texts;
 }
 
@@ -86,20 +89,46 @@ QByteArray golden(const QString &name)
     return file.readAll();
 }
 
+namespace {
+
+// A socket bound to a free port on 127.0.0.1, held for the whole test
+// process (no test running in parallel can be given the port meanwhile);
+// -1 when there is none. `address` gets the port.
+int loopbackSocket(sockaddr_in &address)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    address = sockaddr_in{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return -1;
+    return fd;
+}
+
+} // namespace
+
 quint16 closedPort()
 {
-    // A socket bound to the port but not listening holds it for the whole
-    // test process: connections to it are refused, and no test running in
-    // parallel can be given the port meanwhile (a port merely closed again
-    // could be).
+    // Bound but not listening: connections to it are refused.
     static const quint16 port = [] {
-        const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (holder < 0 || ::bind(holder, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-            || ::getsockname(holder, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return loopbackSocket(address) < 0 ? quint16(0) : quint16(ntohs(address.sin_port));
+    }();
+    return port;
+}
+
+quint16 unansweredPort()
+{
+    static const quint16 port = [] {
+        sockaddr_in address{};
+        const int listener = loopbackSocket(address);
+        if (listener < 0 || ::listen(listener, 0) != 0)
+            return quint16(0);
+        // The one connection the queue takes, never accepted.
+        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (filler < 0 || ::connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
             return quint16(0);
         return quint16(ntohs(address.sin_port));
     }();

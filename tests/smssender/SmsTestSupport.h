@@ -12,7 +12,8 @@ namespace smstest {
 // ReplyText(6) "R6", ErrorText(10) "E10"; the start text is "start", the
 // text of a gateway without an address "N", and the causes without a table
 // entry their initial: "Z" (zero phone), "G" (no such gateway), "K" (no
-// known code), "C" (closed early), "A" (no answer).
+// known code), "C" (closed early), "A" (no answer), "F" (refused), "H" (host
+// not found), "U" (outcome unknown).
 txtsend::SmsTexts markerTexts();
 
 // Both gateways on 127.0.0.1 at the given port; gateway 0's Host line names
@@ -29,7 +30,14 @@ void writeLangData(const QString &folder);
 // A golden request file of tests/smssender/golden.
 QByteArray golden(const QString &name);
 
-// A port on 127.0.0.1 where nobody listens, held for the whole test process.
+// A port on 127.0.0.1 where nobody listens, held for the whole test process:
+// a connection to it is refused.
 quint16 closedPort();
+
+// A port on 127.0.0.1 that neither takes nor refuses a connection, as a
+// gateway that does not answer: its listener's queue of connections not yet
+// accepted is full, so the system drops every further attempt and the
+// client keeps trying. Held for the whole test process.
+quint16 unansweredPort();
 
 } // namespace smstest

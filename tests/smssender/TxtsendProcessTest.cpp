@@ -4,11 +4,14 @@
 
 #include "smssender/SmsOutcome.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace {
 
@@ -23,7 +26,10 @@ struct Finished {
 // its own, while the fake gateway answers in this process. Without a
 // runtime folder either, as for a service: Qt warns of that, to nobody's
 // use.
-Finished runTxtsend(const QString &home, const QString &commandLine, int timeoutMs = GenerousWaitMs)
+// `launcher`: a command that runs TXTSEND (its program and arguments
+// follow).
+Finished runTxtsend(const QString &home, const QString &commandLine, int timeoutMs = GenerousWaitMs,
+                    const QStringList &launcher = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "KORVA_HEADLESS", "XDG_RUNTIME_DIR"})
@@ -31,8 +37,9 @@ Finished runTxtsend(const QString &home, const QString &commandLine, int timeout
     env.insert(QStringLiteral("KORVA_HOME"), home);
     QProcess process;
     process.setProcessEnvironment(env);
-    process.setProgram(QStringLiteral(KORVA_PROGRAM_DIR "/TXTSEND"));
-    process.setArguments({commandLine});
+    const QStringList command = launcher + QStringList{QStringLiteral(KORVA_PROGRAM_DIR "/TXTSEND"), commandLine};
+    process.setProgram(command.first());
+    process.setArguments(command.mid(1));
     QElapsedTimer clock;
     clock.start();
     process.start();
@@ -131,18 +138,52 @@ TEST(TxtsendProcess, TestRunWithoutADisplayEndsByItself)
                                               "&text=Send%20Test%20OK HTTP/1.1\r\n"));
 }
 
-// The one slow test: a refused connection is given up on the 31st tick of
-// 300 ms, as a real run does it, and never sooner. Late ticks are not made
-// up, so a loaded machine stretches the run: its limit only ends a hang.
-TEST(TxtsendProcess, RefusedConnectionGivesUpAfterAboutNineSeconds)
+// A gateway port that refuses the connection and a gateway host whose name
+// is not found fail the send at once, each for its cause: on standard error
+// in English, in the status line in the line's language. The name is under
+// the reserved domain .invalid, and TXTSEND looks it up in a network
+// namespace of its own, with no network at all: no query leaves the machine,
+// and none waits for an answer. How long each failure took is reported, not
+// asserted: a loaded machine stretches the start of a program.
+TEST(TxtsendProcess, ARefusedPortOrAHostNotFoundFailsAtOnceForItsCause)
 {
-    QTemporaryDir home;
-    smstest::writeSettingsFile(home.path(), smstest::closedPort());
-    const Finished run = runTxtsend(home.path(), "[1][user1][pw1][+886912345678][Power fail][3456789][F][0]",
-                                    2 * GenerousWaitMs);
-    EXPECT_EQ(run.exitStatus, txtsend::ExitFailed);
-    EXPECT_GE(run.elapsedMs, 9000);
-    EXPECT_EQ(run.standardError, "TXTSEND: gateway 1: failed: no connection within 9300 ms\n");
+    const bool ownNetwork =
+        QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rn"), QStringLiteral("true")}) == 0;
+    const QString refusing = QStringLiteral("127.0.0.1:%1").arg(smstest::closedPort());
+    const struct {
+        const char *name;
+        QByteArray settings;
+        QStringList launcher;
+        QString standardError;
+        QString status;
+    } cases[] = {
+        {"refused", QStringLiteral("[Gateway1]\nHost=127.0.0.1\nPort=%1\n").arg(smstest::closedPort()).toUtf8(), {},
+         QStringLiteral("TXTSEND: gateway 1: failed: the gateway %1 refused the connection\n").arg(refusing),
+         QStringLiteral("en186-en362 %1\n").arg(refusing)},
+        {"host not found", "[Gateway1]\nHost=sms-gateway.invalid\nPort=80\n",
+         {QStringLiteral("unshare"), QStringLiteral("-rn")},
+         "TXTSEND: gateway 1: failed: the host sms-gateway.invalid was not found\n", "en186-en363 sms-gateway.invalid\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.launcher.isEmpty() && !ownNetwork)
+            continue;
+        QTemporaryDir home;
+        smstest::writeLangData(home.path());
+        QFile ini(QDir(home.path()).filePath(QStringLiteral("txtsend.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(c.settings);
+        ini.close();
+        const Finished run = runTxtsend(home.path(), "[1][user1][pw1][+886912345678][Power fail][3456789][F][0]",
+                                        GenerousWaitMs, c.launcher);
+        std::cout << c.name << ": failed after " << run.elapsedMs << " ms\n";
+        ::testing::Test::RecordProperty(std::string(c.name) + " ms", int(run.elapsedMs));
+        EXPECT_EQ(run.exitStatus, txtsend::ExitFailed);
+        EXPECT_EQ(run.standardError, c.standardError.toUtf8());
+        EXPECT_EQ(run.standardOutput, c.status.toUtf8());
+    }
+    if (!ownNetwork)
+        GTEST_SKIP() << "a host not found needs a network namespace of its own (unshare -rn), which is not available";
 }
 
 } // namespace

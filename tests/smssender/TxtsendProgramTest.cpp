@@ -56,38 +56,57 @@ protected:
     QList<int> endings;
 };
 
+// The window shows the outcome until OK. Its bar fills only when the
+// gateway took the SMS: a refusal leaves it as the request left it, at
+// half.
 TEST_F(TxtsendProgramTest, TestRunShowsTheOutcomeAndStaysUntilOk)
 {
-    FakeGateway gateway;
-    gateway.script({{"-100"}});
-    TxtsendProgram program(options(true), false);
-    start(program, gateway.port());
+    const struct {
+        const char *answer;
+        const char *status;
+        bool fullBar;
+        int exitStatus;
+    } cases[] = {
+        {"0", "tw190", true, txtsend::ExitAnswered},      // ReplyText(0)
+        {"-100", "tw196", false, txtsend::ExitRefused},   // ReplyText(6)
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        endings.clear();
+        FakeGateway gateway;
+        gateway.script({{c.answer}});
+        TxtsendProgram program(options(true), false);
+        start(program, gateway.port());
 
-    txtsend::Form1 *window = program.window();
-    ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_EQ(window->size(), QSize(482, 67));
-    EXPECT_EQ(window->Label2->Caption(), "tw185");
-    EXPECT_EQ(window->Label5->Caption(), "tw82");
-    const QImage bar = txtsend::TxtsendPictures::bar();
-    EXPECT_NE(window->Picture6->Image().pixel(27 + 300, 27 + 10), bar.pixel(1 + 300, 1 + 10));
+        txtsend::Form1 *window = program.window();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_EQ(window->size(), QSize(482, 67));
+        EXPECT_EQ(window->Label2->Caption(), "tw185");
+        EXPECT_EQ(window->Label5->Caption(), "tw82");
+        const QImage bar = txtsend::TxtsendPictures::bar();
+        const auto barAt = [&](int x) { return window->Picture6->Image().pixel(27 + x, 27 + 10) == bar.pixel(1 + x, 1 + 10); };
+        EXPECT_FALSE(barAt(300));
 
-    ASSERT_TRUE(waitFor([&] { return program.sender()->outcome().kind != txtsend::SmsOutcome::Pending; }));
-    EXPECT_EQ(window->Label2->Caption(), "tw196");  // ReplyText(6) for -100
-    // The whole bar, copied from its pixel (1, 1).
-    EXPECT_EQ(window->Picture6->Image().pixel(27 + 300, 27 + 10), bar.pixel(1 + 300, 1 + 10));
-    // Also once the gateway's close has come through: only OK ends it.
-    ASSERT_TRUE(waitFor([&] { return program.sender()->socketState() == QAbstractSocket::UnconnectedState; }));
-    EXPECT_TRUE(endings.isEmpty());
-    EXPECT_TRUE(window->isVisible());
+        ASSERT_TRUE(waitFor([&] { return program.sender()->outcome().kind != txtsend::SmsOutcome::Pending; }));
+        EXPECT_EQ(window->Label2->Caption(), c.status);
+        // The bar copied from its pixel (1, 1): its first half once the
+        // request went out, the whole of it once the gateway took the SMS.
+        EXPECT_TRUE(barAt(100));
+        EXPECT_EQ(barAt(300), c.fullBar);
+        // Also once the gateway's close has come through: only OK ends it.
+        ASSERT_TRUE(waitFor([&] { return program.sender()->socketState() == QAbstractSocket::UnconnectedState; }));
+        EXPECT_TRUE(endings.isEmpty());
+        EXPECT_TRUE(window->isVisible());
 
-    click(window->Label5, QEvent::MouseButtonPress);
-    EXPECT_EQ(window->Picture7->Picture(), window->Picture9->Picture());
-    EXPECT_TRUE(endings.isEmpty());
-    click(window->Label5, QEvent::MouseButtonRelease);
-    EXPECT_EQ(window->Picture7->Picture(), window->Picture8->Picture());
-    EXPECT_EQ(endings, QList<int>{txtsend::ExitRefused});
+        click(window->Label5, QEvent::MouseButtonPress);
+        EXPECT_EQ(window->Picture7->Picture(), window->Picture9->Picture());
+        EXPECT_TRUE(endings.isEmpty());
+        click(window->Label5, QEvent::MouseButtonRelease);
+        EXPECT_EQ(window->Picture7->Picture(), window->Picture8->Picture());
+        EXPECT_EQ(endings, QList<int>{c.exitStatus});
+    }
 }
 
 TEST_F(TxtsendProgramTest, TestRunNamesAMissingGatewayAddressInItsWindow)
@@ -107,7 +126,7 @@ TEST_F(TxtsendProgramTest, TestRunNamesAMissingGatewayAddressInItsWindow)
 TEST_F(TxtsendProgramTest, OkWhileConnectingEndsAtOnceAndLateEventsAreQuiet)
 {
     TxtsendProgram program(options(true), false);
-    start(program, smstest::closedPort());
+    start(program, smstest::unansweredPort());
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     click(program.window()->Picture7, QEvent::MouseButtonPress);
@@ -127,6 +146,9 @@ TEST_F(TxtsendProgramTest, OkWhileConnectingEndsAtOnceAndLateEventsAreQuiet)
     EXPECT_EQ(program.sender()->status(), "tw186-tw347");
 }
 
+// Closed once the whole request has reached the gateway, the run ends
+// without knowing whether the SMS went out, and says that, in the line's
+// language, to the program that started it.
 TEST_F(TxtsendProgramTest, ClosingTheWindowEndsTheRun)
 {
     FakeGateway gateway;
@@ -134,9 +156,11 @@ TEST_F(TxtsendProgramTest, ClosingTheWindowEndsTheRun)
     TxtsendProgram program(options(true), false);
     start(program, gateway.port());
     ASSERT_TRUE(waitFor([&] { return gateway.requestComplete(); }));
+    ::testing::internal::CaptureStdout();
     program.window()->close();
-    EXPECT_EQ(endings, QList<int>{txtsend::ExitFailed});
-    EXPECT_EQ(program.sender()->status(), "tw186-tw347");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "tw364\n");
+    EXPECT_EQ(endings, QList<int>{txtsend::ExitUnknown});
+    EXPECT_EQ(program.sender()->status(), "tw364");
     EXPECT_EQ(program.sender()->socketState(), QAbstractSocket::UnconnectedState);
 }
 
