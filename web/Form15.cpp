@@ -8,6 +8,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "web/WebSever.h"
 
+#include <QScreen>
 #include <cmath>
 
 namespace {
@@ -32,9 +33,23 @@ Form15::Form15() : korva::Form(Number)
 
 void Form15::onLoad()
 {
+    placeOnScreen();
     readLog();
     setCaption(WebSever::ServerURL);
     korva::forms().setFormOpen(Number, true);
+}
+
+// A window left to the window manager may be put where the pointer is,
+// which on a small screen (1024 x 768) runs it off the bottom when the
+// pointer is at the toolbar; a place given by the program is kept.
+void Form15::placeOnScreen()
+{
+    const QScreen *display = screen();
+    if (!display)
+        return;
+    const QRect area = display->availableGeometry();
+    resize(size().boundedTo(area.size()));
+    move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
 void Form15::readLog()

@@ -1,7 +1,8 @@
 #pragma once
 // Form15: the web access log. Lists the logins of HTTPLOG (time and the
 // browser's address) as they were when the window opened; its caption is
-// the web server's address.
+// the web server's address. It opens in the middle of its screen's free
+// area and no larger than it, wherever the pointer that opened it is.
 
 #include "platform/forms/FlexGrid.h"
 #include "platform/forms/Form.h"
@@ -27,4 +28,5 @@ protected:
 
 private:
     void readLog();
+    void placeOnScreen();
 };

@@ -10,6 +10,7 @@
 #include "platform/TcpConnection.h"
 #include "platform/forms/FormRegistry.h"
 #include "web/PageRoutes.h"
+#include "web/PostedText.h"
 #include "web/SlotChoice.h"
 #include "web/TemplateTags.h"
 #include "web/WebFiles.h"
@@ -63,6 +64,27 @@ void addSocketErrorLine(int index, int number)
                                               QStringLiteral("form8 WINSOCKET") + QString::number(index)
                                                   + QStringLiteral("出現") + QString::number(number)
                                                   + QStringLiteral("錯誤"));
+}
+
+// The control password's proof a request posts, which a wrong one counts
+// as: the command of a shutdown (S, R, M, A, B) on the control page, or
+// the field K of the schedule day page; none for any other request (a
+// test, a cancel, a date), which no one's guessing holds back.
+QStringList controlProofs(const HttpRequest::Request &request)
+{
+    if (request.method == Get || !request.path)
+        return {};
+    const QString t1 = QStringLiteral("T1");
+    if (*request.path == QLatin1String("/controlmain.htm")) {
+        const std::optional<QString> command = HttpRequest::argument(request.body, t1);
+        if (command && !command->isEmpty() && QStringLiteral("SRMAB").contains(command->front()))
+            return {*command};
+    } else if (*request.path == QLatin1String("/scheduleevent.htm") && !HttpRequest::argument(request.body, t1)) {
+        const std::optional<QString> change = HttpRequest::argument(request.body, QStringLiteral("T2"));
+        if (const QString proof = change ? PostedText::laterField(*change, u"K") : QString(); !proof.isEmpty())
+            return {proof};
+    }
+    return {};
 }
 
 bool endsWithPicture(const QString &name)
@@ -344,18 +366,30 @@ void Form8::sendDueAnswers()
     armAnswerTimer();
 }
 
-bool Form8::mayTryLogin(const QString &address, const QStringList &hashes, const QStringList &commands) const
+Form8::Look Form8::lookAt(const QString &address, const QStringList &hashes, const QStringList &proofs, qint64 now) const
 {
     const auto waiting = std::count_if(m_waiting.cbegin(), m_waiting.cend(),
                                        [&](const ConnectionPtr &w) { return w->address == address; });
-    // With all the room for waiting answers taken (by other addresses), a
-    // request is looked at only when none of its hashes, nor the command it
-    // posts, would be slowed were it wrong: then its answer never needs to
-    // wait, and no guess is answered faster than its slowing allows. A
-    // fresh address still logs in.
-    return waiting < MaxWaitingPerAddress
-           && (int(m_waiting.size()) < m_waitingCount
-               || (!m_logins.wouldSlow(address, hashes) && !m_controlPasswords.wouldSlow(address, commands)));
+    if (waiting >= MaxWaitingPerAddress)
+        return Look::TooManyFromHere;
+    // When the answer would go out were every password of the request
+    // wrong: a request whose answer never needs to wait is looked at
+    // whatever others do, and no guess is answered faster than the slowing
+    // of its address and of all addresses allows.
+    const qint64 own = std::max(m_logins.answerAt(address, hashes, now), m_controlPasswords.answerAt(address, proofs, now));
+    const int fresh = m_logins.untried(address, hashes) + m_controlPasswords.untried(address, proofs);
+    const qint64 at = m_pace.answerAt(fresh, own, now);
+    if (at <= now)
+        return Look::Checked;
+    if (int(m_waiting.size()) < m_waitingCount && at - now <= m_pace.horizonMs(address, WebSever::LastLoginIP, now))
+        return Look::Checked;
+    return own > now ? Look::TooManyFromHere : Look::Busy;
+}
+
+qint64 Form8::failed(LoginThrottle &throttle, const QString &address, const QStringList &tried, qint64 now)
+{
+    const int fresh = throttle.untried(address, tried);
+    return m_pace.failed(throttle.counts(), address, fresh, throttle.failed(address, tried, now), now);
 }
 
 bool Form8::isExamined(const HttpRequest::Request &request) const
@@ -372,25 +406,28 @@ bool Form8::isExamined(const HttpRequest::Request &request) const
 QByteArray Form8::reply(Connection &c, const HttpRequest::Request &received)
 {
     HttpRequest::Request request = received;
+    const qint64 now = korva::Clock::tickCount();
+    const QStringList proofs = controlProofs(request);
+    const Look look = lookAt(c.address, WebLogin::hashesIn(request.text), proofs, now);
     WebLogin::Check login;
-    // A post may carry a command and its control password's proof: the
-    // body is what a wrong one counts as.
-    const QStringList commands = request.method == Get ? QStringList() : QStringList{request.body};
-    const bool lookedAt = mayTryLogin(c.address, WebLogin::hashesIn(request.text), commands);
-    if (lookedAt)
+    if (look == Look::Checked)
         login = WebLogin::check(request.text, c.address);
+    else if (isExamined(request))
+        m_pace.notLookedAt(c.address, now);
     if (login.loggedIn)
         m_logins.succeeded(c.address);
     else if (!login.wrongHashes.isEmpty())
-        c.dueAt = m_logins.failed(c.address, login.wrongHashes, korva::Clock::tickCount());
-    // The login page that stands in for a request not looked at says so: a
-    // right password is not answered as a wrong one.
+        c.dueAt = failed(m_logins, c.address, login.wrongHashes, now);
+    // What stands in for a request not looked at says so: a right password
+    // is not answered as a wrong one.
     QString answered;
     if (isExamined(request) && !login.passesGate) {
+        if (look == Look::Busy)
+            return HttpAnswer::busy();
         request.method = Get;
         request.path = QStringLiteral("/login.htm");
         request.body.clear();
-        if (!lookedAt)
+        if (look == Look::TooManyFromHere)
             answered = NotLookedAt;
     }
     if (!request.path)
@@ -417,8 +454,8 @@ QByteArray Form8::reply(Connection &c, const HttpRequest::Request &received)
     }
     // A wrong control password is a guess like a wrong login: it is slowed
     // the same way, per address, in a run of its own that no login ends.
-    if (command == CommandAnswer::WrongPassword)
-        c.dueAt = std::max(c.dueAt, m_controlPasswords.failed(c.address, commands, korva::Clock::tickCount()));
+    if (command == CommandAnswer::WrongPassword && !proofs.isEmpty())
+        c.dueAt = std::max(c.dueAt, failed(m_controlPasswords, c.address, proofs, korva::Clock::tickCount()));
 
     const std::optional<QString> file = WebPath::servedFile(c.RequestPath, WebSever::DefaultPage);
     if (!file)
@@ -462,6 +499,7 @@ void Form8::Timer1_Timer()
     sendDueAnswers();
     m_logins.sweep(now);
     m_controlPasswords.sweep(now);
+    m_pace.sweep(now);
     // A listener halted by a failed accept tries again.
     Winsock1.retryAccepting();
 }

@@ -24,6 +24,7 @@
 #include "web/HourSeconds.h"
 #include "web/HttpAnswer.h"
 #include "web/HttpRequest.h"
+#include "web/GuessPace.h"
 #include "web/LoginThrottle.h"
 #include "web/WebSever.h"
 
@@ -63,11 +64,15 @@ public:
     static constexpr int SweepMs = 500;
     static constexpr int HandleReserve = 64;
     // Answers to failed logins and wrong control passwords that wait for
-    // their time (LoginThrottle.h) hold no slot; at most this many wait at
-    // once, from one address and in all. While an address has its share
-    // waiting, or all are taken and a hash of its request (or the command it
-    // posts) would be slowed were it wrong, its requests are looked at for
-    // no login and no session (answered at once).
+    // their time (LoginThrottle.h, GuessPace.h) hold no slot; at most this
+    // many wait at once, from one address and in all. A request whose
+    // passwords (its login hashes, the control password's proof it posts)
+    // would have their answer wait, were they wrong, is looked at for no
+    // login and no session while its address has its share waiting, while
+    // all are taken, or while that answer would go out beyond the horizon
+    // of its address (GuessPace::horizonMs). It is answered at once: with
+    // the login page saying there were too many attempts when its own
+    // address's failures would have slowed it, else with the busy answer.
     static constexpr int MaxWaitingPerAddress = 4;
     static constexpr int MaxWaiting = 32;
 
@@ -214,7 +219,15 @@ private:
     void respondTo(const ConnectionPtr &c, qsizetype length);
     QByteArray reply(Connection &c, const HttpRequest::Request &request);
     bool isExamined(const HttpRequest::Request &request) const;
-    bool mayTryLogin(const QString &address, const QStringList &hashes, const QStringList &commands) const;
+    enum class Look {
+        Checked,            // its passwords are checked
+        TooManyFromHere,    // not: its address's own failures would slow it
+        Busy,               // not: the guessing of all addresses would
+    };
+    Look lookAt(const QString &address, const QStringList &hashes, const QStringList &proofs, qint64 now) const;
+    // Counts `tried`, wrong, in `throttle` and in the pace of all
+    // addresses: the tick their answer goes out at.
+    qint64 failed(LoginThrottle &throttle, const QString &address, const QStringList &tried, qint64 now);
     void holdAnswer(const ConnectionPtr &c, const QByteArray &reply);
     // Answers that wait go out at their time (m_answerTimer), not at the
     // next sweep.
@@ -234,4 +247,5 @@ private:
     bool m_listenerFailing = false;   // an accept failed; said once until one works
     LoginThrottle m_logins{LoginThrottle::Counts::Logins};
     LoginThrottle m_controlPasswords{LoginThrottle::Counts::ControlPasswords};
+    GuessPace m_pace;
 };

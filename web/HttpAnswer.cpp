@@ -41,7 +41,7 @@ QByteArray badRequest()
 
 QByteArray busy()
 {
-    const QByteArray text = "Busy: the server has too many connections just now. Try again in a few seconds.\r\n";
+    const QByteArray text = "Busy: the server has too much to do just now. Try again in a few seconds.\r\n";
     return lines({"HTTP/1.1 503 Service Unavailable", "Connection: close", "Retry-After: 5", "Content-Type: text/plain; charset=utf-8",
                   "Content-Length: " + QByteArray::number(text.size())})
            + CRLF + text;

@@ -23,7 +23,8 @@ Headers buildHeaders();
 QByteArray badRequest();
 
 // "503 Service Unavailable" with a line of plain text: the whole answer of
-// a connection dropped for want of room, whatever it asked.
+// a connection dropped for want of room, whatever it asked, and of a
+// request whose passwords others' guessing leaves no time to look at.
 QByteArray busy();
 
 // The answer for a file by its name's ending (letter case counts):

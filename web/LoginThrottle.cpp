@@ -12,11 +12,8 @@ qint64 LoginThrottle::delayOf(int failure)
     return std::min(MaxDelayMs, FirstDelayMs << std::min(slowed - 1, 8));
 }
 
-qint64 LoginThrottle::failed(const QString &address, const QStringList &hashes, qint64 now)
+qint64 LoginThrottle::count(Run &run, const QStringList &hashes, qint64 now)
 {
-    if (!m_runs.contains(address))
-        makeRoom(now);
-    Run &run = m_runs[address];
     qint64 answer = std::max(now, run.lastAnswer);
     bool slowed = false;
     for (const QString &hash : hashes) {
@@ -27,8 +24,6 @@ qint64 LoginThrottle::failed(const QString &address, const QStringList &hashes, 
             run.tried.removeFirst();
         ++run.failures;
         run.lastFailure = now;
-        if (run.failures == FreeFailures + 1)
-            startSlowing(address, run, now);
         const qint64 delay = delayOf(run.failures);
         answer += delay;
         slowed = slowed || delay > 0;
@@ -36,6 +31,16 @@ qint64 LoginThrottle::failed(const QString &address, const QStringList &hashes, 
     if (!slowed)
         return now;
     run.lastAnswer = answer;
+    return answer;
+}
+
+qint64 LoginThrottle::failed(const QString &address, const QStringList &hashes, qint64 now)
+{
+    Run &run = m_runs[address];
+    const bool wasSlowed = run.failures > FreeFailures;
+    const qint64 answer = count(run, hashes, now);
+    if (!wasSlowed && run.failures > FreeFailures)
+        startSlowing(address, run, now);
     return answer;
 }
 
@@ -50,14 +55,16 @@ QString LoginThrottle::said() const
     return m_counts == Counts::Logins ? QStringLiteral("web passwords (login)") : QStringLiteral("web passwords (control)");
 }
 
-bool LoginThrottle::wouldSlow(const QString &address, const QStringList &hashes) const
+qint64 LoginThrottle::answerAt(const QString &address, const QStringList &hashes, qint64 now) const
 {
-    const auto it = m_runs.constFind(address);
-    if (it == m_runs.cend())
-        return hashes.size() > FreeFailures;
-    const qsizetype fresh =
-        std::count_if(hashes.cbegin(), hashes.cend(), [&](const QString &h) { return !it->tried.contains(h); });
-    return fresh > 0 && it->failures + fresh > FreeFailures;
+    Run run = m_runs.value(address);
+    return count(run, hashes, now);
+}
+
+int LoginThrottle::untried(const QString &address, const QStringList &hashes) const
+{
+    const QStringList tried = m_runs.value(address).tried;
+    return int(std::count_if(hashes.cbegin(), hashes.cend(), [&](const QString &h) { return !tried.contains(h); }));
 }
 
 void LoginThrottle::startSlowing(const QString &address, Run &run, qint64 now)
@@ -73,7 +80,7 @@ void LoginThrottle::startSlowing(const QString &address, Run &run, qint64 now)
     ErrorLine::addText(QStringLiteral("%1 from %2: %3 failed in a row; its further attempts are answered at most one a second until %4 "
                                       "for %5 s")
                            .arg(said(), address)
-                           .arg(run.failures)
+                           .arg(FreeFailures + 1)
                            .arg(until)
                            .arg(QuietMs / 1000));
 }
@@ -121,14 +128,4 @@ void LoginThrottle::end(const QString &address, const QString &why)
                 .arg(said(), address)
                 .arg(run.failures)
                 .arg(why));
-}
-
-void LoginThrottle::makeRoom(qint64 now)
-{
-    sweep(now);
-    if (m_runs.size() < MaxAddresses)
-        return;
-    auto oldest = std::min_element(m_runs.cbegin(), m_runs.cend(),
-                                   [](const Run &a, const Run &b) { return a.lastFailure < b.lastFailure; });
-    end(oldest.key(), QStringLiteral("forgotten: failures from more than %1 addresses").arg(MaxAddresses));
 }

@@ -14,7 +14,9 @@
 // opens, and no other address waits for it. A run of failed logins ends
 // with a login from the address or after QuietMs without a failure; a run
 // of wrong control passwords only after QuietMs without one (a login proves
-// nothing about the control password).
+// nothing about the control password). No run is forgotten before it ends:
+// the server's pace over all addresses (GuessPace.h) lets no more than a
+// hundred or so addresses fail within QuietMs, which bounds the runs.
 //
 // The start of the slowing and the end of a slowed run are said in the
 // error list (and so on standard error) with the address, for the first
@@ -37,14 +39,13 @@ public:
     static constexpr qint64 FirstDelayMs = 250;
     static constexpr qint64 MaxDelayMs = 1000;
     static constexpr qint64 QuietMs = 60'000;
-    // Addresses whose runs are followed at once, and hashes remembered per
-    // address; beyond them the oldest are forgotten.
-    static constexpr int MaxAddresses = 1024;
+    // Hashes remembered per address; beyond them the oldest are forgotten.
     static constexpr int MaxRememberedHashes = 16;
     static constexpr int NamedRuns = 5;
     static constexpr qint64 SummaryMs = 10'000;
 
     explicit LoginThrottle(Counts counts) : m_counts(counts) {}
+    Counts counts() const { return m_counts; }
 
     // A request from `address` tried `hashes` and none held. The tick its
     // answer may go out at: `now` while the run's failures are few.
@@ -52,8 +53,11 @@ public:
     // A login from the address ends its run of failed logins; it leaves a
     // run of wrong control passwords.
     void succeeded(const QString &address);
-    // Were all `hashes` to fail, some would be slowed.
-    bool wouldSlow(const QString &address, const QStringList &hashes) const;
+    // The tick the answer would go out at were all `hashes` to fail now:
+    // `now` while none would be slowed. Counts nothing.
+    qint64 answerAt(const QString &address, const QStringList &hashes, qint64 now) const;
+    // How many of `hashes` would be new failures of the address.
+    int untried(const QString &address, const QStringList &hashes) const;
     // Ends the runs that had no failure for QuietMs, and says the runs
     // counted but not named once their SummaryMs is over.
     void sweep(qint64 now);
@@ -67,9 +71,11 @@ private:
         bool named = false;      // its start was said with the address
     };
     static qint64 delayOf(int failure);
+    // Counts the hashes `run` has not tried as its failures at `now`: the
+    // tick their answer may go out at.
+    static qint64 count(Run &run, const QStringList &hashes, qint64 now);
     void startSlowing(const QString &address, Run &run, qint64 now);
     void end(const QString &address, const QString &why);
-    void makeRoom(qint64 now);
     void sayCounted(qint64 now);
 
     QString said() const;

@@ -51,26 +51,25 @@ void endSession(const QString &hash)
         ended.removeFirst();
 }
 
-// T with each head line "Cookie:" cut down to the values of SessionCookie.
-QString withOwnCookieOnly(const QString &T)
+// The values of the cookie SessionCookie in the head of T, a blank between
+// each: all a request shows of a login or a session.
+QString ownCookieValues(const QString &T)
 {
     const QString crlf = QStringLiteral("\r\n");
     const qsizetype headEnd = T.indexOf(crlf + crlf);
-    QStringList lines = (headEnd < 0 ? T : T.first(headEnd)).split(crlf);
     const QString cookieLine = QStringLiteral("Cookie:");
     const QString own = SessionCookie + QLatin1Char('=');
-    for (QString &line : lines) {
+    QStringList values;
+    for (QStringView line : QStringView(T).first(headEnd < 0 ? T.size() : headEnd).split(crlf)) {
         if (!line.startsWith(cookieLine, Qt::CaseInsensitive))
             continue;
-        QStringList values;
-        for (QStringView cookie : QStringView(line).sliced(cookieLine.size()).split(u';')) {
+        for (QStringView cookie : line.sliced(cookieLine.size()).split(u';')) {
             cookie = cookie.trimmed();
             if (cookie.startsWith(own))
                 values << cookie.sliced(own.size()).toString();
         }
-        line = cookieLine + QLatin1Char(' ') + values.join(u' ');
     }
-    return lines.join(crlf) + (headEnd < 0 ? QString() : T.sliced(headEnd));
+    return values.join(u' ');
 }
 
 } // namespace
@@ -93,7 +92,7 @@ QString LoginHash(const QString &key)
 
 QStringList hashesIn(const QString &request)
 {
-    const QString T = withOwnCookieOnly(request);
+    const QString T = ownCookieValues(request);
     constexpr qsizetype HashLength = 32;
     auto isHexDigit = [](QChar c) {
         return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
@@ -139,8 +138,8 @@ Check check(const QString &T, const QString &peerIP)
     }
     result.passesGate = !WebSever::LastLoginIP.isEmpty() && peerIP == WebSever::LastLoginIP && !session.isEmpty()
                         && hashes.contains(session);
-    // The session's own requests guess nothing: their other hashes are the
-    // control password's. Nor does a page of a session that has ended.
+    // The session's own requests guess nothing, nor does a page of a
+    // session that has ended.
     if (!result.passesGate) {
         hashes.removeAll(session);
         for (const QString &ended : endedSessions())

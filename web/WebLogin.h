@@ -22,15 +22,17 @@ QString LoginHash(const QString &key);
 inline const QString SessionCookie = QStringLiteral("kv");
 
 // A hash in a request is a word of exactly 32 hex digits 0-9 a-f (the
-// characters around it are none of these), as the pages send it in their
-// cookie SessionCookie. Of the request's cookies only that one is read:
-// the others are another program's (a browser sends every cookie of the
-// host to every port), neither a guess nor a hash of the session. A request
-// holding more than this many different hashes is looked at for no login
-// and no session: one request tries a few hashes at most.
+// characters around it are none of these) in a value of the cookie
+// SessionCookie, where the pages send it. Nothing else of a request is
+// read for a login or a session: neither its other cookies (a browser sends
+// every cookie of the host to every port) nor any other head line (the
+// request id or Referer a proxy adds) nor the body is a guess, a hash of
+// the session or a reason to refuse. A request holding more than this many
+// different hashes is looked at for no login and no session: one request
+// tries a few hashes at most.
 inline constexpr int MaxHashesPerRequest = 4;
 
-// The different hashes in a request text, in order of appearance; empty
+// The different hashes of a request text, in order of appearance; empty
 // when there are more than MaxHashesPerRequest.
 QStringList hashesIn(const QString &T);
 
@@ -40,7 +42,7 @@ struct Check {
     // The hashes T tried that are neither of these nor the hash of a
     // session this run ended (a page left open: a stale session, answered
     // with the login page): failed guesses. None for a request of the
-    // session (its other hashes are control hashes).
+    // session.
     QStringList wrongHashes;
 };
 
@@ -48,11 +50,11 @@ struct Check {
 // an older one is a guess like any other.
 inline constexpr int RememberedSessions = 64;
 
-// The login check, then the session gate, on the whole request text T from
-// the peer's address. A T holding the hash of SessionKey logs the peer in
-// (address, keys, message line, HTTPLOG row) and ends the session before
-// it. The gate lets a request pass when the peer is the one that logged in
-// last and T holds the hash of the key it logged in with.
+// The login check, then the session gate, on the request text T from the
+// peer's address. A T holding (hashesIn) the hash of SessionKey logs the
+// peer in (address, keys, message line, HTTPLOG row) and ends the session
+// before it. The gate lets a request pass when the peer is the one that
+// logged in last and T holds the hash of the key it logged in with.
 Check check(const QString &T, const QString &peerIP);
 
 // Forgets the sessions ended (the server's start: a hash from before it is

@@ -19,17 +19,29 @@
 //    connection open, again and again: the monitor's open files at most, a
 //    real client's login time meanwhile, and the lines the monitor wrote
 //    about it.
+// 6. Guessing spread over 1,100 and then 10,000 addresses (127.31.x.y,
+//    127.32.x.y), 60 s each, 300 connections at a time (more than the
+//    server's slots; KORVA_SPREAD_CONNECTIONS sets another number), each
+//    request one made-up hash from the next address: the wrong passwords
+//    answered (at most the first 30 and one a second over all addresses),
+//    the owner's login time from an address of its own meanwhile (a login
+//    every 5 s, trying again a second after a busy answer: with every slot
+//    taken a connection may be told busy before its request is read), and
+//    the monitor's open files at most.
 import { readFileSync } from 'node:fs';
 import net from 'node:net';
 import { args, logInWhenUp, loginHash, loginKey, openFiles, percentile, port, readingsBetween, report, request, sleep } from './client.mjs';
 
 const PhaseMs = 20000;
 const FloodMs = 15000;
+const SpreadMs = 60000;
 const ServerSlots = 100;
 const ServerWaitingAnswers = 32;
 const FreeFailures = 3;
 const WaitingPerAddress = 4;
 const NamedRuns = 5;
+const AllAddressesFree = 30;
+const FewTriesHorizonMs = 8000;
 
 const statusRequest = (cookie) => `GET /index.htm HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: ${cookie}\r\n\r\n`;
 const isStatusPage = (r) => r.body.startsWith('HTTP/1.1 200 OK\r\n') && r.body.includes('id="readings"');
@@ -156,16 +168,20 @@ async function guessPhase() {
         ++parallelAnswers;
     }
   }
-  // Meanwhile one wrong login a second, each from an address of its own.
+  // Meanwhile one wrong login a second, each from an address of its own,
+  // and the owner's login from another.
   const others = [];
+  const ownerLogins = [];
   async function otherAddresses() {
     for (let n = 10; Date.now() < parallelEnd; ++n) {
       others.push((await tryWrong(`127.0.0.${n}`)).ms);
+      ownerLogins.push(await ownerLogin(`127.0.1.${n}`));
       await sleep(1000);
     }
   }
   await Promise.all([...Array.from({ length: 20 }, guesser), otherAddresses()]);
   others.sort((a, b) => a - b);
+  ownerLogins.sort((a, b) => a - b);
   const serialCounted = await failuresCounted('127.0.0.3');
   const parallelCounted = await failuresCounted('127.0.0.4');
   const seconds = PhaseMs / 1000;
@@ -183,8 +199,29 @@ async function guessPhase() {
     ['  failures the monitor counted', serialCounted, serialCounted === serialAnswers, `${serialAnswers}, one an answer`],
     ['wrong logins 20 at once from one address: answers a second', (parallelAnswers / seconds).toFixed(1), true, 'recorded'],
     [`  failures the monitor looked at in ${seconds} s`, parallelCounted, parallelCounted <= seconds + ahead, `<= ${seconds + ahead}`],
-    ['wrong logins of other addresses meanwhile: answer time max (ms)', ms(others.at(-1)), others.at(-1) <= 250, '<= 250'],
+    // Paced with every other wrong password once thirty came, within the
+    // horizon of a new address.
+    ['wrong logins of other addresses meanwhile: answer time max (ms)', ms(others.at(-1)), others.at(-1) <= FewTriesHorizonMs + 1000,
+      `<= ${FewTriesHorizonMs + 1000}`],
+    ['the owner logging in from other addresses meanwhile: login time p50 / max (ms)', `${ms(percentile(ownerLogins, 0.5))} / ${ms(ownerLogins.at(-1))}`,
+      ownerLogins.at(-1) <= 1000, 'max <= 1000'],
   ];
+}
+
+// The owner's login from `address`: the login page's key, then the status
+// page with its hash, tried again a second after a busy answer; the time
+// from the first try until the status page came (Infinity when it never
+// came within 30 s).
+async function ownerLogin(address) {
+  const t0 = process.hrtime.bigint();
+  for (let tries = 0; tries < 30; ++tries) {
+    const key = loginKey((await request('GET / HTTP/1.1\r\n\r\n', address)).body);
+    const page = key && await request(`GET /index.htm HTTP/1.1\r\nCookie: kv=${loginHash(key)}\r\n\r\n`, address);
+    if (page && isStatusPage(page))
+      return Number(process.hrtime.bigint() - t0) / 1e6;
+    await sleep(1000);
+  }
+  return Infinity;
 }
 
 // 4. The flood.
@@ -209,13 +246,26 @@ async function floodPhase(cookie, idleFiles) {
   clearInterval(sampler);
   const rows = readingsBetween(floodStart, floodStop);
   const seconds = Math.round((floodStop - floodStart) / 1000);
-  const filesAllowed = idleFiles + ServerSlots + ServerWaitingAnswers + 16;
+  const filesAllowed = filesAllowedBeside(idleFiles);
   return [
     [`flood of 1,100 connections for ${seconds} s: the monitor's open files at most (idle ${idleFiles})`, peakFiles, peakFiles <= filesAllowed, `<= ${filesAllowed}`],
     ...latencyChecks('  a logged-in client meanwhile', during),
     [`  readings rows in those ${seconds} s`, rows, rows >= seconds - 1, `>= ${seconds - 1}`],
     ['  login.htm answered again after its end (ms)', ms(answeredAfterMs), answeredAfterMs <= 5000, '<= 5000'],
   ];
+}
+
+// The open files the monitor may hold beside `idleFiles`: every slot and
+// every waiting answer, and a few more.
+const filesAllowedBeside = (idleFiles) => idleFiles + ServerSlots + ServerWaitingAnswers + 16;
+
+// Ends a guessing phase begun at `started`: its connections dropped, the
+// sampling of open files stopped; its length in seconds.
+function endGuessing(open, sampler, started) {
+  for (const socket of open)
+    socket.destroy();
+  clearInterval(sampler);
+  return Math.round((Date.now() - started) / 1000);
 }
 
 // 5. Many guessing addresses.
@@ -254,25 +304,87 @@ async function manyAddressesPhase(idleFiles) {
     await sleep(500);
   }
   stopped = true;
-  for (const socket of open)
-    socket.destroy();
-  clearInterval(sampler);
-  const seconds = Math.round((Date.now() - started) / 1000);
+  const seconds = endGuessing(open, sampler, started);
   logins.sort((a, b) => a - b);
-  const filesAllowed = idleFiles + ServerSlots + ServerWaitingAnswers + 16;
+  const filesAllowed = filesAllowedBeside(idleFiles);
   const lines = passwordLines() - linesBefore;
   return [
     [`1,100 addresses guessing for ${seconds} s (${sent} requests): the monitor's open files at most (idle ${idleFiles})`, peakFiles, peakFiles <= filesAllowed, `<= ${filesAllowed}`],
     ['  a real client meanwhile: login time p50 / max (ms)', `${ms(percentile(logins, 0.5))} / ${ms(logins.at(-1))}`, logins.at(-1) <= 1000, 'max <= 1000'],
-    ['  lines on standard error about the guessing', lines, lines <= 2 * NamedRuns + seconds / 10 + 2, `<= ${2 * NamedRuns + Math.ceil(seconds / 10) + 2}`],
+    // The addresses slowed on their own, named or counted, and the lines
+    // over all addresses: its start and one every 10 s.
+    ['  lines on standard error about the guessing', lines, lines <= 2 * NamedRuns + 2 * (seconds / 10) + 3,
+      `<= ${2 * NamedRuns + 2 * Math.ceil(seconds / 10) + 3}`],
+  ];
+}
+
+// 6. Guessing spread over `addresses` addresses for SpreadMs.
+async function spreadPhase(addresses, second, idleFiles) {
+  const Concurrent = Number(process.env.KORVA_SPREAD_CONNECTIONS ?? 300);
+  const randomHash = () => Array.from({ length: 32 }, () => Math.floor(Math.random() * 16).toString(16)).join('');
+  let stopped = false;
+  let sent = 0;
+  let wrong = 0;
+  let notLookedAt = 0;
+  let unanswered = 0;
+  const open = new Set();
+  let next = 0;
+  function guess() {
+    if (stopped)
+      return;
+    const n = next++ % addresses;
+    const localAddress = `127.${second}.${Math.floor(n / 250)}.${n % 250 + 1}`;
+    const chunks = [];
+    const socket = net.connect({ host: '127.0.0.1', port, localAddress }, () => {
+      ++sent;
+      socket.write(`GET /index.htm HTTP/1.1\r\nCookie: kv=${randomHash()}\r\n\r\n`);
+    });
+    open.add(socket);
+    socket.on('data', (c) => chunks.push(c));
+    socket.on('error', () => {});
+    socket.on('close', () => {
+      open.delete(socket);
+      const body = Buffer.concat(chunks).toString('utf8');
+      if (!stopped) {
+        if (isLoginPage({ body }) && body.includes('data-answer=""'))
+          ++wrong;
+        else if (body.startsWith('HTTP/1.1 503') || body.includes('data-answer="too-many-attempts"'))
+          ++notLookedAt;
+        else
+          ++unanswered;
+      }
+      setImmediate(guess);
+    });
+  }
+  let peakFiles = openFiles();
+  const sampler = setInterval(() => { peakFiles = Math.max(peakFiles, openFiles()); }, 50);
+  const started = Date.now();
+  for (let i = 0; i < Concurrent; ++i)
+    guess();
+  const logins = [];
+  for (let n = 1; Date.now() - started < SpreadMs; ++n) {
+    await sleep(5000);
+    logins.push(await ownerLogin(`127.${second + 10}.0.${n}`));
+  }
+  stopped = true;
+  const seconds = endGuessing(open, sampler, started);
+  logins.sort((a, b) => a - b);
+  const filesAllowed = filesAllowedBeside(idleFiles);
+  const wrongAllowed = AllAddressesFree + seconds + 2;
+  const what = `${addresses.toLocaleString('en')} addresses guessing for ${seconds} s (${sent} requests, ${notLookedAt} not looked at, ${unanswered} without an answer)`;
+  return [
+    [`${what}: wrong passwords answered`, wrong, wrong <= wrongAllowed, `<= ${wrongAllowed}`],
+    ['  the owner meanwhile, from an address of its own: login time p50 / max (ms)', `${ms(percentile(logins, 0.5))} / ${ms(logins.at(-1))}`,
+      logins.at(-1) <= 10000, 'max <= 10000'],
+    [`  the monitor's open files at most (idle ${idleFiles})`, peakFiles, peakFiles <= filesAllowed, `<= ${filesAllowed}`],
   ];
 }
 
 // The monitor's lines about failed web passwords so far.
 const passwordLines = () => readFileSync(args.output, 'utf8').split('\n').filter((l) => l.includes('web passwords')).length;
 
-// KORVA_WEB_PHASES picks some of them (held, guess, flood, many).
-const phases = (process.env.KORVA_WEB_PHASES ?? 'held,guess,flood,many').split(',');
+// KORVA_WEB_PHASES picks some of them (held, guess, flood, many, spread).
+const phases = (process.env.KORVA_WEB_PHASES ?? 'held,guess,flood,many,spread').split(',');
 const cookie = await logInWhenUp();
 const idleFiles = openFiles();
 const checks = [];
@@ -284,4 +396,8 @@ if (phases.includes('flood'))
   checks.push(...await floodPhase(await logInWhenUp(), idleFiles));
 if (phases.includes('many'))
   checks.push(...await manyAddressesPhase(idleFiles));
+if (phases.includes('spread')) {
+  checks.push(...await spreadPhase(1100, 31, idleFiles));
+  checks.push(...await spreadPhase(10000, 32, idleFiles));
+}
 report(checks);

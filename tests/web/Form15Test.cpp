@@ -9,6 +9,7 @@
 #include "web/WebSever.h"
 
 #include <QDir>
+#include <QScreen>
 
 using namespace webtest;
 
@@ -55,6 +56,15 @@ TEST_F(Form15Test, ListsTheLoginsUnderTheServersAddress)
 
     log.Unload();
     EXPECT_FALSE(korva::forms().FormOpen(Form15::Number));
+
+    // Opened again, it is in the middle of the screen's free area, whole.
+    Form15 &again = korva::form<Form15>();
+    again.Show();
+    const QRect area = again.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(again.frameGeometry())) << "frame " << again.frameGeometry().y() << " of " << area.height();
+    EXPECT_LE((again.frameGeometry().center() - area.center()).manhattanLength(), 4);
+    again.Unload();
     folder.exec(folder.eventDb(), QStringLiteral("DELETE FROM HTTPLOG"));
     EXPECT_EQ(korva::form<Form15>().DBgrid1->Rows(), 1) << "an empty log: the head row only";
 }
+

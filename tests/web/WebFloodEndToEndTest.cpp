@@ -8,6 +8,7 @@
 
 #include "WebMonitor.h"
 
+#include "web/GuessPace.h"
 #include "web/HttpAnswer.h"
 #include "web/LoginThrottle.h"
 
@@ -20,8 +21,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <functional>
+#include <iostream>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -115,6 +121,30 @@ QByteArray fourGuesses()
 constexpr const char *TooManyAttempts = "data-answer=\"too-many-attempts\"";
 constexpr const char *LookedAt = "data-answer=\"\"";
 
+// The answer code of a page (its tag GETANSWER).
+QString answerCode(const QByteArray &page)
+{
+    static const QRegularExpression code(QStringLiteral("data-answer=\"([a-z-]*)\""));
+    return code.match(QString::fromUtf8(page)).captured(1);
+}
+
+// A command of the control page, posted by the logged-in session of
+// `cookie` from `from` on a control page just shown: `text` with "%H" the
+// hash of the control password and that page's key, "%K" the key; the
+// answer code.
+QString controlCommand(int port, const QString &cookie, const QByteArray &text, const QString &from = QStringLiteral("127.0.0.1"))
+{
+    static const QRegularExpression key(QStringLiteral("id=\"control-key\" value=\"([A-Za-z0-9]{31})\""));
+    const QString page = QString::fromUtf8(exchange(port, "GET /controlmain.htm HTTP/1.1\r\nCookie: " + cookie.toUtf8() + "\r\n\r\n", from));
+    const QByteArray pageKey = key.match(page).captured(1).toLatin1();
+    const QByteArray hash = MD5BAS::MD5Hex(MD5BAS::MD5Hex(BrowserControlPassword) + QString::fromLatin1(pageKey)).toLatin1();
+    const QByteArray body = "T1=" + QByteArray(text).replace("%H", hash).replace("%K", pageKey);
+    return answerCode(exchange(port,
+                               "POST /controlmain.htm HTTP/1.1\r\nCookie: " + cookie.toUtf8() + "\r\nContent-Length: "
+                                   + QByteArray::number(body.size()) + "\r\n\r\n" + body,
+                               from));
+}
+
 // Connections started all at once, connection i from the loopback address
 // from(i), each sending the bytes request(i) once it is connected and
 // nothing more; they stay open.
@@ -177,6 +207,142 @@ private:
     std::vector<int> m_done;
     int m_started = 0;
 };
+
+// What a guessing request was told.
+enum class Told {
+    Wrong,      // its password was wrong: a login page that looked at it, or a control page saying so
+    TooMany,    // not looked at: too many attempts from its address
+    Busy,       // not looked at: the server is busy
+    Served,     // anything else: a page served, a login that held
+    Nothing,    // no answer (the connection failed)
+};
+
+Told told(const QByteArray &answer)
+{
+    if (answer.isEmpty())
+        return Told::Nothing;
+    if (answer == HttpAnswer::busy())
+        return Told::Busy;
+    if (answer.contains(TooManyAttempts))
+        return Told::TooMany;
+    if (answerCode(answer) == QLatin1String("wrong-password") || (answer.contains("id=\"key\"") && answer.contains(LookedAt)))
+        return Told::Wrong;
+    return Told::Served;
+}
+
+// Guessing clients in a thread of their own: `concurrent` connections at a
+// time, the n-th from the loopback address from(n), sending request(n) once
+// connected and reading the answer up to the server's close, which goes to
+// answered(n, answer); then the next.
+class Guessing
+{
+public:
+    Guessing(int port, int concurrent, std::function<QByteArray(int)> from, std::function<QByteArray(int)> request,
+             std::function<void(int, const QByteArray &)> answered)
+        : m_thread([=, this] { run(port, concurrent, from, request, answered); })
+    {
+    }
+    ~Guessing()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    struct Open {
+        int fd = -1;
+        int n = 0;
+        QByteArray request;
+        QByteArray answer;
+        bool sent = false;
+    };
+    void run(int port, int concurrent, const std::function<QByteArray(int)> &from, const std::function<QByteArray(int)> &request,
+             const std::function<void(int, const QByteArray &)> &answered)
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(quint16(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        std::vector<Open> open;
+        for (int next = 0; !m_stop;) {
+            while (int(open.size()) < concurrent) {
+                const int n = next++;
+                const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                if (fd < 0)
+                    break;
+                sockaddr_in local{};
+                local.sin_family = AF_INET;
+                inet_pton(AF_INET, from(n).constData(), &local.sin_addr);
+                ::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local);
+                ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to);
+                Open o;
+                o.fd = fd;
+                o.n = n;
+                o.request = request(n);
+                open.push_back(std::move(o));
+            }
+            std::vector<pollfd> polled;
+            for (const Open &o : open)
+                polled.push_back({o.fd, short(o.sent ? POLLIN : POLLOUT), 0});
+            ::poll(polled.data(), nfds_t(polled.size()), 20);
+            std::vector<Open> still;
+            for (std::size_t i = 0; i < open.size(); ++i) {
+                Open &o = open[i];
+                const short events = polled[i].revents;
+                bool done = false;
+                if (events != 0 && !o.sent) {
+                    done = (events & (POLLERR | POLLHUP)) != 0;
+                    o.sent = !done && ::send(o.fd, o.request.constData(), std::size_t(o.request.size()), MSG_NOSIGNAL) > 0;
+                    done = done || !o.sent;
+                } else if (events != 0) {
+                    char buffer[16384];
+                    ssize_t got = 0;
+                    while ((got = ::recv(o.fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
+                        o.answer.append(buffer, qsizetype(got));
+                    done = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+                }
+                if (done) {
+                    answered(o.n, o.answer);
+                    ::close(o.fd);
+                } else {
+                    still.push_back(std::move(o));
+                }
+            }
+            open.swap(still);
+        }
+        for (const Open &o : open)
+            ::close(o.fd);
+    }
+
+    std::atomic<bool> m_stop = false;
+    std::thread m_thread;
+};
+
+// The answers guessing requests were told, counted from any thread.
+struct Tally {
+    std::atomic<int> wrong = 0;
+    std::atomic<int> notLookedAt = 0;   // too many attempts, or busy
+    std::atomic<int> served = 0;
+    std::atomic<int> nothing = 0;
+    void count(const QByteArray &answer)
+    {
+        switch (told(answer)) {
+        case Told::Wrong: ++wrong; break;
+        case Told::TooMany:
+        case Told::Busy: ++notLookedAt; break;
+        case Told::Served: ++served; break;
+        case Told::Nothing: ++nothing; break;
+        }
+    }
+    int answered() const { return wrong + notLookedAt + served; }
+};
+
+// Loopback address n of `count` addresses 127.<second>.x.y.
+QByteArray spreadAddress(int second, int count, int n)
+{
+    const int a = n % count;
+    return "127." + QByteArray::number(second) + '.' + QByteArray::number(a / 250) + '.' + QByteArray::number(a % 250 + 1);
+}
 
 // The most handles the monitor held while the flood went on (a minute at
 // most), starting from `peak`.
@@ -337,9 +503,10 @@ TEST(WebFlood, AnOpenTabIsNotNamedAsAGuesser)
 }
 
 // Sixty addresses guess, four hashes a request, round after round: while
-// all the answers that may wait are waiting, a user who mistyped three
-// times and then types the right password is not looked at, and is told
-// so; never answered as a wrong password.
+// their answers are booked as far ahead as the server looks, a user who
+// mistyped three times and then types the right password is not looked at,
+// and is told so (too many attempts from there, or busy); never answered
+// as a wrong password.
 TEST(WebFlood, ARightPasswordWhileManyGuessIsNeverAnsweredAsWrong)
 {
     constexpr int Guessers = 60;
@@ -347,11 +514,11 @@ TEST(WebFlood, ARightPasswordWhileManyGuessIsNeverAnsweredAsWrong)
     QByteArray why;
     ASSERT_TRUE(m.start(&why)) << why.toStdString();
     const QString user = QStringLiteral("127.0.0.1");
-    std::vector<std::unique_ptr<Flood>> rounds;   // open: their waiting answers hold the room
+    std::vector<std::unique_ptr<Flood>> rounds;   // open: their waiting answers are booked ahead
     int probes = 0;
-    const auto guessUntilTheRoomIsFull = [&] {
+    const auto guessUntilAFreshAddressIsHeldBack = [&] {
         // A fresh address's four guesses are not looked at only while the
-        // room is full.
+        // answers are booked far ahead.
         return waitFor([&] {
             rounds.push_back(std::make_unique<Flood>(
                 m.port, Guessers, [](int i) { return "127.12.0." + QByteArray::number(i + 1); }, [](int) { return fourGuesses(); }));
@@ -364,33 +531,37 @@ TEST(WebFlood, ARightPasswordWhileManyGuessIsNeverAnsweredAsWrong)
             return exchange(m.port, fourGuesses(), probe).contains(TooManyAttempts);
         }, 3 * GenerousWaitMs);
     };
-    const auto mistypeThrice = [&] {
-        for (int n = 1; n <= 3; ++n)
-            EXPECT_TRUE(statusPage(m.port, QStringLiteral("kv=") + QString::fromLatin1(madeUpHash()), user).contains(LookedAt));
+    // Before anyone guesses, each mistyped password is answered as wrong;
+    // while others guess, it may also not be looked at.
+    const auto mistypeThrice = [&](Told before) {
+        for (int n = 1; n <= 3; ++n) {
+            const Told t = told(statusPage(m.port, QStringLiteral("kv=") + QString::fromLatin1(madeUpHash()), user));
+            EXPECT_TRUE(t == Told::Wrong || t == before) << "mistyped " << n;
+        }
     };
 
-    mistypeThrice();
-    int tooMany = 0;
+    mistypeThrice(Told::Wrong);
+    int notLookedAt = 0;
     int wrong = 0;
     int loggedIn = 0;
     for (int attempt = 1; attempt <= 5; ++attempt) {
-        ASSERT_TRUE(guessUntilTheRoomIsFull());
+        ASSERT_TRUE(guessUntilAFreshAddressIsHeldBack());
         const QByteArray answer = statusPage(m.port, rightCookie(m.port, user), user);
-        if (answer.contains(TooManyAttempts)) {
-            ++tooMany;
+        if (told(answer) == Told::TooMany || told(answer) == Told::Busy) {
+            ++notLookedAt;
         } else if (answer.contains("id=\"readings\"")) {
-            // The room had a place just then: the login held. Another
+            // The pace had room just then: the login held. Another
             // address's login ends the session, and the user mistypes again.
             ++loggedIn;
-            ASSERT_FALSE(logIn(m.port, QStringLiteral("127.0.0.2")).isEmpty());
-            mistypeThrice();
+            ASSERT_TRUE(waitFor([&] { return !logIn(m.port, QStringLiteral("127.0.0.2")).isEmpty(); }));
+            mistypeThrice(Told::Busy);
         } else {
             ++wrong;
         }
     }
     EXPECT_EQ(wrong, 0);
-    EXPECT_GT(tooMany, 0) << loggedIn << " of 5 logged in";
-    EXPECT_EQ(tooMany + loggedIn, 5);
+    EXPECT_GT(notLookedAt, 0) << loggedIn << " of 5 logged in";
+    EXPECT_EQ(notLookedAt + loggedIn, 5);
 }
 
 // A logged-in client guessing the control password: 240 made-up hashes
@@ -403,19 +574,7 @@ TEST(WebFlood, ManyControlHashesInOnePostAreOneWrongPassword)
     ASSERT_TRUE(m.start(&why)) << why.toStdString();
     const QString cookie = logIn(m.port);
     ASSERT_FALSE(cookie.isEmpty());
-    const auto command = [&](const QByteArray &text) {
-        static const QRegularExpression key(QStringLiteral("id=\"control-key\" value=\"([A-Za-z0-9]{31})\""));
-        const QString page = QString::fromUtf8(exchange(
-            m.port, "GET /controlmain.htm HTTP/1.1\r\nCookie: " + cookie.toUtf8() + "\r\n\r\n", QStringLiteral("127.0.0.1")));
-        const QByteArray pageKey = key.match(page).captured(1).toLatin1();
-        const QByteArray hash = MD5BAS::MD5Hex(MD5BAS::MD5Hex(BrowserControlPassword) + QString::fromLatin1(pageKey)).toLatin1();
-        const QByteArray body = "T1=" + QByteArray(text).replace("%H", hash).replace("%K", pageKey);
-        const QByteArray answer = exchange(m.port,
-                                           "POST /controlmain.htm HTTP/1.1\r\nCookie: " + cookie.toUtf8() + "\r\nContent-Length: "
-                                               + QByteArray::number(body.size()) + "\r\n\r\n" + body,
-                                           QStringLiteral("127.0.0.1"));
-        return QRegularExpression(QStringLiteral("data-answer=\"([a-z-]*)\"")).match(QString::fromUtf8(answer)).captured(1);
-    };
+    const auto command = [&](const QByteArray &text) { return controlCommand(m.port, cookie, text); };
     QByteArray candidates;
     for (int n = 0; n < 240; ++n)
         candidates += madeUpHash();
@@ -436,7 +595,6 @@ TEST(WebFlood, LoggingInAgainNeverEndsTheSlowingOfWrongControlPasswords)
     QByteArray why;
     ASSERT_TRUE(m.start(&why)) << why.toStdString();
     static const QRegularExpression keyOf(QStringLiteral("id=\"control-key\" value=\"([A-Za-z0-9]{31})\""));
-    static const QRegularExpression answerOf(QStringLiteral("data-answer=\"([a-z-]*)\""));
     const struct {
         const char *path;
         const char *guess;   // %H the hash of a wrong password with the page's key %K
@@ -471,7 +629,7 @@ TEST(WebFlood, LoggingInAgainNeverEndsTheSlowingOfWrongControlPasswords)
                                                    "POST " + QByteArray(p.path) + " HTTP/1.1\r\n" + head + "Content-Length: "
                                                        + QByteArray::number(body.size()) + "\r\n\r\n" + body,
                                                    from);
-                EXPECT_EQ(answerOf.match(QString::fromUtf8(answer)).captured(1), QStringLiteral("wrong-password"))
+                EXPECT_EQ(answerCode(answer), QStringLiteral("wrong-password"))
                     << "guess " << round * GuessesPerLogin + g + 1;
             }
         }
@@ -561,4 +719,184 @@ TEST(WebFlood, PostedTextCannotForgeALineOnStandardError)
     EXPECT_TRUE(errors.contains("X\\nKorva: web passwords FORGED LINE\\x1b[2J not done")) << errors.toStdString();
     EXPECT_FALSE(errors.contains("\nKorva: web passwords FORGED")) << errors.toStdString();
     EXPECT_FALSE(errors.contains('\x1b')) << errors.toStdString();
+}
+
+// 1,100 addresses guess login hashes, then 1,100 guess control passwords
+// as someone who knows the login password would (a login page's key, then
+// posts that log in with it and carry a made-up control hash). However
+// many addresses, the answers that say a password was wrong come no faster
+// than the first thirty and one a second; the owner, from an address of its
+// own, logs in while the login hashes are guessed, told busy at worst
+// (trying again now and then, as a person does) and never wrong; standard
+// error says the guessing with its counts.
+TEST(WebFlood, GuessingFromManyAddressesGainsNothingOverOne)
+{
+    constexpr int Addresses = 1100;
+    constexpr int Concurrent = 200;
+    constexpr int Free = 30;   // wrong passwords over all addresses answered before the pace
+    if (!roomForConnections(2 * Concurrent))
+        GTEST_SKIP() << "the hard limit of open files is too low for the guessing";
+    ServiceMonitor m;
+    QByteArray why;
+    ASSERT_TRUE(m.start(&why)) << why.toStdString();
+    Tally tally;
+    QElapsedTimer guessing;
+    guessing.start();
+    {
+        Guessing logins(m.port, Concurrent, [](int n) { return spreadAddress(21, Addresses, n); },
+                        [](int) { return "GET /index.htm HTTP/1.1\r\nCookie: kv=" + madeUpHash() + "\r\n\r\n"; },
+                        [&](int, const QByteArray &answer) { tally.count(answer); });
+        // Once every address has tried a few times, the owner logs in; told
+        // busy, it tries again once the guessers had a round more.
+        const auto rounds = [&](int n) {
+            const int until = tally.answered() + n * Addresses;
+            return waitFor([&] { return tally.answered() >= until; });
+        };
+        ASSERT_TRUE(rounds(2 * GuessPace::FewTries));
+        int busy = 0;
+        bool in = false;
+        QElapsedTimer owner;
+        owner.start();
+        while (!in && owner.elapsed() < 3 * GenerousWaitMs) {
+            const QString cookie = rightCookie(m.port, QStringLiteral("127.0.0.1"));
+            const QByteArray answer = statusPage(m.port, cookie, QStringLiteral("127.0.0.1"));
+            in = answer.contains("id=\"readings\"");
+            ASSERT_TRUE(in || told(answer) == Told::Busy) << "the right password told: " << answer.left(400).toStdString();
+            if (!in) {
+                ++busy;
+                ASSERT_TRUE(rounds(1));
+            }
+        }
+        EXPECT_TRUE(in);
+        std::cout << "the owner logged in after " << owner.elapsed() << " ms, told busy " << busy << " times\n";
+    }
+    {
+        std::mutex keyLock;
+        QString loginKey;
+        static const QRegularExpression keyOf(QStringLiteral("id=\"key\" value=\"([A-Za-z0-9]{31})\""));
+        // Every third request fetches the login page's key (each address
+        // does both in turn); the others post a made-up control hash with
+        // the login that key makes.
+        const auto guess = [&](int n) -> QByteArray {
+            if (n % 3 == 0)
+                return "GET /login.htm HTTP/1.1\r\n\r\n";
+            const QByteArray body = "T1=M+" + madeUpHash();
+            const std::lock_guard lock(keyLock);
+            return "POST /controlmain.htm HTTP/1.1\r\nCookie: " + sessionCookie(loginKey).toUtf8() + "\r\nContent-Length: "
+                   + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        };
+        const auto answered = [&](int n, const QByteArray &answer) {
+            if (n % 3 != 0) {
+                tally.count(answer);
+                return;
+            }
+            const QString key = keyOf.match(QString::fromUtf8(answer)).captured(1);
+            const std::lock_guard lock(keyLock);
+            if (!key.isEmpty())
+                loginKey = key;
+        };
+        Guessing controls(m.port, Concurrent, [](int n) { return spreadAddress(22, Addresses, n); }, guess, answered);
+        // Said at its start, then every ten seconds: the counts of both
+        // kinds and of the addresses that tried.
+        QByteArray errors;
+        static const QRegularExpression ongoing(QStringLiteral(
+            "web passwords from all addresses: (\\d+) failed logins, (\\d+) wrong control passwords and (\\d+) requests not looked "
+            "at in \\d+ s, from (\\d+) addresses; still"));
+        QRegularExpressionMatch line;
+        EXPECT_TRUE(waitFor([&] {
+            errors += m.monitor.readAllStandardError();
+            line = ongoing.match(QString::fromUtf8(errors));
+            return line.hasMatch();
+        })) << errors.toStdString();
+        EXPECT_TRUE(errors.contains("web passwords from all addresses: ")) << errors.toStdString();
+        EXPECT_GT(line.captured(1).toInt(), 0) << line.captured(0).toStdString();
+        EXPECT_GT(line.captured(2).toInt(), 0) << line.captured(0).toStdString();
+        EXPECT_GT(line.captured(3).toInt(), 1000) << line.captured(0).toStdString();
+        EXPECT_GE(line.captured(4).toInt(), Addresses) << line.captured(0).toStdString();
+    }
+    const qint64 seconds = (guessing.elapsed() + 999) / 1000;
+    std::cout << tally.wrong << " wrong, " << tally.notLookedAt << " not looked at, " << tally.served << " served, " << tally.nothing
+              << " unanswered in " << seconds << " s\n";
+    EXPECT_LE(tally.wrong, Free + seconds + 2);
+    EXPECT_GT(tally.wrong, Free);
+    EXPECT_EQ(m.monitor.state(), QProcess::Running);
+}
+
+// The owner started a computer shutdown and then mistyped the control
+// password three times; twelve other addresses guess login hashes, as fast
+// as they are answered. The owner's cancel, a test and the pages of dates
+// carry no control password: they are served whatever the others do, and
+// the cancel holds.
+TEST(WebFlood, TheOwnersCancelAndDatesAreServedWhileOthersGuess)
+{
+    constexpr int Concurrent = 100;
+    constexpr int Others = 12;
+    if (!roomForConnections(2 * Concurrent))
+        GTEST_SKIP() << "the hard limit of open files is too low for the guessing";
+    ServiceMonitor m;
+    QByteArray why;
+    ASSERT_TRUE(m.start(&why)) << why.toStdString();
+    const QString cookie = logIn(m.port);
+    ASSERT_FALSE(cookie.isEmpty());
+    ASSERT_EQ(controlCommand(m.port, cookie, "M+%H+%K"), QStringLiteral("pc-shutdown"));
+    for (int n = 1; n <= LoginThrottle::FreeFailures; ++n)
+        EXPECT_EQ(controlCommand(m.port, cookie, "M+" + madeUpHash() + "+%K"), QStringLiteral("wrong-password")) << "mistyped " << n;
+
+    Tally tally;
+    Guessing others(m.port, Concurrent, [](int n) { return spreadAddress(23, Others, n); },
+                    [](int) { return "GET /index.htm HTTP/1.1\r\nCookie: kv=" + madeUpHash() + "\r\n\r\n"; },
+                    [&](int, const QByteArray &answer) { tally.count(answer); });
+    ASSERT_TRUE(waitFor([&] { return tally.notLookedAt > 100; })) << "the guessing was never held back";
+    const auto posted = [&](const QByteArray &path, const QByteArray &body) {
+        return exchange(m.port,
+                        "POST " + path + " HTTP/1.1\r\nCookie: " + cookie.toUtf8() + "\r\nContent-Length: " + QByteArray::number(body.size())
+                            + "\r\n\r\n" + body,
+                        QStringLiteral("127.0.0.1"));
+    };
+    EXPECT_EQ(answerCode(posted("/controlmain.htm", "T1=C")), QStringLiteral("cancelled"));
+    EXPECT_TRUE(QStringList({"sent", "queued", "replaced"}).contains(answerCode(posted("/controlmain.htm", "T1=T"))));
+    const QDate today = QDate::currentDate();
+    const QByteArray day = QByteArray::number(today.year()) + "%2F" + QByteArray::number(today.month()) + "%2F" + QByteArray::number(today.day());
+    const QByteArray month = QByteArray::number(today.year()) + "%2F" + QByteArray::number(today.month());
+    const std::pair<QByteArray, QByteArray> dates[] = {
+        {"/eventdata.htm", "T1=" + day + "+4095"}, {"/eventselect.htm", "T1=" + month}, {"/Mundata.htm", "T1=" + day + "+12"},
+        {"/showpic.htm", "T1=" + day + "+12+63"},  {"/scheduleshow.htm", "T1=" + month}, {"/scheduleevent.htm", "T1=" + day},
+    };
+    for (const auto &[path, body] : dates) {
+        const QByteArray answer = posted(path, body);
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 OK") && !answer.contains("id=\"key\"")) << path.toStdString() << ": " << answer.left(300).toStdString();
+    }
+    EXPECT_TRUE(statusPage(m.port, cookie, QStringLiteral("127.0.0.1")).contains("id=\"readings\""));
+    EXPECT_EQ(m.monitor.state(), QProcess::Running);
+}
+
+// A reverse proxy adds a new request id of 32 hex digits to every request,
+// and the page a browser came from may hold such words: they are no guesses
+// (the address is never slowed nor named, where a guesser beside it is) and
+// no reason to refuse the owner.
+TEST(WebFlood, AProxysRequestIdAndRefererNeitherSlowNorRefuseTheOwner)
+{
+    ServiceMonitor m;
+    QByteArray why;
+    ASSERT_TRUE(m.start(&why)) << why.toStdString();
+    const QByteArray referer = "Referer: http://127.0.0.1/" + madeUpHash() + "/" + madeUpHash() + "/" + madeUpHash() + "/" + madeUpHash() + "\r\n";
+    const auto viaProxy = [&](const QByteArray &path, const QString &cookie) {
+        QByteArray request = "GET " + path + " HTTP/1.1\r\nX-Request-ID: " + madeUpHash() + "\r\n" + referer;
+        if (!cookie.isEmpty())
+            request += "Cookie: " + cookie.toUtf8() + "\r\n";
+        return exchange(m.port, request + "\r\n", QStringLiteral("127.0.0.5"));
+    };
+    for (int n = 1; n <= 10; ++n)
+        EXPECT_TRUE(viaProxy("/login.htm", QString()).contains(LookedAt)) << "request " << n;
+    const QString cookie = rightCookie(m.port, QStringLiteral("127.0.0.5"));
+    EXPECT_TRUE(viaProxy("/index.htm", cookie).contains("id=\"readings\""));
+    EXPECT_TRUE(viaProxy("/index.htm", cookie).contains("id=\"readings\""));
+    for (int n = 1; n <= 4; ++n)
+        statusPage(m.port, QStringLiteral("kv=") + QString::fromLatin1(madeUpHash()), QStringLiteral("127.0.0.6"));
+    QByteArray errors;
+    EXPECT_TRUE(waitFor([&] {
+        errors += m.monitor.readAllStandardError();
+        return errors.contains("web passwords (login) from 127.0.0.6: 4 failed in a row");
+    })) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("from 127.0.0.5")) << errors.toStdString();
 }

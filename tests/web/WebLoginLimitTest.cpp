@@ -7,6 +7,8 @@
 #include "platform/Clock.h"
 #include "platform/ErrorList.h"
 #include "web/Form8.h"
+#include "web/GuessPace.h"
+#include "web/HttpAnswer.h"
 #include "web/LoginThrottle.h"
 #include "web/WebLogin.h"
 #include "web/WebSever.h"
@@ -45,30 +47,46 @@ protected:
     };
     std::unique_ptr<Attempt> attempt(const QString &cookie, const QString &from, bool endSending = false)
     {
+        return sent("GET /index.htm HTTP/1.1\r\nCookie: kv=" + cookie.toUtf8() + "\r\n\r\n", from, endSending);
+    }
+    // A POST of `body` to `path` with `cookie`, sent the same way.
+    std::unique_ptr<Attempt> postAttempt(const QString &path, const QByteArray &body, const QString &cookie, const QString &from)
+    {
+        return sent("POST " + path.toUtf8() + " HTTP/1.1\r\nCookie: " + cookie.toUtf8() + "\r\nContent-Length: "
+                        + QByteArray::number(body.size()) + "\r\n\r\n" + body,
+                    from);
+    }
+    std::unique_ptr<Attempt> sent(const QByteArray &request, const QString &from, bool endSending = false)
+    {
         auto a = std::make_unique<Attempt>();
         QObject::connect(a->socket.get(), &QTcpSocket::readyRead, [a = a.get()] { a->answer += a->socket->readAll(); });
         a->socket->bind(QHostAddress(from));
         a->socket->connectToHost(QHostAddress::LocalHost, quint16(port));
         EXPECT_TRUE(a->socket->waitForConnected(GenerousWaitMs));
-        a->socket->write("GET /index.htm HTTP/1.1\r\nCookie: kv=" + cookie.toUtf8() + "\r\n\r\n");
+        a->socket->write(request);
         a->socket->waitForBytesWritten(GenerousWaitMs);
         if (endSending)
             ::shutdown(int(a->socket->socketDescriptor()), SHUT_WR);
         return a;
     }
-    // Eight guessing addresses fill the room for waiting answers; their
-    // attempts wait in `waiting`.
-    void fillTheRoom(std::vector<std::unique_ptr<Attempt>> &waiting)
+    // Wrong passwords from addresses of their own, as many as the pace of
+    // all addresses answers at once: three from each, answered at once.
+    void spendTheFreeFailures(int n = GuessPace::FreeFailures)
     {
-        int n = 0;
-        for (int a = 2; a < 2 + Form8::MaxWaiting / Form8::MaxWaitingPerAddress; ++a) {
-            const QString from = QStringLiteral("127.0.0.%1").arg(a);
-            for (int i = 0; i < LoginThrottle::FreeFailures; ++i)
-                get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + wrongHash(++n), from);
-            for (int i = 0; i < Form8::MaxWaitingPerAddress; ++i)
-                waiting.push_back(attempt(wrongHash(++n), from));
+        for (int i = 0; i < n; ++i) {
+            const QString from = QStringLiteral("127.0.2.%1").arg(1 + i / LoginThrottle::FreeFailures);
+            EXPECT_TRUE(get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + wrongHash(1000 + i), from).bytes.contains(LookedAt));
         }
-        ASSERT_TRUE(waitFor([&] { return server().answersWaiting() == Form8::MaxWaiting; }));
+    }
+    // Then `count` wrong passwords, each from a new address 127.0.3.n, wait
+    // in `waiting`: their answers go out a second apart.
+    void bookThePace(std::vector<std::unique_ptr<Attempt>> &waiting, int count)
+    {
+        const int before = server().answersWaiting();
+        for (int n = 1; n <= count; ++n) {
+            waiting.push_back(attempt(wrongHash(2000 + int(waiting.size())), QStringLiteral("127.0.3.%1").arg(waiting.size() + 1)));
+            ASSERT_TRUE(waitFor([&] { return server().answersWaiting() == before + n; }));
+        }
     }
     bool isLoginPage(const Reply &r) const { return r.bytes.contains("id=\"key\""); }
     // What the login page answers when it stands in for a request that was
@@ -346,74 +364,147 @@ TEST_F(WebLoginLimitTest, WrongControlPasswordsAreSlowedWhateverLoginsComeBetwee
     EXPECT_FALSE(DataCenter::SysShutdownLeft().has_value());
 }
 
-// While all the room for waiting answers is taken, an address with a few
-// failures is not looked at: its right password and its session's command
-// get the login page saying there were too many attempts, never the page of
-// a wrong password.
-TEST_F(WebLoginLimitTest, WhatIsNotLookedAtIsNeverAnsweredAsWrong)
+// Once thirty wrong passwords came, further ones are answered a second
+// apart over all addresses. A request whose answer would go out beyond the
+// horizon of its address is not looked at: an address that tried fewer
+// than three passwords is looked at 8 s ahead, one that tried a few 6 s;
+// beyond that a new address is told the server is busy, one whose own
+// failures would slow it that there were too many attempts from it. A
+// right password is never answered as wrong, and the answers booked go out
+// at their seconds.
+TEST_F(WebLoginLimitTest, BeyondItsHorizonARequestIsToldBusyOrTooManyNeverWrong)
 {
     const QString user = QStringLiteral("127.0.0.30");
     for (int n = 1; n <= LoginThrottle::FreeFailures; ++n) {
         const Reply mistyped = get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + wrongHash(100 + n), user);
         EXPECT_TRUE(isLoginPage(mistyped) && mistyped.bytes.contains(LookedAt)) << "mistyped " << n;
     }
-    const QString owner = QStringLiteral("127.0.0.31");
-    const QString session = logIn(owner);
-    for (int n = 1; n <= LoginThrottle::FreeFailures; ++n)
-        EXPECT_TRUE(post(QStringLiteral("/controlmain.htm"), "T1=M+" + wrongHash(200 + n).toUtf8(), session, owner)
-                        .bytes.contains("data-answer=\"wrong-password\""));
+    spendTheFreeFailures(GuessPace::FreeFailures - LoginThrottle::FreeFailures);
     std::vector<std::unique_ptr<Attempt>> waiting;
-    fillTheRoom(waiting);
-
-    for (int n = 1; n <= 5; ++n) {
-        const Reply right = get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + WebLogin::LoginHash(WebSever::SessionKey), user);
-        EXPECT_TRUE(isLoginPage(right) && right.bytes.contains(TooManyAttempts)) << "try " << n;
-        EXPECT_FALSE(right.bytes.contains(LookedAt)) << "try " << n;
+    bookThePace(waiting, int(GuessPace::SomeTriesHorizonMs / GuessPace::GapMs));
+    const QString right = QStringLiteral("kv=") + WebLogin::LoginHash(WebSever::SessionKey);
+    for (int n = 1; n <= 3; ++n) {
+        const Reply r = get(QStringLiteral("/index.htm"), right, user);
+        EXPECT_TRUE(isLoginPage(r) && r.bytes.contains(TooManyAttempts)) << "try " << n;
     }
-    EXPECT_EQ(WebSever::LastLoginIP, owner);
-    const Reply command = post(QStringLiteral("/controlmain.htm"), "T1=M+" + wrongHash(204).toUtf8(), session, owner);
-    EXPECT_TRUE(isLoginPage(command) && command.bytes.contains(TooManyAttempts));
-    EXPECT_EQ(server().answersWaiting(), Form8::MaxWaiting);
+    // New addresses are looked at up to their own horizon, then told busy,
+    // the right password as well; one that tries four hashes at once would
+    // be slowed on its own as well: too many attempts.
+    bookThePace(waiting, int((GuessPace::FewTriesHorizonMs - GuessPace::SomeTriesHorizonMs) / GuessPace::GapMs));
+    const QString four = QStringList{wrongHash(1), wrongHash(2), wrongHash(3), wrongHash(4)}.join(QStringLiteral("; kv="));
+    EXPECT_TRUE(get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + four, QStringLiteral("127.0.4.1")).bytes.contains(TooManyAttempts));
+    EXPECT_EQ(get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + wrongHash(5), QStringLiteral("127.0.4.2")).bytes, HttpAnswer::busy());
+    EXPECT_EQ(get(QStringLiteral("/index.htm"), right, QStringLiteral("127.0.4.3")).bytes, HttpAnswer::busy());
+    EXPECT_TRUE(WebSever::LastLoginIP.isEmpty());
+    // What needs no login is served all the same.
+    EXPECT_TRUE(isLoginPage(get(QStringLiteral("/login.htm"), right, QStringLiteral("127.0.4.3"))));
+    EXPECT_FALSE(errorLines().join(u'\n').contains(QStringLiteral("from 127.0.4."))) << errorLines().join(u'\n').toStdString();
 
-    // Once the room is free again, the right password logs in.
-    sweepAfter(10'000);
-    EXPECT_TRUE(waitFor([&] { return std::all_of(waiting.begin(), waiting.end(), [](const auto &a) { return a->answered(); }); }));
-    waiting.clear();
-    EXPECT_TRUE(waitFor([&] { return server().connectionCount() == 0; }));
-    EXPECT_TRUE(get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + WebLogin::LoginHash(WebSever::SessionKey), user)
-                    .bytes.contains("id=\"readings\""));
+    // The booked answers go out a second apart, each the page of a wrong
+    // password.
+    for (int n = 0; n < int(waiting.size()); ++n) {
+        sweepAfter(GuessPace::GapMs - 1);
+        EXPECT_EQ(server().answersWaiting(), int(waiting.size()) - n) << "answer " << n;
+        sweepAfter(1);
+        EXPECT_EQ(server().answersWaiting(), int(waiting.size()) - n - 1) << "answer " << n;
+        ASSERT_TRUE(waitFor([&] { return waiting[std::size_t(n)]->answered(); })) << "answer " << n;
+        EXPECT_TRUE(waiting[std::size_t(n)]->answer.contains(LookedAt)) << "answer " << n;
+    }
+    // Once the pace is near again, the right password logs in.
+    EXPECT_TRUE(get(QStringLiteral("/index.htm"), right, QStringLiteral("127.0.4.3")).bytes.contains("id=\"readings\""));
 }
 
-TEST_F(WebLoginLimitTest, AnAddressOutsideAnyRunLogsInWhileAllWaitingRoomIsTaken)
+// While others guess, an address that tried no password logs in, and the
+// session's own requests are looked at before anyone's: its posts that
+// carry no control password's proof (a cancel, a test, the date pages) are
+// served whatever others do, even after the owner mistyped the control
+// password; a wrong one waits for its second like any other.
+TEST_F(WebLoginLimitTest, TheOwnerIsLookedAtFirstWhileOthersGuess)
 {
+    const QString owner = QStringLiteral("127.0.0.31");
+    const QString session = logIn(owner);
+    ASSERT_EQ(WebSever::LastLoginIP, owner);
+    for (int n = 1; n <= LoginThrottle::FreeFailures; ++n)
+        EXPECT_TRUE(post(QStringLiteral("/controlmain.htm"), "T1=M+" + wrongHash(300 + n).toUtf8(), session, owner)
+                        .bytes.contains("data-answer=\"wrong-password\""));
+    // Others book the pace as far ahead as they may.
+    spendTheFreeFailures(GuessPace::FreeFailures - LoginThrottle::FreeFailures);
     std::vector<std::unique_ptr<Attempt>> waiting;
-    fillTheRoom(waiting);
+    bookThePace(waiting, int(GuessPace::FewTriesHorizonMs / GuessPace::GapMs));
+
+    struct Post {
+        const char *path;
+        const char *body;
+        const char *answered;   // a mark of the page that answers it
+    };
+    const Post posts[] = {
+        {"/controlmain.htm", "T1=C", "id=\"control-key\""},
+        {"/controlmain.htm", "T1=T", "id=\"control-key\""},
+        {"/controlmain.htm", "T1=Q", "id=\"control-key\""},
+        {"/eventdata.htm", "T1=2024%2F5%2F7+4095", "<html"},
+        {"/eventselect.htm", "T1=2024%2F5", "<html"},
+        {"/Mundata.htm", "T1=2024%2F5%2F7+12", "<html"},
+        {"/showpic.htm", "T1=2024%2F5%2F7+12+63", "<html"},
+        {"/scheduleshow.htm", "T1=2024%2F5", "<html"},
+        {"/scheduleevent.htm", "T1=2024%2F5%2F7", "<html"},
+        {"/scheduleevent.htm", "T2=2024+5+7+13+27+T+N+0+0+0&K=", "<html"},
+    };
+    for (const Post &p : posts) {
+        const Reply r = post(QLatin1String(p.path), p.body, session, owner);
+        EXPECT_TRUE(r.bytes.contains(p.answered) && !isLoginPage(r)) << p.path << " " << p.body << ": " << r.bytes.left(300).toStdString();
+    }
+    EXPECT_EQ(server().answersWaiting(), int(waiting.size()));
+
+    // Its fourth wrong control password is looked at ahead of everyone
+    // else's and waits for its second like theirs; meanwhile its session
+    // goes on.
+    waiting.push_back(postAttempt(QStringLiteral("/controlmain.htm"), "T1=M+" + wrongHash(304).toUtf8(), session, owner));
+    ASSERT_TRUE(waitFor([&] { return server().answersWaiting() == int(waiting.size()); }));
+    EXPECT_TRUE(get(QStringLiteral("/index.htm"), session, owner).bytes.contains("id=\"readings\""));
+    sweepAfter(GuessPace::SessionHorizonMs);
+    EXPECT_TRUE(waitFor([&] { return std::all_of(waiting.begin(), waiting.end(), [](const auto &a) { return a->answered(); }); }));
+    EXPECT_TRUE(waiting.back()->answer.contains("data-answer=\"wrong-password\""));
+    EXPECT_FALSE(DataCenter::SysShutdownLeft().has_value());
+
+    // A new address logs in while others keep the pace booked.
+    bookThePace(waiting, int(GuessPace::SomeTriesHorizonMs / GuessPace::GapMs));
     EXPECT_TRUE(get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + WebLogin::LoginHash(WebSever::SessionKey),
                     QStringLiteral("127.0.0.20"))
                     .bytes.contains("id=\"readings\""));
     EXPECT_EQ(WebSever::LastLoginIP, QStringLiteral("127.0.0.20"));
 }
 
-TEST_F(WebLoginLimitTest, FreshAddressesGuessingWhileAllWaitingRoomIsTakenAreAnsweredAtOnce)
+// A proxy adds a request id of 32 hex digits to every request, and a page's
+// address may hold such words: neither is read for a login, so neither is a
+// guess nor a reason to refuse.
+TEST_F(WebLoginLimitTest, OnlyTheLoginCookieIsReadForALogin)
 {
-    std::vector<std::unique_ptr<Attempt>> waiting;
-    fillTheRoom(waiting);
-    // Each a fresh address whose one request tries four hashes, the last of
-    // which would be slowed: none of its answers waits beyond the room.
-    const QString four = QStringList{wrongHash(1001), wrongHash(1002), wrongHash(1003), wrongHash(1004)}.join(QStringLiteral("; kv="));
-    std::vector<std::unique_ptr<Attempt>> fresh;
-    for (int a = 1; a <= 20; ++a)
-        fresh.push_back(attempt(four, QStringLiteral("127.0.1.%1").arg(a)));
-    EXPECT_TRUE(waitFor([&] {
-        return server().answersWaiting() > Form8::MaxWaiting
-               || std::all_of(fresh.begin(), fresh.end(), [](const auto &f) { return f->answered(); });
-    }));
-    EXPECT_EQ(server().answersWaiting(), Form8::MaxWaiting);
-    for (const auto &f : fresh)
-        EXPECT_TRUE(f->answered() && f->answer.contains("id=\"key\""));
-    EXPECT_LE(server().connectionCount(), Form8::MaxWaiting + server().slotCount());
-    // Their guesses were not even looked at: no run of theirs began.
-    EXPECT_FALSE(errorLines().join(u'\n').contains(QStringLiteral("from 127.0.1."))) << errorLines().join(u'\n').toStdString();
+    const auto withHeads = [](const QString &path, const QString &cookie, int n) {
+        QByteArray request = "GET " + path.toUtf8() + " HTTP/1.1\r\nX-Request-ID: " + wrongHash(5000 + n).toUtf8()
+                             + "\r\nReferer: http://127.0.0.1/" + wrongHash(1).toUtf8() + "/" + wrongHash(2).toUtf8() + "/"
+                             + wrongHash(3).toUtf8() + "/" + wrongHash(4).toUtf8() + "\r\n";
+        if (!cookie.isEmpty())
+            request += "Cookie: " + cookie.toUtf8() + "\r\n";
+        return request + "\r\n";
+    };
+    for (int n = 1; n <= 3 * LoginThrottle::FreeFailures; ++n) {
+        const Reply r = exchange(port, {withHeads(QStringLiteral("/login.htm"), QString(), n)}, QStringLiteral("127.0.0.2"));
+        EXPECT_TRUE(isLoginPage(r) && r.bytes.contains(LookedAt)) << "request " << n;
+        EXPECT_TRUE(isLoginPage(exchange(port, {withHeads(QStringLiteral("/index.htm"), QString(), n)}, QStringLiteral("127.0.0.2"))));
+    }
+    EXPECT_EQ(server().answersWaiting(), 0);
+    const QString session = logIn();
+    EXPECT_TRUE(exchange(port, {withHeads(QStringLiteral("/index.htm"), session, 0)}).bytes.contains("id=\"readings\""));
+    // A login hash anywhere but in the login cookie logs nobody in.
+    const QString right = WebLogin::LoginHash(WebSever::SessionKey);
+    for (const QByteArray &where : {QByteArray("X-Request-ID: "), QByteArray("Referer: http://127.0.0.1/"), QByteArray("Cookie: app=")}) {
+        const QByteArray request = "GET /index.htm HTTP/1.1\r\n" + where + right.toUtf8() + "\r\n\r\n";
+        EXPECT_TRUE(isLoginPage(exchange(port, {request}, QStringLiteral("127.0.0.3")))) << where.toStdString();
+    }
+    const QByteArray body = "T1=" + right.toUtf8();
+    EXPECT_TRUE(isLoginPage(post(QStringLiteral("/eventselect.htm"), body, QString(), QStringLiteral("127.0.0.3"))));
+    EXPECT_EQ(WebSever::LastLoginIP, QStringLiteral("127.0.0.1"));
+    EXPECT_FALSE(errorLines().join(u'\n').contains(QStringLiteral("web passwords"))) << errorLines().join(u'\n').toStdString();
 }
 
 TEST_F(WebLoginLimitTest, AWaitingAnswerGoesOutAtItsTimeEvenToAClientThatEndedItsSending)

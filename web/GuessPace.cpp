@@ -1,0 +1,140 @@
+#include "web/GuessPace.h"
+
+#include "core/ErrorLine.h"
+
+#include <QHostAddress>
+#include <algorithm>
+
+namespace {
+
+const QString AllAddresses = QStringLiteral("web passwords from all addresses");
+
+} // namespace
+
+std::optional<quint32> GuessPace::keyOf(const QString &address)
+{
+    bool isIPv4 = false;
+    const quint32 key = QHostAddress(address).toIPv4Address(&isIPv4);
+    return isIPv4 ? std::optional<quint32>(key) : std::nullopt;
+}
+
+qint64 GuessPace::answerAt(int failures, qint64 notBefore, qint64 now) const
+{
+    const int paced = std::min(failures, m_failures + failures - FreeFailures);
+    if (paced <= 0)
+        return notBefore;
+    return std::max(notBefore, std::max(now, m_lastAnswer) + paced * GapMs);
+}
+
+qint64 GuessPace::failed(LoginThrottle::Counts kind, const QString &address, int failures, qint64 notBefore, qint64 now)
+{
+    if (failures <= 0)
+        return notBefore;
+    if (m_failures == 0)
+        startPeriod(now);
+    const bool wasSlowing = slowing();
+    const qint64 answer = answerAt(failures, notBefore, now);
+    if (m_failures + failures > FreeFailures)
+        m_lastAnswer = answer;
+    m_failures += failures;
+    m_lastFailure = now;
+    const bool login = kind == LoginThrottle::Counts::Logins;
+    (login ? m_runLogins : m_runControlPasswords) += failures;
+    (login ? m_said.logins : m_said.controlPasswords) += failures;
+    tried(address, now);
+    if (!wasSlowing && slowing())
+        sayStart(now);
+    return answer;
+}
+
+void GuessPace::notLookedAt(const QString &address, qint64 now)
+{
+    ++m_said.notLookedAt;
+    tried(address, now);
+}
+
+void GuessPace::tried(const QString &address, qint64 now)
+{
+    const std::optional<quint32> key = keyOf(address);
+    auto it = key ? m_tries.find(*key) : m_tries.end();
+    if (it == m_tries.end()) {
+        if (!key || m_tries.size() >= MaxRemembered) {
+            m_said.addressesLeftOut = true;
+            return;
+        }
+        it = m_tries.insert(*key, {});
+    }
+    it->last = now;
+    ++it->count;
+    it->period = m_period;
+}
+
+qint64 GuessPace::horizonMs(const QString &address, const QString &sessionAddress, qint64 now) const
+{
+    if (!sessionAddress.isEmpty() && address == sessionAddress)
+        return SessionHorizonMs;
+    const std::optional<quint32> key = keyOf(address);
+    const auto it = key ? m_tries.constFind(*key) : m_tries.cend();
+    int tries = 0;
+    if (it != m_tries.cend())
+        tries = now - it->last < QuietMs ? it->count : 0;
+    else if (!key || m_tries.size() >= MaxRemembered)
+        tries = SomeTries;   // not remembered: as an address that tried often
+    if (tries < FewTries)
+        return FewTriesHorizonMs;
+    return tries < SomeTries ? SomeTriesHorizonMs : HorizonMs;
+}
+
+void GuessPace::startPeriod(qint64 now)
+{
+    m_said = {now};
+    ++m_period;
+}
+
+QString GuessPace::counted(qint64 now) const
+{
+    return QStringLiteral("%1 failed logins, %2 wrong control passwords and %3 requests not looked at in %4 s, from %5%6 addresses")
+        .arg(m_said.logins)
+        .arg(m_said.controlPasswords)
+        .arg(m_said.notLookedAt)
+        .arg((now - m_said.since + 999) / 1000)
+        .arg(m_said.addressesLeftOut ? QStringLiteral("more than ") : QString())
+        .arg(std::count_if(m_tries.cbegin(), m_tries.cend(), [&](const Tries &t) { return t.period == m_period; }));
+}
+
+void GuessPace::sayStart(qint64 now)
+{
+    ErrorLine::addText(QStringLiteral("%1: %2; from now on at most one wrong password a second is answered in all, until none "
+                                      "fails for %3 s")
+                           .arg(AllAddresses, counted(now))
+                           .arg(QuietMs / 1000));
+    startPeriod(now);
+}
+
+void GuessPace::sayOngoing(qint64 now)
+{
+    ErrorLine::addText(QStringLiteral("%1: %2; still at most one wrong password a second is answered in all").arg(AllAddresses, counted(now)));
+    startPeriod(now);
+}
+
+void GuessPace::sweep(qint64 now)
+{
+    m_tries.removeIf([&](const auto &entry) { return now - entry.value().last >= QuietMs; });
+    if (m_failures == 0)
+        return;
+    if (now - m_lastFailure >= QuietMs && m_lastAnswer <= now) {
+        if (slowing())
+            ErrorLine::addText(QStringLiteral("%1: none failed for %2 s; the slowing over all addresses is over after %3 failed logins "
+                                              "and %4 wrong control passwords")
+                                   .arg(AllAddresses)
+                                   .arg(QuietMs / 1000)
+                                   .arg(m_runLogins)
+                                   .arg(m_runControlPasswords));
+        m_failures = 0;
+        m_runLogins = 0;
+        m_runControlPasswords = 0;
+        return;
+    }
+    if (slowing() && now - m_said.since >= SayEveryMs)
+        sayOngoing(now);
+}
