@@ -51,9 +51,9 @@ void endSession(const QString &hash)
         ended.removeFirst();
 }
 
-// The values of the cookie SessionCookie in the head of T, a blank between
-// each: all a request shows of a login or a session.
-QString ownCookieValues(const QString &T)
+// What a request shows of a login or a session: the values of the cookie
+// SessionCookie in the head of T, and T's body, a blank between each.
+QString proofText(const QString &T)
 {
     const QString crlf = QStringLiteral("\r\n");
     const qsizetype headEnd = T.indexOf(crlf + crlf);
@@ -69,6 +69,8 @@ QString ownCookieValues(const QString &T)
                 values << cookie.sliced(own.size()).toString();
         }
     }
+    if (headEnd >= 0)
+        values << T.sliced(headEnd + 2 * crlf.size());
     return values.join(u' ');
 }
 
@@ -92,7 +94,7 @@ QString LoginHash(const QString &key)
 
 QStringList hashesIn(const QString &request)
 {
-    const QString T = ownCookieValues(request);
+    const QString T = proofText(request);
     constexpr qsizetype HashLength = 32;
     auto isHexDigit = [](QChar c) {
         return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
@@ -138,8 +140,8 @@ Check check(const QString &T, const QString &peerIP)
     }
     result.passesGate = !WebSever::LastLoginIP.isEmpty() && peerIP == WebSever::LastLoginIP && !session.isEmpty()
                         && hashes.contains(session);
-    // The session's own requests guess nothing, nor does a page of a
-    // session that has ended.
+    // The session's own requests guess nothing (their other hashes are the
+    // control password's), nor does a page of a session that has ended.
     if (!result.passesGate) {
         hashes.removeAll(session);
         for (const QString &ended : endedSessions())

@@ -476,8 +476,9 @@ TEST_F(WebLoginLimitTest, TheOwnerIsLookedAtFirstWhileOthersGuess)
 
 // A proxy adds a request id of 32 hex digits to every request, and a page's
 // address may hold such words: neither is read for a login, so neither is a
-// guess nor a reason to refuse.
-TEST_F(WebLoginLimitTest, OnlyTheLoginCookieIsReadForALogin)
+// guess nor a reason to refuse. A login hash is read where a browser may
+// send it: in the login cookie, or in the body.
+TEST_F(WebLoginLimitTest, OnlyTheLoginCookieAndTheBodyAreReadForALogin)
 {
     const auto withHeads = [](const QString &path, const QString &cookie, int n) {
         QByteArray request = "GET " + path.toUtf8() + " HTTP/1.1\r\nX-Request-ID: " + wrongHash(5000 + n).toUtf8()
@@ -495,15 +496,17 @@ TEST_F(WebLoginLimitTest, OnlyTheLoginCookieIsReadForALogin)
     EXPECT_EQ(server().answersWaiting(), 0);
     const QString session = logIn();
     EXPECT_TRUE(exchange(port, {withHeads(QStringLiteral("/index.htm"), session, 0)}).bytes.contains("id=\"readings\""));
-    // A login hash anywhere but in the login cookie logs nobody in.
+    // A login hash in any other head line logs nobody in.
     const QString right = WebLogin::LoginHash(WebSever::SessionKey);
     for (const QByteArray &where : {QByteArray("X-Request-ID: "), QByteArray("Referer: http://127.0.0.1/"), QByteArray("Cookie: app=")}) {
         const QByteArray request = "GET /index.htm HTTP/1.1\r\n" + where + right.toUtf8() + "\r\n\r\n";
         EXPECT_TRUE(isLoginPage(exchange(port, {request}, QStringLiteral("127.0.0.3")))) << where.toStdString();
     }
-    const QByteArray body = "T1=" + right.toUtf8();
-    EXPECT_TRUE(isLoginPage(post(QStringLiteral("/eventselect.htm"), body, QString(), QStringLiteral("127.0.0.3"))));
     EXPECT_EQ(WebSever::LastLoginIP, QStringLiteral("127.0.0.1"));
+    // In the body it logs in.
+    const QByteArray body = "T1=" + right.toUtf8();
+    EXPECT_FALSE(isLoginPage(post(QStringLiteral("/eventselect.htm"), body, QString(), QStringLiteral("127.0.0.3"))));
+    EXPECT_EQ(WebSever::LastLoginIP, QStringLiteral("127.0.0.3"));
     EXPECT_FALSE(errorLines().join(u'\n').contains(QStringLiteral("web passwords"))) << errorLines().join(u'\n').toStdString();
 }
 
