@@ -55,6 +55,12 @@ protected:
         UPSReadings.OutputVolt = 230;
     }
 
+    // The times of the event 9 rows.
+    QStringList upsShutdownTimes() const
+    {
+        return folder.query(folder.eventDb(), QStringLiteral("SELECT DateANDTime FROM allevent WHERE type = 9"));
+    }
+
     static Form10 &computer() { return korva::form<Form10>(); }
     static bool loaded(int n) { return korva::forms().isLoaded(n); }
     static void tick(int times = 1)
@@ -620,8 +626,7 @@ TEST_F(CountdownTest, TheUpsTimeRunsOutWhileTheCancelWaits)
         }
         EXPECT_TRUE(UserCommand().isEmpty());
         EXPECT_EQ(shownLine(), shown);
-        const QStringList stamps = folder.query(folder.eventDb(), QStringLiteral("SELECT DateANDTime FROM allevent WHERE type = 9"));
-        EXPECT_EQ(stamps, c.event9 ? QStringList{QStringLiteral("2024-12-15 ") + event9} : QStringList{});
+        EXPECT_EQ(upsShutdownTimes(), c.event9 ? QStringList{QStringLiteral("2024-12-15 ") + event9} : QStringList{});
     }
 }
 
@@ -674,8 +679,7 @@ TEST_F(CountdownTest, ACommandWhoseFateIsUnknownAtTheEndIsToldOnTheLinksReturn)
         EXPECT_FALSE(UserCommand().readyToWrite()) << "neither the C nor the command goes out";
         EXPECT_TRUE(UserCommand().isEmpty());
         EXPECT_EQ(shownLine(), QLatin1String(c.shown));
-        const QStringList stamps = folder.query(folder.eventDb(), QStringLiteral("SELECT DateANDTime FROM allevent WHERE type = 9"));
-        EXPECT_EQ(stamps, c.event9 ? QStringList{QStringLiteral("2024-12-15 ") + QLatin1String(c.event9)} : QStringList{});
+        EXPECT_EQ(upsShutdownTimes(), c.event9 ? QStringList{QStringLiteral("2024-12-15 ") + QLatin1String(c.event9)} : QStringList{});
         EXPECT_EQ(folder.eventTypes(), c.event9 ? QList<int>{9} : QList<int>{});
     }
 }
