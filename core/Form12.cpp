@@ -16,6 +16,7 @@
 #include "platform/Launch.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
+#include "platform/QueuedOutput.h"
 #include "platform/VbRuntime.h"
 #include "platform/forms/FormRegistry.h"
 
@@ -23,7 +24,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
-#include <cstdio>
 #include <exception>
 #include <unistd.h>
 
@@ -320,7 +320,9 @@ void Form12::terminate(int exitCode)
 {
     // A line folded into a streak is said with its count before the end.
     korva::ErrorList::instance().echo().endAllStreaks();
-    std::fflush(nullptr);
+    // The last lines ("Program closed") still get out where standard error
+    // is read, within a bounded time where it is not.
+    korva::QueuedOutput::drainStandardStreams();
     ::_exit(exitCode);
 }
 

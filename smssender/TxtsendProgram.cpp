@@ -5,9 +5,8 @@
 
 #include "platform/PrintableLine.h"
 #include "platform/ProgramFolder.h"
+#include "platform/QueuedOutput.h"
 #include "platform/StandardError.h"
-
-#include <cstdio>
 
 namespace txtsend {
 
@@ -60,8 +59,7 @@ void TxtsendProgram::onFinished(const SmsOutcome &outcome)
     // this one to show in the user's language: the last line on standard
     // output (none without the texts: it would hold no words).
     if (const QString status = m_sender->status(); m_textsRead && !status.isEmpty()) {
-        std::fprintf(stdout, "%s\n", korva::printableLine(status).toUtf8().constData());
-        std::fflush(stdout);
+        korva::QueuedOutput::standardOutput().write(korva::printableLine(status).toUtf8() + '\n');
     }
     if (m_endsByItself)
         end(outcome.exitStatus());

@@ -1,3 +1,4 @@
+#include "CapturedOutput.h"
 #include "FakeGateway.h"
 #include "SmsTestSupport.h"
 #include "TempProgramFolder.h"
@@ -108,12 +109,12 @@ TEST_F(TxtsendProgramTest, OkWhileConnectingEndsAtOnceAndLateEventsAreQuiet)
 {
     TxtsendProgram program(options(true), false);
     start(program, smstest::closedPort());
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
+    captureStandardOutput();
+    captureStandardError();
     click(program.window()->Picture7, QEvent::MouseButtonPress);
     click(program.window()->Picture7, QEvent::MouseButtonRelease);
-    const std::string output = ::testing::internal::GetCapturedStdout();
-    const std::string errors = ::testing::internal::GetCapturedStderr();
+    const std::string output = capturedStandardOutput();
+    const std::string errors = capturedStandardError();
     EXPECT_EQ(endings, QList<int>{txtsend::ExitFailed});
     EXPECT_EQ(output, "tw186-tw347\n");
     EXPECT_EQ(errors, "TXTSEND: gateway 0: failed: closed before the gateway answered\n");
@@ -147,11 +148,11 @@ TEST_F(TxtsendProgramTest, AlertRunHasNoWindowAndEndsByItself)
     FakeGateway gateway;
     gateway.script({{"-1"}});
     TxtsendProgram program(options(false), false);
-    ::testing::internal::CaptureStdout();
+    captureStandardOutput();
     start(program, gateway.port());
     EXPECT_EQ(program.window(), nullptr);
     const bool ended = waitFor([&] { return !endings.isEmpty(); });
-    const std::string output = ::testing::internal::GetCapturedStdout();
+    const std::string output = capturedStandardOutput();
     ASSERT_TRUE(ended);
     EXPECT_EQ(endings, QList<int>{txtsend::ExitRefused});
     EXPECT_EQ(program.sender()->status(), "tw191");  // ReplyText(1)
