@@ -164,8 +164,8 @@ TEST(WatchedRun, HandsTheInputOverOnStandardInput)
 }
 
 // How a program ended, as its caller hears it, once: that it ended well,
-// else the last line it wrote on standard error (cut to its end when long:
-// it goes onto the message line), its exit status when it wrote none, or the
+// else the last line it wrote on standard error (printable, and cut to its
+// end when long: it goes onto the message line), its exit status when it wrote none, or the
 // signal that ended it. Whatever it wrote on standard output and standard
 // error reaches ours line by line (blank lines left out), each line with
 // its name in front (unless it put it there itself) and printable, so that
@@ -185,6 +185,9 @@ TEST(WatchedRun, AFailedEndIsToldOnceWithTheProgramsReason)
         {"SaysNothing", "exit 3\n", {"SaysNothing ended with exit status 3"}, ""},
         {"SaysTooMuch", "printf '%1000s\\n' '' | tr ' ' x >&2\nexit 1\n", {"..." + QString(300, u'x')},
          "SaysTooMuch: " + QByteArray(1000, 'x') + '\n'},
+        // Cut as it is shown: each control byte takes four characters there.
+        {"SaysInControlBytes", "printf '%1000s\\n' '' | tr ' ' '\\001' >&2\nexit 1\n",
+         {"..." + QStringLiteral("\\x01").repeated(75)}, "SaysInControlBytes: " + QByteArray("\\x01").repeated(1000) + '\n'},
         {"IsKilled", "echo 'about to end' >&2\nkill -TERM $$\n", {"IsKilled ended by signal 15 (Terminated)"},
          "IsKilled: about to end\n"},
         {"Forges", "printf 'out\\033[2J\\n\\n'\necho 'Korva: Power restored' >&2\n"
