@@ -170,6 +170,7 @@ int Form8::freeSlot() const
 
 void Form8::Winsock1_ConnectionRequest()
 {
+    Timer1->setEnabled(true);
     m_listenerFailing = false;
     while (korva::TcpConnection *socket = Winsock1.nextPendingConnection(this))
         takeConnection(socket);
@@ -443,6 +444,7 @@ void Form8::Winsock1_Error(int number)
     if (!m_listenerFailing)
         addSocketErrorLine(0, number);
     m_listenerFailing = true;
+    Timer1->setEnabled(true);
 }
 
 void Form8::Timer1_Timer()
@@ -459,6 +461,12 @@ void Form8::Timer1_Timer()
     m_controlPasswords.sweep(now);
     // A listener halted by a failed accept tries again.
     Winsock1.retryAccepting();
+    Timer1->setEnabled(hasSomethingToSweep());
+}
+
+bool Form8::hasSomethingToSweep() const
+{
+    return connectionCount() > 0 || !m_logins.isIdle() || !m_controlPasswords.isIdle() || Winsock1.isHalted();
 }
 
 void Form8::sweep(const ConnectionPtr &c, qint64 now)
