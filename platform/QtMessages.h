@@ -18,9 +18,9 @@ namespace QtMessages {
 //   in a folder of its own (/run/korva, KORVA_RUNTIME_DIR).
 bool isKnownHarmless(const QString &message);
 
-// Installs the filter in place of the message handler in place (Qt's own,
-// unless one was installed before; it still writes the fatal messages).
-// Called once, before the application object is made.
+// Installs the filter as the message handler; the one it replaces (Qt's
+// own, unless another was installed before) still writes the fatal
+// messages. Called once, before the application object is made.
 void keepKnownHarmlessOut();
 
 } // namespace QtMessages

@@ -93,6 +93,17 @@ struct MonitorRun {
         monitor.setProcessEnvironment(program.environment());
         return true;
     }
+    // prepare(), with a config.kvx of `settings` (its UPS shutdown delay a
+    // minute).
+    bool prepare(DataCenter::Settings settings)
+    {
+        if (!prepare())
+            return false;
+        settings.UPSShuntDownDelay = 1;
+        settings.WebPort = 1888;
+        program.writeFile(QStringLiteral("config.kvx"), DataCenter::ConfigText(settings, 3));
+        return true;
+    }
 };
 
 void BM_StartUpToFirstStatusQuery(benchmark::State &state)
@@ -213,17 +224,14 @@ void BM_ReadingsWhileTheUpsShutdownStarts(benchmark::State &state)
 {
     int widest = 0;
     for (auto _ : state) {
+        DataCenter::Settings settings;
+        settings.PowerFailUPSOn = true;
+        settings.PowerFailUPSTime = 1;
         MonitorRun run;
-        if (!run.prepare()) {
+        if (!run.prepare(settings)) {
             state.SkipWithError("upssim did not start");
             return;
         }
-        DataCenter::Settings settings;
-        settings.UPSShuntDownDelay = 1;
-        settings.WebPort = 1888;
-        settings.PowerFailUPSOn = true;
-        settings.PowerFailUPSTime = 1;
-        run.program.writeFile(QStringLiteral("config.kvx"), DataCenter::ConfigText(settings, 3));
         TestProgram &program = run.program;
         UpsSimProcess &ups = run.ups;
         const QDate today = QDate::currentDate();
@@ -270,17 +278,14 @@ void BM_PollingWhileStandardErrorIsNotRead(benchmark::State &state)
     int widestRow = 0;
     int failures = 0;
     for (auto _ : state) {
+        DataCenter::Settings settings;
+        settings.MailOn[5] = settings.MailOn[7] = true;   // power failure, power restored
         MonitorRun run;
-        if (!run.prepare()) {
+        if (!run.prepare(settings)) {
             state.SkipWithError("upssim did not start");
             return;
         }
-        DataCenter::Settings settings;
-        settings.UPSShuntDownDelay = 1;
-        settings.WebPort = 1888;
-        settings.MailOn[5] = settings.MailOn[7] = true;   // power failure, power restored
         TestProgram &program = run.program;
-        program.writeFile(QStringLiteral("config.kvx"), DataCenter::ConfigText(settings, 3));
         program.writeFile(QStringLiteral("Sendrel"), "#!/bin/sh\nhead -c 27000 /dev/zero | tr '\\0' e >&2\n"
                                                      "echo ' relay refused' >&2\nexit 1\n");
         QFile(program.path(QStringLiteral("Sendrel"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);

@@ -8,26 +8,34 @@
 
 using korva::QueuedOutput;
 
+namespace {
+
+// GoogleTest's `step` once what `stream` queued has gone out.
+template <typename Step>
+auto afterDrain(QueuedOutput &stream, Step step)
+{
+    stream.drain(GenerousWaitMs);
+    return step();
+}
+
+} // namespace
+
 void captureStandardError()
 {
-    QueuedOutput::standardError().drain(GenerousWaitMs);
-    ::testing::internal::CaptureStderr();
+    afterDrain(QueuedOutput::standardError(), ::testing::internal::CaptureStderr);
 }
 
 std::string capturedStandardError()
 {
-    QueuedOutput::standardError().drain(GenerousWaitMs);
-    return ::testing::internal::GetCapturedStderr();
+    return afterDrain(QueuedOutput::standardError(), ::testing::internal::GetCapturedStderr);
 }
 
 void captureStandardOutput()
 {
-    QueuedOutput::standardOutput().drain(GenerousWaitMs);
-    ::testing::internal::CaptureStdout();
+    afterDrain(QueuedOutput::standardOutput(), ::testing::internal::CaptureStdout);
 }
 
 std::string capturedStandardOutput()
 {
-    QueuedOutput::standardOutput().drain(GenerousWaitMs);
-    return ::testing::internal::GetCapturedStdout();
+    return afterDrain(QueuedOutput::standardOutput(), ::testing::internal::GetCapturedStdout);
 }
