@@ -18,9 +18,9 @@ namespace korva {
 
 namespace {
 
-// Writes all of `bytes`, waiting as long as the reader does not read; false
-// when the stream fails (its reader gone, say): the rest is lost.
-bool writeAll(int fd, const QByteArray &bytes)
+// Writes all of `bytes`, waiting as long as the reader does not read;
+// where the stream fails (its reader gone, say), the rest is lost.
+void writeAll(int fd, const QByteArray &bytes)
 {
     for (qsizetype written = 0; written < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
@@ -31,10 +31,9 @@ bool writeAll(int fd, const QByteArray &bytes)
             pollfd writable{fd, POLLOUT, 0};
             ::poll(&writable, 1, -1);
         } else if (n == 0 || errno != EINTR) {
-            return false;
+            return;
         }
     }
-    return true;
 }
 
 } // namespace
@@ -47,7 +46,7 @@ struct QueuedOutput::State
     qsizetype bound;
     const char *name;
 
-    mutable std::mutex mutex;
+    std::mutex mutex;
     std::condition_variable queuedSome;   // for the thread
     std::condition_variable wroteSome;    // for drain()
     std::deque<QByteArray> lines;
@@ -63,11 +62,11 @@ struct QueuedOutput::State
         queuedBytes += line.size();
         lines.push_back(std::move(line));
     }
-    // "<program>: <count> lines for <stream> were dropped while it was not read"
+    // "<program>: lines for <stream> dropped while it was not read: <count>"
     void queueNote()
     {
-        queue(QByteArray(program_invocation_short_name) + ": " + QByteArray::number(dropped) + " lines for " + name
-              + " were dropped while it was not read\n");
+        queue(QByteArray(program_invocation_short_name) + ": lines for " + name + " dropped while it was not read: "
+              + QByteArray::number(dropped) + '\n');
         dropped = 0;
     }
     bool allWritten() const { return lines.empty() && !writing && dropped == 0; }
@@ -155,7 +154,8 @@ void QueuedOutput::write(const QByteArray &line)
             return;
         }
     }
-    if (s.queuedBytes + line.size() > s.bound) {
+    // Where nothing waits, a line goes whatever its length.
+    if (s.queuedBytes > 0 && s.queuedBytes + line.size() > s.bound) {
         ++s.dropped;
         return;
     }

@@ -51,6 +51,7 @@ public:
     ~QueuedOutput();
 
     // Queues `line` (whole lines, each ending in a line feed); never waits.
+    // Where nothing waits, a line goes whatever its length.
     void write(const QByteArray &line);
 
     // Waits at most `ms` until everything queued (and the note of lines

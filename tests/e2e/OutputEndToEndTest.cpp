@@ -236,8 +236,8 @@ TEST(OutputProcess, AStandardErrorNobodyReadsHoldsNothingUp)
     EXPECT_TRUE(run.errors.isFull());
     EXPECT_TRUE(pollingGoesOn(run));
 
-    const QRegularExpression dropped(QStringLiteral("\nKorva: (\\d+) lines for standard error were dropped while it "
-                                                    "was not read\n"));
+    const QRegularExpression dropped(QStringLiteral("\nKorva: lines for standard error dropped while it was not read: "
+                                                    "(\\d+)\n"));
     QRegularExpressionMatch said;
     EXPECT_TRUE(waitFor([&] {
         run.errors.read();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -39,12 +40,25 @@ struct SmallPipe {
         ::close(ends[0]);
         ends[0] = -1;
     }
-    // Whole lines read until `last` has come (or a generous wait ran out).
+    // Whole lines read until the last one read is `last` (or a generous
+    // wait ran out).
     QList<QByteArray> readUntil(const QByteArray &last)
+    {
+        return readWhile([&](const QByteArray &read) { return !read.endsWith(last); });
+    }
+    // Whole lines read until one holding `part` has come whole.
+    QList<QByteArray> readUntilLineWith(const QByteArray &part)
+    {
+        return readWhile([&](const QByteArray &read) {
+            const qsizetype at = read.indexOf(part);
+            return at < 0 || read.indexOf('\n', at) < 0;
+        });
+    }
+    QList<QByteArray> readWhile(const std::function<bool(const QByteArray &)> &more)
     {
         QByteArray read;
         char buffer[65536];
-        while (!read.endsWith(last)) {
+        while (more(read)) {
             pollfd readable{ends[0], POLLIN, 0};
             if (::poll(&readable, 1, GenerousWaitMs) != 1)
                 break;
@@ -65,7 +79,7 @@ QByteArray numbered(int n)
     return line.leftJustified(1023, '.') + '\n';
 }
 
-const QByteArray Note = "lines for the test stream were dropped while it was not read";
+const QByteArray Note = "lines for the test stream dropped while it was not read: ";
 
 } // namespace
 
@@ -85,7 +99,7 @@ TEST(QueuedOutput, LinesWaitForAStalledReaderWithinTheBoundAndTheDroppedAreCount
     EXPECT_FALSE(stream.drain(50)) << "a bounded wait";
 
     const QByteArray later = "the first line after the reader came back\n";
-    const QList<QByteArray> lines = pipe.readUntil(Note + '\n');
+    const QList<QByteArray> lines = pipe.readUntilLineWith(Note);
     stream.write(later);
     ASSERT_FALSE(lines.isEmpty());
     const qsizetype kept = lines.size() - 1;
@@ -94,8 +108,7 @@ TEST(QueuedOutput, LinesWaitForAStalledReaderWithinTheBoundAndTheDroppedAreCount
     EXPECT_LE(kept * 1024, Bound + 4096 + 1024);
     for (qsizetype i = 0; i < kept; ++i)
         ASSERT_EQ(lines[i] + '\n', numbered(int(i) + 1)) << "line " << i;
-    EXPECT_EQ(lines.last(), QByteArray(program_invocation_short_name) + ": " + QByteArray::number(Lines - kept) + ' '
-                                + Note);
+    EXPECT_EQ(lines.last(), QByteArray(program_invocation_short_name) + ": " + Note + QByteArray::number(Lines - kept));
     EXPECT_EQ(pipe.readUntil(later), QList<QByteArray>{later.chopped(1)});
     EXPECT_TRUE(stream.drain(GenerousWaitMs));
 }
