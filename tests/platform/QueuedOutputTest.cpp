@@ -35,6 +35,15 @@ struct SmallPipe {
                 ::close(end);
         }
     }
+    // Fills the pipe with whole lines of `filler`, without waiting.
+    void fill(const QByteArray &filler)
+    {
+        const int flags = ::fcntl(ends[1], F_GETFL);
+        ::fcntl(ends[1], F_SETFL, flags | O_NONBLOCK);
+        while (::write(ends[1], filler.constData(), size_t(filler.size())) == filler.size()) {
+        }
+        ::fcntl(ends[1], F_SETFL, flags);
+    }
     void closeReader()
     {
         ::close(ends[0]);
@@ -83,32 +92,32 @@ const QByteArray Note = "lines for the test stream dropped while it was not read
 
 } // namespace
 
-// Nobody reads: every write returns at once, the lines wait up to the
-// bound and the rest are dropped. The end of the program waits a bounded
-// time for them, no longer. Once the reader reads, the lines that waited
-// come in order, then the count of those dropped, then the later lines.
+// Nobody reads (the pipe is full): every write returns at once, the lines
+// wait up to the bound and the rest are dropped. The end of the program
+// waits a bounded time for them, no longer. Once the reader reads, the
+// lines that waited come in order, then the count of those dropped, then
+// the later lines.
 TEST(QueuedOutput, LinesWaitForAStalledReaderWithinTheBoundAndTheDroppedAreCounted)
 {
     SmallPipe pipe;
     ASSERT_GE(pipe.ends[0], 0);
+    const QByteArray filler = QByteArray(1023, '-') + '\n';
+    pipe.fill(filler);
     constexpr int Lines = 100;
-    constexpr qsizetype Bound = 16 * 1024;
-    QueuedOutput stream(pipe.ends[1], Bound, "the test stream");
+    constexpr int Kept = 16;
+    QueuedOutput stream(pipe.ends[1], Kept * 1024, "the test stream");
     for (int n = 1; n <= Lines; ++n)
         stream.write(numbered(n));
     EXPECT_FALSE(stream.drain(50)) << "a bounded wait";
 
     const QByteArray later = "the first line after the reader came back\n";
-    const QList<QByteArray> lines = pipe.readUntilLineWith(Note);
+    QList<QByteArray> lines = pipe.readUntilLineWith(Note);
     stream.write(later);
-    ASSERT_FALSE(lines.isEmpty());
-    const qsizetype kept = lines.size() - 1;
-    // What waited: the pipe's page and the bound, in the order written.
-    EXPECT_GE(kept * 1024, Bound);
-    EXPECT_LE(kept * 1024, Bound + 4096 + 1024);
-    for (qsizetype i = 0; i < kept; ++i)
-        ASSERT_EQ(lines[i] + '\n', numbered(int(i) + 1)) << "line " << i;
-    EXPECT_EQ(lines.last(), QByteArray(program_invocation_short_name) + ": " + Note + QByteArray::number(Lines - kept));
+    lines.removeAll(filler.chopped(1));
+    ASSERT_EQ(lines.size(), Kept + 1);
+    for (int i = 0; i < Kept; ++i)
+        EXPECT_EQ(lines[i] + '\n', numbered(i + 1)) << "line " << i;
+    EXPECT_EQ(lines.last(), QByteArray(program_invocation_short_name) + ": " + Note + QByteArray::number(Lines - Kept));
     EXPECT_EQ(pipe.readUntil(later), QList<QByteArray>{later.chopped(1)});
     EXPECT_TRUE(stream.drain(GenerousWaitMs));
 }
