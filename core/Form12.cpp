@@ -16,6 +16,7 @@
 #include "platform/Launch.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
+#include "platform/QueuedOutput.h"
 #include "platform/VbRuntime.h"
 #include "platform/forms/FormRegistry.h"
 
@@ -23,7 +24,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
-#include <cstdio>
 #include <exception>
 #include <unistd.h>
 
@@ -85,6 +85,9 @@ Form12::Form12()
     ScheduleTimer->onTimer = [this] { ScheduleTimer_Timer(); };
     Timer1 = new korva::Timer(this, QStringLiteral("Timer1"), 0);
     Timer1->onTimer = [this] { Timer1_Timer(); };
+    m_stateCheck.setSingleShot(true);
+    m_stateCheck.setInterval(0);
+    connect(&m_stateCheck, &QTimer::timeout, this, [] { DataCenter::CheckUPSState(); });
 
     SHOWPROGRAM = ICONUSE.addAction(QString());
     SHOWPROGRAM->setObjectName(QStringLiteral("SHOWPROGRAM"));
@@ -323,7 +326,9 @@ void Form12::terminate(int exitCode)
 {
     // A line folded into a streak is said with its count before the end.
     korva::ErrorList::instance().echo().endAllStreaks();
-    std::fflush(nullptr);
+    // The last lines ("Program closed") still get out where standard error
+    // is read, within a bounded time where it is not.
+    korva::QueuedOutput::drainStandardStreams();
     ::_exit(exitCode);
 }
 
@@ -376,8 +381,10 @@ void Form12::AddDataTimer_Timer()
         DataCenter::NoteClock();
     // The evaluation can wait for seconds inside an event (the UPS-shutdown
     // start); it runs after this handler returns, so the next ticks still
-    // write their rows meanwhile instead of being dropped as re-entrant.
-    QTimer::singleShot(0, this, [] { DataCenter::CheckUPSState(); });
+    // write their rows meanwhile instead of being dropped as re-entrant. A
+    // timer of no delay, not a posted call: the monitor need not wake itself
+    // through its event queue every second.
+    m_stateCheck.start();
 }
 
 void Form12::ScheduleTimer_Timer()

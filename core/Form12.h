@@ -21,6 +21,7 @@
 
 #include <QMenu>
 #include <QString>
+#include <QTimer>
 #include <QStringList>
 
 class QAction;
@@ -133,6 +134,9 @@ private:
     // user's socket does not reach it, and its window is not ours to show.
     bool m_othersMonitorRuns = false;
     TerminationSignal m_termination;
+    // The state evaluation after each row: a timer that fires once, as soon
+    // as the row's handler has returned (see AddDataTimer_Timer).
+    QTimer m_stateCheck;
     // True once the start-up has raised event 1: only then does the end
     // raise event 2.
     bool m_started = false;

@@ -1,10 +1,15 @@
 #include "platform/OutputKeeper.h"
 
+#include "platform/FailWith.h"
 #include "platform/SystemError.h"
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 
@@ -12,18 +17,24 @@ namespace korva {
 
 namespace {
 
-// Standard input is the lifeline, standard output and standard error the
-// two pipes. The first cat returns once the lifeline has ended; then both
-// pipes are read at once (a writer that fills one while the other is read
-// would wait for good), until their writers are done.
-const QString Script = QStringLiteral("PATH=/usr/bin:/bin\n"
-                                      "cat >/dev/null\n"
-                                      "cat <&1 >/dev/null &\n"
-                                      "exec cat <&2 >/dev/null 2>/dev/null\n");
-
-// How long the end of a keeper that was let go is waited for when it is
-// destroyed: it ends at once where nobody writes any more.
-constexpr int EndWaitMs = 2000;
+// Run by a shell that ends at once: the keeper is the group it leaves
+// running in the background, so that the monitor, which waits only for that
+// shell, never has the keeper for a child. The lifeline is descriptor 3
+// (the keeper's standard input is empty, as for every background group),
+// the two pipes standard output and standard error. `read` returns once
+// the lifeline has ended; then both pipes are read at once (a writer that
+// fills one while the other is read would wait for good) by a cat each,
+// which holds only its own pipe, until their writers are done; the keeper
+// waits for both, so neither is left unreaped.
+const char Script[] = "PATH=/usr/bin:/bin\n"
+                      "{\n"
+                      "  read line <&3\n"
+                      "  exec 3<&-\n"
+                      "  cat <&1 >/dev/null 2>&- &\n"
+                      "  cat <&2 >/dev/null 2>&- &\n"
+                      "  exec >/dev/null 2>&-\n"
+                      "  wait\n"
+                      "} &\n";
 
 // A reading end of its own for the pipe whose reading end is `fd`: one that
 // waits for data as any program's does, whatever the monitor set on its
@@ -34,15 +45,57 @@ int openAgain(int fd)
     return ::open(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), O_RDONLY | O_CLOEXEC);
 }
 
+// Runs the shell that starts the keeper with `ends` (lifeline, first,
+// second) and waits for it (it ends at once). 0, or the error number.
+int runStarter(const std::array<int, 3> &ends)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    // Every descriptor is 3 or above: none is overwritten before it moves.
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, ends[2], STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], 3);
+    // Nothing else of the monitor's: no lock, port or socket of its own
+    // outlives it in a keeper.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 4);
+    // The signals as a program starts with them (the monitor ignores
+    // SIGPIPE).
+    sigset_t none;
+    sigset_t defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::string name = OutputKeeper::Name;
+    std::string option = "-c";
+    std::string script = Script;
+    char *const argv[] = {name.data(), option.data(), script.data(), nullptr};
+    pid_t pid = -1;
+    int error = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0)
+        return error;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    // The shell could not start the keeper (no process to be had).
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : EAGAIN;
+}
+
 } // namespace
 
 OutputKeeper::~OutputKeeper()
 {
     release();
-    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(EndWaitMs)) {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
 }
 
 bool OutputKeeper::start(int first, int second, QString *error)
@@ -56,33 +109,16 @@ bool OutputKeeper::start(int first, int second, QString *error)
         }
     };
     if (::pipe2(ends.data(), O_CLOEXEC) != 0 || (ends[2] = openAgain(first)) < 0 || (ends[3] = openAgain(second)) < 0) {
-        *error = systemError();
+        const QString why = systemError();
         closeAll();
-        return false;
+        return failWith(error, why);
     }
-    m_process.setProgram(QStringLiteral("/bin/sh"));
-    m_process.setArguments({QStringLiteral("-c"), Script, QStringLiteral("Korva keeper")});
-    m_process.setStandardInputFile(QProcess::nullDevice());
-    m_process.setStandardOutputFile(QProcess::nullDevice());
-    m_process.setStandardErrorFile(QProcess::nullDevice());
-    // In the child, once its channels are set up (only descriptor calls
-    // there): copies above the standard three first, so that none is
-    // overwritten before it is moved; the copies close as the shell starts.
-    m_process.setChildProcessModifier([from = std::array{ends[0], ends[2], ends[3]}] {
-        int copies[3];
-        for (int i = 0; i < 3; ++i)
-            copies[i] = ::fcntl(from[i], F_DUPFD_CLOEXEC, 3);
-        for (int i = 0; i < 3; ++i)
-            ::dup2(copies[i], i);
-    });
-    m_process.start();
-    const bool started = m_process.waitForStarted();
+    const int started = runStarter({ends[0], ends[2], ends[3]});
     m_lifeline = std::exchange(ends[1], -1);
     closeAll();
-    if (!started) {
-        *error = m_process.errorString();
+    if (started != 0) {
         release();
-        return false;
+        return failWith(error, systemError(started));
     }
     return true;
 }
@@ -92,15 +128,6 @@ void OutputKeeper::release()
     if (m_lifeline >= 0)
         ::close(m_lifeline);
     m_lifeline = -1;
-}
-
-void OutputKeeper::whenEnded(QObject *context, const std::function<void()> &ended)
-{
-    if (m_process.state() == QProcess::NotRunning) {
-        ended();
-        return;
-    }
-    QObject::connect(&m_process, &QProcess::finished, context, [ended] { ended(); }, Qt::SingleShotConnection);
 }
 
 } // namespace korva

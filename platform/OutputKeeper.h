@@ -10,25 +10,27 @@
 // neither block for good nor raise SIGPIPE, whether the monitor is still
 // there or not.
 //
-// The keeper is the system's shell with cat (a fixed script, no value from
-// outside), named "Korva keeper": started as cheaply as any program, and
-// as small as such programs are.
+// The keeper is the system's shell running a fixed script (no value from
+// outside) with a cat for each pipe, named "Korva keeper" in the process
+// list: started as cheaply as any program, and as small as such programs
+// are. It is no child of the monitor's: the monitor holds nothing of it but
+// the lifeline, never waits for it, and leaves no process behind to reap.
+// It reaps its cats itself, and the system reaps it.
 
-#include <QObject>
-#include <QProcess>
 #include <QString>
-#include <functional>
 
 namespace korva {
 
 class OutputKeeper
 {
 public:
+    // The keeper's name in the process list.
+    static constexpr const char *Name = "Korva keeper";
+
     OutputKeeper() = default;
     OutputKeeper(const OutputKeeper &) = delete;
     OutputKeeper &operator=(const OutputKeeper &) = delete;
-    // Lets go, and waits a moment for the keeper's end (it ends at once
-    // where nobody writes any more).
+    // Lets go.
     ~OutputKeeper();
 
     // Starts a keeper holding the two reading ends; returns once it runs.
@@ -38,15 +40,10 @@ public:
     // Lets the keeper read and drop what is still written, then end.
     void release();
 
-    // Calls `ended` once the keeper has ended: at once when it is not
-    // running, else from the event loop (nothing when `context` is gone).
-    void whenEnded(QObject *context, const std::function<void()> &ended);
-
 private:
     // The writing end of the keeper's lifeline: its end tells the keeper
     // to take over.
     int m_lifeline = -1;
-    QProcess m_process;
 };
 
 } // namespace korva

@@ -1,5 +1,6 @@
 #include "platform/PrintableLine.h"
 
+#include <QStringList>
 #include <QStringView>
 
 namespace korva {
@@ -48,6 +49,15 @@ char32_t codePointAt(const QString &text, qsizetype i, qsizetype &length)
     return c.unicode();
 }
 
+// The code point ending just before `end` and its length in UTF-16 units.
+char32_t codePointBefore(const QString &text, qsizetype end, qsizetype &length)
+{
+    const qsizetype start = end >= 2 && text.at(end - 1).isLowSurrogate() && text.at(end - 2).isHighSurrogate()
+                                ? end - 2
+                                : end - 1;
+    return codePointAt(text, start, length);
+}
+
 } // namespace
 
 QString printableLine(const QString &text)
@@ -70,6 +80,24 @@ QString printableLine(const QString &text)
         return text;
     line += QStringView(text).mid(copied);
     return line;
+}
+
+QString printableTail(const QString &text, qsizetype length)
+{
+    // From the end, whole characters as long as their printable forms fit.
+    QStringList pieces;
+    qsizetype taken = 0;
+    for (qsizetype end = text.size(); end > 0;) {
+        qsizetype size = 1;
+        const char32_t c = codePointBefore(text, end, size);
+        const QString piece = needsEscape(c) ? escapeOf(c) : text.mid(end - size, size);
+        if (taken + piece.size() > length)
+            break;
+        taken += piece.size();
+        pieces.prepend(piece);
+        end -= size;
+    }
+    return pieces.join(QString());
 }
 
 } // namespace korva

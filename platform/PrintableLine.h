@@ -16,4 +16,9 @@ namespace korva {
 // printable line is unchanged.
 QString printableLine(const QString &text);
 
+// The end of printableLine(text), at most `length` characters of it, cut
+// only between the characters of `text` (never inside an escape): what is
+// shown of a long line whose end tells most.
+QString printableTail(const QString &text, qsizetype length);
+
 } // namespace korva

@@ -1,5 +1,7 @@
 #include "platform/QtMessages.h"
 
+#include "platform/StandardError.h"
+
 #include <QtGlobal>
 
 namespace korva::QtMessages {
@@ -10,10 +12,17 @@ QtMessageHandler passOn = nullptr;
 
 void filter(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type != QtWarningMsg || !isKnownHarmless(message)) {
+    if (type == QtWarningMsg && isKnownHarmless(message))
+        return;
+    // A fatal message ends the program as soon as it is said: it goes out
+    // at once, the way Qt writes it. Every other one waits in the line of
+    // the program's own, so that it never waits for the reader.
+    if (type == QtFatalMsg) {
         if (passOn)
             passOn(type, context, message);
+        return;
     }
+    StandardError::write(qFormatLogMessage(type, context, message));
 }
 
 } // namespace

@@ -6,7 +6,8 @@ namespace korva {
 
 // Qt's own warnings on standard error (the journal, for the service). A few
 // are known to tell an administrator nothing about this program: they are
-// kept out; every other message passes as Qt would write it.
+// kept out; every other message passes as Qt would write it, one printable
+// line among the program's own (StandardError), a fatal one at once.
 namespace QtMessages {
 
 // True for the messages kept out:
@@ -17,9 +18,9 @@ namespace QtMessages {
 //   in a folder of its own (/run/korva, KORVA_RUNTIME_DIR).
 bool isKnownHarmless(const QString &message);
 
-// Installs the filter in front of the message handler in place (Qt's own,
-// unless one was installed before). Called once, before the application
-// object is made.
+// Installs the filter as the message handler; the one it replaces (Qt's
+// own, unless another was installed before) still writes the fatal
+// messages. Called once, before the application object is made.
 void keepKnownHarmlessOut();
 
 } // namespace QtMessages

@@ -28,6 +28,7 @@ QString RunEnd::text() const
     case EndedWell: return QStringLiteral("%1 ended with exit status 0").arg(name());
     case NotFound: return QStringLiteral("Program not found: %1").arg(program);
     case NotExecutable: return QStringLiteral("Program is not executable: %1").arg(program);
+    case NotAProgram: return QStringLiteral("Not a program but a folder: %1").arg(program);
     case NotStarted: return QStringLiteral("Cannot start %1: %2").arg(program, detail);
     case SaidWhy: return detail;
     case ExitStatus: return QStringLiteral("%1 ended with exit status %2").arg(name()).arg(number);
@@ -50,6 +51,8 @@ RunEnd RunEnd::beforeStart(const QString &program)
     const QFileInfo info(program);
     if (program.isEmpty() || !info.exists())
         end.cause = NotFound;
+    else if (info.isDir())
+        end.cause = NotAProgram;
     else if (!info.isFile() || !info.isExecutable())
         end.cause = NotExecutable;
     return end;

@@ -14,6 +14,7 @@ struct RunEnd
         EndedWell,       // exit status 0
         NotFound,        // no program file of that name
         NotExecutable,   // the file is no executable file
+        NotAProgram,     // the name is a folder's
         NotStarted,      // the system did not start it; `detail` says why
         SaidWhy,         // it failed and said why: `detail` is its last line on standard error
         ExitStatus,      // it failed with exit status `number`, saying nothing
@@ -35,8 +36,8 @@ struct RunEnd
     // What happened, in English (for standard error and the error list).
     QString text() const;
 
-    // NotFound or NotExecutable when `program` names no executable file,
-    // else EndedWell (nothing stands against starting it).
+    // NotFound, NotAProgram or NotExecutable when `program` names no
+    // executable file, else EndedWell (nothing stands against starting it).
     static RunEnd beforeStart(const QString &program);
 };
 

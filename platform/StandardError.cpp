@@ -1,10 +1,9 @@
 #include "platform/StandardError.h"
 
 #include "platform/PrintableLine.h"
+#include "platform/QueuedOutput.h"
 
 #include <QCoreApplication>
-
-#include <cstdio>
 
 namespace korva::StandardError {
 
@@ -25,8 +24,7 @@ void write(const QString &line)
         sink()(printable);
         return;
     }
-    std::fprintf(stderr, "%s\n", printable.toUtf8().constData());
-    std::fflush(stderr);
+    QueuedOutput::standardError().write(printable.toUtf8() + '\n');
 }
 
 void say(const QString &text)

@@ -7,7 +7,8 @@
 namespace korva {
 
 // The one way the program's lines leave for standard error (the journal,
-// for the service): each as one printable line (printableLine), in UTF-8.
+// for the service): each as one printable line (printableLine), in UTF-8,
+// queued without waiting for the reader (QueuedOutput).
 namespace StandardError {
 
 // Writes the line as it stands (made printable).

@@ -1,6 +1,7 @@
 #include "platform/WatchedRun.h"
 
 #include "platform/Clock.h"
+#include "platform/PrintableLine.h"
 #include "platform/QtMessages.h"
 #include "platform/StandardError.h"
 #include "platform/SystemError.h"
@@ -73,8 +74,9 @@ bool saysSomething(const QString &line)
     return !trimmed.isEmpty() && !QtMessages::isKnownHarmless(trimmed);
 }
 
-// The last line that says something, cut to its last ReasonLength
-// characters: the end of a long line is where a program says why.
+// The last line that says something as it is shown (printable), cut to
+// its last ReasonLength characters: the end of a long line is where a
+// program says why.
 QString lastLine(const QString &text)
 {
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -82,7 +84,8 @@ QString lastLine(const QString &text)
         if (!saysSomething(*line))
             continue;
         const QString trimmed = line->trimmed();
-        return trimmed.size() > ReasonLength ? Cut + trimmed.right(ReasonLength) : trimmed;
+        const QString shown = printableLine(trimmed);
+        return shown.size() > ReasonLength ? Cut + printableTail(trimmed, ReasonLength) : shown;
     }
     return QString();
 }
@@ -165,8 +168,6 @@ void WatchedRun::Channel::close()
 
 void WatchedRun::Channel::append(const char *data, qsizetype size)
 {
-    if (!m_keeping)
-        return;
     const qsizetype taken = qMin(size, KeptBytes);
     m_bytes.append(data + size - taken, taken);
     if (size > taken || m_bytes.size() > KeptBytes) {
@@ -303,31 +304,24 @@ void WatchedRun::readOutput()
 {
     m_output.read();
     m_errors.read();
-    closeWhenDone();
 }
 
 void WatchedRun::finished(int exitCode, QProcess::ExitStatus status)
 {
     --runningCount;
     waiting().removeOne(this);
+    // All the program wrote is in the pipes now. What the programs it left
+    // running still write is the keeper's to drop: the monitor lets go of
+    // the pipes at once, holding nothing for them however long they run.
     m_output.read();
     m_errors.read();
-    // What the programs it started still write is read, and dropped.
-    m_output.stopKeeping();
-    m_errors.stopKeeping();
+    m_output.close();
+    m_errors.close();
+    m_keeper.release();
     passOn();
     tell(endOf(exitCode, status));
     // Only now: whoever heard the end may have let events run meanwhile.
-    m_finished = true;
-    closeWhenDone();
-}
-
-void WatchedRun::closeWhenDone()
-{
-    if (!m_finished || m_output.isOpen() || m_errors.isOpen())
-        return;
-    m_keeper.release();
-    m_keeper.whenEnded(this, [this] { deleteLater(); });
+    deleteLater();
 }
 
 RunEnd WatchedRun::endOf(int exitCode, QProcess::ExitStatus status) const

@@ -16,14 +16,14 @@
 // /proc/self/fd/N) and write any amount in one write. The monitor reads
 // them as the data comes, never waiting for it, and keeps of each only the
 // last KeptBytes, passed on to the monitor's standard error when the
-// program ends, every line with the program's name in front. What a
-// program it left running writes after that is read and dropped. An
+// program ends, every line with the program's name in front. An
 // OutputKeeper holds the pipes as well, so that nobody writing there ever
-// meets a pipe without a reader: once the monitor has ended, the keeper
-// reads and drops what is written until every writer is done (no write
-// blocks for good, none raises SIGPIPE). Its standard input is the given
-// input, in an anonymous file: what it carries never shows in the process
-// list.
+// meets a pipe without a reader: once the program has ended, the monitor
+// lets go of the pipes, and the keeper reads and drops what a program it
+// left running still writes, until every writer is done (no write blocks
+// for good, none raises SIGPIPE, and the monitor holds nothing for such a
+// program). Its standard input is the given input, in an anonymous file:
+// what it carries never shows in the process list.
 
 #include "platform/OutputKeeper.h"
 #include "platform/RunEnd.h"
@@ -79,10 +79,9 @@ private:
     WatchedRun(const QString &program, const Watch &watch, Ended ended);
     bool begin(const QStringList &args, const QByteArray &input, RunEnd *notStarted);
     void readOutput();
+    // Reads the rest, lets go of the pipes, tells the end, and deletes the
+    // run.
     void finished(int exitCode, QProcess::ExitStatus status);
-    // Once the program has ended and nobody writes into its pipes any more,
-    // the keeper is let go, and the run is deleted after its end.
-    void closeWhenDone();
     // How the run ended, from its exit and what it wrote.
     RunEnd endOf(int exitCode, QProcess::ExitStatus status) const;
     // The kept lines of both channels to standard error, each named.
@@ -104,11 +103,8 @@ private:
         // Reads what there is now, keeping the tail; closes the channel once
         // every writer has closed its end.
         void read();
-        // What comes from now on is read and dropped.
-        void stopKeeping() { m_keeping = false; }
         void close();
         int fd() const { return m_fd; }
-        bool isOpen() const { return m_fd >= 0; }
         // The kept text; when cut, it begins with "..." where it was cut.
         QString text() const;
 
@@ -119,14 +115,12 @@ private:
         QSocketNotifier *m_notifier = nullptr;
         QByteArray m_bytes;
         bool m_cut = false;
-        bool m_keeping = true;
     };
 
     QString m_name;
     qint64 m_startedAt;
     Watch m_watch;
     Ended m_ended;   // empty once told or no longer watched
-    bool m_finished = false;
     Channel m_output;
     Channel m_errors;
     OutputKeeper m_keeper;

@@ -17,6 +17,7 @@ constexpr int SignalRow = 331;
 constexpr int NotEndedRow = 332;
 constexpr int NotFoundRow = 333;
 constexpr int NotExecutableRow = 334;
+constexpr int NotAProgramRow = 357;
 
 void startWatched(const QString &program, const QStringList &args, const QByteArray &input,
                   const korva::WatchedRun::Watch &watch, const Ended &ended)
@@ -110,6 +111,7 @@ QString shownReason(const korva::RunEnd &end, const std::function<QString(int ro
                                             : worded(ExitStatusRow, end.name(), QString::number(end.number));
     case RunEnd::NotFound: return named(NotFoundRow, QString());
     case RunEnd::NotExecutable: return named(NotExecutableRow, QString());
+    case RunEnd::NotAProgram: return named(NotAProgramRow, QString());
     case RunEnd::NotStarted: return named(StartFailedRow, QStringLiteral(": ") + end.detail);
     case RunEnd::Signal: return worded(SignalRow, end.name(), QString::number(end.number));
     case RunEnd::NotEnded: return worded(NotEndedRow, end.name(), QString::number(end.number / 60000));

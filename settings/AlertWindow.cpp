@@ -60,7 +60,7 @@ QString boxReason(const QString &reason)
 {
     QString text = korva::printableLine(reason);
     if (text.size() > BoxReasonLength)
-        text = QChar(0x2026) + text.right(BoxReasonLength - 1);
+        text = QChar(0x2026) + korva::printableTail(reason, BoxReasonLength - 1);
     QString shown;
     qsizetype run = 0;
     for (QChar c : std::as_const(text)) {

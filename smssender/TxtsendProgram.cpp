@@ -5,9 +5,8 @@
 
 #include "platform/PrintableLine.h"
 #include "platform/ProgramFolder.h"
+#include "platform/QueuedOutput.h"
 #include "platform/StandardError.h"
-
-#include <cstdio>
 
 namespace txtsend {
 
@@ -63,8 +62,7 @@ void TxtsendProgram::onFinished(const SmsOutcome &outcome)
     // alert that went out: nobody shows it).
     const bool shown = m_options.testMode || outcome.kind != SmsOutcome::Answered;
     if (const QString status = m_sender->status(); shown && m_textsRead && !status.isEmpty()) {
-        std::fprintf(stdout, "%s\n", korva::printableLine(status).toUtf8().constData());
-        std::fflush(stdout);
+        korva::QueuedOutput::standardOutput().write(korva::printableLine(status).toUtf8() + '\n');
     }
     if (m_endsByItself)
         end(outcome.exitStatus());

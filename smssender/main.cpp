@@ -11,12 +11,12 @@
 
 #include "platform/MsgBox.h"
 #include "platform/QtMessages.h"
+#include "platform/QueuedOutput.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 
-#include <cstdio>
 
 namespace {
 
@@ -39,6 +39,8 @@ int run(const txtsend::SmsOptions &options, bool nobodyWatching, const QString &
 
 int main(int argc, char **argv)
 {
+    // A reader of its output that is gone costs its lines, never the send.
+    korva::QueuedOutput::setUpStandardStreams();
     // Standard error is where Korva looks for the reason of a failed send.
     korva::QtMessages::keepKnownHarmlessOut();
     QStringList arguments;

@@ -197,6 +197,7 @@ int Form8::freeSlot() const
 
 void Form8::Winsock1_ConnectionRequest()
 {
+    Timer1->setEnabled(true);
     m_listenerFailing = false;
     while (korva::TcpConnection *socket = Winsock1.nextPendingConnection(this))
         takeConnection(socket);
@@ -485,6 +486,7 @@ void Form8::Winsock1_Error(int number)
     if (!m_listenerFailing)
         addSocketErrorLine(0, number);
     m_listenerFailing = true;
+    Timer1->setEnabled(true);
 }
 
 void Form8::Timer1_Timer()
@@ -502,6 +504,12 @@ void Form8::Timer1_Timer()
     m_pace.sweep(now);
     // A listener halted by a failed accept tries again.
     Winsock1.retryAccepting();
+    Timer1->setEnabled(hasSomethingToSweep());
+}
+
+bool Form8::hasSomethingToSweep() const
+{
+    return connectionCount() > 0 || !m_logins.isIdle() || !m_controlPasswords.isIdle() || Winsock1.isHalted();
 }
 
 void Form8::sweep(const ConnectionPtr &c, qint64 now)

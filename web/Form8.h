@@ -213,6 +213,11 @@ private:
     void Winsock1_DataArrival(const ConnectionPtr &c);
     void Winsock1_Error(int number);
     void Timer1_Timer();
+    // Something the sweep (Timer1) looks after: a connection, a run of
+    // failed passwords, a halted listener. Without one the sweep stops,
+    // until a connection or a failed accept comes: an idle server does not
+    // wake the monitor.
+    bool hasSomethingToSweep() const;
     void takeConnection(korva::TcpConnection *socket);
     int yieldedSlot();
     void answer(const ConnectionPtr &c, const QByteArray &reply);

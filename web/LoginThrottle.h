@@ -61,6 +61,9 @@ public:
     // Ends the runs that had no failure for QuietMs, and says the runs
     // counted but not named once their SummaryMs is over.
     void sweep(qint64 now);
+    // No run is followed and nothing counted waits to be said: a sweep
+    // would change nothing.
+    bool isIdle() const { return m_runs.isEmpty() && m_countedStarts == 0 && m_countedEnds == 0; }
 
 private:
     struct Run {

@@ -6,7 +6,12 @@
 //  - the service's stop during the first-run search: from SIGTERM to the end;
 //  - the readings rows while the UPS-shutdown start waits its two seconds
 //    after a power failure: the widest step between two rows (1 s while
-//    the writer keeps up).
+//    the writer keeps up);
+//  - the poll cycle while standard error is read, and while it is a pipe
+//    nobody reads, through eight power failures whose mail alerts fail,
+//    the mail program writing 27 KB on standard error each time: the
+//    widest step between two status queries the UPS received (2 s while
+//    the polling goes on) and between two rows.
 
 #include "TestProgram.h"
 #include "UpsSimProcess.h"
@@ -25,6 +30,9 @@
 
 #include <algorithm>
 #include <functional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using korva::testing::TestProgram;
 using korva::testing::UpsSimProcess;
@@ -83,6 +91,17 @@ struct MonitorRun {
         program.writeConfig(false, 3);
         program.mapPort(3, ups.devicePath());
         monitor.setProcessEnvironment(program.environment());
+        return true;
+    }
+    // prepare(), with a config.kvx of `settings` (its UPS shutdown delay a
+    // minute).
+    bool prepare(DataCenter::Settings settings)
+    {
+        if (!prepare())
+            return false;
+        settings.UPSShuntDownDelay = 1;
+        settings.WebPort = 1888;
+        program.writeFile(QStringLiteral("config.kvx"), DataCenter::ConfigText(settings, 3));
         return true;
     }
 };
@@ -205,17 +224,14 @@ void BM_ReadingsWhileTheUpsShutdownStarts(benchmark::State &state)
 {
     int widest = 0;
     for (auto _ : state) {
+        DataCenter::Settings settings;
+        settings.PowerFailUPSOn = true;
+        settings.PowerFailUPSTime = 1;
         MonitorRun run;
-        if (!run.prepare()) {
+        if (!run.prepare(settings)) {
             state.SkipWithError("upssim did not start");
             return;
         }
-        DataCenter::Settings settings;
-        settings.UPSShuntDownDelay = 1;
-        settings.WebPort = 1888;
-        settings.PowerFailUPSOn = true;
-        settings.PowerFailUPSTime = 1;
-        run.program.writeFile(QStringLiteral("config.kvx"), DataCenter::ConfigText(settings, 3));
         TestProgram &program = run.program;
         UpsSimProcess &ups = run.ups;
         const QDate today = QDate::currentDate();
@@ -235,5 +251,76 @@ void BM_ReadingsWhileTheUpsShutdownStarts(benchmark::State &state)
     state.counters["widest_gap_s"] = widest;
 }
 BENCHMARK(BM_ReadingsWhileTheUpsShutdownStarts)->Unit(benchmark::kSecond)->Iterations(3);
+
+// The widest step in seconds between two status queries in upssim's log,
+// the last one measured up to now.
+double widestQueryGapSeconds(const QList<korva::testing::LoggedCommand> &log)
+{
+    double widest = 0;
+    QDateTime previous;
+    for (const korva::testing::LoggedCommand &c : log) {
+        if (c.text != QStringLiteral("Q1"))
+            continue;
+        if (previous.isValid())
+            widest = std::max(widest, double(previous.msecsTo(c.at)) / 1000.0);
+        previous = c.at;
+    }
+    if (previous.isValid())
+        widest = std::max(widest, double(previous.msecsTo(QDateTime::currentDateTime())) / 1000.0);
+    return widest;
+}
+
+void BM_PollingWhileStandardErrorIsNotRead(benchmark::State &state)
+{
+    const bool stalled = state.range(0) == 1;
+    constexpr int PowerFailures = 8;
+    double widestQuery = 0;
+    int widestRow = 0;
+    int failures = 0;
+    for (auto _ : state) {
+        DataCenter::Settings settings;
+        settings.MailOn[5] = settings.MailOn[7] = true;   // power failure, power restored
+        MonitorRun run;
+        if (!run.prepare(settings)) {
+            state.SkipWithError("upssim did not start");
+            return;
+        }
+        TestProgram &program = run.program;
+        program.writeFile(QStringLiteral("Sendrel"), "#!/bin/sh\nhead -c 27000 /dev/zero | tr '\\0' e >&2\n"
+                                                     "echo ' relay refused' >&2\nexit 1\n");
+        QFile(program.path(QStringLiteral("Sendrel"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        // Standard error: a pipe nobody reads, or the null device.
+        int ends[2] = {-1, -1};
+        const int errors = stalled && ::pipe2(ends, O_CLOEXEC) == 0 ? ends[1] : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        run.monitor.setChildProcessModifier([errors] { ::dup2(errors, STDERR_FILENO); });
+        UpsSimProcess &ups = run.ups;
+        const QDate today = QDate::currentDate();
+        const bool linked = program.start(run.monitor, QStringLiteral("Korva"))
+                            && until([&] { return program.eventTypes().contains(3); });
+        ::close(errors);
+        failures = 0;
+        for (int n = 1; linked && n <= PowerFailures; ++n) {
+            if (ups.control(QStringLiteral("mains fail")) != QStringLiteral("ok")
+                || !until([&] { return program.eventTypes().count(6) == n; })
+                || ups.control(QStringLiteral("mains ok")) != QStringLiteral("ok")
+                || !until([&] { return program.eventTypes().count(8) == n; }))
+                break;
+            failures = n;
+        }
+        widestQuery = std::max(widestQuery, widestQueryGapSeconds(ups.commandLog()));
+        widestRow = std::max(widestRow, widestGapSeconds(program.readingTimes(today)));
+        TestProgram::terminate(run.monitor);
+        if (ends[0] >= 0)
+            ::close(ends[0]);
+        if (!linked) {
+            state.SkipWithError("the monitor did not start");
+            return;
+        }
+    }
+    state.counters["power_failures_seen"] = failures;
+    state.counters["widest_query_gap_s"] = widestQuery;
+    state.counters["widest_row_gap_s"] = widestRow;
+}
+BENCHMARK(BM_PollingWhileStandardErrorIsNotRead)->ArgName("stalled")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace

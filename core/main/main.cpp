@@ -10,6 +10,7 @@
 #include "platform/PowerOff.h"
 #include "platform/ProgramFolder.h"
 #include "platform/QtMessages.h"
+#include "platform/QueuedOutput.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FormRegistry.h"
 #include "scheduler/SchedulerStart.h"
@@ -35,6 +36,7 @@ void chooseHeadlessPlatform()
 
 int main(int argc, char **argv)
 {
+    korva::QueuedOutput::setUpStandardStreams();
     korva::QtMessages::keepKnownHarmlessOut();
     korva::PowerOff::keepReserve();
     korva::LocalZone::pin();

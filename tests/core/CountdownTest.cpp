@@ -2,6 +2,7 @@
 // at zero, the commands to the UPS, and starts and cancels that meet inside
 // the UPS countdown's waits.
 
+#include "CapturedOutput.h"
 #include "EventsFixture.h"
 
 #include "core/CoreTexts.h"
@@ -281,11 +282,11 @@ TEST_F(CountdownTest, AFailedPowerOffIsSaidAndTriedAgain)
         qputenv("KORVA_POWEROFF_COMMAND", c.command.toLocal8Bit());
         korva::ErrorList::instance().clear();
         StartSysShuntDown(0);
-        ::testing::internal::CaptureStderr();
+        captureStandardError();
         tick();
         for (int retry = 0; retry < 3; ++retry)
             computer().PowerOffRetry_Timer();
-        const std::string errors = ::testing::internal::GetCapturedStderr();
+        const std::string errors = capturedStandardError();
         qputenv("KORVA_POWEROFF_COMMAND", recorder);
         const QString said = QStringLiteral("the computer was not shut down: ");
         EXPECT_EQ(korva::ErrorList::instance().lines().filter(said).size(), 4);

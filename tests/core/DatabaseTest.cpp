@@ -1,6 +1,7 @@
 // The reading and event databases on real SQLite files: start-up, the day
 // table and its rows, the day switch, the fourteen-day purge.
 
+#include "CapturedOutput.h"
 #include "EventsFixture.h"
 
 #include "core/DataCenterDatabase.h"
@@ -240,7 +241,7 @@ TEST_F(DatabaseTest, ARunOfFailedWritesIsSaidOnceAndSoIsItsEnd)
     sqlite3 *other = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(folder.dataDb()).constData(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    ::testing::internal::CaptureStderr();
+    captureStandardError();
     for (int second = 0; second < 3; ++second) {
         korva::Clock::advance(1000);
         AddDataRecord();
@@ -251,7 +252,7 @@ TEST_F(DatabaseTest, ARunOfFailedWritesIsSaidOnceAndSoIsItsEnd)
         korva::Clock::advance(1000);
         AddDataRecord();
     }
-    const QString errors = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    const QString errors = QString::fromStdString(capturedStandardError());
     EXPECT_EQ(errors.count(QStringLiteral("data.db cannot be written")), 1) << errors.toStdString();
     EXPECT_EQ(errors.count(QStringLiteral("data.db is written again")), 1) << errors.toStdString();
     EXPECT_TRUE(MessageHistory::instance().entry(1).contains(QLatin1String("data.db cannot be written")));

@@ -2,6 +2,7 @@
 // folder: the single-instance "Show", the unload guard, the orderly end,
 // the tray timer and the tray menu's end while running as the service.
 
+#include "CapturedOutput.h"
 #include "TestProgram.h"
 #include "WaitFor.h"
 
@@ -264,9 +265,9 @@ TEST_F(Form12Test, AFirstRunSaveThatFailsIsSaidWhereItIsSeen)
 {
     QFile::remove(program.path(QStringLiteral("config.kvx")));
     ASSERT_TRUE(QDir().mkpath(program.path(QStringLiteral("config.kvx"))));
-    ::testing::internal::CaptureStderr();
+    captureStandardError();
     korva::form<Form12>();
-    const QString errors = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    const QString errors = QString::fromStdString(capturedStandardError());
     EXPECT_TRUE(korva::forms().FormOpen(12));
     const QString said = QStringLiteral("the port found was not saved");
     const QStringList said_on_stderr = errors.split(u'\n').filter(said);

@@ -162,6 +162,34 @@ TEST(PrintableLine, ControlCharactersAndLineSeparatorsAreEscaped)
     }
 }
 
+// What is shown of a long line's end: at most the length asked for, cut
+// between whole characters, so an escape or a character beyond the first
+// plane is shown whole or not at all.
+TEST(PrintableLine, TheTailIsCutBetweenWholeCharacters)
+{
+    using namespace std::literals;
+    const struct {
+        std::u16string_view text;
+        qsizetype length;
+        std::u16string_view tail;
+    } cases[] = {
+        {u"short"sv, 10, u"short"sv},
+        {u"abc\x01" u"def"sv, 7, u"\\x01def"sv},
+        {u"abc\x01" u"def"sv, 6, u"def"sv},
+        {u"\x1b\x1b\x1b"sv, 9, u"\\x1b\\x1b"sv},
+        {u"ab\U0001f600"sv, 2, u"\U0001f600"sv},
+        {u"ab\U0001f600"sv, 1, u""sv},
+        {u"x\u202e"sv, 7, u"x\\u202e"sv},
+        {u"lone\xd800"sv, 6, u"\\ud800"sv},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf16(c.text.data(), qsizetype(c.text.size()));
+        const QString tail = QString::fromUtf16(c.tail.data(), qsizetype(c.tail.size()));
+        EXPECT_EQ(printableTail(text, c.length), tail) << text.toStdString() << " to " << c.length;
+        EXPECT_TRUE(printableLine(text).endsWith(tail));
+    }
+}
+
 // Text from outside inside an error line (a posted field with a line feed
 // and a terminal sequence) stays inside its one line, in the list and on
 // standard error; so do the lines written to standard error directly.
@@ -183,32 +211,27 @@ TEST(ErrorList, ALineStaysOneLineWithoutTerminalSequences)
     list.clear();
 }
 
-namespace {
-QStringList qtSaid;
-void recordQtMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    qtSaid << message;
-}
-} // namespace
-
 // Qt's warnings that tell an administrator nothing about this program (a
 // window raised where there is no display, no XDG_RUNTIME_DIR in the
 // service's environment) stay out of standard error; every other message
-// reaches the handler that was there before.
+// goes there among the program's own lines, printable like them.
 TEST(QtMessages, OnlyTheKnownHarmlessOnesAreKeptOut)
 {
-    const QtMessageHandler before = qInstallMessageHandler(recordQtMessage);
+    QStringList said;
+    StandardError::setSink([&](const QString &line) { said << line; });
+    const QtMessageHandler before = qInstallMessageHandler(nullptr);
     korva::QtMessages::keepKnownHarmlessOut();
     qWarning("This plugin does not support raise()");
     qWarning("This plugin does not support propagateSizeHints()");
     qWarning("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-root'");
     qWarning("QStandardPaths: wrong permissions on runtime directory /run/user/0, 0755 instead of 0700");
     qWarning("This plugin does not support raise() on Tuesdays");
-    qCritical("This plugin does not support raise()");
+    qCritical("This plugin does not support raise()\nsecond line");
     qInstallMessageHandler(before);
-    EXPECT_EQ(qtSaid, (QStringList{"QStandardPaths: wrong permissions on runtime directory /run/user/0, 0755 instead of 0700",
-                                   "This plugin does not support raise() on Tuesdays",
-                                   "This plugin does not support raise()"}));
+    StandardError::setSink({});
+    EXPECT_EQ(said, (QStringList{"QStandardPaths: wrong permissions on runtime directory /run/user/0, 0755 instead of 0700",
+                                 "This plugin does not support raise() on Tuesdays",
+                                 "This plugin does not support raise()\\nsecond line"}));
 }
 
 TEST(MsgBox, RecorderRecordsEveryBoxAndGivesItsAnswers)

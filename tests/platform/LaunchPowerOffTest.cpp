@@ -55,16 +55,24 @@ TEST(Launch, PassesEachArgumentByteForByteWithoutAShell)
     EXPECT_EQ(waitForFile(out), expected);
 }
 
+// Each is said for what it is: a folder is no program at all.
 TEST(Launch, FailsCleanlyOnAMissingOrUnusableProgram)
 {
     TempProgramFolder home;
     const QString plain = home.write(QStringLiteral("NotExecutable"), "#!/bin/sh\n");
-    QDir().mkpath(home.filePath(QStringLiteral("Folder")));
-    for (const QString &program : {home.filePath(QStringLiteral("Missing")), plain,
-                                   home.filePath(QStringLiteral("Folder")), QString()}) {
+    const QString folder = home.filePath(QStringLiteral("Folder"));
+    QDir().mkpath(folder);
+    const QString missing = home.filePath(QStringLiteral("Missing"));
+    const QList<std::pair<QString, QString>> cases{
+        {missing, QStringLiteral("Program not found: ") + missing},
+        {plain, QStringLiteral("Program is not executable: ") + plain},
+        {folder, QStringLiteral("Not a program but a folder: ") + folder},
+        {QString(), QStringLiteral("Program not found: ")},
+    };
+    for (const auto &[program, said] : cases) {
         QString error;
         EXPECT_FALSE(Launch::start(program, {QStringLiteral("x")}, &error)) << program.toStdString();
-        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(error, said);
     }
     EXPECT_FALSE(Launch::start(home.filePath(QStringLiteral("Missing")), {})); // no error text asked for
 }

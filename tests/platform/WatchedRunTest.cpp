@@ -5,6 +5,7 @@
 #include "platform/OutputKeeper.h"
 #include "platform/WatchedRun.h"
 
+#include "CapturedOutput.h"
 #include "TempProgramFolder.h"
 #include "WaitFor.h"
 
@@ -59,9 +60,9 @@ bool allEnded()
 // passed on to standard error, or nothing when it did not start or end.
 std::optional<QByteArray> runToItsEnd(const QString &script, const QStringList &args, Heard &heard)
 {
-    ::testing::internal::CaptureStderr();
+    captureStandardError();
     const bool ended = WatchedRun::start(script, args, QByteArray(), {}, heard.ended()) && allEnded();
-    const QByteArray passedOn = QByteArray::fromStdString(::testing::internal::GetCapturedStderr());
+    const QByteArray passedOn = QByteArray::fromStdString(capturedStandardError());
     return ended ? std::optional<QByteArray>(passedOn) : std::nullopt;
 }
 
@@ -91,6 +92,54 @@ QStringList holdersOf(const QString &link)
     return holders;
 }
 
+// Handles (file descriptors) this process holds now.
+int openHandles()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+// What /proc/<pid>/stat says after the program's name: its state first.
+QList<QByteArray> statOf(const QString &pid)
+{
+    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+}
+
+char stateOf(const QString &pid)
+{
+    const QByteArray state = statOf(pid).value(0);
+    return state.isEmpty() ? '\0' : state.front();
+}
+
+QString parentOf(const QString &pid)
+{
+    return QString::fromLatin1(statOf(pid).value(1));
+}
+
+// The name a process was started under (its first argument).
+QByteArray argv0Of(const QString &pid)
+{
+    const QByteArray line = readFile(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return line.left(line.indexOf('\0'));
+}
+
+QStringList childrenOf(const QString &parent)
+{
+    QStringList children;
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (pid.front().isDigit() && parentOf(pid) == parent)
+            children << pid;
+    }
+    return children;
+}
+
+// Gone, or left for its parent to reap (not this process: the keeper is
+// the system's to reap, which some machines' first process never does).
+bool hasEnded(const QString &pid)
+{
+    return !QFile::exists(QStringLiteral("/proc/") + pid) || stateOf(pid) == 'Z';
+}
+
 } // namespace
 
 // The line goes to the program on standard input, more of it than a pipe
@@ -115,8 +164,8 @@ TEST(WatchedRun, HandsTheInputOverOnStandardInput)
 }
 
 // How a program ended, as its caller hears it, once: that it ended well,
-// else the last line it wrote on standard error (cut to its end when long:
-// it goes onto the message line), its exit status when it wrote none, or the
+// else the last line it wrote on standard error (printable, and cut to its
+// end when long: it goes onto the message line), its exit status when it wrote none, or the
 // signal that ended it. Whatever it wrote on standard output and standard
 // error reaches ours line by line (blank lines left out), each line with
 // its name in front (unless it put it there itself) and printable, so that
@@ -136,6 +185,9 @@ TEST(WatchedRun, AFailedEndIsToldOnceWithTheProgramsReason)
         {"SaysNothing", "exit 3\n", {"SaysNothing ended with exit status 3"}, ""},
         {"SaysTooMuch", "printf '%1000s\\n' '' | tr ' ' x >&2\nexit 1\n", {"..." + QString(300, u'x')},
          "SaysTooMuch: " + QByteArray(1000, 'x') + '\n'},
+        // Cut as it is shown: each control byte takes four characters there.
+        {"SaysInControlBytes", "printf '%1000s\\n' '' | tr ' ' '\\001' >&2\nexit 1\n",
+         {"..." + QStringLiteral("\\x01").repeated(75)}, "SaysInControlBytes: " + QByteArray("\\x01").repeated(1000) + '\n'},
         {"IsKilled", "echo 'about to end' >&2\nkill -TERM $$\n", {"IsKilled ended by signal 15 (Terminated)"},
          "IsKilled: about to end\n"},
         {"Forges", "printf 'out\\033[2J\\n\\n'\necho 'Korva: Power restored' >&2\n"
@@ -299,11 +351,14 @@ TEST(WatchedRun, AProgramWritesItsOutputAsIntoAPipe)
     }
 }
 
-// A program that leaves a child holding its output behind: its end is told
-// when it ends, not when the child lets go. The child then writes more than
-// a pipe holds, which is read and dropped (no write blocks or fails), and
-// once it is done nobody holds the pipe any more: neither the monitor nor
-// the keeper.
+// A program that leaves a child behind holding only its standard error:
+// its end is told when it ends, and from then on the monitor holds nothing
+// for the child (its handles are as before the start), however long the
+// child lives. The pipe is held by the keeper, named "Korva keeper" and no
+// child of the monitor's, whose cat for standard output has ended and been
+// reaped; the other reads and drops the two megabytes the child then
+// writes (no write blocks or fails). Once the child is done, nobody holds
+// the pipe and the keeper has ended.
 TEST(WatchedRun, AChildKeepingTheOutputOpenHoldsNothingUp)
 {
     TempProgramFolder home;
@@ -311,28 +366,52 @@ TEST(WatchedRun, AChildKeepingTheOutputOpenHoldsNothingUp)
     const QString script = writeScript(home, QStringLiteral("Leaves"),
                                        "readlink /proc/$$/fd/2 > \"$1.pipe\"\n"
                                        "(\n"
+                                       "  exec >/dev/null\n"
                                        "  while [ ! -e \"$1\" ]; do sleep 0.05; done\n"
                                        "  dd if=/dev/zero bs=1048576 count=2 status=none >&2\n"
                                        "  echo \"late writes: $?\" > \"$1.tmp\"\n"
                                        "  mv \"$1.tmp\" \"$1.done\"\n"
                                        ") &\n"
                                        "echo 'the reason, told at once' >&2\nexit 1\n");
+    const int handlesBefore = openHandles();
     Heard heard;
-    ::testing::internal::CaptureStderr();
+    captureStandardError();
     ASSERT_TRUE(WatchedRun::start(script, {release}, QByteArray(), {}, heard.ended()));
     const bool told = waitFor([&] { return !heard.ends.isEmpty(); });
+    const bool handlesBack = waitFor([&] { return openHandles() == handlesBefore; });
+    const int handlesAfter = openHandles();
+    const QString pipe = QString::fromUtf8(readFile(release + QStringLiteral(".pipe"))).trimmed();
+    // The keeper: the parent of the cat holding the pipe beside the child.
+    QString keeper;
+    const bool keeperFound = waitFor([&] {
+        for (const QString &holder : holdersOf(pipe)) {
+            if (argv0Of(holder) == "cat" && argv0Of(parentOf(holder)) == korva::OutputKeeper::Name)
+                keeper = parentOf(holder);
+        }
+        return !keeper.isEmpty();
+    });
+    const bool oneCatLeft = keeperFound && waitFor([&] { return childrenOf(keeper).size() == 1; });
+    const QStringList keepersChildren = childrenOf(keeper);
+
     QFile(release).open(QIODevice::WriteOnly);
     const bool done = waitFor([&] { return QFile::exists(release + QStringLiteral(".done")); });
-    const QString pipe = QString::fromUtf8(readFile(release + QStringLiteral(".pipe"))).trimmed();
     const bool letGo = waitFor([&] { return holdersOf(pipe).isEmpty(); });
-    const QByteArray passedOn = QByteArray::fromStdString(::testing::internal::GetCapturedStderr());
+    const bool keeperEnded = keeperFound && waitFor([&] { return hasEnded(keeper); });
+    const QByteArray passedOn = QByteArray::fromStdString(capturedStandardError());
     ASSERT_TRUE(told);
     EXPECT_EQ(heard.reasons, QStringList{"the reason, told at once"});
     EXPECT_EQ(WatchedRun::running(), 0);
+    EXPECT_TRUE(handlesBack) << handlesAfter << " handles open, " << handlesBefore << " before the start";
+    EXPECT_TRUE(pipe.startsWith(QLatin1String("pipe:["))) << pipe.toStdString();
+    ASSERT_TRUE(keeperFound) << "holders: " << holdersOf(pipe).join(u' ').toStdString();
+    EXPECT_NE(parentOf(keeper), QString::number(::getpid()));
+    EXPECT_TRUE(oneCatLeft) << "the keeper's children: " << keepersChildren.join(u' ').toStdString();
+    for (const QString &child : keepersChildren)
+        EXPECT_NE(stateOf(child), 'Z') << child.toStdString() << " is left unreaped";
     ASSERT_TRUE(done);
     EXPECT_EQ(readFile(release + QStringLiteral(".done")), "late writes: 0\n");
-    EXPECT_TRUE(pipe.startsWith(QLatin1String("pipe:["))) << pipe.toStdString();
     EXPECT_TRUE(letGo) << holdersOf(pipe).join(u' ').toStdString();
+    EXPECT_TRUE(keeperEnded);
     EXPECT_EQ(passedOn, "Leaves: the reason, told at once\n");
 }
 
@@ -360,7 +439,8 @@ bool writeInto(int fd, qsizetype size)
 // The keeper takes nothing while the monitor reads; once it is let go (or
 // the monitor is gone), what is written is dropped however much it is, no
 // writer meets a pipe without a reader, and when the writers are done the
-// keeper ends.
+// keeper ends. It is named in the process list, and no child of the
+// monitor's: the monitor holds nothing of it but its lifeline.
 TEST(OutputKeeper, HoldsWhileTheMonitorReadsThenDropsWhatComesUntilTheWritersAreDone)
 {
     int out[2];
@@ -371,14 +451,21 @@ TEST(OutputKeeper, HoldsWhileTheMonitorReadsThenDropsWhatComesUntilTheWritersAre
     // The monitor's reading ends wait for nothing.
     for (const int fd : {out[0], err[0]})
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    const int handlesBefore = openHandles();
     korva::OutputKeeper keeper;
     QString why;
     ASSERT_TRUE(keeper.start(out[0], err[0], &why)) << why.toStdString();
+    EXPECT_EQ(openHandles(), handlesBefore + 1) << "the lifeline";
     ASSERT_EQ(::write(out[1], "kept", 4), 4);
     char read[8] = {};
     EXPECT_EQ(::read(out[0], read, sizeof read), 4);
     EXPECT_STREQ(read, "kept");
-    EXPECT_EQ(holdersOf(pipe).size(), 2) << "this process and the keeper";
+    QStringList holders = holdersOf(pipe);
+    holders.removeOne(QString::number(::getpid()));
+    ASSERT_EQ(holders.size(), 1) << "this process and the keeper";
+    const QString pid = holders.first();
+    EXPECT_EQ(argv0Of(pid), korva::OutputKeeper::Name);
+    EXPECT_NE(parentOf(pid), QString::number(::getpid()));
 
     // The monitor gone.
     ::close(out[0]);
@@ -392,9 +479,6 @@ TEST(OutputKeeper, HoldsWhileTheMonitorReadsThenDropsWhatComesUntilTheWritersAre
     std::signal(SIGPIPE, noSignal);
     ::close(out[1]);
     ::close(err[1]);
-    QObject context;
-    bool ended = false;
-    keeper.whenEnded(&context, [&] { ended = true; });
-    EXPECT_TRUE(waitFor([&] { return ended; }));
+    EXPECT_TRUE(waitFor([&] { return hasEnded(pid); }));
     EXPECT_TRUE(waitFor([&] { return holdersOf(pipe).isEmpty(); })) << holdersOf(pipe).join(u' ').toStdString();
 }

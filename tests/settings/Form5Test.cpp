@@ -128,8 +128,14 @@ TEST_F(Form5Test, TestMailTrimsAllButTheHostAndCarriesNoLink)
     folder.removeProgram(QStringLiteral("Sendrel"));
     QTest::mouseClick(w.Picture3, Qt::LeftButton);
     ASSERT_EQ(boxes.prompts().size(), 2);
-    EXPECT_EQ(boxes.prompts()[1],
-              row(325) + "\n" + row(333) + " " + QDir(folder.path()).filePath(QStringLiteral("Sendrel")));
+    const QString sendrel = QDir(folder.path()).filePath(QStringLiteral("Sendrel"));
+    EXPECT_EQ(boxes.prompts()[1], row(325) + "\n" + row(333) + " " + sendrel);
+
+    // A folder of that name is no program.
+    ASSERT_TRUE(QDir().mkpath(sendrel));
+    QTest::mouseClick(w.Picture3, Qt::LeftButton);
+    ASSERT_EQ(boxes.prompts().size(), 3);
+    EXPECT_EQ(boxes.prompts()[2], row(325) + "\n" + row(357) + " " + sendrel);
 }
 
 // A test mail whose program started but failed is told as one that cannot

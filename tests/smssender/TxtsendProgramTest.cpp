@@ -1,3 +1,4 @@
+#include "CapturedOutput.h"
 #include "FakeGateway.h"
 #include "SmsTestSupport.h"
 #include "TempProgramFolder.h"
@@ -127,12 +128,12 @@ TEST_F(TxtsendProgramTest, OkWhileConnectingEndsAtOnceAndLateEventsAreQuiet)
 {
     TxtsendProgram program(options(true), false);
     start(program, smstest::unansweredPort());
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
+    captureStandardOutput();
+    captureStandardError();
     click(program.window()->Picture7, QEvent::MouseButtonPress);
     click(program.window()->Picture7, QEvent::MouseButtonRelease);
-    const std::string output = ::testing::internal::GetCapturedStdout();
-    const std::string errors = ::testing::internal::GetCapturedStderr();
+    const std::string output = capturedStandardOutput();
+    const std::string errors = capturedStandardError();
     EXPECT_EQ(endings, QList<int>{txtsend::ExitFailed});
     EXPECT_EQ(output, "tw186-tw347\n");
     EXPECT_EQ(errors, "TXTSEND: gateway 0: failed: closed before the gateway answered\n");
@@ -156,9 +157,9 @@ TEST_F(TxtsendProgramTest, ClosingTheWindowEndsTheRun)
     TxtsendProgram program(options(true), false);
     start(program, gateway.port());
     ASSERT_TRUE(waitFor([&] { return gateway.requestComplete(); }));
-    ::testing::internal::CaptureStdout();
+    captureStandardOutput();
     program.window()->close();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "tw364\n");
+    EXPECT_EQ(capturedStandardOutput(), "tw364\n");
     EXPECT_EQ(endings, QList<int>{txtsend::ExitUnknown});
     EXPECT_EQ(program.sender()->status(), "tw364");
     EXPECT_EQ(program.sender()->socketState(), QAbstractSocket::UnconnectedState);
@@ -171,11 +172,11 @@ TEST_F(TxtsendProgramTest, AlertRunHasNoWindowAndEndsByItself)
     FakeGateway gateway;
     gateway.script({{"-1"}});
     TxtsendProgram program(options(false), false);
-    ::testing::internal::CaptureStdout();
+    captureStandardOutput();
     start(program, gateway.port());
     EXPECT_EQ(program.window(), nullptr);
     const bool ended = waitFor([&] { return !endings.isEmpty(); });
-    const std::string output = ::testing::internal::GetCapturedStdout();
+    const std::string output = capturedStandardOutput();
     ASSERT_TRUE(ended);
     EXPECT_EQ(endings, QList<int>{txtsend::ExitRefused});
     EXPECT_EQ(program.sender()->status(), "tw191");  // ReplyText(1)

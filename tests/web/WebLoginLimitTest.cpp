@@ -512,13 +512,41 @@ TEST_F(WebLoginLimitTest, OnlyTheLoginCookieAndTheBodyAreReadForALogin)
 
 TEST_F(WebLoginLimitTest, AWaitingAnswerGoesOutAtItsTimeEvenToAClientThatEndedItsSending)
 {
-    // No sweep runs: the answer's own time sends it.
-    server().Timer1->setEnabled(false);
     for (int n = 1; n <= LoginThrottle::FreeFailures; ++n)
         get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + wrongHash(n), QStringLiteral("127.0.0.2"));
     const auto fourth = attempt(wrongHash(4), QStringLiteral("127.0.0.2"), true);
     ASSERT_TRUE(waitFor([&] { return server().answersWaiting() == 1; }));
+    // No sweep runs: the answer's own time sends it.
+    server().Timer1->setEnabled(false);
     korva::Clock::advance(LoginThrottle::FirstDelayMs);
     EXPECT_TRUE(waitFor([&] { return fourth->answered(); }));
     EXPECT_TRUE(fourth->answer.contains("id=\"key\""));
+}
+
+// An idle server does not wake the monitor: its sweep runs while a
+// connection is open or a run of failed logins is followed, and stops once
+// nothing is left for it; the next connection starts it again.
+TEST_F(WebLoginLimitTest, TheSweepRunsOnlyWhileSomethingWaitsForIt)
+{
+    sweepAfter(0);
+    EXPECT_FALSE(server().Timer1->isRunning()) << "nothing to sweep";
+
+    const Reply failed = get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + wrongHash(1));
+    EXPECT_TRUE(isLoginPage(failed));
+    EXPECT_TRUE(server().Timer1->isRunning()) << "started by the connection";
+    ASSERT_TRUE(waitFor([&] { return server().connectionCount() == 0; }));
+    sweepAfter(LoginThrottle::QuietMs - 1);
+    EXPECT_TRUE(server().Timer1->isRunning()) << "the run of failed logins is followed";
+    sweepAfter(1);
+    EXPECT_FALSE(server().Timer1->isRunning()) << "the run has ended";
+
+    QTcpSocket idle;
+    idle.connectToHost(QHostAddress::LocalHost, quint16(port));
+    ASSERT_TRUE(idle.waitForConnected(GenerousWaitMs));
+    ASSERT_TRUE(waitFor([&] { return server().connectionCount() == 1; }));
+    EXPECT_TRUE(server().Timer1->isRunning());
+    sweepAfter(Form8::RequestMs + 1);
+    ASSERT_TRUE(waitFor([&] { return server().connectionCount() == 0; }));
+    sweepAfter(0);
+    EXPECT_FALSE(server().Timer1->isRunning());
 }

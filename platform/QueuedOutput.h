@@ -1,0 +1,68 @@
+#pragma once
+// A stream of lines (standard error, standard output) that the program
+// writes without ever waiting for its reader.
+//
+// A line is queued and the call returns at once; a thread of the stream's
+// own writes the queue out as the reader takes it. A reader that stops
+// reading (a terminal paused with Ctrl-S, a stuck log pipe) so holds up
+// nobody: the lines wait, at most `bound` bytes of them, and go out when it
+// reads again. Beyond the bound a line is dropped, and once lines are
+// written again, a line of its own says how many were dropped. A reader
+// that is gone for good costs the lines (the program ignores SIGPIPE, so a
+// write only fails). The stream's descriptor is written as it is: nothing
+// is changed of its flags, which it shares with the processes that opened
+// it (the shell of the terminal, say).
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <memory>
+
+namespace korva {
+
+class QueuedOutput
+{
+public:
+    // What waits for a reader at most.
+    static constexpr qsizetype BoundBytes = 256 * 1024;
+
+    // The program's standard error and standard output (never destroyed:
+    // they serve to the program's very end).
+    static QueuedOutput &standardError();
+    static QueuedOutput &standardOutput();
+
+    // Called once as the program starts. A reader of its standard output
+    // or error that goes away (`Korva 2>&1 >/dev/null | head -n 2`) costs
+    // the lines written after it, never the program: SIGPIPE is ignored, so
+    // such a write fails instead (the programs it starts get SIGPIPE back).
+    // At a normal exit, drainStandardStreams() runs.
+    static void setUpStandardStreams();
+    // What is queued for standard error and standard output gets a bounded
+    // time (EndWaitMs in all) to go out. Called as the program ends.
+    static void drainStandardStreams();
+    static constexpr int EndWaitMs = 2000;
+
+    // Lines for `fd`, at most `bound` bytes waiting; `name` ("standard
+    // error") names the stream in the note of lines dropped.
+    QueuedOutput(int fd, qsizetype bound, const char *name);
+    QueuedOutput(const QueuedOutput &) = delete;
+    QueuedOutput &operator=(const QueuedOutput &) = delete;
+    // What is still queued goes out as the reader takes it; nothing waits.
+    ~QueuedOutput();
+
+    // Queues `line` (whole lines, each ending in a line feed); never waits.
+    // Where nothing waits, a line goes whatever its length.
+    void write(const QByteArray &line);
+
+    // Waits at most `ms` until everything queued (and the note of lines
+    // dropped) is written or lost: the program's last lines get out where
+    // the reader reads, and an end never hangs where it does not. True
+    // when nothing is left.
+    bool drain(int ms);
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace korva

@@ -1,0 +1,273 @@
+// The monitor's own standard error as a process sees it: a pipe whose
+// reader goes away, one that is not read while alerts fail, one still full
+// as the monitor ends. Real Korva on upssim; the test holds the pipe.
+
+#include "TestProgram.h"
+#include "UpsSimProcess.h"
+#include "WaitFor.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+using korva::testing::TestProgram;
+using korva::testing::UpsSimProcess;
+
+namespace {
+
+// A pipe that becomes the monitor's standard error; the test reads it, or
+// does not.
+class ErrorPipe
+{
+public:
+    ErrorPipe()
+    {
+        if (::pipe2(m_ends, O_CLOEXEC) == 0)
+            ::fcntl(m_ends[0], F_SETFL, O_NONBLOCK);
+    }
+    ~ErrorPipe()
+    {
+        closeReader();
+        closeWriter();
+    }
+    bool isOpen() const { return m_ends[0] >= 0; }
+
+    // The process started next writes its standard error into the pipe.
+    void becomeStandardErrorOf(QProcess &process) const
+    {
+        process.setChildProcessModifier([writer = m_ends[1]] { ::dup2(writer, STDERR_FILENO); });
+    }
+    // Once the monitor has started: it is the only writer left.
+    void closeWriter() { closeEnd(1); }
+    void closeReader() { closeEnd(0); }
+
+    // Fills the pipe up (the monitor's lines then wait from its first on).
+    void fill()
+    {
+        const int writer = ::fcntl(m_ends[1], F_DUPFD_CLOEXEC, 3);
+        ::fcntl(writer, F_SETFL, O_NONBLOCK);
+        const QByteArray page(4096, '-');
+        while (::write(writer, page.constData(), size_t(page.size())) > 0) {
+        }
+        ::close(writer);
+    }
+    // True when a write into the pipe would wait: no room is left.
+    bool isFull() const
+    {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_ends[0]);
+        const int writer = ::open(self.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        pollfd writable{writer, POLLOUT, 0};
+        const bool full = writer >= 0 && ::poll(&writable, 1, 0) == 0;
+        if (writer >= 0)
+            ::close(writer);
+        return full;
+    }
+
+    // Reads what is there now; false at the end (every writer gone).
+    bool read()
+    {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(m_ends[0], buffer, sizeof buffer);
+            if (n > 0)
+                m_read.append(buffer, n);
+            else if (n == 0)
+                return false;
+            else if (errno != EINTR)
+                return true;
+        }
+    }
+    // Reads (letting events run) until `line` has come whole.
+    bool readUntilLine(const QByteArray &line)
+    {
+        return waitFor([&] {
+            read();
+            return lineCount(line) > 0;
+        });
+    }
+    // Reads until every writer is gone.
+    bool readToTheEnd()
+    {
+        return waitFor([&] { return !read(); });
+    }
+    const QByteArray &readSoFar() const { return m_read; }
+    qsizetype lineCount(const QByteArray &line) const { return ('\n' + m_read).count('\n' + line + '\n'); }
+
+private:
+    void closeEnd(int i)
+    {
+        if (m_ends[i] >= 0)
+            ::close(m_ends[i]);
+        m_ends[i] = -1;
+    }
+
+    int m_ends[2] = {-1, -1};
+    QByteArray m_read;
+};
+
+// upssim on a pseudo-terminal at COM5, and the real monitor on it, its
+// standard error into `errors`.
+struct MonitorOnUpssim {
+    ::testing::AssertionResult start()
+    {
+        if (!errors.isOpen())
+            return ::testing::AssertionFailure() << "no pipe";
+        if (!ups.start())
+            return ::testing::AssertionFailure() << "upssim: " << ups.errorText().toStdString();
+        program.mapPort(5, ups.devicePath());
+        errors.becomeStandardErrorOf(monitor);
+        const bool started = program.start(monitor, QStringLiteral("Korva"));
+        errors.closeWriter();
+        if (!started)
+            return ::testing::AssertionFailure() << "the monitor did not start";
+        if (!waitFor([&] { return program.eventTypes().contains(3); }))
+            return ::testing::AssertionFailure() << "no link to upssim";
+        return ::testing::AssertionSuccess();
+    }
+    // The monitor's orderly end; its exit code (-1 when it did not end).
+    int end() { return TestProgram::terminate(monitor); }
+
+    qsizetype rows() const { return program.readingTimes(QDate::currentDate()).size(); }
+    qsizetype statusQueries() const { return ups.loggedCommands().count(QStringLiteral("Q1")); }
+    bool running() const { return monitor.state() == QProcess::Running; }
+
+    ErrorPipe errors;
+    UpsSimProcess ups;
+    TestProgram program;
+    QProcess monitor;
+};
+
+// The polling goes on: more status queries reach the UPS and more rows are
+// written than now.
+::testing::AssertionResult pollingGoesOn(MonitorOnUpssim &run)
+{
+    const qsizetype queries = run.statusQueries();
+    const qsizetype rows = run.rows();
+    if (waitFor([&] { return run.statusQueries() >= queries + 3 && run.rows() >= rows + 3; }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "status queries " << queries << " -> " << run.statusQueries()
+                                         << ", rows " << rows << " -> " << run.rows();
+}
+
+// The line the monitor writes for its program end (event 2).
+const QByteArray ProgramClosed = "Korva: Program closed";
+
+} // namespace
+
+// Standard error into a pipe whose reader goes away after two lines (as
+// `Korva 2>&1 >/dev/null | head -n 2` does): the monitor loses the later
+// lines, nothing else. It polls, writes rows, logs the power failure and
+// its end, and ends in order.
+TEST(OutputProcess, AReaderThatGoesAwayCostsLinesNotTheMonitor)
+{
+    MonitorOnUpssim run;
+    run.program.writeConfig(false, 5);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(waitFor([&] {
+        run.errors.read();
+        return run.errors.readSoFar().count('\n') >= 2;
+    })) << run.errors.readSoFar().constData();
+    run.errors.closeReader();
+
+    for (const auto &[control, event] : {std::pair{"mains fail", 6}, std::pair{"mains ok", 8}}) {
+        ASSERT_EQ(run.ups.control(QLatin1String(control)), QStringLiteral("ok"));
+        EXPECT_TRUE(waitFor([&] { return run.program.eventTypes().contains(event); })) << control;
+    }
+    EXPECT_TRUE(pollingGoesOn(run));
+    EXPECT_TRUE(run.running());
+    EXPECT_EQ(run.end(), 0);
+    EXPECT_EQ(run.program.eventTypes().value(run.program.eventTypes().size() - 1), 2) << "program closed";
+}
+
+// Standard error into a pipe nobody reads (a paused terminal, a stuck log
+// pipe) while every alert fails, its programs writing 8 KiB each: the pipe
+// fills and more than 256 KiB of lines come after. The monitor goes on
+// polling, writing rows and raising the events (and their alerts), each
+// of which needs the polling. Once the pipe is read again, the lines that
+// waited come, then how many were dropped; at its end, "Program closed".
+TEST(OutputProcess, AStandardErrorNobodyReadsHoldsNothingUp)
+{
+    MonitorOnUpssim run;
+    TestProgram &program = run.program;
+    program.writeConfig(false, 5);
+    ASSERT_TRUE(program.chooseLanguage(0));
+    QStringList lines = program.configLines();
+    lines[11] = QStringLiteral("TTTTTTTTTTTT");   // mail on every event
+    lines[30] = QStringLiteral("TTTTTTTTTTTT");   // SMS on every event
+    program.writeFile(QStringLiteral("config.kvx"), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    for (const QString &name : {QStringLiteral("Sendrel"), QStringLiteral("TXTSEND")}) {
+        program.writeFile(name, "#!/bin/sh\n"
+                                "head -c 4000 /dev/zero | tr '\\0' o; echo\n"
+                                "head -c 4000 /dev/zero | tr '\\0' e >&2; echo >&2\n"
+                                "exit 1\n");
+        QFile(program.path(name)).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    ASSERT_TRUE(run.start());
+
+    // Each cycle raises five events (power failure, battery low, self-test,
+    // UPS fault, overload) and the power's return: twelve failed alerts,
+    // about 100 KiB of lines.
+    constexpr int Cycles = 5;
+    bool fullBefore = false;
+    for (int cycle = 1; cycle <= Cycles; ++cycle) {
+        SCOPED_TRACE(cycle);
+        fullBefore = fullBefore || run.errors.isFull();
+        for (const char *control : {"set bits 11010101", "overload on"})
+            ASSERT_EQ(run.ups.control(QLatin1String(control)), QStringLiteral("ok"));
+        ASSERT_TRUE(waitFor([&] {
+            const QList<int> events = program.eventTypes();
+            return events.count(6) == cycle && events.count(7) == cycle && events.count(10) == cycle
+                   && events.count(11) == cycle && events.count(12) == cycle;
+        }));
+        for (const char *control : {"set bits 00000001", "overload off"})
+            ASSERT_EQ(run.ups.control(QLatin1String(control)), QStringLiteral("ok"));
+        ASSERT_TRUE(waitFor([&] { return program.eventTypes().count(8) == cycle; }));
+    }
+    EXPECT_TRUE(fullBefore) << "the pipe was never full";
+    EXPECT_TRUE(run.errors.isFull());
+    EXPECT_TRUE(pollingGoesOn(run));
+
+    const QRegularExpression dropped(QStringLiteral("\nKorva: lines for standard error dropped while it was not read: "
+                                                    "(\\d+)\n"));
+    QRegularExpressionMatch said;
+    EXPECT_TRUE(waitFor([&] {
+        run.errors.read();
+        said = dropped.match(QString::fromUtf8(run.errors.readSoFar()));
+        return said.hasMatch();
+    })) << run.errors.readSoFar().right(2000).constData();
+    EXPECT_GT(said.captured(1).toInt(), 0);
+    EXPECT_EQ(run.end(), 0);
+    ASSERT_TRUE(run.errors.readToTheEnd());
+    EXPECT_EQ(run.errors.lineCount(ProgramClosed), 1);
+}
+
+// The monitor ends while its standard error is full: what waits (its last
+// line "Program closed" too) still goes out where the reader reads during
+// the end, and where nobody reads, the end is not held up beyond a bounded
+// try.
+TEST(OutputProcess, TheEndGivesTheWaitingLinesABoundedTry)
+{
+    for (const bool readerReads : {true, false}) {
+        SCOPED_TRACE(readerReads ? "read at the end" : "never read");
+        MonitorOnUpssim run;
+        run.program.writeConfig(false, 5);
+        run.errors.fill();
+        ASSERT_TRUE(run.start());
+        EXPECT_TRUE(pollingGoesOn(run));
+        ::kill(pid_t(run.monitor.processId()), SIGTERM);
+        if (readerReads) {
+            EXPECT_TRUE(run.errors.readToTheEnd());
+            EXPECT_EQ(run.errors.lineCount(ProgramClosed), 1) << run.errors.readSoFar().right(2000).constData();
+        }
+        EXPECT_EQ(run.end(), 0) << "ended in time";
+    }
+}
