@@ -56,10 +56,6 @@ struct StoppedSave {
 };
 std::optional<StoppedSave> stoppedSave;
 
-// Language rows of the message line's texts of a stopped save.
-constexpr int EditedAfterStopRow = 365;
-constexpr int EarlierCopyReadRow = 366;
-
 QString flagText(bool value) { return value ? QStringLiteral("T") : QStringLiteral("F"); }
 
 template <std::size_t N>
