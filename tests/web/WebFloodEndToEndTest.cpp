@@ -748,9 +748,16 @@ TEST(WebFlood, GuessingFromManyAddressesGainsNothingOverOne)
                         [&](int, const QByteArray &answer) { tally.count(answer); });
         // Once every address has tried a few times, the owner logs in; told
         // busy, it tries again once the guessers had a round more.
+        // A slow machine (or a sanitizer build) takes longer: the wait gives
+        // up only where the answers stop coming.
         const auto rounds = [&](int n) {
             const int until = tally.answered() + n * Addresses;
-            return waitFor([&] { return tally.answered() >= until; });
+            for (int seen = -1; tally.answered() < until;) {
+                seen = tally.answered();
+                if (!waitFor([&] { return tally.answered() >= until || tally.answered() > seen; }))
+                    return false;
+            }
+            return true;
         };
         ASSERT_TRUE(rounds(2 * GuessPace::FewTries));
         int busy = 0;
