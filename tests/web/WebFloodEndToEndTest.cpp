@@ -25,7 +25,6 @@
 #include <cerrno>
 #include <functional>
 #include <iostream>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <arpa/inet.h>
@@ -502,35 +501,24 @@ TEST(WebFlood, AnOpenTabIsNotNamedAsAGuesser)
     EXPECT_FALSE(errors.contains("from 127.0.0.1")) << errors.toStdString();
 }
 
-// Sixty addresses guess, four hashes a request, round after round: while
-// their answers are booked as far ahead as the server looks, a user who
-// mistyped three times and then types the right password is not looked at,
-// and is told so (too many attempts from there, or busy); never answered
-// as a wrong password.
+// Guessers at ever new addresses, four hashes a request, as fast as they
+// are answered, keep the answers booked as far ahead as the server looks
+// for an address new to it. A user who mistyped three times and then types
+// the right password meanwhile is let in (the pace had room just then) or
+// not looked at and told so (too many attempts from there, or busy); never
+// answered as a wrong password. The user tries until it was once not looked
+// at: however slow the machine, the guessers keep the bookings up.
 TEST(WebFlood, ARightPasswordWhileManyGuessIsNeverAnsweredAsWrong)
 {
-    constexpr int Guessers = 60;
+    constexpr int Concurrent = 60;
+    // So many that each address is new to the server, or nearly.
+    constexpr int Addresses = 40000;
+    if (!roomForConnections(2 * Concurrent))
+        GTEST_SKIP() << "the hard limit of open files is too low for the guessing";
     ServiceMonitor m;
     QByteArray why;
     ASSERT_TRUE(m.start(&why)) << why.toStdString();
     const QString user = QStringLiteral("127.0.0.1");
-    std::vector<std::unique_ptr<Flood>> rounds;   // open: their waiting answers are booked ahead
-    int probes = 0;
-    const auto guessUntilAFreshAddressIsHeldBack = [&] {
-        // A fresh address's four guesses are not looked at only while the
-        // answers are booked far ahead.
-        return waitFor([&] {
-            rounds.push_back(std::make_unique<Flood>(
-                m.port, Guessers, [](int i) { return "127.12.0." + QByteArray::number(i + 1); }, [](int) { return fourGuesses(); }));
-            while (rounds.back()->goOn()) {
-            }
-            if (rounds.size() > 4)
-                rounds.erase(rounds.begin());
-            ++probes;
-            const QString probe = QStringLiteral("127.13.%1.%2").arg(probes / 250).arg(probes % 250 + 1);
-            return exchange(m.port, fourGuesses(), probe).contains(TooManyAttempts);
-        }, 3 * GenerousWaitMs);
-    };
     // Before anyone guesses, each mistyped password is answered as wrong;
     // while others guess, it may also not be looked at.
     const auto mistypeThrice = [&](Told before) {
@@ -541,17 +529,21 @@ TEST(WebFlood, ARightPasswordWhileManyGuessIsNeverAnsweredAsWrong)
     };
 
     mistypeThrice(Told::Wrong);
+    Tally tally;
+    Guessing others(m.port, Concurrent, [](int n) { return spreadAddress(12, Addresses, n); }, [](int) { return fourGuesses(); },
+                    [&](int, const QByteArray &answer) { tally.count(answer); });
+    ASSERT_TRUE(waitFor([&] { return tally.notLookedAt > 0; })) << "the guessing was never held back";
     int notLookedAt = 0;
     int wrong = 0;
     int loggedIn = 0;
-    for (int attempt = 1; attempt <= 5; ++attempt) {
-        ASSERT_TRUE(guessUntilAFreshAddressIsHeldBack());
+    const QDeadlineTimer deadline(3 * GenerousWaitMs);
+    while (notLookedAt == 0 && !deadline.hasExpired()) {
         const QByteArray answer = statusPage(m.port, rightCookie(m.port, user), user);
         if (told(answer) == Told::TooMany || told(answer) == Told::Busy) {
             ++notLookedAt;
         } else if (answer.contains("id=\"readings\"")) {
-            // The pace had room just then: the login held. Another
-            // address's login ends the session, and the user mistypes again.
+            // The login held. Another address's login ends the session, and
+            // the user mistypes again.
             ++loggedIn;
             ASSERT_TRUE(waitFor([&] { return !logIn(m.port, QStringLiteral("127.0.0.2")).isEmpty(); }));
             mistypeThrice(Told::Busy);
@@ -560,8 +552,7 @@ TEST(WebFlood, ARightPasswordWhileManyGuessIsNeverAnsweredAsWrong)
         }
     }
     EXPECT_EQ(wrong, 0);
-    EXPECT_GT(notLookedAt, 0) << loggedIn << " of 5 logged in";
-    EXPECT_EQ(notLookedAt + loggedIn, 5);
+    EXPECT_EQ(notLookedAt, 1) << "let in " << loggedIn << " times, never held back";
 }
 
 // A logged-in client guessing the control password: 240 made-up hashes
