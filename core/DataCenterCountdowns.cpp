@@ -102,10 +102,26 @@ CancelGiven SendCancelToUPS(CancelWhen when)
 {
     CancelGiven given;
     given.upsMayHoldShutdown = Form11::TakeBackForCancel();
+    const UpsClock &clock = UpsShutdownClock();
+    // A cancel goes only to a UPS whose output is on (as heard now, or last
+    // heard before the link was lost): to one whose output is off it would
+    // switch the load back on. Only the mains' return sends it regardless.
+    const bool outputOff =
+        UPSReadings.LinkOK ? UPSReadings.OutputVolt <= 0 : clock.cancelMayGo() == std::optional<bool>(false);
+    if (when == CancelWhen::WithOutput && outputOff) {
+        const bool counting = korva::forms().isLoaded(Form11::Number) || korva::forms().isLoaded(Form10::Number);
+        const QString line = counting ? QStringLiteral("the countdowns were cancelled; no cancel was sent to the UPS: "
+                                                       "its output is off")
+                                      : QStringLiteral("no cancel was sent to the UPS: its output is off");
+        UserNotice::tell(line, NoticeText(counting ? CancelNotSentOutputOffRow : CancelNotSentNoCountdownRow, line),
+                         UserNotice::UpsShutdownTopic);
+        given.sent = CancelSent::NotSent;
+        return given;
+    }
     if (!UPSReadings.LinkOK) {
-        // Heard since the start, and no shutdown Korva gave or the UPS
-        // reported may be at the UPS.
-        if (!given.upsMayHoldShutdown && UserCommand().lastWord()) {
+        // Heard in this run, and no shutdown Korva gave (in this run or an
+        // earlier one) or the UPS reported may be at the UPS.
+        if (!given.upsMayHoldShutdown && clock.cancelMayGo()) {
             given.sent = CancelSent::NothingHeld;
             return given;
         }
@@ -113,15 +129,6 @@ CancelGiven SendCancelToUPS(CancelWhen when)
         Form11::FollowCancel(given.id);
         TellKeptForLink({QStringLiteral("C")});
         given.sent = CancelSent::WaitsForLink;
-        return given;
-    }
-    if (when == CancelWhen::WithOutput && UPSReadings.OutputVolt <= 0) {
-        if (korva::forms().isLoaded(Form11::Number)) {
-            const QString line = QStringLiteral("the countdowns were cancelled; no cancel was sent to the UPS: its "
-                                                "output is off");
-            UserNotice::tell(line, NoticeText(CancelNotSentOutputOffRow, line), UserNotice::UpsShutdownTopic);
-        }
-        given.sent = CancelSent::NotSent;
         return given;
     }
     given.id = UserCommand().give(QStringLiteral("C")).id;
@@ -153,7 +160,7 @@ void TellCommandsLeftAtEnd()
         if (left.text == QLatin1String("C")) {
             // The cancel of a UPS that holds no shutdown (the one the
             // mains' return sends) leaves nothing to switch off.
-            if (!UpsShutdownClock().mayHoldShutdown())
+            if (!UpsShutdownClock().switchOffPending())
                 continue;
             const QString line = QStringLiteral("Korva ends before the cancel C reached the UPS: the UPS may still "
                                                 "switch off %1")

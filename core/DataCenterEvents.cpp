@@ -172,7 +172,7 @@ void logEvent(int n, const std::function<void()> &afterRow = {}, const QDateTime
 void cancelCountdowns(int n, bool ups = true, bool computer = true)
 {
     if (ups)
-        step(n, "UPS countdown", [] { Form11::Command1_Click(); });
+        step(n, "UPS countdown", [] { Form11::CancelForMainsReturn(); });
     if (computer)
         step(n, "computer countdown", [] { korva::forms().unload(Form10::Number); });
 }

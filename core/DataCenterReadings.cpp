@@ -1,6 +1,7 @@
 #include "core/DataCenterReadings.h"
 
 #include "core/Settings.h"
+#include "core/UpsClock.h"
 #include "platform/Clock.h"
 #include "platform/VbRuntime.h"
 
@@ -105,6 +106,10 @@ qint16 GetUPSState()
         if (r.StatusBatteryLow)
             s = StateBatteryLow;
     }
+    // The UPS switched its output off by a shutdown: the load has no power,
+    // whatever else the UPS reports, until the output is back on.
+    if (UpsShutdownClock().switchedOff() && r.OutputVolt <= 0)
+        s = StateUPSFault;
     if (r.LoadPercent > 100)
         return StateOverload;
     return s;

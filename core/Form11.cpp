@@ -161,6 +161,11 @@ void Form11::Delay(int HowLong)
 
 void Form11::Command1_Click()
 {
+    CloseAfterCancel(DataCenter::SendCancelToUPS(DataCenter::CancelWhen::WithOutput));
+}
+
+void Form11::CancelForMainsReturn()
+{
     CloseAfterCancel(DataCenter::SendCancelToUPS(DataCenter::CancelWhen::Always));
 }
 
@@ -213,6 +218,14 @@ void Form11::CloseAfterCancel(const DataCenter::CancelGiven &cancel)
 
 void Form11::Timer1_Timer()
 {
+    // The UPS reports its output off: the record said it (and logged event
+    // 9); there is nothing left to count or to cancel.
+    // A shutdown that reached the UPS and is over by the record (cancelled
+    // elsewhere, or played out unseen; said there) leaves nothing either.
+    if (upsClock().switchedOff() || (CommandSent && upsClock().phase() == UpsClock::Phase::None)) {
+        closeWindow();
+        return;
+    }
     const qint64 elapsed = korva::Clock::tickCount() - TimeStart;
     if (elapsed <= TimeEnd) {
         Label2->setCaption(FormatRemain(TimeEnd - elapsed));
@@ -304,6 +317,13 @@ void Form11::shutdownSettled(const CommandSlot::Settled &settled)
         }
         return;
     case CommandSlot::Fate::UpsOff:
+        // The record says the switch-off of the shutdown the UPS may hold
+        // when it hears the UPS's word.
+        if (upsClock().mayHoldShutdown() || upsClock().switchedOff()) {
+            if (loadedWindow())
+                closeWindow();
+            return;
+        }
         upsSwitchedOff(DataCenter::UpsSwitchedOffRow,
                        QStringLiteral("the UPS reports its output off: it has switched off (the UPS shutdown command "
                                       "%1 was not sent again)")
@@ -328,6 +348,9 @@ void Form11::shutdownSettled(const CommandSlot::Settled &settled)
                                       "told to shut down")
                            .arg(PendingCommand),
                        DataCenter::ShutdownNeverReachedRow);
+        // The UPS does not have it: there is nothing to count down.
+        if (loadedWindow())
+            closeWindow();
         return;
     case CommandSlot::Fate::InLine:
     case CommandSlot::Fate::AwaitingLink:
@@ -341,16 +364,17 @@ void Form11::cancelSettled(const CommandSlot::Settled &settled)
         QStringLiteral("the UPS confirmed the cancel: the UPS shutdown is cancelled");
     switch (settled.fate) {
     case CommandSlot::Fate::Arrived:
-        if (upsClock().mayHaveSwitchedOffUnseen())
-            // Perhaps too late: the UPS's time ran out while the link was lost.
-            upsClock().tellMayHaveSwitchedOff();
-        else if (settled.waitedForLink)
-            tellInLanguage(QStringLiteral("the cancel C reached the UPS after the link returned: the UPS shutdown is "
-                                          "cancelled"),
-                           DataCenter::CancelReachedLateRow);
-        else
-            UserNotice::endTopic(UserNotice::UpsShutdownTopic, cancelConfirmed,
-                                 DataCenter::NoticeText(DataCenter::CancelConfirmedRow, cancelConfirmed));
+        // Too late for a shutdown that played out unseen while the link was
+        // lost: that was said when the link returned, and nothing more is.
+        if (!upsClock().playedOutUnseenSinceLink()) {
+            if (settled.waitedForLink)
+                tellInLanguage(QStringLiteral("the cancel C reached the UPS after the link returned: the UPS shutdown "
+                                              "is cancelled"),
+                               DataCenter::CancelReachedLateRow);
+            else
+                UserNotice::endTopic(UserNotice::UpsShutdownTopic, cancelConfirmed,
+                                     DataCenter::NoticeText(DataCenter::CancelConfirmedRow, cancelConfirmed));
+        }
         if (CancelWaiting && loadedWindow())
             loadedWindow()->Unload();
         return;
@@ -373,7 +397,7 @@ void Form11::cancelSettled(const CommandSlot::Settled &settled)
 void Form11::cancelRefused()
 {
     const QString at = SwitchOffTime();
-    tellInLanguage(QStringLiteral("the USB device did not take the cancel C: the UPS may still switch off %1")
+    tellInLanguage(QStringLiteral("the UPS did not take the cancel C: it may still switch off %1")
                        .arg(at.isEmpty() ? QStringLiteral("at its time") : QStringLiteral("at about ") + at),
                    DataCenter::CancelRefusedRow);
     // The countdown goes on, and can be cancelled again.
@@ -389,9 +413,8 @@ void Form11::upsSwitchedOff(int row, const QString &line)
 {
     CommandPending = false;
     UserNotice::endTopic(UserNotice::UpsShutdownTopic);
-    // Stamped at its switch-off time where the UPS's word confirms it.
-    const std::optional<qint64> off = upsClock().switchOffAt();
-    upsClock().logSwitchOff(off && *off <= korva::Clock::tickCount() ? off : std::nullopt);
+    // Event 9 is the record's to log, for a shutdown the UPS took: an
+    // output that went off without one (an overload cut) is no UPS shutdown.
     tellInLanguage(line, row);
     if (loadedWindow())
         closeWindow();

@@ -72,11 +72,13 @@ public:
     // Waits until the HowLong-th change of the monotonic clock's second,
     // letting timers, sockets and windows run.
     static void Delay(int HowLong);
-    // Cancel (the button and the window's close; also events 8 and the
-    // battery-low reset): "C" to the UPS (kept for the link when the UPS is
-    // not connected) and the window closed once that is settled. The
-    // computer countdown goes on.
+    // Cancel (the button and the window's close): "C" to the UPS while its
+    // output is on (kept for the link when the UPS is not connected) and the
+    // window closed once that is settled. The computer countdown goes on.
     static void Command1_Click();
+    // The same for the mains' return (event 8 and the battery-low reset),
+    // whose "C" goes whatever the output.
+    static void CancelForMainsReturn();
 
     // The first step of every cancel: the countdown's commands that have
     // not been written are taken back (one written is only followed). True

@@ -146,6 +146,8 @@ void Form12::startUp()
 
         korva::forms().setFormOpen(Number, true);
         DataCenter::InitDatabase();
+        // The UPS's shutdown as this and earlier runs wrote it to the UPS.
+        m_poll.ShutdownClock.keepIn(korva::ProgramFolder::resolve(QStringLiteral("\\database\\UpsShutdown.rec")));
         m_poll.LinkFlag = 0;
         m_usb.HidOpen = 0;
 

@@ -1,13 +1,20 @@
 #pragma once
-// What Korva knows of the UPS's own shutdown clock. A UPS of the Q1
-// protocol counts a shutdown command's delay from the command's arrival
-// and its restore time from its switch-off, whatever becomes of the link
-// or of Korva meanwhile. This is the one place that follows it: the
-// shutdown command written last and when, whether the UPS took it, when
-// the UPS switches off and back on by it, a shutdown the UPS reports
-// (status bit 1) that Korva did not give, and the UPS's last word. It is
-// kept across link losses; the UPS countdown, the cancels, the status
-// page and Korva's end and start ask it instead of the reply of the moment.
+// The one record of the UPS's shutdown. A UPS of the Q1 protocol counts a
+// shutdown command's delay from the command's arrival and its restore time
+// from its switch-off, whatever becomes of the link or of Korva meanwhile.
+// This record follows it through one set of phases:
+//
+//   none --S written--> written --answered after it, or bit 1--> held
+//   written/held --output off--> off --output on--> none
+//   written/held --cancel taken, bit 1 gone, or played out unseen--> none
+//
+// a shutdown the UPS reports (status bit 1) that Korva did not give entering
+// at held (or at off). Every writer asks it whether a cancel may go; the
+// countdown window, the status page, the close prompt and Korva's end ask it
+// what the UPS may still do, and it says every switch-off (event 9) and
+// every output back on itself, once. What Korva wrote to the UPS outlives
+// Korva: the record is kept in a file, and a Korva started again takes it
+// up where the earlier run left it.
 //
 // Many Q1 UPSes never report bit 1: a reply without it does not show that
 // the UPS holds no shutdown. Only an output that is off shows that the UPS
@@ -23,6 +30,13 @@
 class UpsClock
 {
 public:
+    enum class Phase {
+        None,     // the UPS holds no shutdown, as far as Korva knows
+        Written,  // Korva wrote a shutdown command; the UPS has not answered after it
+        Held,     // the UPS took it (answered after it, or reported bit 1)
+        Off,      // the UPS switched its output off by it
+    };
+
     // The delay and restore minutes of a shutdown command: "S05" (no
     // restore), "S01R0001"; R9999 keeps the output off. Nothing for any
     // other text.
@@ -35,31 +49,43 @@ public:
     // UPS off; nothing for any other text.
     static std::optional<qint64> switchOffAt(const QString &command, qint64 writtenAt);
 
+    // Keeps the record in `file` from now on, taking up what an earlier run
+    // left there (said once the UPS's first word is heard).
+    void keepIn(const QString &file);
+
     // A shutdown command was written to the UPS at tick count `at`.
     void shutdownWritten(const QString &command, qint64 at);
     // A command of the slot whose fate became known.
     void settled(const CommandSlot::Settled &settled);
-    // A status reply's word, heard after the command slot's verdicts on it
-    // (which ask what the clock knew before). A shutdown the UPS reports that
-    // Korva did not give is said (at the start, at the link's return, or at
-    // any time); an output going off while the UPS may hold a shutdown logs
-    // event 9; an output back on, or bit 1 gone with the output on, ends it.
+    // A status reply's word, heard after the command slot's verdicts on it.
+    // Says (once each) a shutdown found at the start or at the link's
+    // return, a switch-off (event 9), an output back on, and a shutdown
+    // that played out or was cancelled unseen, and closes what is over.
     void heard(const CommandSlot::UpsWord &word);
-    // The link is lost: the next reply is the first of a new link, which
-    // the command slot's verdicts speak for.
+    // The link is lost: the next reply is the first of a new link.
     void linkLost();
 
-    // The UPS may hold a shutdown: one Korva wrote that is not known to be
-    // over, or one it reported.
-    bool mayHoldShutdown() const;
-    // The link returned past the UPS's time for the shutdown command written
-    // last, the UPS reporting no shutdown and its output on: it may have
-    // switched off and back on unseen.
-    bool mayHaveSwitchedOffUnseen() const;
-    // The UPS reports its output on and is still to switch off by the
-    // shutdown it holds: its bit 1, or Korva's command taken and its time
-    // not run out.
+    Phase phase() const;
+    // The UPS may hold a shutdown that has not switched it off yet.
+    bool mayHoldShutdown() const { return phase() == Phase::Written || phase() == Phase::Held; }
+    // The UPS has switched its output off by the shutdown.
+    bool switchedOff() const { return phase() == Phase::Off; }
+    // A cancel may go to the UPS now: its output is on as last heard (a
+    // cancel to a UPS whose output is off would switch the load back on).
+    // Nothing where the UPS has not been heard since the start.
+    std::optional<bool> cancelMayGo() const;
+    // The UPS is still to switch off by the shutdown it may hold (whatever
+    // the present link says): Korva's command not yet run out, or one it
+    // reports by bit 1. What the end, the close prompt and the status page
+    // say.
     bool switchOffPending() const;
+    // A shutdown that played out unseen while the link was lost was said
+    // since the link returned: a cancel reaching the UPS now says nothing
+    // more of it.
+    bool playedOutUnseenSinceLink() const { return m_playedOutUnseen; }
+    // The command of the shutdown the record follows; empty for one Korva
+    // did not give.
+    QString command() const;
     // When the UPS switches off and back on by the shutdown command written
     // last (Clock::tickCount() values); nothing where not known, and no
     // back-on time where the command keeps the output off.
@@ -74,9 +100,13 @@ public:
     // logged for this shutdown already.
     bool logSwitchOff(std::optional<qint64> at = std::nullopt);
     // Says that the UPS may have switched off (and back on) by the shutdown
-    // command written last while nobody heard it, with the times, and logs
-    // event 9 at its switch-off time; once.
+    // command written last while nobody heard it, with the times, logs event
+    // 9 at its switch-off time, and closes the record; once.
     void tellMayHaveSwitchedOff();
+    // The sentence of what the UPS still does by the shutdown it holds
+    // ("The UPS holds ...: it switches off at about HH:MM:SS."), in the
+    // user's language; empty where it switches off by none.
+    QString pendingSentence() const;
     // Said as Korva ends, where the UPS still switches off by a shutdown it
     // holds: when, where Korva knows it.
     void tellHeldAtEnd() const;
@@ -86,21 +116,36 @@ public:
 
 private:
     struct Shutdown {
+        Phase phase = Phase::Written;
         QString command;          // empty: one Korva did not give
         qint64 writtenAt = 0;     // its last write; 0 for one Korva did not give
-        bool taken = false;       // the UPS answered after it, or reported bit 1
         bool loggedOff = false;   // event 9 logged for it
-        // The link returned past its time, the UPS reporting none held and
-        // its output on: it may have switched off and back on unseen.
-        bool unseen = false;
-        bool toldUnseen = false;  // that was said
+        bool bitHeard = false;    // the UPS reported it by bit 1
+        bool earlierRun = false;  // taken up from a run before this one
     };
     // A shutdown the UPS reports that Korva did not give.
     void foundForeign(bool outputOn);
+    // The first word of a link (or of the run) with the output on.
+    void firstWordWithOutput(const CommandSlot::UpsWord &word);
+    void switchedOffNow(bool heardGoingOff);
+    void backOn();
+    // A UPS that reports bit 1 reports the shutdown no more, its output on.
+    void shutdownGone();
+    // The shutdown is over: the record closes.
+    void close();
+    // Writes the record to its file (removes the file when none is held).
+    void save() const;
+    void load();
 
     std::optional<Shutdown> m_shutdown;
     // The last word heard over the present link; none before its first.
     std::optional<CommandSlot::UpsWord> m_word;
+    // The last word heard in this run, kept across link losses.
+    std::optional<CommandSlot::UpsWord> m_lastWord;
+    // Tick count of the last word that reported bit 1.
+    qint64 m_bitLastAt = 0;
+    bool m_playedOutUnseen = false;
+    QString m_file;
 };
 
 namespace DataCenter {

@@ -187,7 +187,15 @@ QList<CommandSlot::Settled> CommandSlot::answered()
     while (!m_unanswered.isEmpty() && m_unanswered.constFirst().queried) {
         Entry entry = m_unanswered.takeFirst();
         if (!entry.unsure) {
-            settled.append(settle(entry, Fate::Arrived));
+            if (!cancelStillHeld(entry)) {
+                settled.append(settle(entry, Fate::Arrived));
+            } else if (++entry.writes < CancelWrites) {
+                // A UPS that reports bit 1 has taken a cancel once bit 1 is
+                // gone: the cancel may have been lost on the line.
+                again.append(entry);
+            } else {
+                settled.append(settle(entry, Fate::Refused));
+            }
             continue;
         }
         const std::optional<Fate> fate = decide(entry, !entry.watchOnly && keptWantedBehind());
@@ -201,6 +209,12 @@ QList<CommandSlot::Settled> CommandSlot::answered()
     }
     m_waiting = again + m_waiting;
     return settled;
+}
+
+bool CommandSlot::cancelStillHeld(const Entry &entry) const
+{
+    return entry.text == QLatin1String("C") && !entry.watchOnly && m_word && m_word->holdsShutdown
+           && m_word->outputOn;
 }
 
 CommandSlot::LinkLoss CommandSlot::loseLink()
@@ -420,8 +434,7 @@ void TellKeptForLink(const QStringList &kept)
     const bool cancel = command == QLatin1String("C");
     const QString line =
         cancel ? QStringLiteral("the UPS is not connected and may not have the cancel C: when the link returns, it goes "
-                                "out if the UPS still holds a shutdown with its output on; until then the UPS may still "
-                                "switch off")
+                                "out if the UPS's output is on; until then the UPS may still switch off")
                : QStringLiteral("the UPS is not connected and may not have the UPS shutdown command %1: when the link "
                                 "returns within its countdown, it goes out unless the UPS holds it")
                      .arg(command);

@@ -16,7 +16,8 @@
 // A shutdown ("S…") or a cancel ("C") decides whether the UPS switches its
 // load off, so it is kept: nothing replaces it, and it stays until the UPS
 // has answered after it (over a serial port, a status reply to a query
-// written after it; over USB, the device taking the report). Only its owner
+// written after it; over USB, the device taking the report). A cancel to
+// a UPS that reports bit 1 has arrived once bit 1 is gone. Only its owner
 // withdraws it (a cancelled or ended countdown); one written already is
 // then still followed until the UPS has said whether it holds it, but never
 // written again.
@@ -69,7 +70,8 @@ public:
         Arrived,       // reached the UPS (a shutdown: the UPS holds it)
         UpsOff,        // a shutdown or cancel not sent: the UPS reports its output off
         TimeRanOut,    // a shutdown not sent again: its time at the UPS ran out while the link was lost
-        Refused,       // a shutdown or cancel the USB device did not take
+        Refused,       // a shutdown or cancel the USB device did not take, or a cancel the UPS
+                       // answered while it kept reporting the shutdown (bit 1)
         Dropped,       // not sent: replaced, withdrawn, invalid, given way, or lost with the link
     };
     // A command whose fate became known.
@@ -184,7 +186,14 @@ private:
         bool waitedForLink = false;
         bool late = false;        // last written after waiting for the link
         bool watchOnly = false;   // withdrawn after it was written: only its fate is followed
+        int writes = 0;           // a cancel written again while the UPS kept reporting bit 1
     };
+    // A cancel is written this often at most while the UPS, answering after
+    // it, still reports the shutdown by bit 1; then it counts as refused.
+    static constexpr int CancelWrites = 3;
+    // The UPS answered after cancel `entry` and still reports a shutdown
+    // (bit 1) with its output on: it has not taken the cancel.
+    bool cancelStillHeld(const Entry &entry) const;
     // A shutdown written before whose delay has run out at the UPS by now.
     static bool shutdownTimeRanOut(const Entry &entry);
     // Can be replaced by a later command.

@@ -7,6 +7,7 @@
 #include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "core/TrayIcon.h"
+#include "core/UpsClock.h"
 #include "core/UserCommandSlot.h"
 #include "mainwindow/DesignPictures.h"
 #include "mainwindow/Language.h"
@@ -369,7 +370,12 @@ void Form1::closeEvent(QCloseEvent *event)
         korva::Form::closeEvent(event);
         return;
     }
-    switch (korva::MsgBox(language::LangText[CloseWithoutTrayRow],
+    // Ending Korva leaves a shutdown the UPS holds running: the question
+    // says so, with its time, before the user answers it.
+    QString question = language::LangText[CloseWithoutTrayRow];
+    if (const QString pending = DataCenter::UpsShutdownClock().pendingSentence(); !pending.isEmpty())
+        question += QStringLiteral("\n\n") + pending;
+    switch (korva::MsgBox(question,
                           korva::vbYesNoCancel | korva::vbQuestion | korva::vbDefaultButton2, Program::AppName)) {
     case korva::vbYes:
         // The tray menu's end entry: the orderly end (under the service,

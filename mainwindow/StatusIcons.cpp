@@ -10,7 +10,9 @@ StatusFlags StatusFlags::current()
     f.utilityFail = DataCenter::GetUtilityFail();
     f.batteryLow = DataCenter::GetBatteryLow();
     f.bypassActive = DataCenter::GetBypassActive();
-    f.upsFail = DataCenter::GetUPSFail();
+    // An output switched off by a UPS shutdown leaves the load without
+    // power: shown as the UPS's failure until the output is back on.
+    f.upsFail = DataCenter::GetUPSFail() || DataCenter::GetUPSState() == DataCenter::StateUPSFault;
     f.standbyType = DataCenter::GetStandbyType();
     f.testOn = DataCenter::GetTestOn();
     f.upsState = DataCenter::GetUPSState();

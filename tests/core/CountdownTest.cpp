@@ -591,7 +591,8 @@ TEST_F(CountdownTest, TheUpsTimeRunsOutWhileTheCancelWaits)
         const char *shown;
         const char *event9;   // its time, or none
     } cases[] = {
-        {"the UPS switched off", Off, 0, "[322]", "%1"},
+        // The cancel's line, then the record's of the switch-off.
+        {"the UPS switched off", Off, 0, "[343]", "%1"},
         {"the UPS still holds it", Held, 0, "[324]", nullptr},
         {"the UPS switched off and back on", Free, 60'000, "[349] %1 %2", "%1"},
     };
@@ -754,7 +755,7 @@ TEST_F(CountdownTest, EndingKorvaSaysWhatTheUpsMayStillDo)
         {"the mains' return's cancel",
          [] {
              Link::answer(Free);
-             Form11::Command1_Click();
+             Form11::CancelForMainsReturn();
          },
          nullptr},
     };

@@ -117,7 +117,7 @@ protected:
     QList<QByteArray> commandsAfterTheLinkReturns(const QByteArray &reply)
     {
         QList<QByteArray> written;
-        for (int steps = 0; steps < 12; ++steps) {
+        for (int steps = 0; steps < 16; ++steps) {
             const QByteArray got = sendTick();
             if (got == "Q1\r")
                 receiveTick(reply);
@@ -519,14 +519,16 @@ TEST_F(PollCycleTest, TheUpsFirstWordAfterTheLinkReturnsDecides)
         QList<QByteArray> written;
         QString fates;
     } expected[8][3] = {
-        {{{"C", "S01R0001"}, "C Arrived, S01R0001 Arrived"}, {{"C", "S01R0001"}, "C Arrived, S01R0001 Arrived"}, {{}, "C UpsOff, S01R0001 UpsOff"}},
+        // A UPS that keeps reporting its shutdown after a cancel has not
+        // taken it: the cancel goes out three times, then counts as refused.
+        {{{"C", "C", "C", "S01R0001"}, "C Refused, S01R0001 Arrived"}, {{"C", "S01R0001"}, "C Arrived, S01R0001 Arrived"}, {{}, "C UpsOff, S01R0001 UpsOff"}},
         {{{"S01R0001"}, "C Dropped, S01R0001 Arrived"}, {{"S01R0001"}, "C Dropped, S01R0001 Arrived"}, {{}, "C Dropped, S01R0001 UpsOff"}},
         {{{}, "S01R0001 Arrived"}, {{"S01R0001"}, "S01R0001 Arrived"}, {{}, "S01R0001 UpsOff"}},
         {{{}, ""}, {{}, ""}, {{}, ""}},
-        {{{"C"}, "C Arrived"}, {{"C"}, "C Arrived"}, {{}, "C UpsOff"}},
-        {{{"C"}, "C Arrived"}, {{"C"}, "C Arrived"}, {{}, "C UpsOff"}},
+        {{{"C", "C", "C"}, "C Refused"}, {{"C"}, "C Arrived"}, {{}, "C UpsOff"}},
+        {{{"C", "C", "C"}, "C Refused"}, {{"C"}, "C Arrived"}, {{}, "C UpsOff"}},
         {{{}, "S01R0001 Arrived"}, {{}, "S01R0001 TimeRanOut"}, {{}, "S01R0001 UpsOff"}},
-        {{{"C"}, "C Arrived"}, {{"C"}, "C Arrived"}, {{}, "C UpsOff"}},
+        {{{"C", "C", "C"}, "C Refused"}, {{"C"}, "C Arrived"}, {{}, "C UpsOff"}},
     };
     const QStringList fateNames = {"InLine", "AwaitingLink", "Arrived", "UpsOff", "TimeRanOut", "Refused", "Dropped"};
     QMap<QString, QString> fates;
@@ -545,15 +547,18 @@ TEST_F(PollCycleTest, TheUpsFirstWordAfterTheLinkReturnsDecides)
             cycle.MissCount = 0;
             UPSReadings = UPSReadingsRecord{};
             ASSERT_NO_FATAL_FAILURE(linkFully());
+            QByteArray previous;
             for (const char *command : moments[m].answered) {
                 slot = QString::fromLatin1(command);
                 EXPECT_EQ(sendTick(), "Q1\r");
-                receiveTick(HeldReply);
+                // Bit 1 is gone once the UPS took a cancel.
+                receiveTick(previous == "C" ? StatusReply : HeldReply);
                 EXPECT_EQ(sendTick(), QByteArray(command) + '\r');
                 receiveTick();
+                previous = command;
             }
             EXPECT_EQ(sendTick(), "Q1\r");
-            receiveTick(HeldReply);
+            receiveTick(previous == "C" ? StatusReply : HeldReply);
             ASSERT_TRUE(slot.isEmpty());
             give(moments[m].intoSilence);
             recording = true;

@@ -105,7 +105,7 @@ TEST_F(WebControlTest, CommandTable)
         {"D", 230, noon, false, {}, -2, false, 0, A::BadTestMinutes},
         {"P", 230, noon, false, {"CT"}, -2, false, 0, A::Sent},
         {"Q", 230, noon, false, {"Q"}, -2, false, 0, A::Sent},
-        {"C", 0, noon, false, {}, -2, false, 0, A::CancelledNotSent},     // cancels, no "C" without output
+        {"C", 0, noon, false, {}, -2, false, 1, A::CancelledNotSent},     // cancels, no "C" without output, said
         {"C", 230, noon, false, {"C"}, -2, false, 0, A::Cancelled},
         {"S", 230, noon, true, {"C", "S01R0001"}, 1, false, 0, A::UPSShutdown},
         {"S", 230, noon, false, {}, -2, false, 0, A::WrongPassword},           // no hash

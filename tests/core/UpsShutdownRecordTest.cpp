@@ -1,0 +1,216 @@
+// The record of the UPS's shutdown: kept in its file across Korva's end and
+// start, and what it says and logs as the UPS's words come in, also across
+// link losses.
+
+#include "EventsFixture.h"
+
+#include "core/DataCenterDatabase.h"
+#include "core/UpsClock.h"
+#include "core/UserCommandSlot.h"
+#include "platform/Clock.h"
+#include "platform/ErrorList.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace DataCenter;
+using Word = CommandSlot::UpsWord;
+
+namespace {
+
+const Word OnNoBit{false, true};
+const Word OnBit{true, true};
+const Word OffBit{true, false};
+const Word OffNoBit{false, false};
+
+constexpr qint64 Minute = 60'000;
+
+class UpsShutdownRecordTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        eventtest::resetProgramState(QDateTime(QDate(2024, 12, 15), QTime(10, 0, 0)));
+        InitDatabase();
+        file = folder.path() + QStringLiteral("/database/UpsShutdown.rec");
+    }
+
+    // A Korva started now: a record taking up what the file holds.
+    std::unique_ptr<UpsClock> start() const
+    {
+        auto clock = std::make_unique<UpsClock>();
+        clock->keepIn(file);
+        return clock;
+    }
+
+    // S01R0001 written now and answered after.
+    static void giveTaken(UpsClock &clock, const QString &command = QStringLiteral("S01R0001"))
+    {
+        const qint64 now = korva::Clock::tickCount();
+        clock.shutdownWritten(command, now);
+        clock.settled(CommandSlot::Settled{1, command, CommandSlot::Fate::Arrived, false, false, now});
+    }
+
+    int upsShutdownRows() const
+    {
+        return int(folder.query(folder.eventDb(), QStringLiteral("SELECT 1 FROM allevent WHERE type = 9")).size());
+    }
+    QString said() const { return korva::ErrorList::instance().lines().join(u'\n'); }
+
+    eventtest::ProgramFolderFixture folder;
+    QString file;
+};
+
+TEST_F(UpsShutdownRecordTest, AShutdownKorvaGaveIsTakenUpByTheNextRunAndFollowedToItsEnd)
+{
+    {
+        auto first = start();
+        first->heard(OnNoBit);
+        giveTaken(*first);
+        ASSERT_TRUE(QFile::exists(file));
+    }
+    korva::Clock::advance(20'000);
+    auto again = start();
+    EXPECT_EQ(again->phase(), UpsClock::Phase::Held);
+    EXPECT_EQ(again->command(), QStringLiteral("S01R0001"));
+    EXPECT_TRUE(again->switchOffPending()) << "before any word: what the UPS last took decides";
+    again->heard(OnNoBit);
+    EXPECT_TRUE(said().contains(QLatin1String("the UPS holds the UPS shutdown command S01R0001 that Korva gave at "
+                                              "10:00:00: it switches off at about 10:01:00")))
+        << said().toStdString();
+    EXPECT_FALSE(said().contains(QLatin1String("did not give")));
+    // A UPS without bit 1 switches off at its time and back on a minute later.
+    korva::Clock::advance(40'000);
+    again->heard(OffNoBit);
+    EXPECT_EQ(upsShutdownRows(), 1);
+    EXPECT_TRUE(said().contains(QLatin1String("it has switched off")));
+    korva::Clock::advance(Minute);
+    again->heard(OnNoBit);
+    EXPECT_TRUE(said().contains(QLatin1String("the UPS reports its output on again")));
+    EXPECT_EQ(again->phase(), UpsClock::Phase::None);
+    EXPECT_FALSE(QFile::exists(file)) << "nothing held, nothing kept";
+}
+
+TEST_F(UpsShutdownRecordTest, ASwitchOffFoundAtTheStartIsLoggedOnceAcrossRuns)
+{
+    start()->heard(OffBit);
+    EXPECT_EQ(upsShutdownRows(), 1);
+    auto second = start();
+    second->heard(OffBit);
+    EXPECT_EQ(upsShutdownRows(), 1) << "the same switch-off, found again";
+    second->heard(OnNoBit);
+    EXPECT_TRUE(said().contains(QLatin1String("on again")));
+}
+
+// What the first word after a link loss makes of the shutdown held before.
+struct ReturnCase {
+    const char *name;
+    bool korvasCommand;  // S01R0001 taken, or a bit 1 Korva did not give
+    qint64 lossMs;
+    Word word;
+    const char *line;   // said at the return; nullptr: nothing
+    int upsShutdownRows;
+    bool pendingAfter;
+};
+
+void PrintTo(const ReturnCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class UpsShutdownRecordReturnTest : public UpsShutdownRecordTest, public ::testing::WithParamInterface<ReturnCase>
+{};
+
+TEST_P(UpsShutdownRecordReturnTest, TheFirstWordAfterALossDecides)
+{
+    const ReturnCase &c = GetParam();
+    auto clock = start();
+    if (c.korvasCommand) {
+        clock->heard(OnNoBit);
+        giveTaken(*clock);
+    }
+    clock->heard(OnBit);
+    clock->linkLost();
+    EXPECT_TRUE(clock->switchOffPending()) << "while the link is lost";
+    korva::ErrorList::instance().clear();
+    korva::Clock::advance(c.lossMs);
+    clock->heard(c.word);
+    if (c.line)
+        EXPECT_TRUE(said().contains(QLatin1String(c.line))) << said().toStdString();
+    else
+        EXPECT_EQ(said(), QString());
+    EXPECT_EQ(upsShutdownRows(), c.upsShutdownRows);
+    EXPECT_EQ(clock->switchOffPending(), c.pendingAfter);
+    // Nothing more is said as the minutes pass, and a shutdown over stays
+    // over.
+    korva::ErrorList::instance().clear();
+    for (int i = 0; i < 60; ++i) {
+        korva::Clock::advance(2'000);
+        clock->heard(c.word);
+    }
+    EXPECT_EQ(said(), QString());
+    EXPECT_EQ(clock->switchOffPending(), c.pendingAfter && c.word.holdsShutdown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Losses, UpsShutdownRecordReturnTest,
+    ::testing::Values(
+        ReturnCase{"Korvas_played_out_unseen", true, 3 * Minute, OnNoBit,
+                   "may have switched its output off at about 10:01:00 and back on at about 10:02:00", 1, false},
+        ReturnCase{"Korvas_still_held", true, 10'000, OnBit, nullptr, 0, true},
+        ReturnCase{"Korvas_off_at_return", true, 90'000, OffBit, "it has switched off", 1, false},
+        ReturnCase{"Korvas_cancelled_elsewhere", true, 10'000, OnNoBit, "no longer reports", 0, false},
+        ReturnCase{"foreign_played_out_unseen", false, 3 * Minute, OnNoBit, "no longer reports", 0, false},
+        ReturnCase{"foreign_still_held", false, 10'000, OnBit, nullptr, 0, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(UpsShutdownRecordTest, ABitThatComesAndGoesIsOneShutdownSaidOnce)
+{
+    auto clock = start();
+    for (int i = 0; i < 30; ++i) {
+        clock->heard(i % 2 ? OnNoBit : OnBit);
+        korva::Clock::advance(4'000);
+    }
+    EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("did not give")).size(), 1);
+    // Gone for a minute: over, and a new one is said again.
+    for (int i = 0; i < 31; ++i) {
+        clock->heard(OnNoBit);
+        korva::Clock::advance(2'000);
+    }
+    EXPECT_EQ(clock->phase(), UpsClock::Phase::None);
+    clock->heard(OnBit);
+    EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("did not give")).size(), 2);
+}
+
+TEST_F(UpsShutdownRecordTest, TheEndSaysAHeldShutdownWithoutAPresentLink)
+{
+    auto clock = start();
+    clock->heard(OnNoBit);
+    giveTaken(*clock);
+    clock->linkLost();
+    korva::Clock::advance(8'000);
+    clock->tellHeldAtEnd();
+    EXPECT_TRUE(said().contains(QLatin1String("Korva ends while the UPS holds the UPS shutdown command S01R0001: it "
+                                              "switches off at about 10:01:00")))
+        << said().toStdString();
+    // Past its time it has played out (or is found so at the next start):
+    // nothing is said of it.
+    korva::ErrorList::instance().clear();
+    korva::Clock::advance(Minute);
+    clock->tellHeldAtEnd();
+    EXPECT_EQ(said(), QString());
+}
+
+TEST_F(UpsShutdownRecordTest, AFileThatCannotBeReadIsDroppedAndSaid)
+{
+    QFile broken(file);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("phase=held\ncommand=S1x\nwritten=yesterday\n");
+    broken.close();
+    auto clock = start();
+    EXPECT_EQ(clock->phase(), UpsClock::Phase::None);
+    EXPECT_TRUE(said().contains(QLatin1String("cannot be read")));
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+} // namespace
