@@ -682,7 +682,7 @@ void configureRuns()
         params += " max_success=" + runs;
     }
     if (!params.contains("max_size"))
-        params += " max_size=25";
+        params += " max_size=12";
     qputenv("RC_PARAMS", params.trimmed());
 }
 
