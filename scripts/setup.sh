@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Korva needs to build and run. With --tests,
-# also what its tests need: GoogleTest and Google Benchmark, the sqlite3
+# also what its tests need: GoogleTest, RapidCheck and Google Benchmark, the sqlite3
 # shell, Xvfb, socat, Network UPS Tools (to check the UPS simulator
 # against), Chromium, Node.js with npm, and the npm packages of the web
 # pages' tests.
@@ -14,7 +14,7 @@ packages=(
 )
 if [ "$tests" -eq 1 ]; then
   packages+=(
-    libgtest-dev libgmock-dev googletest libbenchmark-dev sqlite3
+    libgtest-dev libgmock-dev googletest libbenchmark-dev librapidcheck-dev sqlite3
     xvfb xauth socat nut-server chromium
   )
 fi

@@ -1,0 +1,762 @@
+// The UPS's shutdown as every writer, every loss, every end and every start
+// of Korva meet it: random sequences of steps (RapidCheck's stateful
+// testing) against the simulated UPS of tools/upssim, played tick by tick
+// over a pseudo-terminal to the poll cycle, in process on the program's
+// clock. What the simulated UPS received and did is the truth every step is
+// judged by, never Korva's own account of it. The sequences RapidCheck
+// shrank a failure to are kept as named cases, run through the same rig.
+//
+// How many sequences run: KORVA_PROPERTY_RUNS (RapidCheck's own RC_PARAMS
+// still takes precedence for everything it sets).
+
+#include "EventsFixture.h"
+
+#include "core/DataCenterCountdowns.h"
+#include "core/DataCenterDatabase.h"
+#include "core/DataCenterEvents.h"
+#include "core/DataCenterReadings.h"
+#include "core/Form11.h"
+#include "core/MessageHistory.h"
+#include "core/PollCycle.h"
+#include "core/Settings.h"
+#include "core/UpsClock.h"
+#include "core/UserCommandSlot.h"
+#include "platform/Clock.h"
+#include "platform/ErrorList.h"
+#include "platform/StandardError.h"
+#include "platform/Wait.h"
+#include "platform/forms/FormRegistry.h"
+
+#include "PtyPair.h"
+#include "UpsModel.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <rapidcheck.h>
+#include <rapidcheck/gtest.h>
+#include <rapidcheck/state.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace DataCenter;
+
+namespace {
+
+// One step of a sequence. The shutdown command comes from the web (S, R),
+// the scheduler and the main window (R9999) alike: each starts the UPS
+// countdown with its minutes and restore time; the mains' failure starts
+// one of its own (S01R0001).
+enum class Kind {
+    Shutdown,        // minutes, restore minutes (-1: none)
+    WindowCancel,    // the countdown window's Cancel button
+    WindowClose,     // the countdown window's close box
+    MainCancel,      // the main window's Cancel shutdown
+    WebCancel,       // the web's C, and its answer
+    RepliesLost,     // the UPS's replies of the next `a` seconds lost
+    RepliesDamaged,  // ... damaged
+    LinkLost,        // the line cut: nothing reaches either side
+    LinkBack,
+    Pass,            // `a` seconds pass
+    Restart,         // Korva ended and started again
+    MainsFail,
+    MainsBack,
+    OutputOff,       // the UPS's output goes off by itself (an overload cut)
+    OutputOn,        // and back on by itself
+};
+
+struct Step {
+    Kind kind;
+    int a = 0;
+    int b = 0;
+};
+
+const char *kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Shutdown: return "Shutdown";
+    case Kind::WindowCancel: return "WindowCancel";
+    case Kind::WindowClose: return "WindowClose";
+    case Kind::MainCancel: return "MainCancel";
+    case Kind::WebCancel: return "WebCancel";
+    case Kind::RepliesLost: return "RepliesLost";
+    case Kind::RepliesDamaged: return "RepliesDamaged";
+    case Kind::LinkLost: return "LinkLost";
+    case Kind::LinkBack: return "LinkBack";
+    case Kind::Pass: return "Pass";
+    case Kind::Restart: return "Restart";
+    case Kind::MainsFail: return "MainsFail";
+    case Kind::MainsBack: return "MainsBack";
+    case Kind::OutputOff: return "OutputOff";
+    case Kind::OutputOn: return "OutputOn";
+    }
+    return "?";
+}
+
+// As a named case writes it: {Kind::Pass, 70}.
+std::string describe(const Step &step)
+{
+    std::ostringstream text;
+    text << "{Kind::" << kindName(step.kind);
+    if (step.kind == Kind::Shutdown)
+        text << ", " << step.a << ", " << step.b;
+    else if (step.a)
+        text << ", " << step.a;
+    text << "}";
+    return text.str();
+}
+
+constexpr int Port = 7;
+// Never part of a command.
+constexpr char Marker = '~';
+// The rig's clock rests 1 ms before a whole second: the UPS countdown's
+// start waits for two changes of the clock's second (Form11::Delay), and
+// each of its waits then takes one real millisecond, not fifty.
+const QDateTime StartTime(QDate(2024, 12, 15), QTime(10, 0, 0, 999));
+constexpr qint64 StartTick = 1'000'999;
+// A damaged status reply: a reply's length of noise.
+const QByteArray DamagedReply = QByteArray(46, '%') + '\r';
+// A shutdown step: the start's two waits for the clock's second, and the
+// command steps that write its C and its shutdown command.
+constexpr qint64 ShutdownStepMs = 4'000;
+// A time said at the end counts as passed this long after it: what the
+// status replies of a few seconds more would have shown.
+constexpr int PastSlackSeconds = 5;
+// The web's wait for the fate of its cancel.
+constexpr int WebAnswerWaitSeconds = 15;
+
+// What standard error says of a shutdown, by the words that matter.
+bool confirmsCancel(const QString &line)
+{
+    return line.contains(QLatin1String("confirmed the cancel"))
+           || line.contains(QLatin1String("the cancel C reached the UPS after"));
+}
+
+// Korva in process over a pseudo-terminal whose far end the simulated UPS
+// answers, and the checks of what Korva did against what the UPS did. One
+// rig for the whole test (its program folder, databases and terminal are
+// made once); begin() starts each sequence afresh.
+class Rig
+{
+public:
+    Rig()
+    {
+        QFile map(folder.path() + QStringLiteral("/serialports.map"));
+        if (map.open(QIODevice::WriteOnly))
+            map.write(QStringLiteral("COM%1=%2\n").arg(Port).arg(pty.slavePath()).toUtf8());
+        InitDatabase();
+        // What Korva says is read from its error list, which has every line
+        // (standard error holds back a line repeated within a minute).
+        korva::StandardError::setSink([](const QString &) {});
+        // The program's waits inside a UPS countdown's start (two changes of
+        // the clock's second) let the poll cycle run on, as the program's
+        // timers would.
+        QObject::connect(&m_startDriver, &QTimer::timeout, [this] {
+            if (m_cycle && Form11::UPSShuntDown == Form11::Preparing
+                && korva::Clock::tickCount() - Form11::TimeStart < 4'000)
+                second();
+        });
+        m_startDriver.start(1);
+    }
+    ~Rig()
+    {
+        m_startDriver.stop();
+        stopKorva();
+        korva::StandardError::setSink({});
+    }
+
+    // A sequence starts: a UPS on mains with its output on, reporting
+    // status bit 1 or never; Korva started, linked and settled.
+    void begin(bool reportsBit1)
+    {
+        stopKorva();
+        eventtest::resetProgramState(StartTime);
+        korva::Clock::setTickCount(StartTick);
+        settings().PowerFailUPSOn = true;
+        settings().PowerFailUPSTime = 1;
+        folder.exec(folder.eventDb(), QStringLiteral("DELETE FROM allevent"));
+        QFile::remove(folder.path() + QStringLiteral("/database/UpsShutdown.rec"));
+        m_model = upssim::UpsModel{};
+        m_model.setDrainMinutes(0);
+        m_model.setReportsShutdownBit(reportsBit1);
+        m_silent = false;
+        m_faultSeconds = 0;
+        m_was = upsNow();
+        m_heardSinceChange = 0;
+        m_switchOffs = m_backOnsToSay = m_shutdownsWritten = 0;
+        m_korvaHeardOff = m_shutdownPlayedOut = m_heardPlayedOut = m_mainsReturnCancel = false;
+        m_switchedOff = m_offByItself = false;
+        m_cancelSeq = 0;
+        m_cancelAnswered = false;
+        korva::ErrorList::instance().clear();
+        m_said.clear();
+        m_faults.clear();
+        startKorva();
+        for (int s = 0; s < 6; ++s)
+            second();
+    }
+
+    // The sequence ends: Korva ends, and what it says then is checked.
+    void finish()
+    {
+        end();
+        stopKorva();
+    }
+
+    void run(const Step &step)
+    {
+        switch (step.kind) {
+        case Kind::Shutdown: {
+            // However many seconds the start's waits took, the step takes
+            // the same time.
+            const qint64 until = korva::Clock::tickCount() + ShutdownStepMs;
+            StartUPSShuntDown(qint16(step.a), qint16(step.b));
+            while (korva::Clock::tickCount() < until)
+                second();
+            break;
+        }
+        case Kind::WindowCancel:
+            if (korva::forms().isLoaded(Form11::Number))
+                Form11::Command1_Click();
+            break;
+        case Kind::WindowClose:
+            if (korva::forms().isLoaded(Form11::Number))
+                korva::form<Form11>().close();
+            break;
+        case Kind::MainCancel:
+            CancelShuntDown();
+            break;
+        case Kind::WebCancel:
+            webCancel();
+            break;
+        case Kind::RepliesLost:
+        case Kind::RepliesDamaged:
+            m_faultSeconds = step.a;
+            m_garble = step.kind == Kind::RepliesDamaged;
+            for (int s = 0; s < step.a; ++s)
+                second();
+            break;
+        case Kind::LinkLost:
+            m_silent = true;
+            for (int s = 0; s < 5; ++s)
+                second();
+            break;
+        case Kind::LinkBack:
+            m_silent = false;
+            for (int s = 0; s < 3; ++s)
+                second();
+            break;
+        case Kind::Pass:
+            pass(step.a);
+            break;
+        case Kind::Restart:
+            end();
+            stopKorva();
+            startKorva();
+            break;
+        case Kind::MainsFail:
+            m_model.failMains();
+            settleUps();
+            break;
+        case Kind::MainsBack:
+            m_model.restoreMains();
+            settleUps();
+            break;
+        case Kind::OutputOff:
+            m_offByItself = m_model.state().outputVolt > 0;
+            m_model.state().outputVolt = 0;
+            settleUps();
+            break;
+        case Kind::OutputOn:
+            if (!m_model.state().bits[upssim::ShutdownActive])
+                m_model.state().outputVolt = m_model.state().ratingVolt;
+            settleUps();
+            break;
+        }
+        check();
+    }
+
+    const QStringList &faults() const { return m_faults; }
+    bool silent() const { return m_silent; }
+
+private:
+    struct UpsNow {
+        bool holds = false;  // a shutdown in hand (status bit 1, reported or not)
+        bool on = true;      // output voltage above 0
+        bool operator==(const UpsNow &) const = default;
+    };
+    UpsNow upsNow() const
+    {
+        return {m_model.state().bits[upssim::ShutdownActive], m_model.state().outputVolt > 0};
+    }
+
+    void fault(const QString &what)
+    {
+        m_faults << QStringLiteral("%1 (at %2)").arg(what, korva::Clock::now().toString(QStringLiteral("HH:mm:ss")));
+    }
+
+    void startKorva()
+    {
+        m_cycle = std::make_unique<PollCycle>();
+        SetUserCommandSlot(&m_cycle->UserCommand);
+        m_cycle->MSComm1.setCommPort(Port);
+        m_cycle->ConnectType = PollCycle::SerialLinkType;
+        m_cycle->ConnectPort = Port;
+    }
+
+    // What a process that ends leaves behind: nothing but its files.
+    void stopKorva()
+    {
+        if (!m_cycle)
+            return;
+        SetUserCommandSlot(nullptr);
+        korva::forms().reset();
+        korva::doEvents();
+        m_cycle.reset();
+        UPSReadings = UPSReadingsRecord{};
+        EventState = EventStateRecord{};
+        UserCommand() = CommandSlot();
+        UpsShutdownClock() = UpsClock();
+        Form11::CommandPending = Form11::CommandSent = Form11::CancelWaiting = false;
+        Form11::PendingCommand.clear();
+        Form11::UPSShuntDown = 0;
+        MessageHistory::instance().clear();
+        // A reply the old run never read is gone with its port.
+        pty.received(0);
+    }
+
+    // Korva ends: at every end it says the UPS may still switch off while
+    // the UPS holds a shutdown with its output on, and never of a shutdown
+    // that has played out, nor a time that has passed.
+    void end()
+    {
+        harvestSaid();
+        const qsizetype from = m_said.size();
+        TellCommandsLeftAtEnd();
+        harvestSaid();
+        const QStringList said = m_said.mid(from);
+        const QStringList warnings = said.filter(QRegularExpression(QStringLiteral("switch(es)? off")));
+        const UpsNow ups = upsNow();
+        if (ups.holds && ups.on && warnings.isEmpty())
+            fault(QStringLiteral("Korva ended while the UPS held a shutdown with its output on, and said nothing of "
+                                 "it"));
+        if (!(ups.holds && ups.on) && m_shutdownPlayedOut && m_heardPlayedOut && !warnings.isEmpty())
+            fault(QStringLiteral("Korva ended saying the UPS may still switch off, of a shutdown that had played "
+                                 "out: ") + warnings.join(QStringLiteral(" | ")));
+        static const QRegularExpression at(QStringLiteral("at about (\\d\\d:\\d\\d:\\d\\d)"));
+        for (const QString &line : warnings) {
+            const QRegularExpressionMatch time = at.match(line);
+            if (time.hasMatch()
+                && QTime::fromString(time.captured(1), QStringLiteral("HH:mm:ss")) < korva::Clock::now().time().addSecs(-PastSlackSeconds))
+                fault(QStringLiteral("Korva ended naming a switch-off time that had passed: ") + line);
+        }
+    }
+
+    // The lines Korva said since the last look, oldest first. A cancel is
+    // confirmed only once the UPS took it.
+    void harvestSaid()
+    {
+        korva::ErrorList &list = korva::ErrorList::instance();
+        const QStringList newestFirst = list.lines();
+        list.clear();
+        for (auto line = newestFirst.crbegin(); line != newestFirst.crend(); ++line) {
+            m_said << *line;
+            if (confirmsCancel(*line) && upsNow().holds)
+                fault(QStringLiteral("said the cancel was confirmed while the UPS holds its shutdown: ") + *line);
+        }
+    }
+
+    // The web's C: the answer "cancelled" only once the UPS took the C and
+    // answered after it.
+    void webCancel()
+    {
+        const bool heldAtGive = upsNow().holds;
+        const quint64 cancelsBefore = m_cancelSeq;
+        const CancelGiven given = CancelShuntDown();
+        bool cancelled = false;
+        switch (given.sent) {
+        case CancelSent::Sent: {
+            for (int s = 0; s < WebAnswerWaitSeconds && UserCommand().fateOf(given.id) == CommandSlot::Fate::InLine; ++s)
+                second();
+            const CommandSlot::Fate fate = UserCommand().fateOf(given.id);
+            cancelled = fate == CommandSlot::Fate::Arrived || fate == CommandSlot::Fate::Dropped;
+            break;
+        }
+        case CancelSent::NothingHeld: cancelled = true; break;
+        case CancelSent::WaitsForLink:
+        case CancelSent::NotSent: break;
+        }
+        if (!cancelled)
+            return;
+        if (upsNow().holds)
+            fault(QStringLiteral("the web answered cancelled while the UPS holds its shutdown"));
+        else if (heldAtGive && (m_cancelSeq == cancelsBefore || !m_cancelAnswered))
+            fault(QStringLiteral("the web answered cancelled before the UPS took a C and answered after it"));
+    }
+
+    // Something the UPS did by itself: Korva hears it (where linked) before
+    // anyone acts on it.
+    void settleUps()
+    {
+        observe();
+        for (int s = 0; s < 2; ++s)
+            second();
+    }
+
+    // Time passes; the poll cycle runs on (at most 40 exchanges: longer
+    // times take several seconds per exchange).
+    void pass(int seconds)
+    {
+        const int stride = (seconds + 39) / 40;
+        for (int left = seconds; left > 0; left -= stride)
+            second(qMin(stride, left));
+    }
+
+    // One second of the poll cycle: its send step, then its receive step,
+    // the per-second evaluation and the UPS countdown's tick. The clock
+    // ends 1 ms before a whole second.
+    void second(int seconds = 1)
+    {
+        halfTick(qint64(seconds) * 1000 - 500);
+        halfTick(500);
+    }
+
+    void halfTick(qint64 ms)
+    {
+        korva::Clock::advance(ms);
+        m_model.advance(double(ms) / 1000);
+        observe();
+        if (!m_cycle->TickPhase)
+            sendStep();
+        else
+            receiveStep();
+    }
+
+    void sendStep()
+    {
+        m_cycle->tick();
+        const QByteArray wrote = m_cycle->MSComm1.output(QString(QLatin1Char(Marker))) ? pty.receivedUntil(Marker)
+                                                                                        : pty.received(0);
+        for (const QByteArray &line : wrote.split('\r')) {
+            if (line.isEmpty())
+                continue;
+            if (line.startsWith('S'))
+                ++m_shutdownsWritten;
+            if (!m_silent)
+                upsReceives(line.toStdString());
+        }
+    }
+
+    // No C reaches a UPS whose output is off, but the mains' return's; no
+    // S reaches a UPS that holds a shutdown.
+    void upsReceives(const std::string &command)
+    {
+        const UpsNow ups = upsNow();
+        if (command == "C") {
+            // An output that went off by itself is known only once heard.
+            if (!ups.on && !m_mainsReturnCancel && (m_korvaHeardOff || !m_offByItself))
+                fault(QStringLiteral("a C reached the UPS while its output was off"));
+            m_mainsReturnCancel = false;
+            ++m_cancelSeq;
+            m_cancelAnswered = false;
+        } else if (command[0] == 'S') {
+            if (ups.holds)
+                fault(QStringLiteral("%1 reached the UPS while it held a shutdown").arg(QString::fromStdString(command)));
+            m_shutdownPlayedOut = m_heardPlayedOut = false;
+        }
+        if (const std::optional<std::string> reply = m_model.handle(command))
+            m_reply += QByteArray::fromStdString(*reply);
+        observe();
+    }
+
+    void receiveStep()
+    {
+        QByteArray reply = std::exchange(m_reply, QByteArray());
+        if (m_faultSeconds > 0) {
+            --m_faultSeconds;
+            reply = m_garble && !reply.isEmpty() ? DamagedReply : QByteArray();
+        }
+        if (reply.startsWith('(')) {
+            ++m_heardSinceChange;
+            m_cancelAnswered = true;
+            m_heardPlayedOut = m_shutdownPlayedOut;
+            if (!upsNow().on)
+                m_korvaHeardOff = true;
+        }
+        if (!reply.isEmpty()) {
+            pty.send(reply);
+            if (m_cycle->MSComm1.portOpen())
+                waitForInput(m_cycle->MSComm1, reply.size());
+        }
+        m_cycle->tick();
+        const bool powerFailed = EventState.PowerFailLatch == True;
+        CheckUPSState();
+        if (powerFailed && EventState.PowerFailLatch != True)
+            m_mainsReturnCancel = true;
+        if (auto *window = dynamic_cast<Form11 *>(korva::forms().loadedForm(Form11::Number)))
+            window->Timer1_Timer();
+        harvestSaid();
+    }
+
+    // Follows what the UPS does: its switch-offs while it holds a shutdown,
+    // its output back on.
+    void observe()
+    {
+        const UpsNow now = upsNow();
+        if (now == m_was)
+            return;
+        if (m_was.on && !now.on && now.holds) {
+            ++m_switchOffs;
+            m_shutdownPlayedOut = m_switchedOff = true;
+        }
+        if (!m_was.on && now.on) {
+            if (m_korvaHeardOff && m_switchedOff)
+                ++m_backOnsToSay;
+            m_korvaHeardOff = m_switchedOff = m_offByItself = false;
+        }
+        m_was = now;
+        m_heardSinceChange = 0;
+    }
+
+    int eventRows(int type) const
+    {
+        return folder.query(folder.eventDb(), QStringLiteral("SELECT count(*) FROM allevent WHERE type = %1").arg(type))
+            .value(0)
+            .toInt();
+    }
+
+    QString shownLine() const
+    {
+        const MessageHistory &history = MessageHistory::instance();
+        return history.lines().value(history.visibleIndex());
+    }
+
+    // After every step.
+    void check()
+    {
+        harvestSaid();
+        const int switchOffRows = eventRows(UPSShutdown);
+        if (switchOffRows > m_shutdownsWritten)
+            fault(QStringLiteral("%1 event 9 rows for %2 shutdown commands").arg(switchOffRows).arg(m_shutdownsWritten));
+        const QStringList mayHave = m_said.filter(QLatin1String("may have switched its output off"));
+        if (QSet<QString>(mayHave.begin(), mayHave.end()).size() != mayHave.size())
+            fault(QStringLiteral("a switch-off during a loss was said twice: ") + mayHave.join(QStringLiteral(" | ")));
+        // Korva knows what the UPS did: linked, two status replies heard
+        // since, and no command of the slot in the air.
+        const bool knows = m_cycle && GetLinkOK() == True && m_heardSinceChange >= 2
+                           && m_cycle->UserCommand.isEmpty() && m_cycle->UserCommand.unsettled().isEmpty();
+        if (!knows)
+            return;
+        if (switchOffRows < m_switchOffs)
+            fault(QStringLiteral("the UPS switched off %1 times, event 9 logged %2").arg(m_switchOffs).arg(switchOffRows));
+        const int backOnLines = int(m_said.filter(QLatin1String("output on again")).size());
+        if (backOnLines < m_backOnsToSay)
+            fault(QStringLiteral("the UPS's output came back on %1 times after Korva heard it off, said %2")
+                      .arg(m_backOnsToSay)
+                      .arg(backOnLines));
+        const UpsNow ups = upsNow();
+        if (ups.on && shownLine().contains(QLatin1String("has switched off")))
+            fault(QStringLiteral("the switch-off notice stays with the output on: ") + shownLine());
+        const bool pending = UPSShutdownLeft().has_value();
+        if (pending != (ups.holds && ups.on))
+            fault(pending ? QStringLiteral("the status page shows a shutdown pending (%1) while the UPS holds none "
+                                           "with its output on")
+                                .arg(*UPSShutdownLeft())
+                          : QStringLiteral("the status page shows no shutdown pending while the UPS holds one"));
+    }
+
+public:
+    eventtest::ProgramFolderFixture folder;
+    PtyPair pty;
+
+private:
+    std::unique_ptr<PollCycle> m_cycle;
+    upssim::UpsModel m_model;
+    bool m_silent = false;
+    int m_faultSeconds = 0;
+    bool m_garble = false;
+    QByteArray m_reply;       // the UPS's answer to what the send step wrote
+    QTimer m_startDriver;
+    UpsNow m_was;
+    // Status replies Korva heard since the UPS's shutdown or output last
+    // changed.
+    int m_heardSinceChange = 0;
+    int m_switchOffs = 0;            // by a shutdown the UPS held
+    int m_backOnsToSay = 0;          // output back on after Korva heard it off
+    int m_shutdownsWritten = 0;      // S commands Korva wrote, whether they arrived or not
+    bool m_korvaHeardOff = false;    // Korva heard the output off (since it was last on)
+    bool m_switchedOff = false;      // the output is off by a shutdown the UPS held
+    bool m_offByItself = false;      // the output went off by itself
+    bool m_shutdownPlayedOut = false;  // the last S the UPS took switched it off
+    bool m_heardPlayedOut = false;     // and Korva heard a status reply since
+    bool m_mainsReturnCancel = false;  // event 8 gave its C, which may reach an output that is off
+    quint64 m_cancelSeq = 0;           // C commands the UPS received
+    bool m_cancelAnswered = false;     // a status reply went out after the last one
+    QStringList m_said;
+    QStringList m_faults;
+};
+
+Rig *rig = nullptr;
+
+// The rules a step broke, shown with the sequence RapidCheck reports.
+void failOnFaults(const Rig &r)
+{
+    if (r.faults().isEmpty())
+        return;
+    RC_LOG() << r.faults().join(u'\n').toStdString() << std::endl;
+    RC_FAIL("a rule was broken");
+}
+
+// What the sequence knows to choose its next step.
+struct Plan {
+    bool silent = false;
+    bool mainsFailed = false;
+};
+
+struct StepCommand : rc::state::Command<Plan, Rig> {
+    explicit StepCommand(const Step &s)
+        : step(s)
+    {
+    }
+    void checkPreconditions(const Plan &plan) const override
+    {
+        RC_PRE(!(step.kind == Kind::LinkLost && plan.silent));
+        RC_PRE(!(step.kind == Kind::LinkBack && !plan.silent));
+        RC_PRE(!(step.kind == Kind::MainsFail && plan.mainsFailed));
+        RC_PRE(!(step.kind == Kind::MainsBack && !plan.mainsFailed));
+    }
+    void apply(Plan &plan) const override
+    {
+        if (step.kind == Kind::LinkLost || step.kind == Kind::LinkBack)
+            plan.silent = step.kind == Kind::LinkLost;
+        if (step.kind == Kind::MainsFail || step.kind == Kind::MainsBack)
+            plan.mainsFailed = step.kind == Kind::MainsFail;
+    }
+    void run(const Plan &, Rig &r) const override
+    {
+        r.run(step);
+        failOnFaults(r);
+    }
+    void show(std::ostream &os) const override { os << describe(step); }
+
+    Step step;
+};
+
+rc::Gen<Step> stepFor(const Plan &plan)
+{
+    namespace gen = rc::gen;
+    const auto just = [](Kind kind, int a = 0) { return gen::just(Step{kind, a}); };
+    return gen::weightedOneOf<Step>({
+        {4, gen::apply([](int minutes, int restore) { return Step{Kind::Shutdown, minutes, restore}; },
+                       gen::inRange(1, 4), gen::element(-1, 1, 2, 9999))},
+        {2, just(Kind::WindowCancel)},
+        {1, just(Kind::WindowClose)},
+        {2, just(Kind::MainCancel)},
+        {3, just(Kind::WebCancel)},
+        {2, gen::apply([](int n) { return Step{Kind::RepliesLost, n}; }, gen::inRange(1, 4))},
+        {1, gen::apply([](int n) { return Step{Kind::RepliesDamaged, n}; }, gen::inRange(1, 4))},
+        {6, gen::apply([](int s) { return Step{Kind::Pass, s}; }, gen::element(1, 3, 10, 30, 55, 65, 90, 130, 300))},
+        {2, just(Kind::Restart)},
+        {1, just(Kind::OutputOff)},
+        {1, just(Kind::OutputOn)},
+        {2, just(plan.silent ? Kind::LinkBack : Kind::LinkLost)},
+        {1, just(plan.mainsFailed ? Kind::MainsBack : Kind::MainsFail)},
+    });
+}
+
+using StepCommandPtr = std::shared_ptr<const rc::state::Command<Plan, Rig>>;
+
+// RapidCheck's settings: RC_PARAMS as given, with the number of sequences
+// from KORVA_PROPERTY_RUNS (default 2000) and their length unless it sets
+// them. Read once, before the first property runs.
+void configureRuns()
+{
+    QByteArray params = qgetenv("RC_PARAMS");
+    if (!params.contains("max_success")) {
+        const QByteArray runs = qEnvironmentVariableIsEmpty("KORVA_PROPERTY_RUNS") ? QByteArray("2000")
+                                                                                  : qgetenv("KORVA_PROPERTY_RUNS");
+        params += " max_success=" + runs;
+    }
+    if (!params.contains("max_size"))
+        params += " max_size=12";
+    qputenv("RC_PARAMS", params.trimmed());
+}
+
+class UpsShutdownProperty : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        configureRuns();
+        rig = new Rig;
+    }
+    static void TearDownTestSuite()
+    {
+        delete rig;
+        rig = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(rig->pty.isValid()); }
+};
+
+TEST_F(UpsShutdownProperty, RandomSequencesKeepEveryRuleAgainstTheUps)
+{
+    rc::detail::checkGTest([] {
+        const bool reportsBit1 = *rc::gen::arbitrary<bool>();
+        rig->begin(reportsBit1);
+        rc::state::check(Plan{}, *rig, [](const Plan &plan) {
+            return rc::gen::map(stepFor(plan), [](const Step &step) -> StepCommandPtr {
+                return std::make_shared<const StepCommand>(step);
+            });
+        });
+        rig->finish();
+        failOnFaults(*rig);
+    });
+}
+
+// The sequences RapidCheck shrank a failure to. `before` says what each
+// showed before the UPS's shutdown became one record.
+struct NamedCase {
+    const char *name;
+    bool reportsBit1;
+    std::vector<Step> steps;
+    const char *before;
+};
+
+const NamedCase namedCases[] = {
+    {"a shutdown the UPS took is forgotten by a Korva started again", false,
+     {{Kind::Shutdown, 1, 1}, {Kind::Restart}},
+     "the end of the second run says nothing while the UPS still switches off"},
+    {"the mains' failure's shutdown is forgotten by a Korva started again", false,
+     {{Kind::MainsFail}, {Kind::Restart}},
+     "the end of the second run says nothing while the UPS still switches off"},
+    {"ending with the link lost says nothing of the shutdown the UPS took", false,
+     {{Kind::Shutdown, 1, -1}, {Kind::LinkLost}},
+     "Korva ends saying nothing while the UPS still switches off"},
+    {"the output back on after the switch-off", false,
+     {{Kind::Shutdown, 1, 1}, {Kind::Pass, 300}},
+     "the output on again is not said, and \"it has switched off\" stays on the message line"},
+    {"the output back on after the mains' failure's shutdown", true,
+     {{Kind::MainsFail}, {Kind::Pass, 130}},
+     "the output on again is not said, and \"it has switched off\" stays on the message line"},
+    {"an output cut with nothing held after a kept cancel", false,
+     {{Kind::Restart}, {Kind::WebCancel}, {Kind::OutputOff}, {Kind::Pass, 55}},
+     "event 9 logged though no shutdown command was ever written"},
+};
+
+TEST_F(UpsShutdownProperty, SequencesFoundBefore)
+{
+    for (const NamedCase &c : namedCases) {
+        SCOPED_TRACE(c.name);
+        rig->begin(c.reportsBit1);
+        for (const Step &step : c.steps)
+            rig->run(step);
+        rig->finish();
+        EXPECT_TRUE(rig->faults().isEmpty()) << rig->faults().join(u'\n').toStdString() << "\n(before: " << c.before << ")";
+    }
+}
+
+} // namespace
