@@ -14,6 +14,7 @@
 #include "core/Form11.h"
 #include "core/Form12.h"
 #include "core/ProgramState.h"
+#include "core/Settings.h"
 #include "core/SingleInstance.h"
 #include "core/TrayIcon.h"
 #include "mainwindow/CoreLanguage.h"
@@ -230,11 +231,13 @@ TEST_P(DesktopWithoutTrayOnAUps, TheCloseQuestionSaysTheShutdownTheUpsHolds)
     static const QRegularExpression held(
         QStringLiteral("The UPS holds the UPS shutdown command S02R9999: it switches off at about (\\d\\d:\\d\\d:\\d\\d)\\."));
     const QRegularExpressionMatch said = held.match(question);
-    ASSERT_TRUE(said.hasMatch()) << question.toStdString();
-    const QTime at = QTime::fromString(said.captured(1), QStringLiteral("HH:mm:ss"));
-    const int apart = qAbs(at.secsTo(given.addSecs(120).time()));
-    EXPECT_LE(qMin(apart, 24 * 3600 - apart), 2) << "switches off at about " << said.captured(1).toStdString() << ", given at "
-                                                 << given.toString().toStdString();
+    EXPECT_TRUE(said.hasMatch()) << question.toStdString();
+    if (said.hasMatch()) {
+        const QTime at = QTime::fromString(said.captured(1), QStringLiteral("HH:mm:ss"));
+        const int apart = qAbs(at.secsTo(given.addSecs(120).time()));
+        EXPECT_LE(qMin(apart, 24 * 3600 - apart), 2) << "switches off at about " << said.captured(1).toStdString()
+                                                     << ", given at " << given.toString().toStdString();
+    }
     EXPECT_TRUE(question.contains(QStringLiteral("Yes: end Korva"))) << question.toStdString();
     EXPECT_TRUE(main.isVisible()) << "Cancel keeps the window";
     EXPECT_TRUE(upsHoldsShutdown());

@@ -93,8 +93,10 @@ inline QStringList linesWith(const QByteArray &errors, const QString &text)
 // which each "%T" stands for a time "HH:mm:ss"; empty when none matches.
 inline QList<QTime> timesSaid(const QByteArray &errors, const QString &pattern)
 {
-    const QString time = QStringLiteral("(\\d\\d:\\d\\d:\\d\\d)");
-    const QRegularExpression line(QRegularExpression::escape(pattern).replace(QStringLiteral("%T"), time));
+    QStringList parts = pattern.split(QStringLiteral("%T"));
+    for (QString &part : parts)
+        part = QRegularExpression::escape(part);
+    const QRegularExpression line(parts.join(QStringLiteral("(\\d\\d:\\d\\d:\\d\\d)")));
     const QRegularExpressionMatch found = line.match(QString::fromUtf8(errors));
     QList<QTime> times;
     for (int i = 1; i <= found.lastCapturedIndex(); ++i)

@@ -81,7 +81,7 @@ TEST_P(ShutdownPlayedOutDuringALoss, IsClosedWhenTheLinkReturns)
     const QByteArray errors = m.process.readAllStandardError();
     for (const char *text : SaidOnlyWhileHeld)
         EXPECT_FALSE(errors.contains(text)) << text << "\n" << errors.toStdString();
-    EXPECT_FALSE(errors.contains("it has switched off")) << "a switch-off nobody saw: " << errors.toStdString();
+    EXPECT_FALSE(errors.contains("switched off")) << "a switch-off nobody saw: " << errors.toStdString();
     if (c.anotherProgram) {
         EXPECT_LE(m.count(9), 1);
         return;
@@ -176,7 +176,7 @@ TEST_P(SwitchOffByTheEarlierRun, IsLoggedOnceAndItsEndSaid)
 
     EXPECT_EQ(TestProgram::terminate(m.process), 0);
     errors += m.process.readAllStandardError();
-    EXPECT_EQ(linesWith(errors, QStringLiteral("it has switched off")).size(), 1) << errors.toStdString();
+    EXPECT_EQ(linesWith(errors, QStringLiteral("switched off")).size(), 1) << errors.toStdString();
     EXPECT_EQ(linesWith(errors, QStringLiteral("the UPS reports its output on again")).size(), 1) << errors.toStdString();
     for (const char *text : SaidOnlyWhileHeld)
         EXPECT_FALSE(errors.contains(text)) << text << "\n" << errors.toStdString();
