@@ -1,14 +1,20 @@
 // A desktop on which no tray takes the monitor's icon (offscreen here, with
 // someone taken to be there to see windows): the main window opens at the
 // start, a later start brings it to the front, and closing it asks whether
-// to end the monitor or keep it running in the background.
+// to end the monitor or keep it running in the background, saying a UPS
+// shutdown the UPS holds.
 
+#include "MainWindowButtons.h"
 #include "TestProgram.h"
+#include "UpsSimProcess.h"
 #include "WaitFor.h"
 
 #include "core/DataCenterDatabase.h"
+#include "core/DataCenterReadings.h"
+#include "core/Form11.h"
 #include "core/Form12.h"
 #include "core/ProgramState.h"
+#include "core/Settings.h"
 #include "core/SingleInstance.h"
 #include "core/TrayIcon.h"
 #include "mainwindow/CoreLanguage.h"
@@ -21,9 +27,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using korva::testing::TestProgram;
+using korva::testing::UpsSimProcess;
 
 namespace {
 
@@ -169,5 +177,84 @@ TEST_F(DesktopWithoutTrayTest, ALaterStartBringsTheMainWindowToTheFront)
     EXPECT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
     EXPECT_TRUE(waitFor(mainWindowInFront));
 }
+
+// The monitor linked to the UPS simulator on COM1, in English.
+class DesktopWithoutTrayOnAUps : public DesktopWithoutTrayTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        DesktopWithoutTrayTest::SetUp();
+        ASSERT_TRUE(sim.start()) << sim.errorText().toStdString();
+        program.writeConfig(false, 1);
+        ASSERT_TRUE(program.chooseLanguage(0));
+        program.mapPort(1, sim.devicePath());
+    }
+    // Bit 1 of the simulator's status reply: the UPS holds a shutdown, as
+    // the UPS itself has it (whether it reports it or not).
+    bool upsHoldsShutdown()
+    {
+        const QString state = sim.control(QStringLiteral("state"));
+        return state.size() >= 2 && state.at(state.size() - 2) == QLatin1Char('1');
+    }
+
+    UpsSimProcess sim;
+};
+
+// The main window's UPS shutdown reached the UPS, which holds it; the close
+// box's question says, before the user answers it, that the UPS switches
+// off and when, and closing the window sends nothing to the UPS. Once the
+// shutdown is cancelled at the UPS, the question no longer says it. With a
+// UPS that reports status bit 1 and with one that never does.
+TEST_P(DesktopWithoutTrayOnAUps, TheCloseQuestionSaysTheShutdownTheUpsHolds)
+{
+    const bool reportsBit1 = GetParam();
+    korva::form<Form12>();
+    ASSERT_TRUE(waitFor(mainWindowInFront));
+    ASSERT_TRUE(waitFor([] { return DataCenter::GetLinkOK() && !DataCenter::GetUPSVersion().isEmpty(); }));
+    ASSERT_EQ(sim.control(reportsBit1 ? QStringLiteral("shutdownbit on") : QStringLiteral("shutdownbit off")), QStringLiteral("ok"));
+    DataCenter::settings().UPSShuntDownDelay = 2;
+    Form1 &main = korva::form<Form1>();
+    press(main, 6);
+    ASSERT_TRUE(waitFor([&] { return Form11::CommandSent && upsHoldsShutdown(); })) << "the UPS does not hold the shutdown";
+    QDateTime given;
+    for (const korva::testing::LoggedCommand &command : sim.commandLog())
+        if (command.text == QLatin1String("S02R9999"))
+            given = command.at;
+    ASSERT_TRUE(given.isValid()) << sim.loggedCommands().join(u',').toStdString();
+    const qsizetype before = sim.loggedCommands().size();
+
+    korva::MsgBoxRecorder boxes(korva::vbCancel);
+    main.close();
+    ASSERT_EQ(boxes.entries().size(), 1);
+    const QString question = boxes.entries().first().prompt;
+    static const QRegularExpression held(
+        QStringLiteral("The UPS holds the UPS shutdown command S02R9999: it switches off at about (\\d\\d:\\d\\d:\\d\\d)\\."));
+    const QRegularExpressionMatch said = held.match(question);
+    EXPECT_TRUE(said.hasMatch()) << question.toStdString();
+    if (said.hasMatch()) {
+        const QTime at = QTime::fromString(said.captured(1), QStringLiteral("HH:mm:ss"));
+        const int apart = qAbs(at.secsTo(given.addSecs(120).time()));
+        EXPECT_LE(qMin(apart, 24 * 3600 - apart), 2) << "switches off at about " << said.captured(1).toStdString()
+                                                     << ", given at " << given.toString().toStdString();
+    }
+    EXPECT_TRUE(question.contains(QStringLiteral("Yes: end Korva"))) << question.toStdString();
+    EXPECT_TRUE(main.isVisible()) << "Cancel keeps the window";
+    EXPECT_TRUE(upsHoldsShutdown());
+    EXPECT_FALSE(sim.loggedCommands().mid(before).contains(QStringLiteral("C")));
+
+    // Cancelled at the UPS: the question is the plain one again.
+    press(main, 8);
+    ASSERT_TRUE(waitFor([&] { return !upsHoldsShutdown() && !korva::forms().isLoaded(Form11::Number); }))
+        << "the cancel did not reach the UPS";
+    boxes.clear();
+    main.close();
+    ASSERT_EQ(boxes.entries().size(), 1);
+    EXPECT_EQ(boxes.entries().first().prompt, language::LangText[279]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bit1, DesktopWithoutTrayOnAUps, ::testing::Bool(), [](const ::testing::TestParamInfo<bool> &info) {
+    return std::string(info.param ? "ups_reports_bit_1" : "ups_never_reports_bit_1");
+});
 
 } // namespace

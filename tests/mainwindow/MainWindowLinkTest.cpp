@@ -2,6 +2,7 @@
 // against the UPS simulator on a pseudo-terminal reached through the port
 // map: what the UPS reports reaches the icons and the panel, and a button
 // reaches the UPS.
+#include "MainWindowButtons.h"
 #include "MainWindowFixture.h"
 #include "WaitFor.h"
 #include "../tools/UpsSimProcess.h"
@@ -21,13 +22,6 @@
 using korva::testing::UpsSimProcess;
 
 namespace {
-
-// A click on the main window's button `index`.
-void press(Form1 &main, int index)
-{
-    main.Picture7(index)->onMouseDown(korva::vbLeftButton, 0, 5, 5);
-    main.Picture7(index)->onMouseUp(korva::vbLeftButton, 0, 5, 5);
-}
 
 class MainWindowLinkTest : public MainWindowFixture
 {

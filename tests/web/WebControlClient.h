@@ -145,13 +145,24 @@ struct Monitor {
     // anew.
     bool restartLoggedIn(int language, QByteArray *ended, QByteArray *why)
     {
+        end(ended);
+        return startKorvaLoggedIn(language, why);
+    }
+    // Ends the monitor; its standard error in `ended`.
+    void end(QByteArray *ended)
+    {
         TestProgram::terminate(process);
         *ended = process.readAllStandardError();
         web.reset();
+    }
+    // Starts the monitor (again) on the simulator already running, and
+    // waits until it is linked, with the browser logged in anew.
+    bool startKorvaLoggedIn(int language, QByteArray *why)
+    {
         const int links = count(3);
         if (!startWebMonitor(language, ups, program, process, &port, why))
             return false;
-        *why = "the monitor did not link again";
+        *why = "the monitor did not link";
         return waitFor([&] { return count(3) > links; }) && logIn(why);
     }
     bool logIn(QByteArray *why)
@@ -208,6 +219,17 @@ inline bool answeredAfter(const Monitor &m, qsizetype from, const QString &comma
     const QStringList got = m.receivedSince(from);
     const qsizetype at = got.lastIndexOf(command);
     return at >= 0 && got.mid(at).count(QStringLiteral("Q1")) >= 2;
+}
+
+// Linked for the `links`th time, with the UPS answering again since entry
+// `from` of its log: the first command steps of the new link have run (the
+// rating query that follows every new link comes only when no command
+// waits, and a status query after it was answered).
+inline bool linkedAgainSince(const Monitor &m, qsizetype from, int links)
+{
+    const QStringList got = m.receivedSince(from);
+    const qsizetype rating = got.indexOf(QStringLiteral("F"));
+    return m.count(3) == links && rating >= 0 && got.mid(rating).count(QStringLiteral("Q1")) >= 2;
 }
 
 // A UPS shutdown posted from the web, and the UPS seen answering after its

@@ -454,12 +454,7 @@ TEST_P(WebShutdownThroughALinkLoss, TheUpsWordDecidesWhatIsSent)
         m.control("set output 0");
     const qsizetype back = m.ups.loggedCommands().size();
     m.control(drop.restore);
-    // Once linked again, the first command steps have run: the rating
-    // query comes only when no command waits.
-    ASSERT_TRUE(waitFor([&] {
-        const QStringList got = m.receivedSince(back);
-        return m.count(3) == 2 && got.contains(QStringLiteral("F")) && got.mid(got.indexOf(QStringLiteral("F"))).count(QStringLiteral("Q1")) >= 2;
-    })) << m.receivedSince(back).join(u',').toStdString();
+    ASSERT_TRUE(waitFor([&] { return linkedAgainSince(m, back, 2); })) << m.receivedSince(back).join(u',').toStdString();
     const QStringList got = m.receivedSince(back);
     const QString log = got.join(u',');
     const bool cancel = drop.cancel != CancelPosted::No;

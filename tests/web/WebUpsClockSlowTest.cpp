@@ -50,10 +50,7 @@ TEST_P(ShutdownPastItsTimeUnseen, IsSaidAsWhatTheUpsMayHaveDone)
     ASSERT_TRUE(waitSeconds(90, [&] { return m.upsOutputOn(); })) << "the UPS never came back on";
     const qsizetype back = m.ups.loggedCommands().size();
     m.control(cancel ? "silent off" : "garbage off");
-    ASSERT_TRUE(waitFor([&] {
-        const QStringList got = m.receivedSince(back);
-        return m.count(3) == 2 && got.contains(QStringLiteral("F")) && got.mid(got.indexOf(QStringLiteral("F"))).count(QStringLiteral("Q1")) >= 2;
-    })) << m.receivedSince(back).join(u',').toStdString();
+    ASSERT_TRUE(waitFor([&] { return linkedAgainSince(m, back, 2); })) << m.receivedSince(back).join(u',').toStdString();
     EXPECT_FALSE(m.receivedSince(back).contains(QStringLiteral("S01R0001"))) << m.receivedSince(back).join(u',').toStdString();
     EXPECT_TRUE(m.upsOutputOn());
     EXPECT_FALSE(m.upsShuttingDown());
