@@ -84,6 +84,7 @@ constexpr int ShutdownGoneRow = 377;        // bit 1 gone: cancelled, or played 
 constexpr int ShutdownPendingRow = 378;     // the close prompt's sentence
 constexpr int ForeignShutdownPendingRow = 379;
 constexpr int CancelNotSentNoCountdownRow = 380;
+constexpr int SwitchedOffBeforeCancelRow = 381;
 constexpr int EditedAfterStopRow = 365;   // a stopped save of config.kvx
 constexpr int EarlierCopyReadRow = 366;
 constexpr int PortNotOpenedRow = 335;

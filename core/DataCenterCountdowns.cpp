@@ -106,8 +106,11 @@ CancelGiven SendCancelToUPS(CancelWhen when)
     // A cancel goes only to a UPS whose output is on (as heard now, or last
     // heard before the link was lost): to one whose output is off it would
     // switch the load back on. Only the mains' return sends it regardless.
-    const bool outputOff =
-        UPSReadings.LinkOK ? UPSReadings.OutputVolt <= 0 : clock.cancelMayGo() == std::optional<bool>(false);
+    // The UPS's time for the shutdown it may hold has come: it has switched
+    // off, or is switching off now.
+    const bool outputOff = (UPSReadings.LinkOK ? UPSReadings.OutputVolt <= 0
+                                               : clock.cancelMayGo() == std::optional<bool>(false))
+                           || (clock.mayHoldShutdown() && clock.ranOutBy(korva::Clock::tickCount()));
     if (when == CancelWhen::WithOutput && outputOff) {
         const bool counting = korva::forms().isLoaded(Form11::Number) || korva::forms().isLoaded(Form10::Number);
         const QString line = counting ? QStringLiteral("the countdowns were cancelled; no cancel was sent to the UPS: "
@@ -125,13 +128,13 @@ CancelGiven SendCancelToUPS(CancelWhen when)
             given.sent = CancelSent::NothingHeld;
             return given;
         }
-        given.id = KeepForUPS(QStringLiteral("C"));
+        given.id = KeepForUPS(QStringLiteral("C"), when == CancelWhen::Always);
         Form11::FollowCancel(given.id);
         TellKeptForLink({QStringLiteral("C")});
         given.sent = CancelSent::WaitsForLink;
         return given;
     }
-    given.id = UserCommand().give(QStringLiteral("C")).id;
+    given.id = UserCommand().give(QStringLiteral("C"), false, when == CancelWhen::Always).id;
     Form11::FollowCancel(given.id);
     given.sent = CancelSent::Sent;
     return given;
@@ -166,6 +169,15 @@ void TellCommandsLeftAtEnd()
                                                 "switch off %1")
                                      .arg(when);
             UserNotice::tell(line, NoticeText(CancelLeftAtEndRow, line));
+        } else if (left.written && UpsShutdownClock().command() == left.text
+                   && UpsShutdownClock().ranOutBy(korva::Clock::tickCount())) {
+            // Its time has come: the UPS has switched off by it, or never
+            // had it.
+            const QString offAt = UpsClock::timeOfDay(*UpsShutdownClock().switchOffAt());
+            const QString line = QStringLiteral("Korva ends before the UPS confirmed the UPS shutdown command %1: the "
+                                                "UPS may have switched its output off at about %2")
+                                     .arg(left.text, offAt);
+            UserNotice::tell(line, NoticeTextWith(MaySwitchedOffRow, line, {offAt}));
         } else if (left.written) {
             const QString line = QStringLiteral("Korva ends before the UPS confirmed the UPS shutdown command %1: the "
                                                 "UPS may switch off %2")

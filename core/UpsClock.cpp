@@ -116,9 +116,25 @@ void UpsClock::settled(const CommandSlot::Settled &settled)
     }
     // A cancel the UPS took ends the shutdown it held; one that switched an
     // output that was off back on is said when the UPS reports it on.
-    if (settled.text == QLatin1String("C") && settled.fate == CommandSlot::Fate::Arrived
-        && m_shutdown->phase != Phase::Off)
+    if (settled.text != QLatin1String("C") || settled.fate != CommandSlot::Fate::Arrived
+        || m_shutdown->phase == Phase::Off)
+        return;
+    // Written past the UPS's time for the shutdown it took (the mains'
+    // return's cancel), with no word of the UPS since that time: the UPS had
+    // switched off, unheard, and the cancel switched it back on.
+    if (m_shutdown->phase == Phase::Held && settled.writtenAt != 0 && ranOutBy(settled.writtenAt)
+        && m_lastWordAt < *switchOffAt()) {
+        const QString command = m_shutdown->command;
+        const QString offAt = timeOfDay(*switchOffAt());
+        logSwitchOff(switchOffAt());
         close();
+        const QString line = QStringLiteral("the UPS switched its output off at about %1 by the UPS shutdown command "
+                                            "%2; the cancel C switched it back on")
+                                 .arg(offAt, command);
+        tellInLanguage(line, DataCenter::NoticeTextWith(DataCenter::SwitchedOffBeforeCancelRow, line, {offAt, command}));
+        return;
+    }
+    close();
 }
 
 void UpsClock::heard(const CommandSlot::UpsWord &word)
@@ -126,6 +142,7 @@ void UpsClock::heard(const CommandSlot::UpsWord &word)
     const std::optional<CommandSlot::UpsWord> before = std::exchange(m_word, word);
     m_lastWord = word;
     const qint64 now = korva::Clock::tickCount();
+    m_lastWordAt = now;
     if (word.holdsShutdown)
         m_bitLastAt = now;
     if (!m_shutdown) {

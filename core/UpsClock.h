@@ -142,7 +142,8 @@ private:
     std::optional<CommandSlot::UpsWord> m_word;
     // The last word heard in this run, kept across link losses.
     std::optional<CommandSlot::UpsWord> m_lastWord;
-    // Tick count of the last word that reported bit 1.
+    // Tick counts of the last word, and of the last that reported bit 1.
+    qint64 m_lastWordAt = 0;
     qint64 m_bitLastAt = 0;
     bool m_playedOutUnseen = false;
     QString m_file;

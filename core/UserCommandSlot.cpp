@@ -20,14 +20,17 @@ bool CommandSlot::isKept(const QString &command)
     return command == QLatin1String("C") || command.startsWith(QLatin1Char('S'));
 }
 
-CommandSlot::Given CommandSlot::give(const QString &command, bool late)
+CommandSlot::Given CommandSlot::give(const QString &command, bool late, bool evenIfOff)
 {
     if (isKept(command)) {
-        if (!m_waiting.isEmpty() && m_waiting.constLast().text == command)
+        if (!m_waiting.isEmpty() && m_waiting.constLast().text == command) {
+            m_waiting.last().evenIfOff = m_waiting.constLast().evenIfOff || evenIfOff;
             return {Placed::Waiting, m_waiting.constLast().id};
+        }
         Entry entry;
         entry.id = nextId++;
         entry.text = command;
+        entry.evenIfOff = evenIfOff;
         entry.awaitsLink = entry.waitedForLink = late;
         m_waiting.append(entry);
         return {Placed::Waiting, entry.id};
@@ -103,15 +106,45 @@ QList<CommandSlot::Settled> CommandSlot::screen()
     QList<Settled> settled;
     if (!m_wordSinceLink)
         return settled;
+    // The output off as last heard, or the UPS's time for the shutdown it
+    // may hold come: neither a cancel (it would switch the load back on)
+    // nor a shutdown goes.
+    const UpsClock &clock = DataCenter::UpsShutdownClock();
+    const auto outputOff = [&](const Entry &e) {
+        if (e.awaitsLink || !isKept(e.text) || e.evenIfOff)
+            return false;
+        return !m_word->outputOn || (clock.mayHoldShutdown() && clock.ranOutBy(korva::Clock::tickCount()));
+    };
+    while (!m_waiting.isEmpty() && outputOff(m_waiting.constFirst()))
+        settled.append(settle(m_waiting.takeFirst(), Fate::UpsOff));
     while (!m_waiting.isEmpty() && m_waiting.constFirst().awaitsLink) {
         const std::optional<Fate> fate = decide(m_waiting.constFirst(), false);
         if (!fate) {
-            m_waiting.first().awaitsLink = false;
+            Entry entry = m_waiting.takeFirst();
+            entry.awaitsLink = false;
+            QList<Entry> again;
+            againAfterCancel(again, entry);
+            m_waiting = again + m_waiting;
             break;
         }
         settled.append(settle(m_waiting.takeFirst(), *fate));
     }
     return settled;
+}
+
+void CommandSlot::againAfterCancel(QList<Entry> &again, const Entry &entry)
+{
+    // A UPS that may hold the shutdown already is never given it a second
+    // time on top: a cancel goes first, and the UPS counts from the new
+    // write, as Korva does.
+    if (entry.text.startsWith(QLatin1Char('S')) && entry.writtenAt != 0
+        && (again.isEmpty() || again.constLast().text != QLatin1String("C"))) {
+        Entry cancel;
+        cancel.id = nextId++;
+        cancel.text = QStringLiteral("C");
+        again.append(cancel);
+    }
+    again.append(entry);
 }
 
 CommandSlot::Entry CommandSlot::takeFront()
@@ -203,9 +236,9 @@ QList<CommandSlot::Settled> CommandSlot::answered()
             settled.append(settle(entry, *fate));
             continue;
         }
-        // Not at the UPS, and still wanted there: written again, first.
+        // Not known at the UPS, and still wanted there: written again, first.
         entry.unsure = false;
-        again.append(entry);
+        againAfterCancel(again, entry);
     }
     m_waiting = again + m_waiting;
     return settled;
@@ -381,9 +414,9 @@ void GiveUPSCommandOrSay(const QString &command)
         TellNotConnected(command);
 }
 
-quint64 KeepForUPS(const QString &command)
+quint64 KeepForUPS(const QString &command, bool evenIfOff)
 {
-    return UserCommand().give(command, !UPSReadings.LinkOK).id;
+    return UserCommand().give(command, !UPSReadings.LinkOK, evenIfOff).id;
 }
 
 namespace {

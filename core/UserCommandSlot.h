@@ -95,8 +95,9 @@ public:
     // Puts a command in line; an empty text withdraws the commands that
     // are neither held nor kept. A kept command equal to the last one
     // waiting is not put twice (the one waiting is given back). `late`
-    // marks a kept command given while there is no link.
-    Given give(const QString &command, bool late = false);
+    // marks a kept command given while there is no link; `evenIfOff` a
+    // cancel that goes whatever the output (the mains' return's).
+    Given give(const QString &command, bool late = false, bool evenIfOff = false);
     CommandSlot &operator=(const QString &command)
     {
         give(command);
@@ -117,7 +118,10 @@ public:
     // The last word heard, kept across a link loss; none before the first.
     std::optional<UpsWord> lastWord() const { return m_word; }
     // Settles the commands at the front that waited for the link and that
-    // the UPS's word says are not to be sent (see the class comment).
+    // the UPS's word says are not to be sent (see the class comment), and a
+    // shutdown or cancel at the front while the output is off as last heard
+    // or the UPS's time for the shutdown it may hold has come (a cancel
+    // would switch the load back on), but the mains' return's cancel.
     QList<Settled> screen();
 
     // The next command has gone without needing an answer (dropped as
@@ -187,6 +191,7 @@ private:
         bool late = false;        // last written after waiting for the link
         bool watchOnly = false;   // withdrawn after it was written: only its fate is followed
         int writes = 0;           // a cancel written again while the UPS kept reporting bit 1
+        bool evenIfOff = false;   // a cancel that goes whatever the output
     };
     // A cancel is written this often at most while the UPS, answering after
     // it, still reports the shutdown by bit 1; then it counts as refused.
@@ -208,6 +213,9 @@ private:
     std::optional<Fate> decide(const Entry &entry, bool givesWay) const;
     Settled settle(const Entry &entry, Fate fate);
     Entry takeFront();
+    // Appends `entry` to be written again; a shutdown written before goes
+    // behind a cancel of its own.
+    static void againAfterCancel(QList<Entry> &again, const Entry &entry);
     // A shutdown command was written: the UPS's clock counts from here.
     static void tellClockOfWrite(const Entry &entry);
 
@@ -253,7 +261,7 @@ enum class CommandGiven {
 void GiveUPSCommandOrSay(const QString &command);
 // Puts a shutdown or a cancel in the slot whatever the link: it goes out
 // once the link is up (and the UPS's word allows). Gives its number.
-quint64 KeepForUPS(const QString &command);
+quint64 KeepForUPS(const QString &command, bool evenIfOff = false);
 // Waits, letting the program run, while command `id` is in line over a live
 // link (written or not), at most `maxMs`, or until the waits are cut: its
 // fate then, InLine when the time ran out first.

@@ -472,7 +472,8 @@ void startCountdown(qint16 minutes, qint16 restore, bool answeredC, bool written
 // The shutdown command written, the link lost before the UPS answered: the
 // UPS's first word after the link returns decides. A command the UPS holds
 // is not written again, and the UPS counts from its first arrival; one it
-// does not hold goes out again, and the countdown and its line move to the
+// does not report holding goes out again behind a cancel (a UPS that never
+// reports bit 1 may hold it), and the countdown and its line move to the
 // UPS's new time; a UPS whose output is off has switched off (event 9).
 TEST_F(CountdownTest, TheUpsWordOnACommandWrittenBeforeALinkLossDecides)
 {
@@ -487,7 +488,11 @@ TEST_F(CountdownTest, TheUpsWordOnACommandWrittenBeforeALinkLossDecides)
         korva::Clock::setNow(QDateTime(QDate(2024, 12, 15), QTime(10, 1, 30)));
         Link::back(word);
         if (word.outputOn && !word.holdsShutdown) {
-            EXPECT_EQ(UserCommand(), QStringLiteral("S02")) << "not at the UPS: written again";
+            // Not known at the UPS: written again, behind a cancel of its own.
+            EXPECT_EQ(UserCommand(), QStringLiteral("C"));
+            Link::write();
+            Link::answer(Free);
+            EXPECT_EQ(UserCommand(), QStringLiteral("S02"));
             Link::write();
             Link::answer(Held);
             EXPECT_EQ(Form11::TimeStart, korva::Clock::tickCount()) << "the UPS counts from the late arrival";

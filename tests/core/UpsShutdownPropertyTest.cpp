@@ -302,6 +302,8 @@ private:
     void startKorva()
     {
         m_cycle = std::make_unique<PollCycle>();
+        // As the controller's start-up does: the record the earlier run left.
+        m_cycle->ShutdownClock.keepIn(folder.path() + QStringLiteral("/database/UpsShutdown.rec"));
         SetUserCommandSlot(&m_cycle->UserCommand);
         m_cycle->MSComm1.setCommPort(Port);
         m_cycle->ConnectType = PollCycle::SerialLinkType;
@@ -456,6 +458,9 @@ private:
     void upsReceives(const std::string &command)
     {
         const UpsNow ups = upsNow();
+        if (qEnvironmentVariableIsSet("KORVA_PROPERTY_TRACE") && command != "Q1")
+            fprintf(stderr, "TRACE %s UPS gets %s (holds %d, on %d)\n",
+                    qPrintable(korva::Clock::now().toString(QStringLiteral("HH:mm:ss"))), command.c_str(), ups.holds, ups.on);
         if (command == "C") {
             // An output that went off by itself is known only once heard.
             if (!ups.on && !m_mainsReturnCancel && (m_korvaHeardOff || !m_offByItself))
@@ -484,8 +489,13 @@ private:
             ++m_heardSinceChange;
             m_cancelAnswered = true;
             m_heardPlayedOut = m_shutdownPlayedOut;
-            if (!upsNow().on)
+            // What this reply says, which the UPS gave when it was asked.
+            const QList<QByteArray> fields = reply.mid(1).split(' ');
+            if (fields.size() > 2 && fields.at(2).toDouble() <= 0)
                 m_korvaHeardOff = true;
+            if (qEnvironmentVariableIsSet("KORVA_PROPERTY_TRACE"))
+                fprintf(stderr, "TRACE %s Korva hears %s\n",
+                        qPrintable(korva::Clock::now().toString(QStringLiteral("HH:mm:ss"))), reply.trimmed().constData());
         }
         if (!reply.isEmpty()) {
             pty.send(reply);
@@ -509,7 +519,8 @@ private:
         const UpsNow now = upsNow();
         if (now == m_was)
             return;
-        if (m_was.on && !now.on && now.holds) {
+        // An output cut while the UPS holds a shutdown is no switch-off by it.
+        if (m_was.on && !now.on && now.holds && !m_offByItself) {
             ++m_switchOffs;
             m_shutdownPlayedOut = m_switchedOff = true;
         }
@@ -745,6 +756,30 @@ const NamedCase namedCases[] = {
     {"an output cut with nothing held after a kept cancel", false,
      {{Kind::Restart}, {Kind::WebCancel}, {Kind::OutputOff}, {Kind::Pass, 55}},
      "event 9 logged though no shutdown command was ever written"},
+    {"the mains' failure's C reaching a UPS just switched off", false,
+     {{Kind::MainsFail}, {Kind::Pass, 55}, {Kind::MainsBack}, {Kind::Pass, 65}},
+     "the UPS switched off and the cancel switched it back on, with no event 9"},
+    {"the window's cancel meeting an output cut", true,
+     {{Kind::MainsFail}, {Kind::WindowCancel}, {Kind::OutputOff}},
+     "the cancel reached the UPS after Korva heard its output off"},
+    {"ending past the time of a shutdown not confirmed, bit 1", true,
+     {{Kind::MainsFail}, {Kind::LinkLost}, {Kind::Pass, 65}},
+     "Korva ends saying the UPS may switch off at a time past"},
+    {"ending past the time of a shutdown not confirmed", false,
+     {{Kind::MainsFail}, {Kind::LinkLost}, {Kind::Pass, 65}},
+     "Korva ends saying the UPS may switch off at a time past"},
+    {"a shutdown sent again after a short loss, bit 1", true,
+     {{Kind::MainsFail}, {Kind::LinkLost}, {Kind::LinkBack}},
+     "the shutdown command reached the UPS again while it held it"},
+    {"a shutdown sent again after a short loss", false,
+     {{Kind::MainsFail}, {Kind::LinkLost}, {Kind::LinkBack}},
+     "the shutdown command reached the UPS again while it held it"},
+    {"a kept cancel after a restart, the output cut and back", false,
+     {{Kind::Shutdown, 1, 2}, {Kind::Restart}, {Kind::WebCancel}, {Kind::OutputOn}, {Kind::OutputOff}, {Kind::Pass, 90}},
+     "the UPS switched off with no event 9"},
+    {"a kept cancel after a restart, the output cut and back, bit 1", true,
+     {{Kind::Shutdown, 1, 2}, {Kind::Restart}, {Kind::WebCancel}, {Kind::OutputOn}, {Kind::OutputOff}, {Kind::Pass, 90}},
+     "the UPS switched off with no event 9"},
 };
 
 TEST_F(UpsShutdownProperty, SequencesFoundBefore)

@@ -167,8 +167,9 @@ TEST_F(PowerFailEndToEndTest, MainsBackWithinTheMinuteCancelsEverything)
 // rule every UPS shutdown goes through: the power failure's command carried
 // out by the UPS whose answers then turn to noise is not sent again when
 // they come back; the low battery's command, written into the silence after
-// its "C" reached the UPS, goes out again (once) when the UPS answers; the
-// mains' return cancels it over the link.
+// its "C" reached the UPS, goes out again (once) when the UPS answers, behind
+// a cancel of its own (the UPS may hold it already); the mains' return
+// cancels it over the link.
 TEST_F(PowerFailEndToEndTest, TheCountdownsCommandsThroughALinkLossFollowTheUpsWord)
 {
     control("after S01R0001 garbage");
@@ -185,7 +186,8 @@ TEST_F(PowerFailEndToEndTest, TheCountdownsCommandsThroughALinkLossFollowTheUpsW
     ASSERT_TRUE(waitFor([this] { return count(4) == 2; })) << "no link loss";
     got = answerAgain("silent off");
     EXPECT_EQ(got.count(QStringLiteral("S02R0001")), 1) << got.join(u',').toStdString();
-    EXPECT_FALSE(got.contains(QStringLiteral("C"))) << got.join(u',').toStdString();
+    EXPECT_EQ(got.count(QStringLiteral("C")), 1) << got.join(u',').toStdString();
+    EXPECT_LT(got.indexOf(QStringLiteral("C")), got.indexOf(QStringLiteral("S02R0001"))) << got.join(u',').toStdString();
     EXPECT_TRUE(upsHoldsShutdown());
 
     control("battery ok");
