@@ -216,9 +216,9 @@ private:
     void Winsock1_Error(int number);
     void Timer1_Timer();
     // Something the sweep (Timer1) looks after: a connection, a run of
-    // failed passwords, the pace over all addresses, a halted listener. Without one the sweep stops,
-    // until a connection or a failed accept comes: an idle server does not
-    // wake the monitor.
+    // failed passwords, the pace over all addresses, a halted listener.
+    // Without one the sweep stops, until a connection or a failed accept
+    // comes: an idle server does not wake the monitor.
     bool hasSomethingToSweep() const;
     void takeConnection(korva::TcpConnection *socket);
     int yieldedSlot();

@@ -56,7 +56,19 @@ void GuessPace::notLookedAt(const QString &address, qint64 now)
 void GuessPace::busy(const QString &address, qint64 now)
 {
     ++m_said.notLookedAt;
-    seen(address, now);
+    Tries *tries = seen(address, now);
+    if (!tries)
+        return;
+    countWithin(tries->busyAnswers, tries->lastBusy, now);
+}
+
+void GuessPace::countWithin(int &count, qint64 &last, qint64 now)
+{
+    // What came QuietMs or longer before is forgotten.
+    if (now - last >= QuietMs)
+        count = 0;
+    last = now;
+    ++count;
 }
 
 GuessPace::Tries *GuessPace::seen(const QString &address, qint64 now)
@@ -78,13 +90,8 @@ GuessPace::Tries *GuessPace::seen(const QString &address, qint64 now)
 void GuessPace::tried(const QString &address, qint64 now)
 {
     Tries *tries = seen(address, now);
-    if (!tries)
-        return;
-    // Tries older than QuietMs are none.
-    if (now - tries->lastTry >= QuietMs)
-        tries->count = 0;
-    tries->lastTry = now;
-    ++tries->count;
+    if (tries)
+        countWithin(tries->count, tries->lastTry, now);
 }
 
 qint64 GuessPace::horizonMs(const QString &address, Standing standing, qint64 now) const
@@ -96,9 +103,11 @@ qint64 GuessPace::horizonMs(const QString &address, Standing standing, qint64 no
     const std::optional<quint32> key = keyOf(address);
     const auto it = key ? m_tries.constFind(*key) : m_tries.cend();
     int tries = 0;
-    if (it != m_tries.cend())
+    if (it != m_tries.cend()) {
         tries = now - it->lastTry < QuietMs ? it->count : 0;
-    else if (!key || m_tries.size() >= MaxRemembered)
+        if (now - it->lastBusy < QuietMs && it->busyAnswers >= ManyBusyAnswers)
+            tries = std::max(tries, SomeTries);
+    } else if (!key || m_tries.size() >= MaxRemembered)
         tries = SomeTries;   // not remembered: as an address that tried often
     if (tries < FewTries)
         return FewTriesHorizonMs;

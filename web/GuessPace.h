@@ -19,8 +19,10 @@
 // it logged in from before, logs in while thousands of others guess from
 // ever new addresses. A try is a password looked at, or one not looked at
 // because its own address's failures would slow it; a busy answer (the
-// guessing of others held it back) is none, so that being kept waiting by
-// others never ranks an address lower.
+// guessing of others held it back) is none, so that a person kept waiting
+// by others is not ranked lower for trying again now and then. An address
+// told busy ManyBusyAnswers times within QuietMs, more often than a person
+// tries again, counts as one that tried often.
 // Tries are remembered per IPv4 address for QuietMs after the last, for at
 // most MaxRemembered addresses at once; while that many are remembered, an
 // address not among them counts as one that tried often. Memory stays
@@ -45,6 +47,7 @@ public:
     static constexpr qint64 QuietMs = LoginThrottle::QuietMs;
     static constexpr int FewTries = LoginThrottle::FreeFailures;
     static constexpr int SomeTries = 30;
+    static constexpr int ManyBusyAnswers = 30;
     static constexpr qint64 SessionHorizonMs = 12'000;
     static constexpr qint64 LoggedInBeforeHorizonMs = 10'000;
     static constexpr qint64 FewTriesHorizonMs = 8'000;
@@ -86,6 +89,8 @@ private:
     struct Tries {
         qint64 lastTry = 0;
         int count = 0;
+        qint64 lastBusy = 0;
+        int busyAnswers = 0;
         qint64 lastSeen = 0;   // its last request, a try or a busy answer
         int period = 0;        // of the lines (m_period) it last came in
     };
@@ -102,6 +107,8 @@ private:
     // The address's entry, made when there is room; none when there is not.
     Tries *seen(const QString &address, qint64 now);
     void tried(const QString &address, qint64 now);
+    // Counts one more at `now` of what came within QuietMs before `last`.
+    static void countWithin(int &count, qint64 &last, qint64 now);
     // Starts what the next line counts.
     void startPeriod(qint64 now);
     QString counted(qint64 now) const;

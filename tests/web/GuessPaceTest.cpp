@@ -129,9 +129,16 @@ TEST(GuessPace, TheSessionThenAddressesThatLoggedInThenThoseThatTriedLeastAreLoo
     // for the address's own failures; busy answers are no tries.
     pace.failed(Counts::Logins, other, 1, 0, 0);
     pace.notLookedAt(other, 1);
-    for (int n = 0; n < 2 * GuessPace::SomeTries; ++n)
+    for (int n = 2; n < GuessPace::ManyBusyAnswers; ++n)
         pace.busy(other, 1);
     EXPECT_EQ(pace.horizonMs(other, Standing::None, 2), GuessPace::FewTriesHorizonMs);
+    // Told busy more often than a person tries again: as one that tried
+    // often.
+    const QString hammering = QStringLiteral("192.168.1.22");
+    for (int n = 0; n < GuessPace::ManyBusyAnswers; ++n)
+        pace.busy(hammering, 1);
+    EXPECT_EQ(pace.horizonMs(hammering, Standing::None, 2), GuessPace::HorizonMs);
+    EXPECT_EQ(pace.horizonMs(hammering, Standing::LoggedInBefore, 2), GuessPace::LoggedInBeforeHorizonMs);
     pace.notLookedAt(other, 2);
     EXPECT_EQ(pace.horizonMs(other, Standing::None, 2), GuessPace::SomeTriesHorizonMs);
     for (int n = GuessPace::FewTries; n < GuessPace::SomeTries - 1; ++n)

@@ -12,7 +12,7 @@
 #include "web/LoginThrottle.h"
 
 #include <QElapsedTimer>
-#include <QRegularExpression>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -104,8 +104,11 @@ TEST(WebGuessers, TheOwnerLogsInFromEitherEarlierAddressWhileGuessersBringNewOne
     std::cout << tally.wrong << " wrong, " << tally.notLookedAt << " not looked at in " << seconds << " s\n";
     EXPECT_GT(tally.notLookedAt, 0) << "the guessing was never held back";
     EXPECT_LE(tally.wrong, GuessPace::FreeFailures + seconds + 2);
-    QByteArray errors = m.monitor.readAllStandardError();
-    EXPECT_TRUE(errors.contains("web passwords from all addresses: ")) << errors.toStdString();
+    QByteArray errors;
+    EXPECT_TRUE(waitFor([&] {
+        errors += m.monitor.readAllStandardError();
+        return errors.contains("web passwords from all addresses: ");
+    })) << errors.toStdString();
     EXPECT_EQ(m.monitor.state(), QProcess::Running);
 }
 
@@ -144,7 +147,7 @@ TEST(WebGuessers, TheSlowingOfAllAddressesEndsAMinuteAfterTheLastFailure)
     EXPECT_GE(overAfter, GuessPace::QuietMs);
     EXPECT_LE(overAfter, GuessPace::QuietMs + 5'000);
     EXPECT_TRUE(errors.contains("from now on at most one wrong password a second")) << errors.toStdString();
-    EXPECT_FALSE(errors.contains("0 failed logins, 0 wrong control passwords and 0 requests not looked at")) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(": 0 failed logins, 0 wrong control passwords and 0 requests not looked at")) << errors.toStdString();
 
     // A typo after it is the first of a new run: answered without waiting
     // for the pace of all addresses.

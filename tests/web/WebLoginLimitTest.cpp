@@ -627,9 +627,12 @@ TEST_F(WebLoginLimitTest, TheSlowingOfAllAddressesEndsAMinuteAfterTheLastFailure
     }
     sweepAfter(GuessPace::GapMs - 1);
     EXPECT_TRUE(server().Timer1->isRunning());
-    EXPECT_EQ(paceLines().size(), 1) << paceLines().join(u'\n').toStdString();
+    // Its start, and the line of the ten seconds the last failure came in.
+    const QString said = paceLines().join(u'\n');
+    EXPECT_EQ(paceLines().size(), 2) << said.toStdString();
+    EXPECT_TRUE(paceLines().first().contains(QStringLiteral(": 1 failed logins, 0 wrong control passwords"))) << said.toStdString();
     sweepAfter(1);
-    ASSERT_EQ(paceLines().size(), 2);
+    ASSERT_EQ(paceLines().size(), 3);
     EXPECT_TRUE(paceLines().first().contains(QStringLiteral("none failed for 60 s; the slowing over all addresses is over after 32 failed logins")))
         << paceLines().first().toStdString();
     EXPECT_FALSE(server().Timer1->isRunning());
@@ -637,5 +640,5 @@ TEST_F(WebLoginLimitTest, TheSlowingOfAllAddressesEndsAMinuteAfterTheLastFailure
     const auto typo = attempt(wrongHash(600), QStringLiteral("127.0.0.51"));
     EXPECT_TRUE(waitFor([&] { return typo->answered(); }));
     EXPECT_TRUE(typo->answer.contains(LookedAt));
-    EXPECT_EQ(paceLines().size(), 2);
+    EXPECT_EQ(paceLines().size(), 3);
 }
