@@ -296,6 +296,9 @@ void Form12::EndUPSEE()
         if (MSComm1.portOpen())
             MSComm1.setPortOpen(false);
     });
+    // A line folded into a streak is said with its count before the end
+    // is said.
+    korva::ErrorList::instance().echo().endAllStreaks();
     // A process that never became the monitor (a second start, a switch)
     // has no program start to match. What the UPS may still do of a
     // shutdown or a cancel it has not confirmed is said first.

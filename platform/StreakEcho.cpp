@@ -64,10 +64,11 @@ void StreakEcho::endStreaksStartingWith(const QString &prefix)
 void StreakEcho::sayEnd(const Streak &streak, const QString &end)
 {
     if (streak.repeats > 0)
-        StandardError::write(QStringLiteral("%1 (came %2 more times, the last at %3%4)")
+        StandardError::write(QStringLiteral("%1 (came %2 more %3, the last at %4%5)")
                                  .arg(streak.said)
                                  .arg(streak.repeats)
-                                 .arg(streak.lastAt.toString(QStringLiteral("HH:mm:ss")), end));
+                                 .arg(streak.repeats == 1 ? QStringLiteral("time") : QStringLiteral("times"),
+                                      streak.lastAt.toString(QStringLiteral("HH:mm:ss")), end));
 }
 
 void StreakEcho::checkLater()

@@ -148,6 +148,7 @@ bool Form8::listen(int port, QString *error)
                                         .arg(m_slotCount)
                                         .arg(WebSever::MaxSockets));
     m_listenerFailing = false;
+    m_loginAddresses.load();
     return Winsock1.listen(port, WebSever::ListenBacklog, error);
 }
 
@@ -382,14 +383,23 @@ Form8::Look Form8::lookAt(const QString &address, const QStringList &hashes, con
     const qint64 at = m_pace.answerAt(fresh, own, now);
     if (at <= now)
         return Look::Checked;
-    if (int(m_waiting.size()) < m_waitingCount && at - now <= m_pace.horizonMs(address, WebSever::LastLoginIP, now))
+    if (int(m_waiting.size()) < m_waitingCount && at - now <= m_pace.horizonMs(address, standingOf(address, now), now))
         return Look::Checked;
     return own > now ? Look::TooManyFromHere : Look::Busy;
+}
+
+GuessPace::Standing Form8::standingOf(const QString &address, qint64 now) const
+{
+    if (!WebSever::LastLoginIP.isEmpty() && address == WebSever::LastLoginIP)
+        return GuessPace::Standing::Session;
+    return m_loginAddresses.vouchesFor(address, now) ? GuessPace::Standing::LoggedInBefore : GuessPace::Standing::None;
 }
 
 qint64 Form8::failed(LoginThrottle &throttle, const QString &address, const QStringList &tried, qint64 now)
 {
     const int fresh = throttle.untried(address, tried);
+    if (fresh > 0)
+        m_loginAddresses.failed(address, now);
     return m_pace.failed(throttle.counts(), address, fresh, throttle.failed(address, tried, now), now);
 }
 
@@ -413,12 +423,16 @@ QByteArray Form8::reply(Connection &c, const HttpRequest::Request &received)
     WebLogin::Check login;
     if (look == Look::Checked)
         login = WebLogin::check(request.text, c.address);
+    else if (isExamined(request) && look == Look::Busy)
+        m_pace.busy(c.address, now);
     else if (isExamined(request))
         m_pace.notLookedAt(c.address, now);
-    if (login.loggedIn)
+    if (login.loggedIn) {
         m_logins.succeeded(c.address);
-    else if (!login.wrongHashes.isEmpty())
+        m_loginAddresses.loggedIn(c.address);
+    } else if (!login.wrongHashes.isEmpty()) {
         c.dueAt = failed(m_logins, c.address, login.wrongHashes, now);
+    }
     // What stands in for a request not looked at says so: a right password
     // is not answered as a wrong one.
     QString answered;
@@ -509,7 +523,7 @@ void Form8::Timer1_Timer()
 
 bool Form8::hasSomethingToSweep() const
 {
-    return connectionCount() > 0 || !m_logins.isIdle() || !m_controlPasswords.isIdle() || Winsock1.isHalted();
+    return connectionCount() > 0 || !m_logins.isIdle() || !m_controlPasswords.isIdle() || !m_pace.isIdle() || Winsock1.isHalted();
 }
 
 void Form8::sweep(const ConnectionPtr &c, qint64 now)

@@ -25,6 +25,7 @@
 #include "web/HttpAnswer.h"
 #include "web/HttpRequest.h"
 #include "web/GuessPace.h"
+#include "web/LoginAddresses.h"
 #include "web/LoginThrottle.h"
 #include "web/WebSever.h"
 
@@ -79,7 +80,8 @@ public:
     Form8();
     ~Form8() override;
 
-    // Listens on the port for every IPv4 address (WebSever.StartWebServer).
+    // Listens on the port for every IPv4 address (WebSever.StartWebServer),
+    // knowing the addresses of the latest logins from the access log.
     bool listen(int port, QString *error);
     // Closes the listener and drops every connection.
     void closeAll();
@@ -214,9 +216,9 @@ private:
     void Winsock1_Error(int number);
     void Timer1_Timer();
     // Something the sweep (Timer1) looks after: a connection, a run of
-    // failed passwords, a halted listener. Without one the sweep stops,
-    // until a connection or a failed accept comes: an idle server does not
-    // wake the monitor.
+    // failed passwords, the pace over all addresses, a halted listener.
+    // Without one the sweep stops, until a connection or a failed accept
+    // comes: an idle server does not wake the monitor.
     bool hasSomethingToSweep() const;
     void takeConnection(korva::TcpConnection *socket);
     int yieldedSlot();
@@ -230,6 +232,7 @@ private:
         Busy,               // not: the guessing of all addresses would
     };
     Look lookAt(const QString &address, const QStringList &hashes, const QStringList &proofs, qint64 now) const;
+    GuessPace::Standing standingOf(const QString &address, qint64 now) const;
     // Counts `tried`, wrong, in `throttle` and in the pace of all
     // addresses: the tick their answer goes out at.
     qint64 failed(LoginThrottle &throttle, const QString &address, const QStringList &tried, qint64 now);
@@ -253,4 +256,5 @@ private:
     LoginThrottle m_logins{LoginThrottle::Counts::Logins};
     LoginThrottle m_controlPasswords{LoginThrottle::Counts::ControlPasswords};
     GuessPace m_pace;
+    LoginAddresses m_loginAddresses;
 };

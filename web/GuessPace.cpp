@@ -53,32 +53,61 @@ void GuessPace::notLookedAt(const QString &address, qint64 now)
     tried(address, now);
 }
 
-void GuessPace::tried(const QString &address, qint64 now)
+void GuessPace::busy(const QString &address, qint64 now)
+{
+    ++m_said.notLookedAt;
+    Tries *tries = seen(address, now);
+    if (!tries)
+        return;
+    countWithin(tries->busyAnswers, tries->lastBusy, now);
+}
+
+void GuessPace::countWithin(int &count, qint64 &last, qint64 now)
+{
+    // What came QuietMs or longer before is forgotten.
+    if (now - last >= QuietMs)
+        count = 0;
+    last = now;
+    ++count;
+}
+
+GuessPace::Tries *GuessPace::seen(const QString &address, qint64 now)
 {
     const std::optional<quint32> key = keyOf(address);
     auto it = key ? m_tries.find(*key) : m_tries.end();
     if (it == m_tries.end()) {
         if (!key || m_tries.size() >= MaxRemembered) {
             m_said.addressesLeftOut = true;
-            return;
+            return nullptr;
         }
         it = m_tries.insert(*key, {});
     }
-    it->last = now;
-    ++it->count;
+    it->lastSeen = now;
     it->period = m_period;
+    return &*it;
 }
 
-qint64 GuessPace::horizonMs(const QString &address, const QString &sessionAddress, qint64 now) const
+void GuessPace::tried(const QString &address, qint64 now)
 {
-    if (!sessionAddress.isEmpty() && address == sessionAddress)
+    Tries *tries = seen(address, now);
+    if (tries)
+        countWithin(tries->count, tries->lastTry, now);
+}
+
+qint64 GuessPace::horizonMs(const QString &address, Standing standing, qint64 now) const
+{
+    if (standing == Standing::Session)
         return SessionHorizonMs;
+    if (standing == Standing::LoggedInBefore)
+        return LoggedInBeforeHorizonMs;
     const std::optional<quint32> key = keyOf(address);
     const auto it = key ? m_tries.constFind(*key) : m_tries.cend();
     int tries = 0;
-    if (it != m_tries.cend())
-        tries = now - it->last < QuietMs ? it->count : 0;
-    else if (!key || m_tries.size() >= MaxRemembered)
+    if (it != m_tries.cend()) {
+        tries = now - it->lastTry < QuietMs ? it->count : 0;
+        if (now - it->lastBusy < QuietMs && it->busyAnswers >= ManyBusyAnswers)
+            tries = std::max(tries, SomeTries);
+    } else if (!key || m_tries.size() >= MaxRemembered)
         tries = SomeTries;   // not remembered: as an address that tried often
     if (tries < FewTries)
         return FewTriesHorizonMs;
@@ -117,9 +146,14 @@ void GuessPace::sayOngoing(qint64 now)
     startPeriod(now);
 }
 
+bool GuessPace::anythingToSay() const
+{
+    return m_said.logins > 0 || m_said.controlPasswords > 0 || m_said.notLookedAt > 0;
+}
+
 void GuessPace::sweep(qint64 now)
 {
-    m_tries.removeIf([&](const auto &entry) { return now - entry.value().last >= QuietMs; });
+    m_tries.removeIf([&](const auto &entry) { return now - entry.value().lastSeen >= QuietMs; });
     if (m_failures == 0)
         return;
     if (now - m_lastFailure >= QuietMs && m_lastAnswer <= now) {
@@ -135,6 +169,8 @@ void GuessPace::sweep(qint64 now)
         m_runControlPasswords = 0;
         return;
     }
-    if (slowing() && now - m_said.since >= SayEveryMs)
+    // Once nothing comes any more, no lines of nothing: the next says the
+    // end, or counts from the last line on what comes again.
+    if (slowing() && now - m_said.since >= SayEveryMs && anythingToSay())
         sayOngoing(now);
 }

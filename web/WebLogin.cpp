@@ -52,7 +52,8 @@ void endSession(const QString &hash)
 }
 
 // What a request shows of a login or a session: the values of the cookie
-// SessionCookie in the head of T, and T's body, a blank between each.
+// SessionCookie in the head of T, and the body of a POST (a GET's body is
+// no form: it is never read), a blank between each.
 QString proofText(const QString &T)
 {
     const QString crlf = QStringLiteral("\r\n");
@@ -69,7 +70,7 @@ QString proofText(const QString &T)
                 values << cookie.sliced(own.size()).toString();
         }
     }
-    if (headEnd >= 0)
+    if (headEnd >= 0 && T.startsWith(QLatin1String("POST ")))
         values << T.sliced(headEnd + 2 * crlf.size());
     return values.join(u' ');
 }

@@ -23,13 +23,13 @@ inline const QString SessionCookie = QStringLiteral("kv");
 
 // A hash in a request is a word of exactly 32 hex digits 0-9 a-f (the
 // characters around it are none of these) in a value of the cookie
-// SessionCookie, where the pages send it, or in the body. No other head
-// line is read for a login or a session: neither the other cookies (a
-// browser sends every cookie of the host to every port) nor the request id
-// or Referer a proxy adds is a guess, a hash of the session or a reason to
-// refuse. A request holding more than this many
-// different hashes is looked at for no login and no session: one request
-// tries a few hashes at most.
+// SessionCookie, where the pages send it, or in the body of a POST (a
+// GET's body is no form). No other head line is read for a login or a
+// session: neither the other cookies (a browser sends every cookie of the
+// host to every port) nor the request id or Referer a proxy adds is a
+// guess, a hash of the session or a reason to refuse. A request holding
+// more than this many different hashes is looked at for no login and no
+// session: one request tries a few hashes at most.
 inline constexpr int MaxHashesPerRequest = 4;
 
 // The different hashes of a request text, in order of appearance; empty

@@ -1087,6 +1087,9 @@ TEST(ControllerProcess, AStreakStillGoingWhenTheMonitorEndsIsSaidWithItsCount)
                     .match(errors)
                     .hasMatch())
         << errors.toStdString();
+    // The count comes before the end is said.
+    EXPECT_LT(errors.indexOf(QStringLiteral(" more times, the last at ")), errors.indexOf(QStringLiteral("Korva: Program closed")))
+        << errors.toStdString();
 }
 
 // The alert mail links to the web server that serves: its address with

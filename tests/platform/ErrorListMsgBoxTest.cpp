@@ -127,11 +127,15 @@ TEST(ErrorList, EventsAreSaidEachTimeAndOpenStreaksAtTheEnd)
                                  program + notSent, program + notSent, program + notSent}));
     EXPECT_EQ(list.lines().size(), 11);
 
+    list.addTimedLine(QStringLiteral("10:00:05"), once);
+
     said.clear();
     list.echo().endAllStreaks();
-    EXPECT_EQ(said, QStringList{program + port + QStringLiteral(" (came 4 more times, the last at 10:00:04)")});
+    said.sort();
+    EXPECT_EQ(said, (QStringList{program + port + QStringLiteral(" (came 4 more times, the last at 10:00:04)"),
+                                 program + once + QStringLiteral(" (came 1 more time, the last at 10:00:05)")}));
     list.echo().endQuietStreaks();
-    EXPECT_EQ(said.size(), 1) << "every streak ended";
+    EXPECT_EQ(said.size(), 2) << "every streak ended";
 }
 
 TEST(PrintableLine, ControlCharactersAndLineSeparatorsAreEscaped)

@@ -84,7 +84,7 @@ TEST(GuessPace, GuessingFromManyAddressesGainsNothingAndANewAddressStillComesIn)
         GuessPace pace;
         const auto lookedAt = [&](const QString &from, qint64 now) {
             const qint64 at = pace.answerAt(1, now, now);
-            return at - now <= pace.horizonMs(from, QString(), now);
+            return at - now <= pace.horizonMs(from, GuessPace::Standing::None, now);
         };
         constexpr qint64 Minute = 60'000;
         int wrong = 0;
@@ -116,48 +116,64 @@ TEST(GuessPace, GuessingFromManyAddressesGainsNothingAndANewAddressStillComesIn)
     }
 }
 
-TEST(GuessPace, TheSessionThenAddressesThatTriedLeastAreLookedAtFurthestAhead)
+TEST(GuessPace, TheSessionThenAddressesThatLoggedInThenThoseThatTriedLeastAreLookedAtFurthestAhead)
 {
+    using Standing = GuessPace::Standing;
     GuessPace pace;
     const QString session = QStringLiteral("192.168.1.20");
     const QString other = QStringLiteral("192.168.1.21");
-    EXPECT_EQ(pace.horizonMs(session, session, 0), GuessPace::SessionHorizonMs);
-    EXPECT_EQ(pace.horizonMs(other, session, 0), GuessPace::FewTriesHorizonMs);
-    EXPECT_EQ(pace.horizonMs(other, QString(), 0), GuessPace::FewTriesHorizonMs) << "no session";
-    // Tries count alike whether their passwords failed or were not looked at.
+    EXPECT_EQ(pace.horizonMs(session, Standing::Session, 0), GuessPace::SessionHorizonMs);
+    EXPECT_EQ(pace.horizonMs(other, Standing::LoggedInBefore, 0), GuessPace::LoggedInBeforeHorizonMs);
+    EXPECT_EQ(pace.horizonMs(other, Standing::None, 0), GuessPace::FewTriesHorizonMs);
+    // Tries count alike whether their passwords failed or were not looked at
+    // for the address's own failures; busy answers are no tries.
     pace.failed(Counts::Logins, other, 1, 0, 0);
     pace.notLookedAt(other, 1);
-    EXPECT_EQ(pace.horizonMs(other, session, 2), GuessPace::FewTriesHorizonMs);
+    for (int n = 2; n < GuessPace::ManyBusyAnswers; ++n)
+        pace.busy(other, 1);
+    EXPECT_EQ(pace.horizonMs(other, Standing::None, 2), GuessPace::FewTriesHorizonMs);
+    // Told busy more often than a person tries again: as one that tried
+    // often.
+    const QString hammering = QStringLiteral("192.168.1.22");
+    for (int n = 0; n < GuessPace::ManyBusyAnswers; ++n)
+        pace.busy(hammering, 1);
+    EXPECT_EQ(pace.horizonMs(hammering, Standing::None, 2), GuessPace::HorizonMs);
+    EXPECT_EQ(pace.horizonMs(hammering, Standing::LoggedInBefore, 2), GuessPace::LoggedInBeforeHorizonMs);
     pace.notLookedAt(other, 2);
-    EXPECT_EQ(pace.horizonMs(other, session, 2), GuessPace::SomeTriesHorizonMs);
+    EXPECT_EQ(pace.horizonMs(other, Standing::None, 2), GuessPace::SomeTriesHorizonMs);
     for (int n = GuessPace::FewTries; n < GuessPace::SomeTries - 1; ++n)
         pace.notLookedAt(other, 2);
-    EXPECT_EQ(pace.horizonMs(other, session, 2), GuessPace::SomeTriesHorizonMs);
+    EXPECT_EQ(pace.horizonMs(other, Standing::None, 2), GuessPace::SomeTriesHorizonMs);
     pace.notLookedAt(other, 2);
-    EXPECT_EQ(pace.horizonMs(other, session, 2), GuessPace::HorizonMs);
-    for (int n = 0; n < GuessPace::SomeTries; ++n)
-        pace.notLookedAt(session, 2);
-    EXPECT_EQ(pace.horizonMs(session, session, 2), GuessPace::SessionHorizonMs) << "the session's address, however it tried";
-    // A minute after its last try an address is new again.
+    EXPECT_EQ(pace.horizonMs(other, Standing::None, 2), GuessPace::HorizonMs);
+    EXPECT_EQ(pace.horizonMs(other, Standing::Session, 2), GuessPace::SessionHorizonMs) << "the session's address, however it tried";
+    EXPECT_EQ(pace.horizonMs(other, Standing::LoggedInBefore, 2), GuessPace::LoggedInBeforeHorizonMs);
+    // A minute after its last try an address is new again, though it was
+    // told busy meanwhile.
+    pace.busy(other, 30'000);
     pace.sweep(2 + GuessPace::QuietMs - 1);
-    EXPECT_EQ(pace.horizonMs(other, session, 2 + GuessPace::QuietMs - 1), GuessPace::HorizonMs);
+    EXPECT_EQ(pace.horizonMs(other, Standing::None, 2 + GuessPace::QuietMs - 1), GuessPace::HorizonMs);
     pace.sweep(2 + GuessPace::QuietMs);
-    EXPECT_EQ(pace.horizonMs(other, session, 2 + GuessPace::QuietMs), GuessPace::FewTriesHorizonMs);
+    EXPECT_EQ(pace.horizonMs(other, Standing::None, 2 + GuessPace::QuietMs), GuessPace::FewTriesHorizonMs);
+    pace.notLookedAt(other, 2 + GuessPace::QuietMs);
+    EXPECT_EQ(pace.horizonMs(other, Standing::None, 2 + GuessPace::QuietMs), GuessPace::FewTriesHorizonMs) << "one try";
 
     // While as many addresses as are remembered tried, one never seen counts
     // as one that tried often, until they are forgotten.
-    const qint64 full = 100'000;
+    const qint64 full = 200'000;
+    pace.sweep(full);
     for (int n = 0; n < GuessPace::MaxRemembered; ++n)
         pace.notLookedAt(guesser(n), full);
-    EXPECT_EQ(pace.horizonMs(other, session, full), GuessPace::HorizonMs);
-    EXPECT_EQ(pace.horizonMs(guesser(7), session, full), GuessPace::FewTriesHorizonMs) << "remembered";
-    EXPECT_EQ(pace.horizonMs(session, session, full), GuessPace::SessionHorizonMs);
+    EXPECT_EQ(pace.horizonMs(other, Standing::None, full), GuessPace::HorizonMs);
+    EXPECT_EQ(pace.horizonMs(guesser(7), Standing::None, full), GuessPace::FewTriesHorizonMs) << "remembered";
+    EXPECT_EQ(pace.horizonMs(session, Standing::Session, full), GuessPace::SessionHorizonMs);
+    EXPECT_EQ(pace.horizonMs(other, Standing::LoggedInBefore, full), GuessPace::LoggedInBeforeHorizonMs);
     pace.notLookedAt(other, full);
-    EXPECT_EQ(pace.horizonMs(other, session, full), GuessPace::HorizonMs) << "not remembered";
+    EXPECT_EQ(pace.horizonMs(other, Standing::None, full), GuessPace::HorizonMs) << "not remembered";
     pace.sweep(full + GuessPace::QuietMs);
-    EXPECT_EQ(pace.horizonMs(other, session, full + GuessPace::QuietMs), GuessPace::FewTriesHorizonMs);
+    EXPECT_EQ(pace.horizonMs(other, Standing::None, full + GuessPace::QuietMs), GuessPace::FewTriesHorizonMs);
     // An address that is no IPv4 address is never remembered.
-    EXPECT_EQ(pace.horizonMs(QStringLiteral("::1"), session, full), GuessPace::HorizonMs);
+    EXPECT_EQ(pace.horizonMs(QStringLiteral("::1"), Standing::None, full), GuessPace::HorizonMs);
 }
 
 TEST(GuessPace, WhileItLastsItIsSaidEveryTenSecondsWithWhatFailedAndFromHowMany)
@@ -191,21 +207,23 @@ TEST(GuessPace, WhileItLastsItIsSaidEveryTenSecondsWithWhatFailedAndFromHowMany)
         "from 2 addresses; still at most one wrong password a second is answered in all")))
         << saidLast();
 
-    // A minute without a failure ends it, said with the run's counts.
-    pace.sweep(10'000 + GuessPace::QuietMs - 1);
-    EXPECT_EQ(paceLines().size(), 3) << "another ten seconds went by";
+    // Once nothing comes, no lines of nothing; a minute without a failure
+    // ends it, said with the run's counts.
+    for (qint64 now = 13'000; now < 10'000 + GuessPace::QuietMs; now += 500)
+        pace.sweep(now);
+    EXPECT_EQ(paceLines().size(), 2) << saidLast();
     pace.sweep(10'000 + GuessPace::QuietMs);
-    ASSERT_EQ(paceLines().size(), 4);
+    ASSERT_EQ(paceLines().size(), 3);
     EXPECT_TRUE(paceLines().first().contains(QStringLiteral(
         "web passwords from all addresses: none failed for 60 s; the slowing over all addresses is over after 21 failed logins "
         "and 11 wrong control passwords")))
         << saidLast();
     pace.sweep(10'000 + 2 * GuessPace::QuietMs);
-    EXPECT_EQ(paceLines().size(), 4);
+    EXPECT_EQ(paceLines().size(), 3);
 
     // Fewer than thirty and then quiet: nothing is said.
     for (int n = 0; n < GuessPace::FreeFailures; ++n)
         pace.failed(Counts::Logins, guesser(n), 1, 200'000, 200'000);
     pace.sweep(200'000 + GuessPace::QuietMs);
-    EXPECT_EQ(paceLines().size(), 4);
+    EXPECT_EQ(paceLines().size(), 3);
 }

@@ -6,6 +6,7 @@
 // answered all the same. Posted text that means to forge a line on
 // standard error stays one line there.
 
+#include "GuessingClients.h"
 #include "WebMonitor.h"
 
 #include "web/GuessPace.h"
@@ -15,34 +16,26 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <functional>
 #include <iostream>
 #include <mutex>
-#include <thread>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
-using korva::testing::TestProgram;
-using korva::testing::UpsSimProcess;
 using namespace webtest;
 
 namespace {
 
-// The handle limit a service gets, and the server's slots.
-constexpr int ServiceHandleLimit = 1024;
+// The server's slots.
 constexpr int ServerSlots = 100;
 constexpr int ServerWaitingAnswers = 32;
 
@@ -51,61 +44,9 @@ int openFiles(qint64 pid)
     return int(QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
 }
 
-// One request from `from`, and its answer up to the server's close; with
-// `endSending` the client ends its sending side after the request.
-QByteArray exchange(int port, const QByteArray &request, const QString &from, bool endSending = false)
-{
-    QTcpSocket socket;
-    socket.bind(QHostAddress(from));
-    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-    if (!socket.waitForConnected(GenerousWaitMs))
-        return {};
-    socket.write(request);
-    socket.waitForBytesWritten(GenerousWaitMs);
-    if (endSending)
-        ::shutdown(int(socket.socketDescriptor()), SHUT_WR);
-    QByteArray answer;
-    const QDeadlineTimer deadline(GenerousWaitMs);
-    while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
-        socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
-        answer += socket.readAll();
-    }
-    return answer + socket.readAll();
-}
-
 bool answersLoginPage(int port, const QString &from = QStringLiteral("127.0.0.1"))
 {
     return exchange(port, "GET /login.htm HTTP/1.1\r\n\r\n", from).contains("id=\"key\"");
-}
-
-// The status page (or the login page standing in for it) with `cookie`.
-QByteArray statusPage(int port, const QString &cookie, const QString &from)
-{
-    return exchange(port, "GET /index.htm HTTP/1.1\r\nCookie: " + cookie.toUtf8() + "\r\n\r\n", from);
-}
-
-// The cookie of the right password and the key of the login page shown now.
-QString rightCookie(int port, const QString &from)
-{
-    static const QRegularExpression key(QStringLiteral("id=\"key\" value=\"([A-Za-z0-9]{31})\""));
-    const QString loginKey = key.match(QString::fromUtf8(exchange(port, "GET /login.htm HTTP/1.1\r\n\r\n", from))).captured(1);
-    return loginKey.isEmpty() ? QString() : sessionCookie(loginKey);
-}
-
-// A logged-in session's cookie from `from`: the login page's key, then the
-// status page with the hash of the password and that key; empty when either
-// page did not come.
-QString logIn(int port, const QString &from = QStringLiteral("127.0.0.1"))
-{
-    const QString cookie = rightCookie(port, from);
-    return !cookie.isEmpty() && statusPage(port, cookie, from).contains("id=\"readings\"") ? cookie : QString();
-}
-
-// 32 random hex digits: a made-up hash.
-QByteArray madeUpHash()
-{
-    return QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0')
-           + QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0');
 }
 
 // A guessing request: four made-up hashes, each a cookie of the login's
@@ -114,17 +55,6 @@ QByteArray fourGuesses()
 {
     return "GET /index.htm HTTP/1.1\r\nCookie: kv=" + madeUpHash() + "; kv=" + madeUpHash() + "; kv=" + madeUpHash()
            + "; kv=" + madeUpHash() + "\r\n\r\n";
-}
-
-// What the login page answers when it stands in for a request.
-constexpr const char *TooManyAttempts = "data-answer=\"too-many-attempts\"";
-constexpr const char *LookedAt = "data-answer=\"\"";
-
-// The answer code of a page (its tag GETANSWER).
-QString answerCode(const QByteArray &page)
-{
-    static const QRegularExpression code(QStringLiteral("data-answer=\"([a-z-]*)\""));
-    return code.match(QString::fromUtf8(page)).captured(1);
 }
 
 // A command of the control page, posted by the logged-in session of
@@ -207,135 +137,6 @@ private:
     int m_started = 0;
 };
 
-// What a guessing request was told.
-enum class Told {
-    Wrong,      // its password was wrong: a login page that looked at it, or a control page saying so
-    TooMany,    // not looked at: too many attempts from its address
-    Busy,       // not looked at: the server is busy
-    Served,     // anything else: a page served, a login that held
-    Nothing,    // no answer (the connection failed)
-};
-
-Told told(const QByteArray &answer)
-{
-    if (answer.isEmpty())
-        return Told::Nothing;
-    if (answer == HttpAnswer::busy())
-        return Told::Busy;
-    if (answer.contains(TooManyAttempts))
-        return Told::TooMany;
-    if (answerCode(answer) == QLatin1String("wrong-password") || (answer.contains("id=\"key\"") && answer.contains(LookedAt)))
-        return Told::Wrong;
-    return Told::Served;
-}
-
-// Guessing clients in a thread of their own: `concurrent` connections at a
-// time, the n-th from the loopback address from(n), sending request(n) once
-// connected and reading the answer up to the server's close, which goes to
-// answered(n, answer); then the next.
-class Guessing
-{
-public:
-    Guessing(int port, int concurrent, std::function<QByteArray(int)> from, std::function<QByteArray(int)> request,
-             std::function<void(int, const QByteArray &)> answered)
-        : m_thread([=, this] { run(port, concurrent, from, request, answered); })
-    {
-    }
-    ~Guessing()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-
-private:
-    struct Open {
-        int fd = -1;
-        int n = 0;
-        QByteArray request;
-        QByteArray answer;
-        bool sent = false;
-    };
-    void run(int port, int concurrent, const std::function<QByteArray(int)> &from, const std::function<QByteArray(int)> &request,
-             const std::function<void(int, const QByteArray &)> &answered)
-    {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(quint16(port));
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        std::vector<Open> open;
-        for (int next = 0; !m_stop;) {
-            while (int(open.size()) < concurrent) {
-                const int n = next++;
-                const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-                if (fd < 0)
-                    break;
-                sockaddr_in local{};
-                local.sin_family = AF_INET;
-                inet_pton(AF_INET, from(n).constData(), &local.sin_addr);
-                ::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local);
-                ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to);
-                Open o;
-                o.fd = fd;
-                o.n = n;
-                o.request = request(n);
-                open.push_back(std::move(o));
-            }
-            std::vector<pollfd> polled;
-            for (const Open &o : open)
-                polled.push_back({o.fd, short(o.sent ? POLLIN : POLLOUT), 0});
-            ::poll(polled.data(), nfds_t(polled.size()), 20);
-            std::vector<Open> still;
-            for (std::size_t i = 0; i < open.size(); ++i) {
-                Open &o = open[i];
-                const short events = polled[i].revents;
-                bool done = false;
-                if (events != 0 && !o.sent) {
-                    done = (events & (POLLERR | POLLHUP)) != 0;
-                    o.sent = !done && ::send(o.fd, o.request.constData(), std::size_t(o.request.size()), MSG_NOSIGNAL) > 0;
-                    done = done || !o.sent;
-                } else if (events != 0) {
-                    char buffer[16384];
-                    ssize_t got = 0;
-                    while ((got = ::recv(o.fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
-                        o.answer.append(buffer, qsizetype(got));
-                    done = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-                }
-                if (done) {
-                    answered(o.n, o.answer);
-                    ::close(o.fd);
-                } else {
-                    still.push_back(std::move(o));
-                }
-            }
-            open.swap(still);
-        }
-        for (const Open &o : open)
-            ::close(o.fd);
-    }
-
-    std::atomic<bool> m_stop = false;
-    std::thread m_thread;
-};
-
-// The answers guessing requests were told, counted from any thread.
-struct Tally {
-    std::atomic<int> wrong = 0;
-    std::atomic<int> notLookedAt = 0;   // too many attempts, or busy
-    std::atomic<int> served = 0;
-    std::atomic<int> nothing = 0;
-    void count(const QByteArray &answer)
-    {
-        switch (told(answer)) {
-        case Told::Wrong: ++wrong; break;
-        case Told::TooMany:
-        case Told::Busy: ++notLookedAt; break;
-        case Told::Served: ++served; break;
-        case Told::Nothing: ++nothing; break;
-        }
-    }
-    int answered() const { return wrong + notLookedAt + served; }
-};
-
 // Loopback address n of `count` addresses 127.<second>.x.y.
 QByteArray spreadAddress(int second, int count, int n)
 {
@@ -352,45 +153,6 @@ int peakOpenFilesDuring(Flood &flood, qint64 pid, int peak)
         peak = std::max(peak, openFiles(pid));
     return std::max(peak, openFiles(pid));
 }
-
-// Raises this process's limit of open files for `connections` of its own;
-// false when the hard limit is too low.
-bool roomForConnections(int connections)
-{
-    rlimit own{};
-    ::getrlimit(RLIMIT_NOFILE, &own);
-    if (own.rlim_max < rlim_t(connections + 300))
-        return false;
-    own.rlim_cur = own.rlim_max;
-    return ::setrlimit(RLIMIT_NOFILE, &own) == 0;
-}
-
-// The monitor under the handle limit a service gets.
-struct ServiceMonitor {
-    UpsSimProcess ups;
-    TestProgram program;
-    QProcess monitor;
-    int port = 0;
-
-    bool start(QByteArray *why)
-    {
-        if (!ups.start()) {
-            *why = ups.errorText().toUtf8();
-            return false;
-        }
-        monitor.setChildProcessModifier([] {
-            const rlimit limit{ServiceHandleLimit, ServiceHandleLimit};
-            ::setrlimit(RLIMIT_NOFILE, &limit);
-        });
-        return startWebMonitor(0, ups, program, monitor, &port, why);
-    }
-    int readings() const
-    {
-        const QDate today = QDate::currentDate();
-        return int(program.readingTimes(today.addDays(-1)).size() + program.readingTimes(today).size());
-    }
-    ~ServiceMonitor() { TestProgram::terminate(monitor); }
-};
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "web/Form8.h"
 #include "web/GuessPace.h"
 #include "web/HttpAnswer.h"
+#include "web/LoginAddresses.h"
 #include "web/LoginThrottle.h"
 #include "web/WebLogin.h"
 #include "web/WebSever.h"
@@ -503,7 +504,15 @@ TEST_F(WebLoginLimitTest, OnlyTheLoginCookieAndTheBodyAreReadForALogin)
         EXPECT_TRUE(isLoginPage(exchange(port, {request}, QStringLiteral("127.0.0.3")))) << where.toStdString();
     }
     EXPECT_EQ(WebSever::LastLoginIP, QStringLiteral("127.0.0.1"));
-    // In the body it logs in.
+    // In the body of a GET (no form sends one) it is neither a login nor
+    // a guess: a wrong one four times is no run of failed logins.
+    for (const QString &hash : {right, wrongHash(11), wrongHash(12), wrongHash(13), wrongHash(14)}) {
+        const QByteArray inBody = "T1=" + hash.toUtf8();
+        const QByteArray request = "GET /index.htm HTTP/1.1\r\nContent-Length: " + QByteArray::number(inBody.size()) + "\r\n\r\n" + inBody;
+        EXPECT_TRUE(isLoginPage(exchange(port, {request}, QStringLiteral("127.0.0.4"))));
+    }
+    EXPECT_EQ(WebSever::LastLoginIP, QStringLiteral("127.0.0.1"));
+    // In the body of a POST it logs in.
     const QByteArray body = "T1=" + right.toUtf8();
     EXPECT_FALSE(isLoginPage(post(QStringLiteral("/eventselect.htm"), body, QString(), QStringLiteral("127.0.0.3"))));
     EXPECT_EQ(WebSever::LastLoginIP, QStringLiteral("127.0.0.3"));
@@ -549,4 +558,87 @@ TEST_F(WebLoginLimitTest, TheSweepRunsOnlyWhileSomethingWaitsForIt)
     ASSERT_TRUE(waitFor([&] { return server().connectionCount() == 0; }));
     sweepAfter(0);
     EXPECT_FALSE(server().Timer1->isRunning());
+}
+
+// Others keep the pace booked as far ahead as an address new to the server
+// is looked at. An address the right password came from before, also
+// before the server started again, is looked at further ahead: it logs in
+// where a new address is told busy, until a wrong password of its own; a
+// minute later it is ahead again.
+TEST_F(WebLoginLimitTest, AnAddressThatLoggedInBeforeIsLookedAtAheadOfNewOnesUntilItFails)
+{
+    const QString first = QStringLiteral("127.0.0.40");
+    const QString second = QStringLiteral("127.0.0.41");
+    ASSERT_FALSE(logIn(first).isEmpty());
+    ASSERT_FALSE(logIn(second).isEmpty());
+    WebSever::StopWebServer();
+    WebSever::StartWebServer();
+    ASSERT_TRUE(server().isListening());
+    ASSERT_TRUE(WebSever::LastLoginIP.isEmpty());
+
+    spendTheFreeFailures();
+    std::vector<std::unique_ptr<Attempt>> waiting;
+    bookThePace(waiting, int(GuessPace::FewTriesHorizonMs / GuessPace::GapMs));
+    const auto right = [] { return QStringLiteral("kv=") + WebLogin::LoginHash(WebSever::SessionKey); };
+    EXPECT_EQ(get(QStringLiteral("/index.htm"), right(), QStringLiteral("127.0.4.1")).bytes, HttpAnswer::busy());
+    EXPECT_TRUE(get(QStringLiteral("/index.htm"), right(), second).bytes.contains("id=\"readings\""));
+    EXPECT_TRUE(get(QStringLiteral("/index.htm"), right(), first).bytes.contains("id=\"readings\""));
+    ASSERT_EQ(WebSever::LastLoginIP, first);
+
+    // A wrong password from the second: looked at ahead of the others, and
+    // it waits its second; after it, the second is an address like any.
+    waiting.push_back(attempt(wrongHash(77), second));
+    ASSERT_TRUE(waitFor([&] { return server().answersWaiting() == int(waiting.size()); }));
+    EXPECT_EQ(get(QStringLiteral("/index.htm"), right(), second).bytes, HttpAnswer::busy());
+    sweepAfter(LoginAddresses::QuietMs);
+    EXPECT_TRUE(waitFor([&] { return std::all_of(waiting.begin(), waiting.end(), [](const auto &a) { return a->answered(); }); }));
+    spendTheFreeFailures();
+    bookThePace(waiting, int(GuessPace::FewTriesHorizonMs / GuessPace::GapMs));
+    EXPECT_TRUE(get(QStringLiteral("/index.htm"), right(), second).bytes.contains("id=\"readings\""));
+}
+
+// Thirty wrong logins from ten addresses and then two from another, which
+// then logs in: the slowing over all addresses ends a minute after the last
+// failure (the sweep runs until then, though no address is slowed on its
+// own any more), said in one line, with no lines of nothing before it; a
+// typo after it is answered at once, as one of a new run.
+TEST_F(WebLoginLimitTest, TheSlowingOfAllAddressesEndsAMinuteAfterTheLastFailure)
+{
+    spendTheFreeFailures();
+    sweepAfter(1000);
+    const QString last = QStringLiteral("127.0.0.50");
+    std::vector<std::unique_ptr<Attempt>> waiting;
+    for (int n = 1; n <= 2; ++n) {
+        waiting.push_back(attempt(wrongHash(500 + n), last));
+        ASSERT_TRUE(waitFor([&] { return server().answersWaiting() == n; }));
+    }
+    sweepAfter(2 * GuessPace::GapMs);
+    EXPECT_TRUE(waitFor([&] { return std::all_of(waiting.begin(), waiting.end(), [](const auto &a) { return a->answered(); }); }));
+    EXPECT_FALSE(logIn(last).isEmpty());
+    ASSERT_TRUE(waitFor([&] { return server().connectionCount() == 0; }));
+    const auto paceLines = [] { return errorLines().filter(QStringLiteral("web passwords from all addresses")); };
+    ASSERT_EQ(paceLines().size(), 1);
+
+    // The runs of the ten addresses end a minute after their failures; the
+    // pace goes on for the second more.
+    for (qint64 since = 2 * GuessPace::GapMs; since < GuessPace::QuietMs - GuessPace::GapMs; since += Form8::SweepMs) {
+        sweepAfter(Form8::SweepMs);
+        ASSERT_TRUE(server().Timer1->isRunning()) << since << " ms after the last failure";
+    }
+    sweepAfter(GuessPace::GapMs - 1);
+    EXPECT_TRUE(server().Timer1->isRunning());
+    // Its start, and the line of the ten seconds the last failure came in.
+    const QString said = paceLines().join(u'\n');
+    EXPECT_EQ(paceLines().size(), 2) << said.toStdString();
+    EXPECT_TRUE(paceLines().first().contains(QStringLiteral(": 1 failed logins, 0 wrong control passwords"))) << said.toStdString();
+    sweepAfter(1);
+    ASSERT_EQ(paceLines().size(), 3);
+    EXPECT_TRUE(paceLines().first().contains(QStringLiteral("none failed for 60 s; the slowing over all addresses is over after 32 failed logins")))
+        << paceLines().first().toStdString();
+    EXPECT_FALSE(server().Timer1->isRunning());
+
+    const auto typo = attempt(wrongHash(600), QStringLiteral("127.0.0.51"));
+    EXPECT_TRUE(waitFor([&] { return typo->answered(); }));
+    EXPECT_TRUE(typo->answer.contains(LookedAt));
+    EXPECT_EQ(paceLines().size(), 3);
 }
