@@ -21,6 +21,7 @@ constexpr int StatusLeft = 32;
 constexpr int StatusWidth = 440;
 constexpr int OneLineTop = 8;
 constexpr int LinesTop = 1;
+constexpr int BarLeft = 27;
 constexpr int BarTop = 27;
 constexpr qreal SmallestPointSize = 6;
 
@@ -101,7 +102,11 @@ void Form1::setStatus(const QString &text)
 
 void Form1::ShowProgress(int percent)
 {
-    linepsent(27, 27, percent, *Picture6, *Picture13);
+    // The bar's place as the background has it, then the part filled: a
+    // bar that goes back shows only what it says now.
+    const QImage &bar = Picture13->Picture();
+    Picture6->copyPixels(TxtsendPictures::background(), QRegion(BarLeft, BarTop, bar.width(), bar.height()));
+    linepsent(BarLeft, BarTop, percent, *Picture6, *Picture13);
 }
 
 void Form1::startMove()
