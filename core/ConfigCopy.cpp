@@ -237,30 +237,41 @@ std::optional<Left> completeCopy(const Lines &file, qsizetype closingLine)
     return std::nullopt;
 }
 
-// The first line of a copy: its words after the blanks, whole or, on the
-// file's last line, cut short.
-bool firstLineOfACopy(const QByteArray &line, bool last)
+// The first words of the copy whose first line this is: whole, or where
+// the line may be cut short, their beginning; none for another line.
+const QByteArray *openingIn(const QByteArray &line, bool cutShort)
 {
     qsizetype blanks = 0;
     while (blanks < line.size() && line.at(blanks) == ' ')
         ++blanks;
     const QByteArray words = line.mid(blanks);
-    for (const QByteArray &opening : {Opening, EarliestOpening}) {
-        if (words.startsWith(opening) || (last && words.size() >= ShortestOpening && opening.startsWith(words)))
-            return true;
+    for (const QByteArray *opening : {&Opening, &EarliestOpening}) {
+        if (words.startsWith(*opening) || (cutShort && words.size() >= ShortestOpening && opening->startsWith(words)))
+            return opening;
     }
-    return false;
+    return nullptr;
 }
 
 // A copy cut short (the rewrite stopped while adding it): from its first
-// line on, the file is the copy's.
+// line on, the file is the copy's. That line is the first that holds a
+// copy's first words whole, or the file's last line where it holds their
+// beginning. The earliest version wrote blank lines before it: they are
+// the copy's too.
 std::optional<Left> unfinishedCopy(const Lines &file)
 {
-    for (qsizetype line = file.lines.size() - 1; line >= 0; --line) {
-        if (firstLineOfACopy(file.text(line), line == file.lines.size() - 1))
-            return Left{Left::Unfinished, file.bytes.left(file.lines[line].start), {}};
+    qsizetype first = 0;
+    const QByteArray *opening = nullptr;
+    while (first < file.lines.size() && !(opening = openingIn(file.text(first), false)))
+        ++first;
+    if (!opening && !file.lines.isEmpty() && (opening = openingIn(file.text(file.lines.size() - 1), true)))
+        first = file.lines.size() - 1;
+    if (!opening)
+        return std::nullopt;
+    if (opening == &EarliestOpening) {
+        while (first > 0 && file.lines[first - 1].start == file.lines[first - 1].end)
+            --first;
     }
-    return std::nullopt;
+    return Left{Left::Unfinished, file.bytes.left(file.lines[first].start), {}};
 }
 
 } // namespace
@@ -273,12 +284,16 @@ QByteArray block(const QByteArray &old, const QByteArray &text)
 std::optional<Left> left(const QByteArray &fileBytes)
 {
     const Lines file{fileBytes, ConfigLines::split(fileBytes)};
-    // The last closing line: what follows it was added after the copy.
+    // The last closing line, complete with its line end (the copy's last
+    // byte): what follows it was added after the copy.
     for (qsizetype line = file.lines.size() - 1; line >= 0; --line) {
         if (!file.text(line).startsWith("Korva: end of the "))
             continue;
+        const qsizetype next = file.lines[line].next;
+        if (fileBytes.at(next - 1) != '\n')
+            break;
         if (std::optional<Left> found = completeCopy(file, line)) {
-            found->trailing = fileBytes.mid(file.lines[line].next);
+            found->trailing = fileBytes.mid(next);
             return found;
         }
         break;

@@ -82,7 +82,8 @@ TEST(ConfigProcess, AStoppedSaveIsSettledWhateverAScriptDidToTheFileSince)
             << "the save did not stop after adding its copy";
         ASSERT_TRUE(shell(program, QString::fromLatin1(c.script)));
         const QByteArray edited = readBytes(config);
-        const QByteArray above = edited.left(edited.indexOf("Korva: "));
+        // The lines above the copy's first line, on which its words begin.
+        const QByteArray above = edited.left(edited.lastIndexOf('\n', edited.indexOf("Korva: ")) + 1);
 
         QProcess monitor;
         ASSERT_TRUE(program.start(monitor, QStringLiteral("Korva"))) << monitor.readAllStandardError().toStdString();
