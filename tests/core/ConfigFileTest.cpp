@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <map>
@@ -525,11 +526,13 @@ QByteArray withLines(const QByteArray &bytes, const std::map<int, QByteArray> &c
 }
 
 // The lines above a copy a stopped save left: the file up to the line on
-// which the copy's own words begin (the whole file where none are left).
+// which the copy's own words begin, after a CR or an LF (the whole file
+// where none are left).
 QByteArray linesAboveTheCopy(const QByteArray &bytes)
 {
     const qsizetype words = bytes.indexOf("Korva: ");
-    return words < 0 ? bytes : bytes.left(bytes.lastIndexOf('\n', words) + 1);
+    return words < 0 ? bytes
+                     : bytes.left(std::max(bytes.lastIndexOf('\n', words), bytes.lastIndexOf('\r', words)) + 1);
 }
 
 // A start on a file: what it reads the settings as (written out as a save

@@ -5,6 +5,7 @@
 #include "FailingFrontWrite.h"
 #include "TestProgram.h"
 
+#include "core/ConfigCopy.h"
 #include "core/DataCenterConfig.h"
 
 #include <QFile>
@@ -78,7 +79,7 @@ TEST(ConfigProcess, AStoppedSaveIsSettledWhateverAScriptDidToTheFileSince)
         if (stopped == 77)
             GTEST_SKIP() << "no system call filter here";
         ASSERT_EQ(stopped, 0);
-        ASSERT_TRUE(readBytes(config).startsWith(old + "Korva: a save of these settings stopped here"))
+        ASSERT_EQ(readBytes(config), old + DataCenter::ConfigCopy::block(old, fresh))
             << "the save did not stop after adding its copy";
         ASSERT_TRUE(shell(program, QString::fromLatin1(c.script)));
         const QByteArray edited = readBytes(config);
