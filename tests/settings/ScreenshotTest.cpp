@@ -231,13 +231,17 @@ protected:
             EXPECT_LE(needed.width(), line.width()) << tag.toStdString() << ": " << status.toStdString();
             EXPECT_LE(needed.height(), line.height()) << tag.toStdString() << ": " << status.toStdString();
             EXPECT_TRUE(txtsend.Picture6->rect().contains(line.geometry()));
-            EXPECT_LE(line.Top() + line.Height(), 27) << "under the progress bar";
+            EXPECT_GE(line.Top(), 3) << "on the window's edge";
+            EXPECT_LE(line.Top() + line.Height(), 24) << "on the progress bar";
         }
         txtsend.setStatus(failed + texts.noGateway);
         EXPECT_TRUE(txtsend.grab().save(Screenshots + "/txtsend-" + tag + ".png"));
         txtsend.ShowProgress(50);
         txtsend.setStatus(failed + texts.zeroPhone);
         EXPECT_TRUE(txtsend.grab().save(Screenshots + "/txtsend-long-" + tag + ".png"));
+        txtsend.ShowProgress(0);
+        txtsend.setStatus(statuses.last());
+        EXPECT_TRUE(txtsend.grab().save(Screenshots + "/txtsend-host-" + tag + ".png"));
 
         for (int n : {Form5::Number, Form9::Number, Form14::Number, Form16::Number})
             korva::forms().unload(n);
