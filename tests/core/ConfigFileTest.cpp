@@ -674,10 +674,53 @@ TEST_F(ConfigFolder, AnInPlaceRewriteStoppedAnywhereIsMadeWholeAtTheStartAndAnEd
     }
 }
 
+// The start-up's read of a file a stopped save left, with the rows of the
+// language table as their numbers ("row365"), and the error list and the
+// message line cleared before and after.
+class StoppedSaveStart : public ConfigFolder {
+protected:
+    void SetUp() override
+    {
+        DataCenter::coreTexts().langText = [](int row) { return QStringLiteral("row%1").arg(row); };
+        clearWhatWasSaid();
+    }
+    void TearDown() override
+    {
+        DataCenter::coreTexts().langText = {};
+        clearWhatWasSaid();
+    }
+    static void clearWhatWasSaid()
+    {
+        korva::ErrorList::instance().clear();
+        MessageHistory::instance().clear();
+    }
+    // A start on the file as it stands: what it reads the settings as
+    // (written out as a save writes them), once it has finished or dropped
+    // what a stopped save left and said what it did.
+    QByteArray startOnTheFile() const
+    {
+        Settings s;
+        qint16 port = 0;
+        EXPECT_EQ(ReadConfigFile(path(), s, [&port](qint16 p) { port = p; }), ConfigRead::Read);
+        FinishStoppedSave();
+        ReportConfigNotes();
+        return ConfigText(s, port);
+    }
+    // The start said this once, and on the message line (the notice of
+    // lines edited after a stopped save, row 365, with the rows' numbers as
+    // their texts) where the user must act.
+    static void expectSaid(const char *said, bool onMessageLine)
+    {
+        EXPECT_EQ(korva::ErrorList::instance().lines().filter(QString::fromUtf8(said)).size(), 1)
+            << korva::ErrorList::instance().lines().join('\n').toStdString();
+        EXPECT_EQ(MessageHistory::instance().entry(0).endsWith(QStringLiteral("row365")), onMessageLine);
+    }
+};
+
 // What a start found and did is said once it asks, and on the message line
 // where the user must act: lines edited after the stop replaced that
 // save's settings. A file that changed after the start read it is left.
-TEST_F(ConfigFolder, WhatAStartDidWithAStoppedSaveIsSaid)
+TEST_F(StoppedSaveStart, WhatAStartDidWithAStoppedSaveIsSaid)
 {
     const QByteArray old = join(sampleLines());
     QStringList changed = sampleLines();
@@ -704,12 +747,10 @@ TEST_F(ConfigFolder, WhatAStartDidWithAStoppedSaveIsSaid)
                                                                "left in it stays for the next start", false,
          stopped + "\r\n"},
     };
-    DataCenter::coreTexts().langText = [](int row) { return QStringLiteral("row%1").arg(row); };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         write(c.file);
-        korva::ErrorList::instance().clear();
-        MessageHistory::instance().clear();
+        clearWhatWasSaid();
         Settings s;
         ASSERT_EQ(ReadConfigFile(path(), s, {}), ConfigRead::Read);
         if (!c.changedMeanwhile.isEmpty())
@@ -717,14 +758,9 @@ TEST_F(ConfigFolder, WhatAStartDidWithAStoppedSaveIsSaid)
         FinishStoppedSave();
         EXPECT_TRUE(korva::ErrorList::instance().lines().isEmpty()) << "said before the start-up asked";
         ReportConfigNotes();
-        EXPECT_EQ(korva::ErrorList::instance().lines().filter(QString::fromUtf8(c.said)).size(), 1)
-            << korva::ErrorList::instance().lines().join('\n').toStdString();
-        EXPECT_EQ(MessageHistory::instance().entry(0).endsWith(QStringLiteral("row365")), c.onMessageLine);
+        expectSaid(c.said, c.onMessageLine);
         EXPECT_EQ(bytes(), c.after);
     }
-    DataCenter::coreTexts().langText = {};
-    korva::ErrorList::instance().clear();
-    MessageHistory::instance().clear();
 }
 
 // What an administrator's editor or script does to a file a stopped save
@@ -734,7 +770,7 @@ TEST_F(ConfigFolder, WhatAStartDidWithAStoppedSaveIsSaid)
 // each (all 53 stay, the switches of line 53 with them); a front whose
 // lines are the old text with other line ends is read as an edit; the new
 // text with other line ends is the save finished.
-TEST_F(ConfigFolder, AStoppedSavesCopyIsFoundByItsOwnLinesWhateverTheLineEnds)
+TEST_F(StoppedSaveStart, AStoppedSavesCopyIsFoundByItsOwnLinesWhateverTheLineEnds)
 {
     const QByteArray old = join(sampleLines());
     QStringList changed = sampleLines();
@@ -770,26 +806,14 @@ TEST_F(ConfigFolder, AStoppedSavesCopyIsFoundByItsOwnLinesWhateverTheLineEnds)
         {"an unfinished copy after lines ended by CR CR LF", crCrLf(old) + copy.left(copy.size() / 3), old,
          crCrLf(old), "the unfinished copy is removed now", false},
     };
-    DataCenter::coreTexts().langText = [](int row) { return QStringLiteral("row%1").arg(row); };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         write(c.file);
-        korva::ErrorList::instance().clear();
-        MessageHistory::instance().clear();
-        Settings s;
-        qint16 port = 0;
-        ASSERT_EQ(ReadConfigFile(path(), s, [&port](qint16 p) { port = p; }), ConfigRead::Read);
-        FinishStoppedSave();
-        ReportConfigNotes();
-        EXPECT_EQ(ConfigText(s, port), c.readsAs);
+        clearWhatWasSaid();
+        EXPECT_EQ(startOnTheFile(), c.readsAs);
         EXPECT_EQ(bytes(), c.after);
-        EXPECT_EQ(korva::ErrorList::instance().lines().filter(QString::fromUtf8(c.said)).size(), 1)
-            << korva::ErrorList::instance().lines().join('\n').toStdString();
-        EXPECT_EQ(MessageHistory::instance().entry(0).endsWith(QStringLiteral("row365")), c.onMessageLine);
+        expectSaid(c.said, c.onMessageLine);
     }
-    DataCenter::coreTexts().langText = {};
-    korva::ErrorList::instance().clear();
-    MessageHistory::instance().clear();
 }
 
 // A file that an earlier version's rewrite left: its copy holds the new
@@ -797,7 +821,7 @@ TEST_F(ConfigFolder, AStoppedSavesCopyIsFoundByItsOwnLinesWhateverTheLineEnds)
 // an edit. The copy is read as that version read it, and the file stays,
 // with a word on the message line; a front that already is the copy is
 // finished; an unfinished copy is removed.
-TEST_F(ConfigFolder, ACopyAnEarlierVersionLeftIsReadAsItReadIt)
+TEST_F(StoppedSaveStart, ACopyAnEarlierVersionLeftIsReadAsItReadIt)
 {
     const QByteArray old = join(sampleLines());
     QStringList changed = sampleLines();
@@ -824,25 +848,15 @@ TEST_F(ConfigFolder, ACopyAnEarlierVersionLeftIsReadAsItReadIt)
         {"the front written", frontWritten, fresh, fresh, false},
         {"the copy unfinished", old + earlierCopy.left(earlierCopy.size() / 2), old, old, false},
     };
-    DataCenter::coreTexts().langText = [](int row) { return QStringLiteral("row%1").arg(row); };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         write(c.file);
-        MessageHistory::instance().clear();
-        Settings s;
-        qint16 port = 0;
-        ASSERT_EQ(ReadConfigFile(path(), s, [&port](qint16 p) { port = p; }), ConfigRead::Read);
-        FinishStoppedSave();
-        ReportConfigNotes();
-        EXPECT_EQ(ConfigText(s, port), c.readsAs);
+        clearWhatWasSaid();
+        EXPECT_EQ(startOnTheFile(), c.readsAs);
         EXPECT_EQ(bytes(), c.after);
         EXPECT_EQ(MessageHistory::instance().entry(0).endsWith(QStringLiteral("row366")), c.onMessageLine);
     }
-    DataCenter::coreTexts().langText = {};
-    korva::ErrorList::instance().clear();
-    MessageHistory::instance().clear();
 }
-
 
 // The disk fails the front write after the copy was added: the save has
 // taken place all the same (the file reads as the new settings, from the
