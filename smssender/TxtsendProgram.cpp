@@ -5,10 +5,10 @@
 
 #include "platform/MsgBox.h"
 #include "platform/PrintableLine.h"
-#include "platform/forms/Application.h"
 #include "platform/ProgramFolder.h"
 #include "platform/QueuedOutput.h"
 #include "platform/StandardError.h"
+#include "platform/forms/Application.h"
 
 namespace txtsend {
 
