@@ -780,6 +780,17 @@ TEST_F(StoppedSaveStart, AStoppedSavesCopyIsFoundByItsOwnLinesWhateverTheLineEnd
     const QByteArray copy = ConfigCopy::block(old, fresh);
     QByteArray frontWritten = old + copy;
     frontWritten.replace(0, fresh.size(), fresh);
+    // The copy as the previous version wrote it: its first line, then blank
+    // lines as long as the new text is longer.
+    const auto sha = [](const QByteArray &text) { return QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex(); };
+    const QByteArray previousCopy =
+        "Korva: a save of these settings stopped here. Below: the settings it writes, then those it writes over. The "
+        "next start finishes the save, unless the lines above were edited since: it then keeps them and drops these "
+        "lines\r\n"
+        + QByteArray("\r\n").repeated((fresh.size() - old.size() + 1) / 2) + fresh
+        + "Korva: the settings the save writes over:\r\n" + old + "Korva: end of the save's copy: "
+        + QByteArray::number(fresh.size()) + " bytes to write, SHA-256 " + sha(fresh) + "; "
+        + QByteArray::number(old.size()) + " bytes written over, SHA-256 " + sha(old) + "\r\n";
     const auto crCrLf = [](QByteArray bytes) { return bytes.replace("\r\n", "\r\r\n"); };
     const auto lf = [](QByteArray bytes) { return bytes.replace("\r\n", "\n"); };
     const QByteArray edited = withLines(old, {{6, "8123"}});
@@ -805,6 +816,10 @@ TEST_F(StoppedSaveStart, AStoppedSavesCopyIsFoundByItsOwnLinesWhateverTheLineEnd
          "the save is finished now", false},
         {"an unfinished copy after lines ended by CR CR LF", crCrLf(old) + copy.left(copy.size() / 3), old,
          crCrLf(old), "the unfinished copy is removed now", false},
+        {"the previous version's copy", old + previousCopy + added, fresh, fresh + added, "the save is finished now",
+         false},
+        {"the previous version's copy after lines ended by CR CR LF", crCrLf(edited) + previousCopy, edited,
+         crCrLf(edited), "edited lines are read and kept", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
