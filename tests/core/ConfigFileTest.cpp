@@ -694,11 +694,13 @@ protected:
         korva::ErrorList::instance().clear();
         MessageHistory::instance().clear();
     }
-    // A start on the file as it stands: what it reads the settings as
+    // A start on a file of these bytes: what it reads the settings as
     // (written out as a save writes them), once it has finished or dropped
     // what a stopped save left and said what it did.
-    QByteArray startOnTheFile() const
+    QByteArray startOn(const QByteArray &file) const
     {
+        write(file);
+        clearWhatWasSaid();
         Settings s;
         qint16 port = 0;
         EXPECT_EQ(ReadConfigFile(path(), s, [&port](qint16 p) { port = p; }), ConfigRead::Read);
@@ -823,9 +825,7 @@ TEST_F(StoppedSaveStart, AStoppedSavesCopyIsFoundByItsOwnLinesWhateverTheLineEnd
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        write(c.file);
-        clearWhatWasSaid();
-        EXPECT_EQ(startOnTheFile(), c.readsAs);
+        EXPECT_EQ(startOn(c.file), c.readsAs);
         EXPECT_EQ(bytes(), c.after);
         expectSaid(c.said, c.onMessageLine);
     }
@@ -865,9 +865,7 @@ TEST_F(StoppedSaveStart, ACopyAnEarlierVersionLeftIsReadAsItReadIt)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        write(c.file);
-        clearWhatWasSaid();
-        EXPECT_EQ(startOnTheFile(), c.readsAs);
+        EXPECT_EQ(startOn(c.file), c.readsAs);
         EXPECT_EQ(bytes(), c.after);
         EXPECT_EQ(MessageHistory::instance().entry(0).endsWith(QStringLiteral("row366")), c.onMessageLine);
     }
