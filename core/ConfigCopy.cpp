@@ -1,6 +1,9 @@
 #include "core/ConfigCopy.h"
 
+#include "core/ConfigLines.h"
+
 #include <QCryptographicHash>
+#include <QList>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -9,18 +12,23 @@ namespace DataCenter::ConfigCopy {
 
 namespace {
 
+using ConfigLines::Line;
+
 const QByteArray Crlf = "\r\n";
-// Read by an administrator who opens a file a stopped rewrite left behind.
+// The words of the copy's first line, read by an administrator who opens a
+// file a stopped rewrite left behind.
 const QByteArray Opening = "Korva: a save of these settings stopped here. Below: the settings it writes, then those it "
                            "writes over. The next start finishes the save, unless the lines above were edited since: "
-                           "it then keeps them and drops these lines\r\n";
-const QByteArray Middle = "Korva: the settings the save writes over:\r\n";
+                           "it then keeps them and drops these lines";
+const QByteArray Middle = "Korva: the settings the save writes over:";
 const QLatin1StringView ClosingPattern{R"(\AKorva: end of the save's copy: (\d+) bytes to write, SHA-256 ([0-9a-f]{64}); )"
                                        R"((\d+) bytes written over, SHA-256 ([0-9a-f]{64})\z)"};
-// The copy of the earlier version of the rewrite: the new text alone.
-const QByteArray EarlierOpening = "Korva: the lines below are a whole copy of the settings that a save is writing over "
-                                  "the lines above; the save removes them when it ends\r\n";
-const QLatin1StringView EarlierClosingPattern{R"(\AKorva: end of the copy, (\d+) bytes, SHA-256 ([0-9a-f]{64})\z)"};
+// The copy of the earliest version of the rewrite: the new text alone.
+const QByteArray EarliestOpening = "Korva: the lines below are a whole copy of the settings that a save is writing over "
+                                   "the lines above; the save removes them when it ends";
+const QLatin1StringView EarliestClosingPattern{R"(\AKorva: end of the copy, (\d+) bytes, SHA-256 ([0-9a-f]{64})\z)"};
+// The least of a first line cut short that is taken for one.
+const qsizetype ShortestOpening = qsizetype(sizeof "Korva: ") - 1;
 
 QByteArray checksum(const QByteArray &text)
 {
@@ -34,13 +42,25 @@ QByteArray lineEnd(const QByteArray &text)
     return text.isEmpty() || text.endsWith('\n') ? QByteArray() : Crlf;
 }
 
-// What the copy begins with, up to the new text: the opening line and the
-// blank lines that keep a longer new text, written over the front, off the
-// copy.
+qsizetype longerBy(const QByteArray &old, const QByteArray &text)
+{
+    return std::max<qsizetype>(0, text.size() - old.size());
+}
+
+// What the copy begins with, up to the new text: its first line, whose
+// words the blanks before them keep off a longer new text written over the
+// front.
 QByteArray lead(const QByteArray &old, const QByteArray &text)
 {
-    const qsizetype blankLines = (std::max<qsizetype>(0, text.size() - old.size()) + 1) / 2;
-    return lineEnd(old) + Opening + Crlf.repeated(blankLines);
+    return lineEnd(old) + QByteArray(longerBy(old, text), ' ') + Opening + Crlf;
+}
+
+// The same as the previous version wrote it: the first line, then blank
+// lines that keep the new text written over the front off the copy's text
+// (not off the first line).
+QByteArray previousLead(const QByteArray &old, const QByteArray &text)
+{
+    return lineEnd(old) + Opening + Crlf + Crlf.repeated((longerBy(old, text) + 1) / 2);
 }
 
 QByteArray closing(const QByteArray &text, const QByteArray &old)
@@ -50,137 +70,235 @@ QByteArray closing(const QByteArray &text, const QByteArray &old)
         + Crlf;
 }
 
-// Where the text of `length` bytes with this checksum starts that ends,
-// followed by its line end, just before `end`; none when it is not there.
-std::optional<qsizetype> textBefore(const QByteArray &bytes, qsizetype end, qsizetype length, const QByteArray &sum)
-{
-    for (const qsizetype breakSize : {0, 2}) {
-        const qsizetype start = end - breakSize - length;
-        if (start < 0)
-            continue;
-        const QByteArray text = bytes.mid(start, length);
-        if (lineEnd(text).size() == breakSize && bytes.mid(start + length, breakSize) == lineEnd(text)
-            && checksum(text) == sum)
-            return start;
-    }
-    return std::nullopt;
-}
+// A file's bytes and its lines.
+struct Lines {
+    const QByteArray &bytes;
+    QList<Line> lines;
 
-// The offset just past the first `count` lines (ended by CR, LF or CR LF);
-// the end of the text when it has no more.
-qsizetype afterLines(const QByteArray &text, int count)
-{
-    qsizetype at = 0;
-    for (int line = 0; line < count && at < text.size(); ++line) {
-        qsizetype end = at;
-        while (end < text.size() && text.at(end) != '\r' && text.at(end) != '\n')
-            ++end;
-        if (end == text.size())
-            return end;
-        at = end + (text.mid(end, 2) == Crlf ? 2 : 1);
+    QByteArray text(qsizetype i) const { return bytes.mid(lines[i].start, lines[i].end - lines[i].start); }
+    // The lines from `first` up to `last` (not included), each ended by `end`.
+    QByteArray joined(qsizetype first, qsizetype last, const QByteArray &end) const
+    {
+        QByteArray joined;
+        for (qsizetype i = first; i < last; ++i)
+            joined += text(i) + end;
+        return joined;
     }
-    return at;
-}
-
-// The closing line of a file that ends with one: its text and where it
-// starts.
-struct ClosingLine {
-    QString text;
-    qsizetype at = 0;
 };
 
-std::optional<ClosingLine> closingLine(const QByteArray &bytes)
+bool matches(const QByteArray &text, qsizetype length, const QByteArray &sum)
 {
-    if (!bytes.endsWith(Crlf))
-        return std::nullopt;
-    const qsizetype at = bytes.lastIndexOf('\n', bytes.size() - 2) + 1;
-    return ClosingLine{QString::fromLatin1(bytes.mid(at, bytes.size() - 2 - at)), at};
+    return text.size() == length && checksum(text) == sum;
 }
 
-// A complete copy of this version: the new text, and the old one it was
-// written over, tell what the front holds.
-std::optional<Left> ownCopy(const QByteArray &bytes, const ClosingLine &line, int lineCount)
+// The old text the copy holds in lines `first` up to `last`: as it stands,
+// or as it was before an editor changed its line ends (each ended by CR LF
+// or by LF, the last with or without its end).
+std::optional<QByteArray> oldText(const Lines &file, qsizetype first, qsizetype last, qsizetype length,
+                                  const QByteArray &sum)
 {
-    static const QRegularExpression pattern(ClosingPattern);
-    const QRegularExpressionMatch match = pattern.match(line.text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const qsizetype textLength = match.captured(1).toLongLong();
-    const qsizetype oldLength = match.captured(3).toLongLong();
-    const std::optional<qsizetype> oldAt = textBefore(bytes, line.at, oldLength, match.captured(4).toLatin1());
-    if (!oldAt || bytes.mid(*oldAt - Middle.size(), Middle.size()) != Middle)
-        return std::nullopt;
-    const std::optional<qsizetype> textAt =
-        textBefore(bytes, *oldAt - Middle.size(), textLength, match.captured(2).toLatin1());
-    if (!textAt)
-        return std::nullopt;
-    const QByteArray text = bytes.mid(*textAt, textLength);
-    const QByteArray old = bytes.mid(*oldAt, oldLength);
-    // The front as the copy left it, and every byte of it either that or
-    // the new text's: a front write stopped anywhere, its bytes reaching
-    // the disk in any order.
-    const QByteArray front = bytes.left(*textAt);
-    const QByteArray untouched = old + lead(old, text);
-    bool stopped = front.size() == untouched.size();
-    for (qsizetype i = 0; stopped && i < front.size(); ++i)
-        stopped = front.at(i) == untouched.at(i) || (i < text.size() && front.at(i) == text.at(i));
-    if (stopped)
-        return Left{Left::Stopped, text, 0};
-    const qsizetype keep = afterLines(front, lineCount);
-    return Left{Left::Edited, front.left(keep), keep};
-}
-
-// A complete copy of the earlier version: only a front that already is the
-// new text can be told from an edit.
-std::optional<Left> earlierCopy(const QByteArray &bytes, const ClosingLine &line)
-{
-    static const QRegularExpression pattern(EarlierClosingPattern);
-    const QRegularExpressionMatch match = pattern.match(line.text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const qsizetype textAt = line.at - match.captured(1).toLongLong();
-    const qsizetype openingAt = textAt - EarlierOpening.size();
-    if (openingAt < 0 || bytes.mid(openingAt, EarlierOpening.size()) != EarlierOpening)
-        return std::nullopt;
-    const QByteArray text = bytes.mid(textAt, line.at - textAt);
-    if (checksum(text) != match.captured(2).toLatin1())
-        return std::nullopt;
-    return Left{bytes.left(openingAt).startsWith(text) ? Left::Stopped : Left::Unchecked, text, 0};
-}
-
-// A copy cut short: what follows the lines of the front is the beginning
-// of a copy (blank lines, then an opening line or the start of one).
-std::optional<Left> unfinishedCopy(const QByteArray &bytes, int lineCount)
-{
-    const qsizetype keep = afterLines(bytes, lineCount);
-    QByteArray rest = bytes.mid(keep);
-    while (rest.startsWith('\r') || rest.startsWith('\n'))
-        rest.remove(0, 1);
-    if (rest.isEmpty())
-        return std::nullopt;
-    for (const QByteArray &opening : {Opening, EarlierOpening}) {
-        if (opening.startsWith(rest) || rest.startsWith(opening))
-            return Left{Left::Unfinished, bytes.left(keep), keep};
+    const qsizetype from = file.lines[first - 1].next;
+    const QByteArray standing = file.bytes.mid(from, file.lines[last].start - from);
+    QList<QByteArray> candidates{standing, file.joined(first, last, Crlf), file.joined(first, last, "\n")};
+    for (qsizetype i = 0, n = candidates.size(); i < n; ++i) {
+        const QByteArray candidate = candidates[i];
+        if (candidate.endsWith('\n'))
+            candidates << candidate.chopped(candidate.endsWith(Crlf) ? 2 : 1);
+    }
+    for (const QByteArray &candidate : candidates) {
+        if (matches(candidate, length, sum))
+            return candidate;
     }
     return std::nullopt;
+}
+
+// The new text the copy holds in the lines just before line `middle`, and
+// the line it starts on.
+struct CopiedText {
+    QByteArray text;
+    qsizetype firstLine = 0;
+};
+
+std::optional<CopiedText> copiedText(const Lines &file, qsizetype middle, qsizetype length, const QByteArray &sum)
+{
+    // As it stands (its last line with or without a line end).
+    const qsizetype end = file.lines[middle].start;
+    for (const qsizetype breakSize : {0, 2}) {
+        const qsizetype start = end - breakSize - length;
+        const QByteArray text = file.bytes.mid(start, length);
+        if (start < 0 || lineEnd(text).size() != breakSize || file.bytes.mid(start + length, breakSize) != lineEnd(text)
+            || checksum(text) != sum)
+            continue;
+        const auto line = std::find_if(file.lines.cbegin(), file.lines.cend(),
+                                       [start](const Line &l) { return l.start == start; });
+        if (line != file.lines.cend())
+            return CopiedText{text, line - file.lines.cbegin()};
+    }
+    // As a save writes it, every line ended by CR LF, before an editor
+    // changed its line ends.
+    qsizetype first = middle;
+    qsizetype size = 0;
+    while (first > 0 && size < length) {
+        --first;
+        size += file.lines[first].end - file.lines[first].start + 2;
+    }
+    const QByteArray text = file.joined(first, middle, Crlf);
+    if (matches(text, length, sum))
+        return CopiedText{text, first};
+    return std::nullopt;
+}
+
+// Every byte of the front either the one the copy left it with or the new
+// text's: a front write stopped anywhere, its bytes reaching the disk in
+// any order.
+bool stoppedFront(const QByteArray &front, const QByteArray &untouched, const QByteArray &text)
+{
+    if (front.size() != untouched.size())
+        return false;
+    for (qsizetype i = 0; i < front.size(); ++i) {
+        if (front.at(i) != untouched.at(i) && (i >= text.size() || front.at(i) != text.at(i)))
+            return false;
+    }
+    return true;
+}
+
+// Where the copy whose text starts on line `textLine` begins: at its first
+// line, which ends in the first line's words (blank lines may stand
+// between them and the text, as the previous version wrote the copy).
+// Where no such line is left (the previous version's first line, written
+// over by a longer new text), at the copy's text: nothing before it is cut.
+qsizetype copyStart(const Lines &file, qsizetype textLine)
+{
+    qsizetype line = textLine - 1;
+    while (line >= 0 && file.lines[line].start == file.lines[line].end)
+        --line;
+    if (line >= 0 && file.text(line).endsWith(Opening))
+        return file.lines[line].start;
+    return file.lines[textLine].start;
+}
+
+// A complete copy of this version or the previous one: the new text, and
+// the old one it was written over, tell what the front holds.
+std::optional<Left> ownCopy(const Lines &file, qsizetype closingLine, const QRegularExpressionMatch &match)
+{
+    qsizetype middle = closingLine - 1;
+    while (middle >= 0 && file.text(middle) != Middle)
+        --middle;
+    if (middle < 1)
+        return std::nullopt;
+    const std::optional<QByteArray> old =
+        oldText(file, middle + 1, closingLine, match.captured(3).toLongLong(), match.captured(4).toLatin1());
+    if (!old)
+        return std::nullopt;
+    const std::optional<CopiedText> copied =
+        copiedText(file, middle, match.captured(1).toLongLong(), match.captured(2).toLatin1());
+    if (!copied)
+        return std::nullopt;
+    const QByteArray &text = copied->text;
+    const QByteArray front = file.bytes.left(file.lines[copied->firstLine].start);
+    for (const QByteArray &untouched : {*old + lead(*old, text), *old + previousLead(*old, text)}) {
+        if (stoppedFront(front, untouched, text))
+            return Left{Left::Stopped, text, {}};
+    }
+    // The front as it stands, up to the copy: the new text with other line
+    // ends is the save finished; anything else an edit.
+    const QByteArray edited = front.left(copyStart(file, copied->firstLine));
+    if (ConfigLines::texts(edited) == ConfigLines::texts(text))
+        return Left{Left::Stopped, edited, {}};
+    return Left{Left::Edited, edited, {}};
+}
+
+// A complete copy of the earliest version: only a front that already is
+// the new text can be told from an edit.
+std::optional<Left> earliestCopy(const Lines &file, qsizetype closingLine, const QRegularExpressionMatch &match)
+{
+    const qsizetype closingAt = file.lines[closingLine].start;
+    const qsizetype textAt = closingAt - match.captured(1).toLongLong();
+    const QByteArray opening = EarliestOpening + Crlf;
+    const qsizetype openingAt = textAt - opening.size();
+    if (openingAt < 0 || file.bytes.mid(openingAt, opening.size()) != opening)
+        return std::nullopt;
+    const QByteArray text = file.bytes.mid(textAt, closingAt - textAt);
+    if (checksum(text) != match.captured(2).toLatin1())
+        return std::nullopt;
+    return Left{file.bytes.left(openingAt).startsWith(text) ? Left::Stopped : Left::Unchecked, text, {}};
+}
+
+// A complete copy ending on this closing line, of any version.
+std::optional<Left> completeCopy(const Lines &file, qsizetype closingLine)
+{
+    static const QRegularExpression own(ClosingPattern);
+    static const QRegularExpression earliest(EarliestClosingPattern);
+    const QString text = QString::fromLatin1(file.text(closingLine));
+    if (const QRegularExpressionMatch match = own.match(text); match.hasMatch())
+        return ownCopy(file, closingLine, match);
+    if (const QRegularExpressionMatch match = earliest.match(text); match.hasMatch())
+        return earliestCopy(file, closingLine, match);
+    return std::nullopt;
+}
+
+// The first words of the copy whose first line this is: whole, or where
+// the line may be cut short, their beginning; none for another line.
+const QByteArray *openingIn(const QByteArray &line, bool cutShort)
+{
+    qsizetype blanks = 0;
+    while (blanks < line.size() && line.at(blanks) == ' ')
+        ++blanks;
+    const QByteArray words = line.mid(blanks);
+    for (const QByteArray *opening : {&Opening, &EarliestOpening}) {
+        if (words.startsWith(*opening) || (cutShort && words.size() >= ShortestOpening && opening->startsWith(words)))
+            return opening;
+    }
+    return nullptr;
+}
+
+// A copy cut short (the rewrite stopped while adding it): from its first
+// line on, the file is the copy's. That line is the first that holds a
+// copy's first words whole, or the file's last line where it holds their
+// beginning. The earliest version wrote blank lines before it: they are
+// the copy's too.
+std::optional<Left> unfinishedCopy(const Lines &file)
+{
+    qsizetype first = 0;
+    const QByteArray *opening = nullptr;
+    while (first < file.lines.size() && !(opening = openingIn(file.text(first), false)))
+        ++first;
+    if (!opening && !file.lines.isEmpty() && (opening = openingIn(file.text(file.lines.size() - 1), true)))
+        first = file.lines.size() - 1;
+    if (!opening)
+        return std::nullopt;
+    if (opening == &EarliestOpening) {
+        while (first > 0 && file.lines[first - 1].start == file.lines[first - 1].end)
+            --first;
+    }
+    return Left{Left::Unfinished, file.bytes.left(file.lines[first].start), {}};
 }
 
 } // namespace
 
 QByteArray block(const QByteArray &old, const QByteArray &text)
 {
-    return lead(old, text) + text + lineEnd(text) + Middle + old + lineEnd(old) + closing(text, old);
+    return lead(old, text) + text + lineEnd(text) + Middle + Crlf + old + lineEnd(old) + closing(text, old);
 }
 
-std::optional<Left> left(const QByteArray &fileBytes, int lineCount)
+std::optional<Left> left(const QByteArray &fileBytes)
 {
-    if (const std::optional<ClosingLine> line = closingLine(fileBytes)) {
-        if (std::optional<Left> found = ownCopy(fileBytes, *line, lineCount))
+    const Lines file{fileBytes, ConfigLines::split(fileBytes)};
+    // The last closing line, complete with its line end (the copy's last
+    // byte): what follows it was added after the copy.
+    for (qsizetype line = file.lines.size() - 1; line >= 0; --line) {
+        if (!file.text(line).startsWith("Korva: end of the "))
+            continue;
+        const qsizetype next = file.lines[line].next;
+        if (fileBytes.at(next - 1) != '\n')
+            break;
+        if (std::optional<Left> found = completeCopy(file, line)) {
+            found->trailing = fileBytes.mid(next);
             return found;
-        if (std::optional<Left> found = earlierCopy(fileBytes, *line))
-            return found;
+        }
+        break;
     }
-    return unfinishedCopy(fileBytes, lineCount);
+    return unfinishedCopy(file);
 }
 
 } // namespace DataCenter::ConfigCopy

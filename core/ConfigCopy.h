@@ -13,6 +13,11 @@
 // not complete, or the front was not written yet), the new text, the two
 // mixed where the front write stopped, or none of these: lines an
 // administrator edited after the stop.
+//
+// The copy is known by its own first and closing lines, found as bytes;
+// line ends never decide what it is (an editor may have changed them all
+// since), and no count of lines says where it begins. What follows its
+// closing line was added after it, by an administrator: it stays.
 
 #include <QByteArray>
 #include <optional>
@@ -20,11 +25,12 @@
 namespace DataCenter::ConfigCopy {
 
 // The bytes to add at the end of a file that holds `old` before `text` is
-// written over its front: an opening line saying what follows (after a
-// line break where the old text's last line has none), blank lines up to
-// the end of the new text (writing the front never reaches the copy), the
-// new text, a line, the old text, and a closing line with the length and
-// checksum of each. Every line the copy adds of its own ends in CR LF.
+// written over its front: a first line saying what follows (after a line
+// break where the old text's last line has none, and after as many blanks
+// as the new text is longer than the old one, so that writing the front
+// never reaches its words), the new text, a line, the old text, and a
+// closing line with the length and checksum of each. Every line the copy
+// adds of its own ends in CR LF.
 QByteArray block(const QByteArray &old, const QByteArray &text);
 
 // What a stopped rewrite left in a file, and what is done about it.
@@ -32,32 +38,33 @@ struct Left {
     enum Kind {
         // A complete copy, the front the old text, the new one or the two
         // mixed: the file reads as the new text; finishing writes it over
-        // the front and cuts the file to it.
+        // the front and cuts the copy off.
         Stopped,
         // A complete copy, the front neither: the front was edited after
-        // the stop. It is read, and the file is cut to its lines (`keep`),
-        // which drops the copy.
+        // the stop (its line ends too). It is read, and kept as it stands;
+        // the copy is cut off.
         Edited,
         // A complete copy of an earlier version of the rewrite, which
         // records no old text, with a front it cannot tell from an edit:
         // the file reads as the copy's text and stays as it is.
         Unchecked,
-        // A copy not complete after the lines of the front (the rewrite
-        // stopped while adding it): the front is untouched and read, and
-        // the file is cut back to its lines (`keep`).
+        // A copy not complete (the rewrite stopped while adding it): the
+        // front is untouched and read, and the file is cut at the copy's
+        // first line.
         Unfinished,
     };
     Kind kind = Stopped;
-    // What the file reads as.
+    // What the file reads as; for Edited and Unfinished, the front's bytes
+    // as they stand, up to the copy's first line.
     QByteArray text;
-    // Edited and Unfinished: the bytes the file is cut to.
-    qsizetype keep = 0;
+    // The bytes after the copy's closing line: kept after the text when
+    // the file is made plain.
+    QByteArray trailing;
 };
 
-// What a rewrite stopped at any moment left in these bytes of a file whose
-// settings are its first `lineCount` lines; none for a file without a copy.
-// A copy whose checksums fail (cut short, or holed where its bytes did not
-// reach the disk) is an unfinished one.
-std::optional<Left> left(const QByteArray &fileBytes, int lineCount);
+// What a rewrite stopped at any moment left in these bytes of a file; none
+// for a file without a copy. A copy whose checksums fail (cut short, or
+// holed where its bytes did not reach the disk) is an unfinished one.
+std::optional<Left> left(const QByteArray &fileBytes);
 
 } // namespace DataCenter::ConfigCopy

@@ -1,6 +1,7 @@
 #include "core/DataCenterConfig.h"
 
 #include "core/ConfigCopy.h"
+#include "core/ConfigLines.h"
 #include "core/CoreTexts.h"
 #include "core/ErrorLine.h"
 #include "core/UserNotice.h"
@@ -109,30 +110,10 @@ private:
     int m_count = 0;
 };
 
-// Splits the file into lines ended by CR, CR LF or LF; a last line without
-// an end still counts.
-QList<QByteArray> splitLines(const QByteArray &text)
-{
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char c = text.at(i);
-        if (c != '\r' && c != '\n')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.append(text.mid(start));
-    return lines;
-}
-
 class ConfigReader {
 public:
     ConfigReader(const QByteArray &text, std::map<int, Settings::KeptLine> &kept)
-        : m_lines(splitLines(text)), m_kept(kept)
+        : m_lines(ConfigLines::texts(text)), m_kept(kept)
     {
     }
 
@@ -335,7 +316,7 @@ ConfigRead ReadConfigFile(const QString &path, Settings &s,
     const QByteArray bytes = file.readAll();
     file.close();
     stoppedSave.reset();
-    const std::optional<ConfigCopy::Left> left = ConfigCopy::left(bytes, ConfigLineCount);
+    const std::optional<ConfigCopy::Left> left = ConfigCopy::left(bytes);
     if (left)
         stoppedSave = StoppedSave{path, bytes, *left};
     ReadConfigText(left ? left->text : bytes, s, [&onConnectPort](qint16 port) {
@@ -528,15 +509,30 @@ void writeOverFront(int fd, const QByteArray &text, const QString &file)
     cutTo(fd, text.size(), file);
 }
 
-// Makes a file a stopped rewrite left whole and plain: the save finished
-// (its copy's text written over the front, the file cut to it), or the
-// copy dropped (the file cut to the lines read).
-void settle(int fd, const ConfigCopy::Left &left, const QString &file)
+// Makes a file a stopped rewrite left whole and plain, from `bytes` as it
+// was read: the save finished (its new text written over the front) or the
+// front kept as it stands, and the copy cut off; what followed the copy's
+// closing line goes after the text. Each step is flushed before the next,
+// so that a stop between them leaves the file reading as the same text: the
+// front is written before anything reaches the copy. Lines after the copy
+// longer than the copy would be written over their own bytes, which a stop
+// could lose: the file is then left to the administrator.
+void settle(int fd, const QByteArray &bytes, const ConfigCopy::Left &left, const QString &file)
 {
-    if (left.kind == ConfigCopy::Left::Stopped || left.kind == ConfigCopy::Left::Unchecked)
-        writeOverFront(fd, left.text, file);
-    else
-        cutTo(fd, left.keep, file);
+    const qsizetype plainSize = left.text.size() + left.trailing.size();
+    if (plainSize > bytes.size() - left.trailing.size())
+        throw ConfigError(("the lines after the copy at the end of " + file
+                           + " are longer than the copy, which stays there: move them above it by hand")
+                              .toStdString());
+    if (left.kind == ConfigCopy::Left::Stopped || left.kind == ConfigCopy::Left::Unchecked) {
+        writeAt(fd, 0, left.text, file);
+        flush(fd, file);
+    }
+    if (!left.trailing.isEmpty()) {
+        writeAt(fd, left.text.size(), left.trailing, file);
+        flush(fd, file);
+    }
+    cutTo(fd, plainSize, file);
 }
 
 // The file opened for reading and writing in place, closed when done.
@@ -579,8 +575,8 @@ void RewriteInPlace(const QString &file, const QByteArray &bytes)
     // What an earlier rewrite left (stopped by a failing write in this
     // run, say) is settled first, so that the copy added now holds the
     // text the file reads as.
-    if (const std::optional<ConfigCopy::Left> left = ConfigCopy::left(old, ConfigLineCount)) {
-        settle(fd, *left, file);
+    if (const std::optional<ConfigCopy::Left> left = ConfigCopy::left(old)) {
+        settle(fd, old, *left, file);
         old = readAll(fd, file);
     }
     // A failure while the copy is added (a full disk, say) leaves the old
@@ -646,7 +642,7 @@ bool settleAsRead(const StoppedSave &found)
     InPlaceFile opened(file);
     if (readAll(opened.fd(), file) != found.bytes)
         return false;
-    settle(opened.fd(), found.left, file);
+    settle(opened.fd(), found.bytes, found.left, file);
     opened.close();
     return true;
 }
@@ -693,7 +689,14 @@ ReadNote stoppedSaveNote(const StoppedSave &found, const QString &failure)
     const Wording &w = wording->second;
     const QString outcome =
         failure.isEmpty() ? QString::fromLatin1(w.done) : QString::fromLatin1(w.failed).arg(failure);
-    return {QStringLiteral("config.kvx: ") + QString::fromLatin1(w.found).arg(found.path, outcome), w.messageRow};
+    QString line = QStringLiteral("config.kvx: ") + QString::fromLatin1(w.found).arg(found.path, outcome);
+    if (const qsizetype added = ConfigLines::split(found.left.trailing).size())
+        line += QStringLiteral("; the lines after the copy's closing line (%1) were added after it: they are not "
+                               "the copy's, and %2")
+                    .arg(added)
+                    .arg(failure.isEmpty() ? QStringLiteral("stay as they are, after the settings")
+                                           : QStringLiteral("stay where they are"));
+    return {line, w.messageRow};
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 // The file is plain UTF-8 text, one value per line, every line ended by
 // CR LF, no keys and no escaping; its line order is fixed (see ConfigText).
 // Reading also accepts lines ended by a lone LF (a file touched by a Linux
-// editor); writing is always CR LF. A text line that is not UTF-8 (written
+// editor), a lone CR, or more than one CR before the LF (ConfigLines):
+// each is one line end. Writing is always CR LF. A text line that is not UTF-8 (written
 // in another code page) is kept byte for byte until its setting changes.
 
 #include "core/Settings.h"
@@ -51,7 +52,8 @@ enum class ConfigRead { Read, Missing };
 // stopped by a crash or a failing write) is read as the copy tells
 // (ConfigCopy): from the copy where the lines above it are the text the
 // save wrote over, the new one or the two mixed; from the lines above where
-// they were edited after the stop. What the read finds worth saying (lines
+// they were edited after the stop. Lines added after the copy are the
+// administrator's: they stay, and are said. What the read finds worth saying (lines
 // that are not UTF-8, a stopped save) waits for ReportConfigNotes; what it
 // leaves to do in the file, for FinishStoppedSave.
 ConfigRead ReadConfigFile(const QString &path, Settings &values,
@@ -60,9 +62,10 @@ ConfigRead ReadConfigFile(const QString &path, Settings &values,
 
 // Makes the file the last ReadConfigFile read whole and plain again where a
 // stopped save left its copy in it: the save finished (its copy written
-// over the front and the file cut to it), or, where the lines above were
-// edited after the stop or the copy was not complete, the file cut to the
-// lines read. A copy of an earlier version, which cannot tell an edit from
+// over the front), or, where the lines above were edited after the stop or
+// the copy was not complete, those lines kept as they stand; the copy is
+// cut off at its own first line, and lines added after it follow the
+// settings. A copy of an earlier version, which cannot tell an edit from
 // the stop, is left. Nothing is written when the file changed since it was
 // read. What was done, or why not, is said by ReportConfigNotes. The
 // start-up calls it once the start can no longer fail: a start that fails

@@ -15,18 +15,22 @@ namespace {
 
 // The status line, on the background above the progress bar, as wide as
 // the window lets it: the OK button stands lower, beside the bar. A text
-// that fits takes one line at the design's place; a longer one the whole
-// strip above the bar, in lines of a font as much smaller as they need.
+// that fits takes one line at the design's place; a longer one the strip
+// above the bar, clear of the window's edge and of the bar (a long host
+// name after a failure), in lines of a font as much smaller as they need.
 constexpr int StatusLeft = 32;
 constexpr int StatusWidth = 440;
 constexpr int OneLineTop = 8;
-constexpr int LinesTop = 1;
+constexpr int LinesTop = 3;
+constexpr int BarLeft = 27;
 constexpr int BarTop = 27;
+constexpr int StatusBottom = BarTop - 3;
 constexpr qreal SmallestPointSize = 6;
 
 bool fitsIn(const QFont &font, const QString &text, int height)
 {
-    return QFontMetrics(font).boundingRect(QRect(0, 0, StatusWidth, 100000), Qt::TextWordWrap, text).height() <= height;
+    const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, StatusWidth, 100000), Qt::TextWordWrap, text);
+    return needed.width() <= StatusWidth && needed.height() <= height;
 }
 
 } // namespace
@@ -92,16 +96,20 @@ void Form1::setStatus(const QString &text)
     Label2->setFont(QFont());   // the window's
     QFont font = Label2->font();
     const int top = korva::textPixelWidth(font, {text}) <= StatusWidth ? OneLineTop : LinesTop;
-    while (!fitsIn(font, text, BarTop - top) && font.pointSizeF() > SmallestPointSize)
+    while (!fitsIn(font, text, StatusBottom - top) && font.pointSizeF() > SmallestPointSize)
         font.setPointSizeF(font.pointSizeF() - 0.5);
     Label2->setFont(font);
-    Label2->Move(StatusLeft, top, StatusWidth, BarTop - top);
+    Label2->Move(StatusLeft, top, StatusWidth, StatusBottom - top);
     Label2->setCaption(text);
 }
 
 void Form1::ShowProgress(int percent)
 {
-    linepsent(27, 27, percent, *Picture6, *Picture13);
+    // The bar's place as the background has it, then the part filled: a
+    // bar that goes back shows only what it says now.
+    const QImage &bar = Picture13->Picture();
+    Picture6->copyPixels(TxtsendPictures::background(), QRegion(BarLeft, BarTop, bar.width(), bar.height()));
+    linepsent(BarLeft, BarTop, percent, *Picture6, *Picture13);
 }
 
 void Form1::startMove()

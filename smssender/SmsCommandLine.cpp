@@ -21,9 +21,13 @@ qint16 leadingInteger(const QString &field)
     return korva::vb::CInt(korva::vb::Val(field));
 }
 
+// Korva's way: "-" alone, or "-" and the name of the event an alert tells
+// of, which never holds a "]". A second word that holds one is the line of
+// the fields itself, given after a "-": the words are the line.
 bool lineOnInput(const QStringList &arguments)
 {
-    return (arguments.size() == 1 || arguments.size() == 2) && arguments.first() == SmsCommandLine::FromInput;
+    return !arguments.isEmpty() && arguments.first() == SmsCommandLine::FromInput
+        && (arguments.size() == 1 || (arguments.size() == 2 && !arguments.at(1).contains(QLatin1Char(']'))));
 }
 
 } // namespace

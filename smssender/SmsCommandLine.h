@@ -20,9 +20,10 @@ public:
 
     // The line. Korva hands it over on standard input with the argument
     // "-", so that the password never shows in the process list; other
-    // callers may pass the line itself as the argument. A line typed in a
-    // shell arrives split at its blanks, so the arguments are joined again
-    // with single blanks.
+    // callers may pass the line itself as the argument, also after a "-"
+    // (a second word that holds a "]" is no event name: the words are the
+    // line). A line typed in a shell arrives split at its blanks, so the
+    // arguments are joined again with single blanks.
     static QString fromArguments(const QStringList &arguments, QIODevice &input);
 
     // What the SMS is about, for TXTSEND's line on standard error: the one

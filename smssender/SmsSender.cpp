@@ -208,6 +208,10 @@ void SmsSender::SendFailed(const QString &reason, const QString &cause, SmsOutco
 void SmsSender::finish(SmsOutcome::Kind kind, const QString &detail)
 {
     m_phase = Phase::Done;
+    // The bar is full only for an SMS the gateway took: any other end
+    // empties what the sent request had filled.
+    if (kind != SmsOutcome::Answered && m_progress != 0)
+        ShowProgress(0);
     m_outcome.kind = kind;
     m_outcome.detail = gatewayName() + QStringLiteral(": ") + detail;
     emit finished(m_outcome);

@@ -3,10 +3,12 @@
 #include "smssender/GatewaySettings.h"
 #include "smssender/SmsTexts.h"
 
+#include "platform/MsgBox.h"
 #include "platform/PrintableLine.h"
 #include "platform/ProgramFolder.h"
 #include "platform/QueuedOutput.h"
 #include "platform/StandardError.h"
+#include "platform/forms/Application.h"
 
 namespace txtsend {
 
@@ -41,14 +43,23 @@ void TxtsendProgram::start()
     m_sender = std::make_unique<SmsSender>(texts, settings, m_options.testMode, english);
     connect(m_sender.get(), &SmsSender::finished, this, &TxtsendProgram::onFinished);
     if (m_options.testMode) {
+        if (m_textsRead) {
+            // A box (the phone number's warning) answers in the window's
+            // language too, in its script's fonts.
+            korva::setButtonText(korva::vbOK, texts.okCaption);
+            korva::preferSimplifiedChinese(m_options.language == 2);
+        }
         m_window = new Form1(texts);
         connect(m_sender.get(), &SmsSender::statusChanged, m_window.data(), &Form1::setStatus);
         connect(m_sender.get(), &SmsSender::progressChanged, m_window.data(), &Form1::ShowProgress);
         connect(m_window.data(), &Form1::okReleased, this, &TxtsendProgram::endNow);
         connect(m_window.data(), &Form1::closedBySystem, this, &TxtsendProgram::endNow);
-        m_window->Show();
     }
+    // The phone number's warning comes first, alone: the window, which says
+    // it is connecting, opens once the box is answered.
     m_sender->SendMsg(m_options);
+    if (m_window)
+        m_window->Show();
 }
 
 void TxtsendProgram::onFinished(const SmsOutcome &outcome)

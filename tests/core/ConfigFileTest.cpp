@@ -7,6 +7,8 @@
 #include "platform/ErrorList.h"
 #include "platform/MsgBox.h"
 
+#include "FailingFrontWrite.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -15,20 +17,16 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
-#include <cstddef>
 #include <functional>
 #include <map>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace DataCenter;
+using korva::testing::withFailingFrontWrite;
 
 namespace {
 
@@ -207,14 +205,21 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"ExponentOverflow", [] { QStringList l = sampleLines(); l[3] = "1e5"; return join(l); }, 3}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(ConfigFile, LineEndsCrLfLfAndCrReadAlike)
+// Every line end a file may be given is one line end: CR LF, LF, CR, and
+// one or more CR before LF (an editor or script that adds a CR to lines
+// already ended by CR LF). A run of CRs with no LF after it stays a line
+// end per CR, as a lone CR is.
+TEST(ConfigFile, LineEndsCrLfLfCrAndCrsBeforeLfReadAlike)
 {
-    const ReadResult crlf = read(join(sampleLines(), "\r\n"));
-    const ReadResult lf = read(join(sampleLines(), "\n"));
-    const ReadResult cr = read(join(sampleLines(), "\r"));
-    const QByteArray canonical = ConfigText(crlf.values, 3);
-    EXPECT_EQ(ConfigText(lf.values, lf.ports.value(0)), canonical);
-    EXPECT_EQ(ConfigText(cr.values, cr.ports.value(0)), canonical);
+    const QByteArray canonical = join(sampleLines());
+    for (const char *end : {"\r\n", "\n", "\r", "\r\r\n", "\r\r\r\n"}) {
+        SCOPED_TRACE(QByteArray(end).toPercentEncoding().toStdString());
+        const ReadResult r = read(join(sampleLines(), end));
+        EXPECT_EQ(ConfigText(r.values, r.ports.value(0)), canonical);
+    }
+    QStringList withEmptyLine = sampleLines();
+    withEmptyLine[7] = QString();
+    EXPECT_EQ(ConfigText(read(join(withEmptyLine, "\r")).values, 3), join(withEmptyLine));
 }
 
 TEST(ConfigFile, LastLineWithoutEndAndExtraLinesRead)
@@ -520,17 +525,14 @@ QByteArray withLines(const QByteArray &bytes, const std::map<int, QByteArray> &c
     return lines.join('\n');
 }
 
-// The first 53 lines of a file, ended by CR, LF or CR LF as the reader
-// takes them: the lines the settings are read from.
-QByteArray settingsLines(const QByteArray &bytes)
+// The lines above a copy a stopped save left: the file up to the line on
+// which the copy's own words begin, after a CR or an LF (the whole file
+// where none are left).
+QByteArray linesAboveTheCopy(const QByteArray &bytes)
 {
-    static const QRegularExpression line(QStringLiteral("[^\r\n]*(\r\n|\r|\n)"));
-    const QString text = QString::fromLatin1(bytes);
-    qsizetype end = 0;
-    for (int n = 0; n < ConfigLineCount; ++n)
-        end += line.match(text, end, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
-                   .capturedLength();
-    return bytes.left(end);
+    const qsizetype words = bytes.indexOf("Korva: ");
+    return words < 0 ? bytes
+                     : bytes.left(std::max(bytes.lastIndexOf('\n', words), bytes.lastIndexOf('\r', words)) + 1);
 }
 
 // A start on a file: what it reads the settings as (written out as a save
@@ -613,14 +615,18 @@ TEST_F(ConfigFolder, AnInPlaceRewriteStoppedAnywhereIsMadeWholeAtTheStartAndAnEd
         SCOPED_TRACE(state);
         const StartOn plain = startOn(bytes);
         ASSERT_EQ(plain.read, readsAs) << plain.failure;
-        ASSERT_EQ(plain.file, readsAs) << "not made whole and plain";
+        // A copy cut short before its words (blanks, a few letters) is
+        // not told from lines of the administrator's: it stays, unread.
+        const bool wordsLeft = bytes.contains("Korva: ");
+        ASSERT_EQ(plain.file, wordsLeft ? readsAs : bytes) << "not made whole and plain";
         for (const auto &edit : edits) {
-            // Read as a plain file of the lines above is read: an edit of
-            // lines mixed by the stop may leave them unreadable, which fails
-            // the start and leaves the file to the administrator.
+            // Read as a plain file of the lines above the copy is read: an
+            // edit of lines mixed by the stop may leave them unreadable,
+            // which fails the start and leaves the file to the
+            // administrator.
             const QByteArray edited = withLines(bytes, edit);
             const StartOn start = startOn(edited);
-            const StartOn plainEdited = readAsPlain(settingsLines(edited));
+            const StartOn plainEdited = readAsPlain(linesAboveTheCopy(edited));
             ASSERT_EQ(start.failure, plainEdited.failure);
             ASSERT_EQ(start.read, plainEdited.read) << "the edit not read";
             if (!start.failure.empty()) {
@@ -628,7 +634,7 @@ TEST_F(ConfigFolder, AnInPlaceRewriteStoppedAnywhereIsMadeWholeAtTheStartAndAnEd
                 continue;
             }
             ASSERT_EQ(read(start.read).values.WebPort, edit.at(6).toShort());
-            ASSERT_EQ(start.file, settingsLines(edited)) << "the edit not kept alone";
+            ASSERT_EQ(start.file, linesAboveTheCopy(edited)) << "the edit not kept alone";
         }
     };
     // Where a write may stop, in `size` bytes written: every byte near the
@@ -668,10 +674,55 @@ TEST_F(ConfigFolder, AnInPlaceRewriteStoppedAnywhereIsMadeWholeAtTheStartAndAnEd
     }
 }
 
+// The start-up's read of a file a stopped save left, with the rows of the
+// language table as their numbers ("row365"), and the error list and the
+// message line cleared before and after.
+class StoppedSaveStart : public ConfigFolder {
+protected:
+    void SetUp() override
+    {
+        DataCenter::coreTexts().langText = [](int row) { return QStringLiteral("row%1").arg(row); };
+        clearWhatWasSaid();
+    }
+    void TearDown() override
+    {
+        DataCenter::coreTexts().langText = {};
+        clearWhatWasSaid();
+    }
+    static void clearWhatWasSaid()
+    {
+        korva::ErrorList::instance().clear();
+        MessageHistory::instance().clear();
+    }
+    // A start on a file of these bytes: what it reads the settings as
+    // (written out as a save writes them), once it has finished or dropped
+    // what a stopped save left and said what it did.
+    QByteArray startOn(const QByteArray &file) const
+    {
+        write(file);
+        clearWhatWasSaid();
+        Settings s;
+        qint16 port = 0;
+        EXPECT_EQ(ReadConfigFile(path(), s, [&port](qint16 p) { port = p; }), ConfigRead::Read);
+        FinishStoppedSave();
+        ReportConfigNotes();
+        return ConfigText(s, port);
+    }
+    // The start said this once, and on the message line (the notice of
+    // lines edited after a stopped save, row 365, with the rows' numbers as
+    // their texts) where the user must act.
+    static void expectSaid(const char *said, bool onMessageLine)
+    {
+        EXPECT_EQ(korva::ErrorList::instance().lines().filter(QString::fromUtf8(said)).size(), 1)
+            << korva::ErrorList::instance().lines().join('\n').toStdString();
+        EXPECT_EQ(MessageHistory::instance().entry(0).endsWith(QStringLiteral("row365")), onMessageLine);
+    }
+};
+
 // What a start found and did is said once it asks, and on the message line
 // where the user must act: lines edited after the stop replaced that
 // save's settings. A file that changed after the start read it is left.
-TEST_F(ConfigFolder, WhatAStartDidWithAStoppedSaveIsSaid)
+TEST_F(StoppedSaveStart, WhatAStartDidWithAStoppedSaveIsSaid)
 {
     const QByteArray old = join(sampleLines());
     QStringList changed = sampleLines();
@@ -698,12 +749,10 @@ TEST_F(ConfigFolder, WhatAStartDidWithAStoppedSaveIsSaid)
                                                                "left in it stays for the next start", false,
          stopped + "\r\n"},
     };
-    DataCenter::coreTexts().langText = [](int row) { return QStringLiteral("row%1").arg(row); };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         write(c.file);
-        korva::ErrorList::instance().clear();
-        MessageHistory::instance().clear();
+        clearWhatWasSaid();
         Settings s;
         ASSERT_EQ(ReadConfigFile(path(), s, {}), ConfigRead::Read);
         if (!c.changedMeanwhile.isEmpty())
@@ -711,14 +760,75 @@ TEST_F(ConfigFolder, WhatAStartDidWithAStoppedSaveIsSaid)
         FinishStoppedSave();
         EXPECT_TRUE(korva::ErrorList::instance().lines().isEmpty()) << "said before the start-up asked";
         ReportConfigNotes();
-        EXPECT_EQ(korva::ErrorList::instance().lines().filter(QString::fromUtf8(c.said)).size(), 1)
-            << korva::ErrorList::instance().lines().join('\n').toStdString();
-        EXPECT_EQ(MessageHistory::instance().entry(0).endsWith(QStringLiteral("row365")), c.onMessageLine);
+        expectSaid(c.said, c.onMessageLine);
         EXPECT_EQ(bytes(), c.after);
     }
-    DataCenter::coreTexts().langText = {};
-    korva::ErrorList::instance().clear();
-    MessageHistory::instance().clear();
+}
+
+// What an administrator's editor or script does to a file a stopped save
+// left: the copy is known by its own first and closing lines whatever the
+// line ends, the file is cut only at the copy's first line, and lines
+// added after the copy stay. Lines ended by CR CR LF are read as one line
+// each (all 53 stay, the switches of line 53 with them); a front whose
+// lines are the old text with other line ends is read as an edit; the new
+// text with other line ends is the save finished.
+TEST_F(StoppedSaveStart, AStoppedSavesCopyIsFoundByItsOwnLinesWhateverTheLineEnds)
+{
+    const QByteArray old = join(sampleLines());
+    QStringList changed = sampleLines();
+    changed[12] = QStringLiteral("a longer name of the mail server, mail.example.net");
+    changed[52] = QStringLiteral("FFFFF");
+    const QByteArray fresh = join(changed);
+    const QByteArray copy = ConfigCopy::block(old, fresh);
+    QByteArray frontWritten = old + copy;
+    frontWritten.replace(0, fresh.size(), fresh);
+    // The copy as the previous version wrote it: its first line, then blank
+    // lines as long as the new text is longer.
+    const auto sha = [](const QByteArray &text) { return QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex(); };
+    const QByteArray previousCopy =
+        "Korva: a save of these settings stopped here. Below: the settings it writes, then those it writes over. The "
+        "next start finishes the save, unless the lines above were edited since: it then keeps them and drops these "
+        "lines\r\n"
+        + QByteArray("\r\n").repeated((fresh.size() - old.size() + 1) / 2) + fresh
+        + "Korva: the settings the save writes over:\r\n" + old + "Korva: end of the save's copy: "
+        + QByteArray::number(fresh.size()) + " bytes to write, SHA-256 " + sha(fresh) + "; "
+        + QByteArray::number(old.size()) + " bytes written over, SHA-256 " + sha(old) + "\r\n";
+    const auto crCrLf = [](QByteArray bytes) { return bytes.replace("\r\n", "\r\r\n"); };
+    const auto lf = [](QByteArray bytes) { return bytes.replace("\r\n", "\n"); };
+    const QByteArray edited = withLines(old, {{6, "8123"}});
+    const QByteArray added = "# checked\r\n";
+    const struct {
+        const char *name;
+        QByteArray file;
+        QByteArray readsAs;
+        QByteArray after;
+        const char *said;
+        bool onMessageLine;
+    } cases[] = {
+        {"the front's lines ended by CR CR LF", crCrLf(old) + copy, old, crCrLf(old), "edited lines are read and kept",
+         true},
+        {"an edited front's lines ended by CR CR LF", crCrLf(edited) + copy, edited, crCrLf(edited),
+         "edited lines are read and kept", true},
+        {"a line added after the copy", old + copy + added, fresh, fresh + added,
+         "the save is finished now; the lines after the copy's closing line (1) were added after it", false},
+        {"an edit and a line added after the copy", edited + copy + added, edited, edited + added,
+         "edited lines are read and kept", true},
+        {"every line end turned to LF", lf(old + copy), old, lf(old), "edited lines are read and kept", true},
+        {"every line end turned to LF after the front was written", lf(frontWritten), fresh, lf(fresh),
+         "the save is finished now", false},
+        {"an unfinished copy after lines ended by CR CR LF", crCrLf(old) + copy.left(copy.size() / 3), old,
+         crCrLf(old), "the unfinished copy is removed now", false},
+        {"the previous version's copy", old + previousCopy + added, fresh, fresh + added, "the save is finished now",
+         false},
+        {"the previous version's copy after lines ended by CR CR LF", crCrLf(edited) + previousCopy, edited,
+         crCrLf(edited), "edited lines are read and kept", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(startOn(c.file), c.readsAs);
+        EXPECT_EQ(bytes(), c.after);
+        expectSaid(c.said, c.onMessageLine);
+    }
 }
 
 // A file that an earlier version's rewrite left: its copy holds the new
@@ -726,7 +836,7 @@ TEST_F(ConfigFolder, WhatAStartDidWithAStoppedSaveIsSaid)
 // an edit. The copy is read as that version read it, and the file stays,
 // with a word on the message line; a front that already is the copy is
 // finished; an unfinished copy is removed.
-TEST_F(ConfigFolder, ACopyAnEarlierVersionLeftIsReadAsItReadIt)
+TEST_F(StoppedSaveStart, ACopyAnEarlierVersionLeftIsReadAsItReadIt)
 {
     const QByteArray old = join(sampleLines());
     QStringList changed = sampleLines();
@@ -753,61 +863,13 @@ TEST_F(ConfigFolder, ACopyAnEarlierVersionLeftIsReadAsItReadIt)
         {"the front written", frontWritten, fresh, fresh, false},
         {"the copy unfinished", old + earlierCopy.left(earlierCopy.size() / 2), old, old, false},
     };
-    DataCenter::coreTexts().langText = [](int row) { return QStringLiteral("row%1").arg(row); };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        write(c.file);
-        MessageHistory::instance().clear();
-        Settings s;
-        qint16 port = 0;
-        ASSERT_EQ(ReadConfigFile(path(), s, [&port](qint16 p) { port = p; }), ConfigRead::Read);
-        FinishStoppedSave();
-        ReportConfigNotes();
-        EXPECT_EQ(ConfigText(s, port), c.readsAs);
+        EXPECT_EQ(startOn(c.file), c.readsAs);
         EXPECT_EQ(bytes(), c.after);
         EXPECT_EQ(MessageHistory::instance().entry(0).endsWith(QStringLiteral("row366")), c.onMessageLine);
     }
-    DataCenter::coreTexts().langText = {};
-    korva::ErrorList::instance().clear();
-    MessageHistory::instance().clear();
 }
-
-namespace {
-
-// Runs `body` in a child process whose writes of `size` bytes at the start
-// of a file fail as on a failing disk (EIO), all others going through: the
-// front write of an in-place rewrite, after its copy was added. Returns the
-// body's result, or 77 where the system cannot filter its calls.
-int withFailingFrontWrite(qsizetype size, const std::function<int()> &body)
-{
-    const pid_t child = ::fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        sock_filter filter[] = {
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pwrite64, 0, 7),
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[3])),       // offset, low half
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 5),
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[3]) + 4),   // offset, high half
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 3),
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),       // size
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(size), 0, 1),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        };
-        const sock_fprog program{sizeof filter / sizeof filter[0], filter};
-        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-            ::_exit(77);
-        ::_exit(body() & 0xFF);
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
-} // namespace
 
 // The disk fails the front write after the copy was added: the save has
 // taken place all the same (the file reads as the new settings, from the

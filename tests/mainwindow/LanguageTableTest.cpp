@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -197,6 +198,18 @@ TEST(LanguageTable, TextsFollowTheFormsTheirRolesNeed)
     for (int n : {309, 310})
         for (int l = 0; l < kLanguageCount; ++l)
             EXPECT_TRUE(text(n, l).startsWith(u'\\')) << "row " << n << " (" << kLanguageNames[l] << ")";
+
+    // The question of a window closed without a tray icon is answered by
+    // buttons in the user's language: it names none of them, in English or
+    // as the language's own caption before a colon.
+    static const QRegularExpression englishButton(QStringLiteral("\\b(Yes|No|Cancel)\\b"));
+    for (int l = 0; l < kLanguageCount; ++l) {
+        const QString question = text(279, l);
+        EXPECT_FALSE(englishButton.match(question).hasMatch()) << kLanguageNames[l] << ": " << question.toStdString();
+        for (int button : {355, 356, 83})
+            for (const QString &colon : {QStringLiteral(":"), QStringLiteral("\uFF1A")})
+                EXPECT_FALSE(question.contains(text(button, l) + colon)) << kLanguageNames[l] << ": row " << button;
+    }
 
     // The tray tip "Korva(" state ")" must fit 63 characters.
     for (int n : range(166, 174))

@@ -209,8 +209,9 @@ protected:
         EXPECT_TRUE(about.grab().save(Screenshots + "/form16-" + tag + ".png"));
 
         // TXTSEND's status line, whatever it says: each failure with its
-        // cause (an address or a host name of a usual length after it),
-        // each text of the gateways' answers, and the others.
+        // cause (an address or a host name of a usual length after it, and
+        // a long host name: 66 characters, with and without hyphens), each
+        // text of the gateways' answers, and the others.
         const txtsend::SmsTexts texts =
             txtsend::SmsTexts::InitLanguage(program.path(QStringLiteral("database/LangData.db")), language);
         txtsend::Form1 txtsend(texts);
@@ -218,7 +219,9 @@ protected:
         QStringList statuses = texts.StatusText.mid(txtsend::SmsTexts::Connecting) + texts.ReplyText + texts.ErrorText;
         for (const QString &cause : {texts.noGateway, texts.zeroPhone, texts.noSuchGateway, texts.noKnownCode + ": ERR",
                                      texts.closedEarly, texts.noAnswer, texts.StatusText[txtsend::SmsTexts::TimedOut],
-                                     texts.refused + " 192.168.100.200:65535", texts.hostNotFound + " sms.example.com"})
+                                     texts.refused + " 192.168.100.200:65535", texts.hostNotFound + " sms.example.com",
+                                     texts.hostNotFound + " sms-gateway-of-the-regional-operator.messaging.telecom.example.com",
+                                     texts.hostNotFound + " smsgatewayoftheregionaloperator.messaging.telecommunications.co.uk"})
             statuses << failed + cause;
         for (const QString &status : statuses) {
             txtsend.setStatus(status);
@@ -228,13 +231,17 @@ protected:
             EXPECT_LE(needed.width(), line.width()) << tag.toStdString() << ": " << status.toStdString();
             EXPECT_LE(needed.height(), line.height()) << tag.toStdString() << ": " << status.toStdString();
             EXPECT_TRUE(txtsend.Picture6->rect().contains(line.geometry()));
-            EXPECT_LE(line.Top() + line.Height(), 27) << "under the progress bar";
+            EXPECT_GE(line.Top(), 3) << "on the window's edge";
+            EXPECT_LE(line.Top() + line.Height(), 24) << "on the progress bar";
         }
         txtsend.setStatus(failed + texts.noGateway);
         EXPECT_TRUE(txtsend.grab().save(Screenshots + "/txtsend-" + tag + ".png"));
         txtsend.ShowProgress(50);
         txtsend.setStatus(failed + texts.zeroPhone);
         EXPECT_TRUE(txtsend.grab().save(Screenshots + "/txtsend-long-" + tag + ".png"));
+        txtsend.ShowProgress(0);
+        txtsend.setStatus(statuses.last());
+        EXPECT_TRUE(txtsend.grab().save(Screenshots + "/txtsend-host-" + tag + ".png"));
 
         for (int n : {Form5::Number, Form9::Number, Form14::Number, Form16::Number})
             korva::forms().unload(n);

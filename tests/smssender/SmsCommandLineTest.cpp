@@ -110,6 +110,10 @@ TEST(AnsyStr, TheLineComesFromTheArgumentsOrFromTheInput)
         // Korva's alert: the event after the "-".
         {{QStringLiteral("-"), QStringLiteral("Power failure")}, QStringLiteral("\u96fb fail"),
          QStringLiteral("Power failure")},
+        // The line itself after a "-": a second word with the fields' "]"
+        // is no event name; the words are the line, the input is not read.
+        {{QStringLiteral("-"), QStringLiteral("[0][acct][pa+ss][+886912345678][Power fail][][F][1]")},
+         QStringLiteral("Power fail"), QString()},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(SmsCommandLine::about(c.arguments), c.about);

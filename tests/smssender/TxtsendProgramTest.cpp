@@ -1,4 +1,5 @@
 #include "CapturedOutput.h"
+#include "EnvVar.h"
 #include "FakeGateway.h"
 #include "SmsTestSupport.h"
 #include "TempProgramFolder.h"
@@ -9,10 +10,15 @@
 #include "smssender/TxtsendPictures.h"
 #include "smssender/TxtsendProgram.h"
 
+#include "platform/MsgBox.h"
 #include "platform/Wait.h"
+#include "platform/forms/Application.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -58,8 +64,8 @@ protected:
 };
 
 // The window shows the outcome until OK. Its bar fills only when the
-// gateway took the SMS: a refusal leaves it as the request left it, at
-// half.
+// gateway took the SMS: a refusal, or an answer without a code it is known
+// to give, empties what the request had filled.
 TEST_F(TxtsendProgramTest, TestRunShowsTheOutcomeAndStaysUntilOk)
 {
     const struct {
@@ -70,6 +76,7 @@ TEST_F(TxtsendProgramTest, TestRunShowsTheOutcomeAndStaysUntilOk)
     } cases[] = {
         {"0", "tw190", true, txtsend::ExitAnswered},      // ReplyText(0)
         {"-100", "tw196", false, txtsend::ExitRefused},   // ReplyText(6)
+        {"OK", "tw186-tw346", false, txtsend::ExitFailed},         // no code it is known to give
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.answer);
@@ -92,9 +99,9 @@ TEST_F(TxtsendProgramTest, TestRunShowsTheOutcomeAndStaysUntilOk)
 
         ASSERT_TRUE(waitFor([&] { return program.sender()->outcome().kind != txtsend::SmsOutcome::Pending; }));
         EXPECT_EQ(window->Label2->Caption(), c.status);
-        // The bar copied from its pixel (1, 1): its first half once the
-        // request went out, the whole of it once the gateway took the SMS.
-        EXPECT_TRUE(barAt(100));
+        // The bar copied from its pixel (1, 1): the whole of it once the
+        // gateway took the SMS, none of it for any other outcome.
+        EXPECT_EQ(barAt(100), c.fullBar);
         EXPECT_EQ(barAt(300), c.fullBar);
         // Also once the gateway's close has come through: only OK ends it.
         ASSERT_TRUE(waitFor([&] { return program.sender()->socketState() == QAbstractSocket::UnconnectedState; }));
@@ -108,6 +115,38 @@ TEST_F(TxtsendProgramTest, TestRunShowsTheOutcomeAndStaysUntilOk)
         EXPECT_EQ(window->Picture7->Picture(), window->Picture8->Picture());
         EXPECT_EQ(endings, QList<int>{c.exitStatus});
     }
+}
+
+// Gateway 0 takes no phone number that starts with 0: a test run warns in
+// a box first, with its OK in the chosen language (both Chinese ones), and
+// the window that says it is connecting opens once the box is answered.
+TEST_F(TxtsendProgramTest, ThePhoneNumberWarningComesBeforeTheWindowWithOkInTheChosenLanguage)
+{
+    const EnvVar boxesShown("KORVA_HEADLESS", "0");
+    for (const auto &[language, texts] : {std::pair{1, "tw"}, std::pair{2, "cn"}}) {
+        SCOPED_TRACE(language);
+        SmsOptions o = options(true);
+        o.language = qint16(language);
+        o.phone = QStringLiteral("0912345678");
+        TxtsendProgram program(o, false);
+        QString boxOk;
+        bool windowShownWithTheBox = true;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            boxOk = box->button(QMessageBox::Ok)->text();
+            windowShownWithTheBox = program.window() && program.window()->isVisible();
+            box->button(QMessageBox::Ok)->click();
+        });
+        start(program, smstest::unansweredPort());
+        EXPECT_EQ(boxOk, QString::fromLatin1(texts) + "82");
+        EXPECT_FALSE(windowShownWithTheBox);
+        ASSERT_NE(program.window(), nullptr);
+        EXPECT_TRUE(program.window()->isVisible());
+        EXPECT_EQ(program.window()->Label2->Caption(), QString::fromLatin1(texts) + "185");
+    }
+    korva::setButtonText(korva::vbOK, QString());
+    korva::preferSimplifiedChinese(false);
 }
 
 TEST_F(TxtsendProgramTest, TestRunNamesAMissingGatewayAddressInItsWindow)
