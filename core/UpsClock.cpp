@@ -94,6 +94,14 @@ void UpsClock::shutdownWritten(const QString &command, qint64 at)
     save();
 }
 
+void UpsClock::cancelWritten()
+{
+    if (!m_shutdown || m_shutdown->phase == Phase::Off || m_shutdown->cancelWritten)
+        return;
+    m_shutdown->cancelWritten = true;
+    save();
+}
+
 void UpsClock::settled(const CommandSlot::Settled &settled)
 {
     if (!m_shutdown)
@@ -205,6 +213,12 @@ void UpsClock::firstWordWithOutput(const CommandSlot::UpsWord &word)
     }
     if (!std::exchange(shutdown.earlierRun, false) || shutdown.command.isEmpty())
         return;
+    // The earlier run wrote a cancel after it and ended before the UPS's
+    // answer: the cancel goes again, and its answer closes the record.
+    if (shutdown.cancelWritten) {
+        DataCenter::UserCommand().give(QStringLiteral("C"));
+        return;
+    }
     // A shutdown an earlier run gave: said as Korva's own, with its times.
     const QString given = timeOfDay(shutdown.writtenAt);
     const QString at = timeOfDay(*switchOffAt());
@@ -408,8 +422,9 @@ QString UpsClock::timeOfDay(qint64 tick)
 }
 
 // The file: one "name=value" line each for the phase, the command, the wall
-// time (UTC, ISO 8601 with milliseconds) of its last write, and whether event
-// 9 was logged and bit 1 heard for it. No file: no shutdown held.
+// time (UTC, ISO 8601 with milliseconds) of its last write, whether event 9
+// was logged and bit 1 heard for it, and whether a cancel not confirmed went
+// after it. No file: no shutdown held.
 void UpsClock::save() const
 {
     if (m_file.isEmpty())
@@ -423,11 +438,12 @@ void UpsClock::save() const
     QSaveFile file(m_file);
     const Shutdown &s = *m_shutdown;
     const QString text =
-        QStringLiteral("phase=%1\ncommand=%2\nwritten=%3\nloggedoff=%4\nbit1=%5\n")
+        QStringLiteral("phase=%1\ncommand=%2\nwritten=%3\nloggedoff=%4\nbit1=%5\ncancel=%6\n")
             .arg(QLatin1String(phaseName(s.phase)), s.command,
                  s.command.isEmpty() ? QString()
                                      : wallTimeOf(s.writtenAt).toUTC().toString(Qt::ISODateWithMs),
-                 QString::number(int(s.loggedOff)), QString::number(int(s.bitHeard)));
+                 QString::number(int(s.loggedOff)), QString::number(int(s.bitHeard)),
+                 QString::number(int(s.cancelWritten)));
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
         ErrorLine::addText(QStringLiteral("%1: cannot keep the record of the UPS shutdown: %2")
                                .arg(m_file, file.errorString()));
@@ -455,6 +471,7 @@ void UpsClock::load()
     const QDateTime written = QDateTime::fromString(values.value(QStringLiteral("written")), Qt::ISODateWithMs);
     s.loggedOff = values.value(QStringLiteral("loggedoff")) == QLatin1String("1");
     s.bitHeard = values.value(QStringLiteral("bit1")) == QLatin1String("1");
+    s.cancelWritten = values.value(QStringLiteral("cancel")) == QLatin1String("1");
     s.earlierRun = true;
     const bool own = minutesOf(s.command).has_value() && written.isValid();
     if (s.phase == Phase::None || (!s.command.isEmpty() && !own)) {

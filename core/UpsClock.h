@@ -55,6 +55,8 @@ public:
 
     // A shutdown command was written to the UPS at tick count `at`.
     void shutdownWritten(const QString &command, qint64 at);
+    // A cancel was written to the UPS (what became of it is settled later).
+    void cancelWritten();
     // A command of the slot whose fate became known.
     void settled(const CommandSlot::Settled &settled);
     // A status reply's word, heard after the command slot's verdicts on it.
@@ -122,6 +124,7 @@ private:
         bool loggedOff = false;   // event 9 logged for it
         bool bitHeard = false;    // the UPS reported it by bit 1
         bool earlierRun = false;  // taken up from a run before this one
+        bool cancelWritten = false;  // a cancel went to the UPS after it, not confirmed
     };
     // A shutdown the UPS reports that Korva did not give.
     void foundForeign(bool outputOn);

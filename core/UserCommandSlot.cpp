@@ -198,6 +198,8 @@ void CommandSlot::tellClockOfWrite(const Entry &entry)
 {
     if (entry.text.startsWith(QLatin1Char('S')))
         DataCenter::UpsShutdownClock().shutdownWritten(entry.text, entry.writtenAt);
+    else if (entry.text == QLatin1String("C"))
+        DataCenter::UpsShutdownClock().cancelWritten();
 }
 
 void CommandSlot::statusQueried()

@@ -216,7 +216,7 @@ private:
     // Appends `entry` to be written again; a shutdown written before goes
     // behind a cancel of its own.
     static void againAfterCancel(QList<Entry> &again, const Entry &entry);
-    // A shutdown command was written: the UPS's clock counts from here.
+    // A shutdown or cancel was written: the UPS's clock counts from here.
     static void tellClockOfWrite(const Entry &entry);
 
     QList<Entry> m_waiting;     // first: the one the next command step writes
