@@ -110,7 +110,7 @@ CancelGiven SendCancelToUPS(CancelWhen when)
     // off, or is switching off now.
     const bool outputOff = (UPSReadings.LinkOK ? UPSReadings.OutputVolt <= 0
                                                : clock.cancelMayGo() == std::optional<bool>(false))
-                           || (clock.mayHoldShutdown() && clock.ranOutBy(korva::Clock::tickCount()));
+                           || clock.timeCameUnheard();
     if (when == CancelWhen::WithOutput && outputOff) {
         const bool counting = korva::forms().isLoaded(Form11::Number) || korva::forms().isLoaded(Form10::Number);
         const QString line = counting ? QStringLiteral("the countdowns were cancelled; no cancel was sent to the UPS: "

@@ -344,6 +344,12 @@ bool UpsClock::ranOutBy(qint64 tick) const
     return off && *off <= tick;
 }
 
+bool UpsClock::timeCameUnheard() const
+{
+    const std::optional<qint64> off = switchOffAt();
+    return mayHoldShutdown() && off && *off <= korva::Clock::tickCount() && m_lastWordAt < *off;
+}
+
 bool UpsClock::logSwitchOff(std::optional<qint64> at)
 {
     if (m_shutdown) {

@@ -96,6 +96,9 @@ public:
     // The UPS's time for the shutdown command written last had run out at
     // tick count `tick`.
     bool ranOutBy(qint64 tick) const;
+    // The UPS's time for the shutdown it may hold has come, and nothing was
+    // heard of it since: it has switched off, or is switching off now.
+    bool timeCameUnheard() const;
 
     // Event 9 (UPS shutdown) for the shutdown the UPS held, once per
     // shutdown: stamped at tick count `at`, or now. False when it was

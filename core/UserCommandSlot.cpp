@@ -113,7 +113,7 @@ QList<CommandSlot::Settled> CommandSlot::screen()
     const auto outputOff = [&](const Entry &e) {
         if (e.awaitsLink || !isKept(e.text) || e.evenIfOff)
             return false;
-        return !m_word->outputOn || (clock.mayHoldShutdown() && clock.ranOutBy(korva::Clock::tickCount()));
+        return !m_word->outputOn || clock.timeCameUnheard();
     };
     while (!m_waiting.isEmpty() && outputOff(m_waiting.constFirst()))
         settled.append(settle(m_waiting.takeFirst(), Fate::UpsOff));

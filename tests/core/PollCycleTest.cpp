@@ -523,7 +523,7 @@ TEST_F(PollCycleTest, TheUpsFirstWordAfterTheLinkReturnsDecides)
         // taken it: the cancel goes out three times, then counts as refused.
         {{{"C", "C", "C", "S01R0001"}, "C Refused, S01R0001 Arrived"}, {{"C", "S01R0001"}, "C Arrived, S01R0001 Arrived"}, {{}, "C UpsOff, S01R0001 UpsOff"}},
         {{{"S01R0001"}, "C Dropped, S01R0001 Arrived"}, {{"S01R0001"}, "C Dropped, S01R0001 Arrived"}, {{}, "C Dropped, S01R0001 UpsOff"}},
-        {{{}, "S01R0001 Arrived"}, {{"S01R0001"}, "S01R0001 Arrived"}, {{}, "S01R0001 UpsOff"}},
+        {{{}, "S01R0001 Arrived"}, {{"C", "S01R0001"}, "C Arrived, S01R0001 Arrived"}, {{}, "S01R0001 UpsOff"}},
         {{{}, ""}, {{}, ""}, {{}, ""}},
         {{{"C", "C", "C"}, "C Refused"}, {{"C"}, "C Arrived"}, {{}, "C UpsOff"}},
         {{{"C", "C", "C"}, "C Refused"}, {{"C"}, "C Arrived"}, {{}, "C UpsOff"}},

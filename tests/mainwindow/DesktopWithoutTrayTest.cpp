@@ -238,7 +238,7 @@ TEST_P(DesktopWithoutTrayOnAUps, TheCloseQuestionSaysTheShutdownTheUpsHolds)
         EXPECT_LE(qMin(apart, 24 * 3600 - apart), 2) << "switches off at about " << said.captured(1).toStdString()
                                                      << ", given at " << given.toString().toStdString();
     }
-    EXPECT_TRUE(question.contains(QStringLiteral("Yes: end Korva"))) << question.toStdString();
+    EXPECT_TRUE(question.startsWith(language::LangText[279])) << question.toStdString();
     EXPECT_TRUE(main.isVisible()) << "Cancel keeps the window";
     EXPECT_TRUE(upsHoldsShutdown());
     EXPECT_FALSE(sim.loggedCommands().mid(before).contains(QStringLiteral("C")));

@@ -6,6 +6,7 @@
 #include "WebControlClient.h"
 
 #include <QTimer>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <algorithm>
 
@@ -294,8 +295,9 @@ TEST_F(WebControlProcess, ACancelWaitingForTheUpsIsAnsweredBeforeKorvaEnds)
 }
 
 // A UPS shutdown the UPS holds outlives Korva: Korva's end says when the UPS
-// switches off, and the next start, which finds the shutdown (status bit
-// 1) without knowing its time, says so and shows it pending. Then either
+// switches off, and the next start takes up the record the earlier run
+// kept: it says the shutdown as Korva's own and shows it pending with its
+// time. Then either
 // the UPS switches off at its time (event 9, said), or the web's cancel
 // cancels it (upssim gets the C and holds no shutdown).
 TEST_F(WebControlProcess, AShutdownTheUpsHoldsIsWatchedAcrossKorvasEndAndStart)
@@ -314,7 +316,8 @@ TEST_F(WebControlProcess, AShutdownTheUpsHoldsIsWatchedAcrossKorvasEndAndStart)
 
         WebClient &web = *m.web;
         ASSERT_TRUE(waitFor([&] { return pendingOnStatusPage(web, "ups"); })) << "not shown pending";
-        EXPECT_TRUE(web.get(QStringLiteral("/index.htm")).contains(QStringLiteral("id=\"ups-shutdown-left\">--:--<")));
+        static const QRegularExpression timeLeft(QStringLiteral("id=\"ups-shutdown-left\">\\d\\d:\\d\\d<"));
+        EXPECT_TRUE(timeLeft.match(web.get(QStringLiteral("/index.htm"))).hasMatch()) << "its time, as Korva gave it";
         const qsizetype before = m.ups.loggedCommands().size();
         if (cancelled) {
             EXPECT_EQ(answerOf(web.command(QStringLiteral("C"))).code.toStdString(), "cancelled");
@@ -331,7 +334,8 @@ TEST_F(WebControlProcess, AShutdownTheUpsHoldsIsWatchedAcrossKorvasEndAndStart)
         }
         EXPECT_EQ(TestProgram::terminate(m.process), 0);
         const QByteArray errors = m.process.readAllStandardError();
-        EXPECT_TRUE(errors.contains("the UPS holds a UPS shutdown (status bit 1) that Korva did not give")) << errors.toStdString();
+        EXPECT_TRUE(errors.contains("the UPS holds the UPS shutdown command S01R0001 that Korva gave at ")) << errors.toStdString();
+        EXPECT_FALSE(errors.contains("that Korva did not give")) << errors.toStdString();
         EXPECT_EQ(errors.contains("the UPS reports its output off: it has switched off"), !cancelled) << errors.toStdString();
     }
 }
@@ -399,13 +403,15 @@ struct LinkDrop {
     CancelPosted cancel;
     const char *restore;         // ends the fault
     bool upsGotShutdown;         // the UPS carried out the shutdown command before the fault
-    bool offToldAtReturn;        // with its output off, Korva says so (event 9) as the link returns
+    bool offToldAtReturn;        // with its output off, Korva logs the UPS shutdown (event 9) as the link returns
     bool hidesBit1 = false;      // the UPS never reports bit 1
 };
 
 const LinkDrop Drops[] = {
-    {"before the C", "silent on", "", CancelPosted::No, "silent off", false, true},
-    {"between the C and the S", "after C silent", "", CancelPosted::No, "silent off", false, true},
+    // The UPS never had the shutdown: an output that is off at the return
+    // went off by itself (an overload cut), which is no UPS shutdown.
+    {"before the C", "silent on", "", CancelPosted::No, "silent off", false, false},
+    {"between the C and the S", "after C silent", "", CancelPosted::No, "silent off", false, false},
     {"after the S was written", "after S01R0001 garbage", "", CancelPosted::No, "garbage off", true, true},
     {"after the S was answered", "", "silent on", CancelPosted::No, "silent off", true, false},
     {"after a cancel was written", "", "silent on", CancelPosted::IntoTheSilence, "silent off", true, true},
@@ -458,7 +464,11 @@ TEST_P(WebShutdownThroughALinkLoss, TheUpsWordDecidesWhatIsSent)
     const QStringList got = m.receivedSince(back);
     const QString log = got.join(u',');
     const bool cancel = drop.cancel != CancelPosted::No;
-    EXPECT_FALSE(got.contains(QStringLiteral("C")) && (switchedOff || !cancel)) << log.toStdString();
+    // A cancel goes only where one was given, or just ahead of a shutdown
+    // written again (the UPS may hold it already); never to an output off.
+    const qsizetype c = got.indexOf(QStringLiteral("C"));
+    const bool aheadOfResent = c >= 0 && got.value(c + 2) == QStringLiteral("S01R0001");
+    EXPECT_FALSE(c >= 0 && (switchedOff || (!cancel && !aheadOfResent))) << log.toStdString();
     if (switchedOff) {
         EXPECT_FALSE(got.contains(QStringLiteral("S01R0001"))) << log.toStdString();
         EXPECT_FALSE(m.upsOutputOn()) << "switched back on";

@@ -59,8 +59,10 @@ TEST_P(CancelAfterARestart, IsKeptAndReachesTheUpsWhenItAnswersAgain)
     EXPECT_FALSE(errors.contains("did not give")) << errors.toStdString();
     EXPECT_TRUE(errors.contains("the cancel C reached the UPS after the link returned: the UPS shutdown is cancelled"))
         << errors.toStdString();
+    // Nothing of a shutdown is said after the cancel reached the UPS.
+    const QByteArray afterCancel = errors.mid(errors.indexOf("the cancel C reached the UPS after the link returned"));
     for (const char *text : SaidOnlyWhileHeld)
-        EXPECT_FALSE(errors.contains(text)) << text << "\n" << errors.toStdString();
+        EXPECT_FALSE(afterCancel.contains(text)) << text << "\n" << errors.toStdString();
     EXPECT_EQ(m.count(9), 0);
     const QList<QTime> ended = timesSaid(
         firstRun, QStringLiteral("Korva ends while the UPS holds the UPS shutdown command S01R0001: it switches off at about %T"));
