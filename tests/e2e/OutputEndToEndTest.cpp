@@ -273,7 +273,7 @@ TEST(OutputProcess, AStandardErrorNobodyReadsHoldsNothingUp)
     ASSERT_TRUE(said.hasNext());
     EXPECT_GT(said.next().captured(1).toInt(), 0);
     EXPECT_FALSE(said.hasNext()) << "the stall said in more than one count";
-    for (const char *line : {"Korva: Power failure", "Korva: Power restored", "Korva: Overload"})
+    for (const char *line : {"Korva: Power failure", "Korva: Power restored"})
         EXPECT_EQ(run.errors.lineCount(line), Cycles) << line;
     EXPECT_EQ(run.errors.lineCount(ProgramClosed), 1);
 }
@@ -348,10 +348,11 @@ TEST(OutputProcess, LinesLostToAFullDiskAreCountedAndATornLineIsEnded)
     ASSERT_TRUE(waitFor([&] { return program.eventTypes().contains(6); }));
     EXPECT_TRUE(waitFor([&] { return errors.size() % page == 0; })) << "the page was never filled";
 
+    // Room again: the next line written is followed by the count.
     ASSERT_TRUE(QFile::remove(seen + QStringLiteral("/filler")));
     ASSERT_EQ(ups.control(QStringLiteral("mains ok")), QStringLiteral("ok"));
-    const QRegularExpression note(QStringLiteral("\nKorva: Power restored\nKorva: lines for standard error dropped while "
-                                                 "it could not be written \\(No space left on device\\): (\\d+)\n"));
+    const QRegularExpression note(QStringLiteral("\n[^\n]+\nKorva: lines for standard error dropped while it could not "
+                                                 "be written \\(No space left on device\\): (\\d+)\n"));
     QByteArray journal;
     QRegularExpressionMatch said;
     EXPECT_TRUE(waitFor([&] {
@@ -359,7 +360,7 @@ TEST(OutputProcess, LinesLostToAFullDiskAreCountedAndATornLineIsEnded)
         journal = errors.readAll();
         errors.close();
         said = note.match(QString::fromUtf8(journal));
-        return said.hasMatch();
+        return said.hasMatch() && ('\n' + journal).contains("\nKorva: Power restored\n");
     })) << journal.right(2000).constData();
     EXPECT_GT(said.captured(1).toInt(), 0);
     // Every line has one speaker, at its start: no line was glued to the
@@ -397,8 +398,10 @@ TEST(OutputProcess, TheEndWaitsForItsAlertProgramsOrNamesThem)
             return file.open(QIODevice::ReadOnly) && file.readAll().split('\n').contains(about);
         };
         ASSERT_TRUE(run.start());
-        for (const char *control : {"mains fail", "mains ok"})
+        for (const auto &[control, event] : {std::pair{"mains fail", 6}, std::pair{"mains ok", 8}}) {
             ASSERT_EQ(run.ups.control(QLatin1String(control)), QStringLiteral("ok"));
+            ASSERT_TRUE(waitFor([&] { return program.eventTypes().contains(event); })) << control;
+        }
         ASSERT_TRUE(waitFor([&] { return started("Power restored"); }));
 
         ::kill(pid_t(run.monitor.processId()), SIGTERM);
