@@ -366,7 +366,7 @@ TEST(OutputProcess, LinesLostToAFullDiskAreCountedAndATornLineIsEnded)
     // Every line has one speaker, at its start: no line was glued to the
     // one torn before it.
     for (const QByteArray &line : journal.split('\n')) {
-        for (const QByteArray speaker : {QByteArray("Korva: "), QByteArray("Sendrel: ")})
+        for (const QByteArray &speaker : {QByteArray("Korva: "), QByteArray("Sendrel: ")})
             EXPECT_LE(line.indexOf(speaker), 0) << line.left(200).constData() << "..." << line.right(100).constData();
     }
     EXPECT_EQ(TestProgram::terminate(monitor), 0);
