@@ -6,10 +6,12 @@
 #include "platform/Clock.h"
 #include "platform/DateText.h"
 #include "platform/db/Database.h"
+#include "platform/db/DbStatement.h"
 #include "platform/db/Recordset.h"
 
 #include <QVariantList>
 
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -60,8 +62,9 @@ struct DatabaseState {
     // The date DayView was last switched for, and the date of DayViewTable.
     QDate DayTableDate;
     QDate DayViewDate;
-    // The row insert into DayViewTable, made when the table changes.
-    QString rowInsert;
+    // The row insert into DayViewTable, prepared when the table changes
+    // (invalid while it could not be).
+    korva::DbStatement rowInsert;
     WriteStreak rowWrites{"data.db"};
     WriteStreak eventWrites{"Event.db"};
     bool switchFailureReported = false;
@@ -121,17 +124,6 @@ void execute(korva::Database &database, const QString &sql, const QVariantList &
         fail(sql, error);
 }
 
-// A byte field takes 0..255; any other value leaves the field empty.
-QVariant byteValue(int value)
-{
-    return value >= 0 && value <= 255 ? QVariant(value) : QVariant();
-}
-
-QVariant singleValue(float value)
-{
-    return QVariant(double(value));
-}
-
 void reportOnce(bool &reported, const QString &text)
 {
     if (reported)
@@ -189,12 +181,20 @@ QString dayTableName(const QDate &day)
     return day.toString(QStringLiteral("yyyyMMdd"));
 }
 
+// Prepares the row insert into DayViewTable; a table that cannot take it
+// now is tried again with the next row, and said as that row's failure.
+bool prepareRowInsert(DatabaseState &s, QString *error = nullptr)
+{
+    return s.DataDb.prepare(s.rowInsert,
+                            QStringLiteral("INSERT INTO [%1] VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)").arg(s.DayViewTable), error);
+}
+
 // The table the rows of `day` go into from now on.
 void setRowTable(DatabaseState &s, const QString &table, const QDate &day)
 {
     s.DayViewTable = table;
     s.DayViewDate = day;
-    s.rowInsert = QStringLiteral("INSERT INTO [%1] VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)").arg(table);
+    prepareRowInsert(s);
 }
 
 void noteClock(DatabaseState &s, const QDateTime &now)
@@ -205,21 +205,48 @@ void noteClock(DatabaseState &s, const QDateTime &now)
     s.clockSeen = now;
 }
 
-void writeReadingsRow(DatabaseState &s, const QTime &time)
+// "1899-12-30 HH:MM:SS", the stored text of a time of day, into `text`.
+void timeOfDayText(char (&text)[20], const QTime &time)
+{
+    std::memcpy(text, "1899-12-30 00:00:00", sizeof text);
+    for (const auto &[at, value] : {std::pair{11, time.hour()}, std::pair{14, time.minute()}, std::pair{17, time.second()}}) {
+        text[at] = char('0' + value / 10);
+        text[at + 1] = char('0' + value % 10);
+    }
+}
+
+// A byte field takes 0..255; any other value leaves the field empty.
+bool bindByte(korva::DbStatement &statement, int parameter, int value)
+{
+    return value >= 0 && value <= 255 ? statement.bind(parameter, qint64(value)) : statement.bindNull(parameter);
+}
+
+// Binds the row's values as they are and runs the statement prepared for
+// the table: nothing of it is made again for each row. Each row is its own
+// transaction, as before.
+bool runReadingsRow(korva::DbStatement &insert, const QTime &time, QString *error)
 {
     const UPSReadingsRecord &r = UPSReadings;
-    const QVariantList row{
-        korva::dbTimeOnly(time),
-        singleValue(r.InputVolt),
-        singleValue(r.OutputVolt),
-        byteValue(r.LoadPercent),
-        singleValue(r.Frequency),
-        byteValue(GetBatteryPercent(r.BatteryVolt)),
-        // Always degrees Celsius, whatever unit the user chose to see.
-        singleValue(r.UPSTemp),
-    };
+    char timeText[20];
+    timeOfDayText(timeText, time);
+    const bool bound = insert.bind(1, timeText, qsizetype(sizeof timeText - 1))
+                       && insert.bind(2, double(r.InputVolt)) && insert.bind(3, double(r.OutputVolt))
+                       && bindByte(insert, 4, r.LoadPercent) && insert.bind(5, double(r.Frequency))
+                       && bindByte(insert, 6, GetBatteryPercent(r.BatteryVolt))
+                       // Always degrees Celsius, whatever unit the user chose to see.
+                       && insert.bind(7, double(r.UPSTemp));
+    if (!bound)
+        *error = QStringLiteral("the row's values cannot be bound");
+    const bool ran = bound && insert.run(error);
+    // Rewound at once: a statement left half-run would hold the database.
+    insert.reset();
+    return ran;
+}
+
+void writeReadingsRow(DatabaseState &s, const QTime &time)
+{
     QString error;
-    if (!s.DataDb.execute(s.rowInsert, row, &error)) {
+    if ((!s.rowInsert.isValid() && !prepareRowInsert(s, &error)) || !runReadingsRow(s.rowInsert, time, &error)) {
         s.rowWrites.failed(error);
         return;
     }
@@ -356,6 +383,7 @@ qint16 TableExists(const QString &name)
 void CloseDatabase()
 {
     DatabaseState &s = db();
+    s.rowInsert = korva::DbStatement();
     s.EventDb.close();
     s.DataDb.close();
     s.DayViewTable.clear();

@@ -17,7 +17,9 @@
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
 #include "platform/QueuedOutput.h"
+#include "platform/StandardError.h"
 #include "platform/VbRuntime.h"
+#include "platform/WatchedRun.h"
 #include "platform/forms/FormRegistry.h"
 
 #include <QAction>
@@ -35,6 +37,9 @@ constexpr int ScheduleMs = 60000;
 constexpr int TrayRetryMs = 1000;
 // How soon an end that waits for a web request's answer looks again.
 constexpr int FateWaitEndMs = 20;
+// How long the end waits for the alert programs still running (the SMS of
+// the program's end, say), so that their lines reach standard error.
+constexpr int AlertProgramsEndWaitMs = 3000;
 
 // The program's name in every build (Korva and Quenlo alike).
 const QString ProgramName = QStringLiteral("Korva");
@@ -329,6 +334,12 @@ void Form12::EndUPSEE()
 
 void Form12::terminate(int exitCode)
 {
+    // The alert programs get a bounded time to end; those that do not are
+    // named, since what they still write goes nowhere.
+    const QStringList running = korva::WatchedRun::awaitRunning(AlertProgramsEndWaitMs);
+    if (!running.isEmpty())
+        korva::StandardError::say(QStringLiteral("still running as the program ends, their lines are not passed on: ")
+                                  + running.join(QStringLiteral(", ")));
     // A line folded into a streak is said with its count before the end.
     korva::ErrorList::instance().echo().endAllStreaks();
     // The last lines ("Program closed") still get out where standard error

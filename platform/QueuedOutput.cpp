@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <poll.h>
 #include <system_error>
 #include <thread>
@@ -18,11 +19,13 @@ namespace korva {
 
 namespace {
 
-// Writes all of `bytes`, waiting as long as the reader does not read;
-// where the stream fails (its reader gone, say), the rest is lost.
-void writeAll(int fd, const QByteArray &bytes)
+// Writes all of `bytes`, waiting as long as the reader does not read; the
+// number of bytes written, fewer where the stream failed (a full disk, its
+// reader gone), errno then telling why.
+qsizetype writeAll(int fd, const QByteArray &bytes)
 {
-    for (qsizetype written = 0; written < bytes.size();) {
+    qsizetype written = 0;
+    while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
         if (n > 0) {
             written += n;
@@ -31,9 +34,18 @@ void writeAll(int fd, const QByteArray &bytes)
             pollfd writable{fd, POLLOUT, 0};
             ::poll(&writable, 1, -1);
         } else if (n == 0 || errno != EINTR) {
-            return;
+            if (n == 0)
+                errno = EIO;
+            break;
         }
     }
+    return written;
+}
+
+QByteArray noteOf(const char *name, const char *why, qint64 count)
+{
+    return QByteArray(program_invocation_short_name) + ": lines for " + name + " dropped while " + why + ": "
+           + QByteArray::number(count) + '\n';
 }
 
 } // namespace
@@ -44,6 +56,7 @@ struct QueuedOutput::State
 {
     int fd;
     qsizetype bound;
+    qsizetype ownRoom;
     const char *name;
 
     std::mutex mutex;
@@ -51,10 +64,18 @@ struct QueuedOutput::State
     std::condition_variable wroteSome;    // for drain()
     std::deque<QByteArray> lines;
     qsizetype queuedBytes = 0;
-    qint64 dropped = 0;
+    // Lines dropped at the bound since the queue was last empty.
+    qint64 unread = 0;
     bool writing = false;
     bool threadStarted = false;
     bool closing = false;
+
+    // Only where the lines are written (the thread): lines the stream
+    // refused since the last one it took, the last reason, and whether a
+    // line was left unfinished.
+    qint64 refused = 0;
+    int refusedWhy = 0;
+    bool torn = false;
 
     // Under the lock.
     void queue(QByteArray line)
@@ -63,34 +84,68 @@ struct QueuedOutput::State
         lines.push_back(std::move(line));
     }
     // "<program>: lines for <stream> dropped while it was not read: <count>"
-    void queueNote()
+    void queueUnreadNote()
     {
-        queue(QByteArray(program_invocation_short_name) + ": lines for " + name + " dropped while it was not read: "
-              + QByteArray::number(dropped) + '\n');
-        dropped = 0;
+        queue(noteOf(name, "it was not read", unread));
+        unread = 0;
     }
-    bool allWritten() const { return lines.empty() && !writing && dropped == 0; }
+    bool allWritten() const { return lines.empty() && !writing && unread == 0; }
+
+    // Without the lock.
+    void put(const QByteArray &line);
+    // Writes `bytes` after ending a torn line; false when the stream
+    // refused them (in part or whole).
+    bool putWhole(const QByteArray &bytes);
 
     static void run(const std::shared_ptr<State> &state);
 };
+
+bool QueuedOutput::State::putWhole(const QByteArray &bytes)
+{
+    if (torn) {
+        if (writeAll(fd, QByteArrayLiteral("\n")) != 1)
+            return false;
+        torn = false;
+    }
+    const qsizetype written = writeAll(fd, bytes);
+    if (written == bytes.size())
+        return true;
+    torn = written > 0;
+    return false;
+}
+
+void QueuedOutput::State::put(const QByteArray &line)
+{
+    if (!putWhole(line)) {
+        ++refused;
+        refusedWhy = errno;
+        return;
+    }
+    if (refused == 0)
+        return;
+    // The stream takes lines again: how many it refused, and why.
+    const std::string why = "it could not be written (" + std::generic_category().message(refusedWhy) + ")";
+    if (putWhole(noteOf(name, why.c_str(), refused)))
+        refused = 0;
+}
 
 void QueuedOutput::State::run(const std::shared_ptr<State> &state)
 {
     State &s = *state;
     std::unique_lock lock(s.mutex);
     for (;;) {
-        s.queuedSome.wait(lock, [&s] { return !s.lines.empty() || s.dropped > 0 || s.closing; });
+        s.queuedSome.wait(lock, [&s] { return !s.lines.empty() || s.unread > 0 || s.closing; });
         // All that waited is out: the reader reads again, so the lines
-        // dropped meanwhile are said.
-        if (s.lines.empty() && s.dropped > 0)
-            s.queueNote();
+        // dropped over the stall are said, once.
+        if (s.lines.empty() && s.unread > 0)
+            s.queueUnreadNote();
         if (s.lines.empty())
             return;   // closing
         QByteArray line = std::move(s.lines.front());
         s.lines.pop_front();
         s.writing = true;
         lock.unlock();
-        writeAll(s.fd, line);
+        s.put(line);
         lock.lock();
         s.writing = false;
         s.queuedBytes -= line.size();
@@ -100,13 +155,13 @@ void QueuedOutput::State::run(const std::shared_ptr<State> &state)
 
 QueuedOutput &QueuedOutput::standardError()
 {
-    static auto *stream = new QueuedOutput(STDERR_FILENO, BoundBytes, "standard error");
+    static auto *stream = new QueuedOutput(STDERR_FILENO, BoundBytes, OwnRoomBytes, "standard error");
     return *stream;
 }
 
 QueuedOutput &QueuedOutput::standardOutput()
 {
-    static auto *stream = new QueuedOutput(STDOUT_FILENO, BoundBytes, "standard output");
+    static auto *stream = new QueuedOutput(STDOUT_FILENO, BoundBytes, OwnRoomBytes, "standard output");
     return *stream;
 }
 
@@ -123,11 +178,12 @@ void QueuedOutput::drainStandardStreams()
         stream->drain(int(deadline.remainingTime()));
 }
 
-QueuedOutput::QueuedOutput(int fd, qsizetype bound, const char *name)
+QueuedOutput::QueuedOutput(int fd, qsizetype bound, qsizetype ownRoom, const char *name)
     : m_state(std::make_shared<State>())
 {
     m_state->fd = fd;
     m_state->bound = bound;
+    m_state->ownRoom = ownRoom;
     m_state->name = name;
 }
 
@@ -138,7 +194,7 @@ QueuedOutput::~QueuedOutput()
     m_state->queuedSome.notify_all();
 }
 
-void QueuedOutput::write(const QByteArray &line)
+void QueuedOutput::write(const QByteArray &line, Origin origin)
 {
     std::unique_lock lock(m_state->mutex);
     State &s = *m_state;
@@ -150,17 +206,17 @@ void QueuedOutput::write(const QByteArray &line)
             // No thread to be had (the system's limit): the line is written
             // here, as it comes.
             lock.unlock();
-            writeAll(s.fd, line);
+            s.put(line);
             return;
         }
     }
-    // Where nothing waits, a line goes whatever its length.
-    if (s.queuedBytes > 0 && s.queuedBytes + line.size() > s.bound) {
-        ++s.dropped;
+    // Where nothing waits, a line goes whatever its length; lines passed on
+    // leave the program's own room free.
+    const qsizetype limit = origin == Origin::Own ? s.bound : s.bound - s.ownRoom;
+    if (s.queuedBytes > 0 && s.queuedBytes + line.size() > limit) {
+        ++s.unread;
         return;
     }
-    if (s.dropped > 0)
-        s.queueNote();
     s.queue(line);
     s.queuedSome.notify_one();
 }

@@ -6,12 +6,19 @@
 // own writes the queue out as the reader takes it. A reader that stops
 // reading (a terminal paused with Ctrl-S, a stuck log pipe) so holds up
 // nobody: the lines wait, at most `bound` bytes of them, and go out when it
-// reads again. Beyond the bound a line is dropped, and once lines are
-// written again, a line of its own says how many were dropped. A reader
-// that is gone for good costs the lines (the program ignores SIGPIPE, so a
-// write only fails). The stream's descriptor is written as it is: nothing
-// is changed of its flags, which it shares with the processes that opened
-// it (the shell of the terminal, say).
+// reads again. The lines the program passes on from programs it started
+// never take the last `ownRoom` bytes: the program's own lines (its events,
+// its link, its end) always find room there, however much the others
+// write. Beyond the bound a line is dropped; once all that waited is out,
+// a line of its own says how many were dropped over the whole stall.
+//
+// A line the stream refuses (a full disk behind `2> file`, a reader gone
+// for good: the program ignores SIGPIPE, so a write only fails) is
+// dropped too; the first line written after such failures is followed by
+// one that says how many were lost, and why. A line the stream took only
+// in part is ended before the next line begins. The stream's descriptor is
+// written as it is: nothing is changed of its flags, which it shares with
+// the processes that opened it (the shell of the terminal, say).
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -23,8 +30,16 @@ namespace korva {
 class QueuedOutput
 {
 public:
-    // What waits for a reader at most.
+    // What waits for a reader at most, and the part of it kept for the
+    // program's own lines.
     static constexpr qsizetype BoundBytes = 256 * 1024;
+    static constexpr qsizetype OwnRoomBytes = 64 * 1024;
+
+    // Whose a line is.
+    enum class Origin {
+        Own,        // the program's own
+        PassedOn,   // another program's output, passed on
+    };
 
     // The program's standard error and standard output (never destroyed:
     // they serve to the program's very end).
@@ -42,9 +57,10 @@ public:
     static void drainStandardStreams();
     static constexpr int EndWaitMs = 2000;
 
-    // Lines for `fd`, at most `bound` bytes waiting; `name` ("standard
-    // error") names the stream in the note of lines dropped.
-    QueuedOutput(int fd, qsizetype bound, const char *name);
+    // Lines for `fd`, at most `bound` bytes waiting, of which lines passed
+    // on may take all but `ownRoom`; `name` ("standard error") names the
+    // stream in the notes of lines dropped.
+    QueuedOutput(int fd, qsizetype bound, qsizetype ownRoom, const char *name);
     QueuedOutput(const QueuedOutput &) = delete;
     QueuedOutput &operator=(const QueuedOutput &) = delete;
     // What is still queued goes out as the reader takes it; nothing waits.
@@ -52,7 +68,7 @@ public:
 
     // Queues `line` (whole lines, each ending in a line feed); never waits.
     // Where nothing waits, a line goes whatever its length.
-    void write(const QByteArray &line);
+    void write(const QByteArray &line, Origin origin = Origin::Own);
 
     // Waits at most `ms` until everything queued (and the note of lines
     // dropped) is written or lost: the program's last lines get out where

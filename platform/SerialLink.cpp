@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <poll.h>
 #include <unistd.h>
 
 namespace korva {
@@ -207,13 +208,26 @@ qsizetype SerialLink::writeDirect(const QByteArray &bytes)
     return n < 0 ? 0 : qsizetype(n);
 }
 
+bool SerialLink::hasInput() const
+{
+    pollfd readable{int(m_port.handle()), POLLIN, 0};
+    int n;
+    do {
+        n = ::poll(&readable, 1, 0);
+    } while (n < 0 && errno == EINTR);
+    // A device that failed is read too, so that its failure is seen.
+    return n != 0;
+}
+
 void SerialLink::readPending()
 {
     if (!m_port.isOpen())
         return;
     // Takes what the device holds now, without waiting and without the
-    // event loop having run.
-    while (m_port.isOpen() && m_port.waitForReadyRead(0)) {
+    // event loop having run: only while the device has something to give
+    // (or fails), so that no wait runs out for nothing, each run-out being
+    // an error signal and its clearing another, every second.
+    while (m_port.isOpen() && hasInput() && m_port.waitForReadyRead(0)) {
     }
     if (m_port.error() == QSerialPort::TimeoutError)
         m_port.clearError();

@@ -56,6 +56,8 @@ private:
     };
     static bool parseSettings(const QString &text, Settings &out, QString *error);
     bool applySettings(QString *error);
+    // True when the open device has bytes to read now, or failed.
+    bool hasInput() const;
     // Writes what the device takes at once, without waiting; the count.
     qsizetype writeDirect(const QByteArray &bytes);
     void readPending();

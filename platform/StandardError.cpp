@@ -15,16 +15,26 @@ Sink &sink()
     return s;
 }
 
-} // namespace
-
-void write(const QString &line)
+void writeLine(const QString &line, QueuedOutput::Origin origin)
 {
     const QString printable = printableLine(line);
     if (sink()) {
         sink()(printable);
         return;
     }
-    QueuedOutput::standardError().write(printable.toUtf8() + '\n');
+    QueuedOutput::standardError().write(printable.toUtf8() + '\n', origin);
+}
+
+} // namespace
+
+void write(const QString &line)
+{
+    writeLine(line, QueuedOutput::Origin::Own);
+}
+
+void passOn(const QString &line)
+{
+    writeLine(line, QueuedOutput::Origin::PassedOn);
 }
 
 void say(const QString &text)

@@ -13,6 +13,9 @@ namespace StandardError {
 
 // Writes the line as it stands (made printable).
 void write(const QString &line);
+// The same for a line of another program's output that the program passes
+// on: it never takes the room kept for the program's own lines.
+void passOn(const QString &line);
 // Writes "<program name>: <text>".
 void say(const QString &text);
 // "<program name>: <text>", the form of the program's own lines.

@@ -8,7 +8,9 @@
 namespace korva {
 
 namespace {
-constexpr int CheckEveryMs = 1000;
+// The longest the check waits at a time: the next streak's end is looked
+// for again at least this often (the Clock may be moved meanwhile).
+constexpr qint64 LongestCheckWaitMs = 5000;
 }
 
 void StreakEcho::say(const QString &text, const QString &said)
@@ -75,8 +77,14 @@ void StreakEcho::checkLater()
 {
     if (m_checkPending || m_streaks.isEmpty())
         return;
+    // The check comes when the first streak can end, not every second: a
+    // monitor whose lines are quiet does not wake for nothing.
+    const qint64 now = Clock::tickCount();
+    qint64 wait = LongestCheckWaitMs;
+    for (const Streak &streak : std::as_const(m_streaks))
+        wait = qMin(wait, streak.lastMs + StreakGapMs + 1 - now);
     m_checkPending = true;
-    QTimer::singleShot(CheckEveryMs, this, [this] {
+    QTimer::singleShot(int(qMax<qint64>(wait, 0)), this, [this] {
         m_checkPending = false;
         endQuietStreaks();
     });

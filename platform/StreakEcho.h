@@ -23,7 +23,8 @@ public:
     // it begins a streak (text with a prefix, say).
     void say(const QString &text, const QString &said);
     // Ends the streaks whose line has not come for StreakGapMs; runs by
-    // itself every second while a line is remembered.
+    // itself while a line is remembered, when the first streak can end (and
+    // at least every few seconds).
     void endQuietStreaks();
     // Ends every streak, as the program ends: one that came again is said
     // with its count, so no repeat goes unsaid.

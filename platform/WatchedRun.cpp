@@ -7,6 +7,7 @@
 #include "platform/SystemError.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QList>
 #include <QPointer>
@@ -16,6 +17,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <utility>
@@ -90,7 +92,16 @@ QString lastLine(const QString &text)
     return QString();
 }
 
-int runningCount = 0;
+// How long the end's wait for the programs waits at most between two looks
+// at whether one has ended.
+constexpr int EndLookMs = 20;
+
+// The runs whose program has not ended yet.
+QList<WatchedRun *> &active()
+{
+    static QList<WatchedRun *> runs;
+    return runs;
+}
 
 // The runs that still wait for their patience to run out.
 QList<WatchedRun *> &waiting()
@@ -203,7 +214,7 @@ bool WatchedRun::start(const QString &program, const QStringList &args, const QB
         delete run;
         return false;
     }
-    ++runningCount;
+    active().append(run);
     if (watch.patienceMs > 0) {
         waiting().append(run);
         patienceTimer().start();
@@ -228,12 +239,38 @@ void WatchedRun::checkPatience()
 
 int WatchedRun::running()
 {
-    return runningCount;
+    return int(active().size());
+}
+
+QStringList WatchedRun::awaitRunning(int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!active().isEmpty() && !deadline.hasExpired()) {
+        QList<pollfd> pipes;
+        for (const WatchedRun *run : std::as_const(active())) {
+            for (const Channel *channel : {&run->m_output, &run->m_errors}) {
+                if (channel->fd() >= 0)
+                    pipes.append(pollfd{channel->fd(), POLLIN, 0});
+            }
+        }
+        ::poll(pipes.data(), nfds_t(pipes.size()), int(qMin<qint64>(deadline.remainingTime(), EndLookMs)));
+        // A run that ends leaves the list.
+        const QList<WatchedRun *> runs = active();
+        for (WatchedRun *run : runs) {
+            run->readOutput();
+            run->m_process.waitForFinished(0);
+        }
+    }
+    QStringList left;
+    for (const WatchedRun *run : std::as_const(active()))
+        left << QStringLiteral("%1 (started %2)").arg(run->m_name, run->m_startedOn.toString(QStringLiteral("HH:mm:ss")));
+    return left;
 }
 
 WatchedRun::WatchedRun(const QString &program, const Watch &watch, Ended ended)
     : m_name(QFileInfo(program).fileName())
     , m_startedAt(Clock::tickCount())
+    , m_startedOn(Clock::now())
     , m_watch(watch)
     , m_ended(std::move(ended))
 {
@@ -243,6 +280,7 @@ WatchedRun::WatchedRun(const QString &program, const Watch &watch, Ended ended)
 WatchedRun::~WatchedRun()
 {
     waiting().removeOne(this);
+    active().removeOne(this);
 }
 
 bool WatchedRun::begin(const QStringList &args, const QByteArray &input, RunEnd *notStarted)
@@ -308,7 +346,7 @@ void WatchedRun::readOutput()
 
 void WatchedRun::finished(int exitCode, QProcess::ExitStatus status)
 {
-    --runningCount;
+    active().removeOne(this);
     waiting().removeOne(this);
     // All the program wrote is in the pipes now. What the programs it left
     // running still write is the keeper's to drop: the monitor lets go of
@@ -355,7 +393,7 @@ void WatchedRun::passOn() const
             if (line.endsWith(QLatin1Char('\r')))
                 line.chop(1);
             if (saysSomething(line))
-                StandardError::write(line.startsWith(prefix) ? line : prefix + line);
+                StandardError::passOn(line.startsWith(prefix) ? line : prefix + line);
         }
     }
 }

@@ -29,6 +29,7 @@
 #include "platform/RunEnd.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -72,6 +73,13 @@ public:
 
     // The programs started here whose end has not been seen yet.
     static int running();
+
+    // As the monitor ends: waits at most `ms` for the programs started here
+    // that are still running, reading their output as it comes, without
+    // the event loop. Each that ends in time is passed on and told as any
+    // run; the names of those still running after the wait come back, each
+    // with when it started: "TXTSEND (started 10:31:05)".
+    static QStringList awaitRunning(int ms);
 
     ~WatchedRun() override;
 
@@ -118,7 +126,8 @@ private:
     };
 
     QString m_name;
-    qint64 m_startedAt;
+    qint64 m_startedAt;   // on the Clock's tick count
+    QDateTime m_startedOn;
     Watch m_watch;
     Ended m_ended;   // empty once told or no longer watched
     Channel m_output;

@@ -102,6 +102,15 @@ bool Database::execute(const QString &sql, const QVariantList &params, QString *
     return ran;
 }
 
+bool Database::prepare(DbStatement &statement, const QString &sql, QString *error) const
+{
+    if (!connection_)
+        return failWith(error, QStringLiteral("database not open"));
+    QString translated;
+    return RecordSourceTranslator::statement(sql, translated, error)
+           && statement.prepare(connection_->handle(), translated, error);
+}
+
 std::unique_ptr<Recordset> Database::openRecordset(const QString &source, QString *error) const
 {
     return openRecordset(source, {}, error);

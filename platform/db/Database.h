@@ -9,6 +9,7 @@
 namespace korva {
 
 class DbConnection;
+class DbStatement;
 class Recordset;
 
 // An open database file. Handles are cheap to copy; every handle on the same
@@ -48,6 +49,11 @@ public:
     void close();   // this handle only
 
     bool execute(const QString &sql, const QVariantList &params = {}, QString *error = nullptr);
+    // Prepares `sql` (written as for execute) into `statement`, which the
+    // caller keeps and runs as often as it needs: a statement run every
+    // second is prepared once and bound without conversions. The statement
+    // keeps the connection usable until it is finalized.
+    bool prepare(DbStatement &statement, const QString &sql, QString *error = nullptr) const;
 
     // A bare table name ("20240517", "allevent") or a select text. The rows are
     // read whole; nullptr with the reason when the source cannot be opened.

@@ -93,4 +93,25 @@ bool DbStatement::run(QString *error)
     return rc == SQLITE_DONE;
 }
 
+bool DbStatement::bindNull(int parameter)
+{
+    return sqlite3_bind_null(statement_, parameter) == SQLITE_OK;
+}
+
+bool DbStatement::bind(int parameter, qint64 value)
+{
+    return sqlite3_bind_int64(statement_, parameter, value) == SQLITE_OK;
+}
+
+bool DbStatement::bind(int parameter, double value)
+{
+    return sqlite3_bind_double(statement_, parameter, value) == SQLITE_OK;
+}
+
+bool DbStatement::bind(int parameter, const char *utf8, qsizetype size)
+{
+    return sqlite3_bind_text64(statement_, parameter, utf8, sqlite3_uint64(size), SQLITE_TRANSIENT, SQLITE_UTF8)
+           == SQLITE_OK;
+}
+
 } // namespace korva

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -34,6 +35,14 @@ public:
     bool run(QString *error = nullptr);
     // Ready to run again: the statement rewound and its values unbound.
     void reset();
+
+    // Values bound as they are, to ?1, ?2, ... (no conversion on the way);
+    // false when SQLite refused.
+    bool bindNull(int parameter);
+    bool bind(int parameter, qint64 value);
+    bool bind(int parameter, double value);
+    // UTF-8 text, copied by SQLite.
+    bool bind(int parameter, const char *utf8, qsizetype size);
 
 private:
     void finalize();

@@ -14,9 +14,19 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {
-    bool result = false;
-    runGuarded(receiver, "event", [&] { result = QApplication::notify(receiver, event); });
-    return result;
+    // One capture the size of a pointer: the handler is kept inside the
+    // std::function, with no allocation for every event delivered.
+    struct Delivery
+    {
+        Application *application;
+        QObject *receiver;
+        QEvent *event;
+        bool result = false;
+    } delivery{this, receiver, event};
+    runGuarded(receiver, "event", [&delivery] {
+        delivery.result = delivery.application->QApplication::notify(delivery.receiver, delivery.event);
+    });
+    return delivery.result;
 }
 
 namespace {

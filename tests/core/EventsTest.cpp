@@ -407,6 +407,9 @@ TEST_F(EventsTest, AnAlertThatDidNotGoOutIsSaidWhereItIsSeen)
         EXPECT_TRUE(standardError.filter(c.notice).isEmpty()) << standardError.join(u'\n').toStdString();
         EXPECT_EQ(standardError.size(), 3) << standardError.join(u'\n').toStdString();
     }
+    // The alert programs that did start end here, not in a later test after
+    // this test's folder is gone.
+    EXPECT_TRUE(waitFor([] { return korva::WatchedRun::running() == 0; }));
     korva::StandardError::setSink({});
 }
 

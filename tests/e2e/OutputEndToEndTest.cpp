@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -161,6 +162,36 @@ struct MonitorOnUpssim {
 // The line the monitor writes for its program end (event 2).
 const QByteArray ProgramClosed = "Korva: Program closed";
 
+// Alerts on the events whose flag is T (event 1 first): mail by `mail`,
+// SMS by `sms`; the language of the table chosen.
+::testing::AssertionResult chooseAlerts(TestProgram &program, const char *mail, const char *sms)
+{
+    if (!program.chooseLanguage(0))
+        return ::testing::AssertionFailure() << "no language table";
+    QStringList lines = program.configLines();
+    lines[11] = QLatin1String(mail);
+    lines[30] = QLatin1String(sms);
+    program.writeFile(QStringLiteral("config.kvx"), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    return ::testing::AssertionSuccess();
+}
+
+// `script` as the alert program `name` (Sendrel, TXTSEND) of the folder.
+void writeAlertProgram(TestProgram &program, const QString &name, const QByteArray &script)
+{
+    program.writeFile(name, "#!/bin/sh\n" + script);
+    QFile(program.path(name)).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+}
+
+// An alert program that writes `bytes` bytes on each of its outputs and
+// fails.
+QByteArray failingAfter(int bytes)
+{
+    const QByteArray n = QByteArray::number(bytes);
+    return "head -c " + n + " /dev/zero | tr '\\0' o; echo\n"
+           "head -c " + n + " /dev/zero | tr '\\0' e >&2; echo >&2\n"
+           "exit 1\n";
+}
+
 } // namespace
 
 // Standard error into a pipe whose reader goes away after two lines (as
@@ -189,33 +220,26 @@ TEST(OutputProcess, AReaderThatGoesAwayCostsLinesNotTheMonitor)
 }
 
 // Standard error into a pipe nobody reads (a paused terminal, a stuck log
-// pipe) while every alert fails, its programs writing 8 KiB each: the pipe
-// fills and more than 256 KiB of lines come after. The monitor goes on
-// polling, writing rows and raising the events (and their alerts), each
-// of which needs the polling. Once the pipe is read again, the lines that
-// waited come, then how many were dropped; at its end, "Program closed".
+// pipe) while every alert fails, its programs writing 27 KB on each output:
+// the pipe fills and far more than 256 KiB of lines come after. The monitor
+// goes on polling, writing rows and raising the events (and their alerts),
+// each of which needs the polling. The programs' output passed on never
+// takes the room of the monitor's own lines: every event is said. Once the
+// pipe is read again, the lines that waited come, then, once, how many
+// were dropped over the whole stall; at its end, "Program closed".
 TEST(OutputProcess, AStandardErrorNobodyReadsHoldsNothingUp)
 {
     MonitorOnUpssim run;
     TestProgram &program = run.program;
     program.writeConfig(false, 5);
-    ASSERT_TRUE(program.chooseLanguage(0));
-    QStringList lines = program.configLines();
-    lines[11] = QStringLiteral("TTTTTTTTTTTT");   // mail on every event
-    lines[30] = QStringLiteral("TTTTTTTTTTTT");   // SMS on every event
-    program.writeFile(QStringLiteral("config.kvx"), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-    for (const QString &name : {QStringLiteral("Sendrel"), QStringLiteral("TXTSEND")}) {
-        program.writeFile(name, "#!/bin/sh\n"
-                                "head -c 4000 /dev/zero | tr '\\0' o; echo\n"
-                                "head -c 4000 /dev/zero | tr '\\0' e >&2; echo >&2\n"
-                                "exit 1\n");
-        QFile(program.path(name)).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    }
+    ASSERT_TRUE(chooseAlerts(program, "TTTTTTTTTTTT", "TTTTTTTTTTTT"));
+    for (const QString &name : {QStringLiteral("Sendrel"), QStringLiteral("TXTSEND")})
+        writeAlertProgram(program, name, failingAfter(27000));
     ASSERT_TRUE(run.start());
 
     // Each cycle raises five events (power failure, battery low, self-test,
     // UPS fault, overload) and the power's return: twelve failed alerts,
-    // about 100 KiB of lines.
+    // about 100 KiB of lines passed on.
     constexpr int Cycles = 5;
     bool fullBefore = false;
     for (int cycle = 1; cycle <= Cycles; ++cycle) {
@@ -238,15 +262,19 @@ TEST(OutputProcess, AStandardErrorNobodyReadsHoldsNothingUp)
 
     const QRegularExpression dropped(QStringLiteral("\nKorva: lines for standard error dropped while it was not read: "
                                                     "(\\d+)\n"));
-    QRegularExpressionMatch said;
     EXPECT_TRUE(waitFor([&] {
         run.errors.read();
-        said = dropped.match(QString::fromUtf8(run.errors.readSoFar()));
-        return said.hasMatch();
+        return dropped.match(QString::fromUtf8(run.errors.readSoFar())).hasMatch();
     })) << run.errors.readSoFar().right(2000).constData();
-    EXPECT_GT(said.captured(1).toInt(), 0);
     EXPECT_EQ(run.end(), 0);
     ASSERT_TRUE(run.errors.readToTheEnd());
+    const QString read = QString::fromUtf8(run.errors.readSoFar());
+    auto said = dropped.globalMatch(read);
+    ASSERT_TRUE(said.hasNext());
+    EXPECT_GT(said.next().captured(1).toInt(), 0);
+    EXPECT_FALSE(said.hasNext()) << "the stall said in more than one count";
+    for (const char *line : {"Korva: Power failure", "Korva: Power restored"})
+        EXPECT_EQ(run.errors.lineCount(line), Cycles) << line;
     EXPECT_EQ(run.errors.lineCount(ProgramClosed), 1);
 }
 
@@ -269,5 +297,132 @@ TEST(OutputProcess, TheEndGivesTheWaitingLinesABoundedTry)
             EXPECT_EQ(run.errors.lineCount(ProgramClosed), 1) << run.errors.readSoFar().right(2000).constData();
         }
         EXPECT_EQ(run.end(), 0) << "ended in time";
+    }
+}
+
+// Standard error into a file (`Korva 2> file`) on a file system that fills
+// up (a small tmpfs of a private mount namespace): the line that meets the
+// full disk is written in part, the lines after it are refused. Once there
+// is room again, the next line begins on a line of its own, and a line says
+// how many were lost and why.
+TEST(OutputProcess, LinesLostToAFullDiskAreCountedAndATornLineIsEnded)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for a tmpfs in a private mount namespace";
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "unshare -m (a private mount namespace) is not available here";
+    UpsSimProcess ups;
+    ASSERT_TRUE(ups.start()) << ups.errorText().toStdString();
+    TestProgram program;
+    program.writeConfig(false, 5);
+    program.mapPort(5, ups.devicePath());
+    // The mail of a power failure fails with more on standard error than
+    // one page of the disk holds.
+    ASSERT_TRUE(chooseAlerts(program, "FFFFFTFFFFFF", "FFFFFFFFFFFF"));
+    writeAlertProgram(program, QStringLiteral("Sendrel"), "head -c 6000 /dev/zero | tr '\\0' x >&2\nexit 1\n");
+    const QString disk = program.path(QStringLiteral("journal"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+
+    QProcess monitor;
+    monitor.setProcessEnvironment(program.environment());
+    monitor.start(QStringLiteral("unshare"),
+                  {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                   QStringLiteral("mount -t tmpfs -o size=256k tmpfs \"$1\" && exec \"$2\" 2> \"$1/errors\""),
+                   QStringLiteral("sh"), disk, TestProgram::programPath(QStringLiteral("Korva"))});
+    ASSERT_TRUE(waitFor([&] { return program.eventTypes().contains(3); })) << "no link to upssim";
+    // The file system as the monitor sees it.
+    const QString seen = QStringLiteral("/proc/%1/root%2").arg(monitor.processId()).arg(disk);
+    QFile errors(seen + QStringLiteral("/errors"));
+    const qint64 page = ::sysconf(_SC_PAGESIZE);
+    ASSERT_TRUE(waitFor([&] { return errors.size() % page != 0; })) << "the journal ends on a page";
+
+    // Fills the disk: only the rest of the journal's last page is left.
+    {
+        QFile filler(seen + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, '-');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    ASSERT_EQ(ups.control(QStringLiteral("mains fail")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitFor([&] { return program.eventTypes().contains(6); }));
+    EXPECT_TRUE(waitFor([&] { return errors.size() % page == 0; })) << "the page was never filled";
+
+    // Room again: the next line written is followed by the count.
+    ASSERT_TRUE(QFile::remove(seen + QStringLiteral("/filler")));
+    ASSERT_EQ(ups.control(QStringLiteral("mains ok")), QStringLiteral("ok"));
+    const QRegularExpression note(QStringLiteral("\n[^\n]+\nKorva: lines for standard error dropped while it could not "
+                                                 "be written \\(No space left on device\\): (\\d+)\n"));
+    QByteArray journal;
+    QRegularExpressionMatch said;
+    EXPECT_TRUE(waitFor([&] {
+        errors.open(QIODevice::ReadOnly);
+        journal = errors.readAll();
+        errors.close();
+        said = note.match(QString::fromUtf8(journal));
+        return said.hasMatch() && ('\n' + journal).contains("\nKorva: Power restored\n");
+    })) << journal.right(2000).constData();
+    EXPECT_GT(said.captured(1).toInt(), 0);
+    // Every line has one speaker, at its start: no line was glued to the
+    // one torn before it.
+    for (const QByteArray &line : journal.split('\n')) {
+        for (const QByteArray &speaker : {QByteArray("Korva: "), QByteArray("Sendrel: ")})
+            EXPECT_LE(line.indexOf(speaker), 0) << line.left(200).constData() << "..." << line.right(100).constData();
+    }
+    EXPECT_EQ(TestProgram::terminate(monitor), 0);
+}
+
+// The SMS of the power's return is still on its way when the monitor is
+// told to end, and the end sends one of its own. The end waits a bounded
+// time for the alert programs it started: those that end within it have
+// their lines passed on before the program's end; those that do not are
+// named, and the end is not held up beyond the bound.
+TEST(OutputProcess, TheEndWaitsForItsAlertProgramsOrNamesThem)
+{
+    for (const bool programsEnd : {true, false}) {
+        SCOPED_TRACE(programsEnd ? "the programs end in time" : "the programs go on");
+        MonitorOnUpssim run;
+        TestProgram &program = run.program;
+        program.writeConfig(false, 5);
+        // SMS on the program's end (event 2) and the power's return (event 8).
+        ASSERT_TRUE(chooseAlerts(program, "FFFFFFFFFFFF", "FTFFFFFTFFFF"));
+        // A gateway that answers once the test lets it: each message is
+        // noted as it starts, and said as sent once "answer" is there.
+        writeAlertProgram(program, QStringLiteral("TXTSEND"),
+                          "cd \"$(dirname \"$0\")\"\n"
+                          "echo \"$2\" >> started\n"
+                          "while [ ! -e answer ]; do sleep 0.05; done\n"
+                          "echo \"TXTSEND: sent: $2\" >&2\n");
+        const auto started = [&](const QByteArray &about) {
+            QFile file(program.path(QStringLiteral("started")));
+            return file.open(QIODevice::ReadOnly) && file.readAll().split('\n').contains(about);
+        };
+        ASSERT_TRUE(run.start());
+        for (const auto &[control, event] : {std::pair{"mains fail", 6}, std::pair{"mains ok", 8}}) {
+            ASSERT_EQ(run.ups.control(QLatin1String(control)), QStringLiteral("ok"));
+            ASSERT_TRUE(waitFor([&] { return program.eventTypes().contains(event); })) << control;
+        }
+        ASSERT_TRUE(waitFor([&] { return started("Power restored"); }));
+
+        ::kill(pid_t(run.monitor.processId()), SIGTERM);
+        if (programsEnd) {
+            ASSERT_TRUE(waitFor([&] { return started("Program closed"); }));
+            program.writeFile(QStringLiteral("answer"), "");
+        }
+        EXPECT_TRUE(run.errors.readToTheEnd()) << "the end was held up";
+        EXPECT_EQ(run.end(), 0);
+        const QByteArray &read = run.errors.readSoFar();
+        if (programsEnd) {
+            for (const char *line : {"TXTSEND: sent: Power restored", "TXTSEND: sent: Program closed"})
+                EXPECT_EQ(run.errors.lineCount(line), 1) << line << "\n" << read.right(2000).constData();
+            EXPECT_FALSE(read.contains("still running")) << read.constData();
+        } else {
+            const QRegularExpression named(QStringLiteral("\nKorva: still running as the program ends, their lines are "
+                                                          "not passed on: TXTSEND \\(started [0-9:]+\\), TXTSEND "
+                                                          "\\(started [0-9:]+\\)\n"));
+            EXPECT_TRUE(named.match(QString::fromUtf8(read)).hasMatch()) << read.right(2000).constData();
+            EXPECT_FALSE(read.contains("TXTSEND: sent")) << read.constData();
+            program.writeFile(QStringLiteral("answer"), "");
+        }
     }
 }

@@ -6,6 +6,8 @@
 #include "WaitFor.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QList>
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using korva::QueuedOutput;
@@ -105,7 +108,7 @@ TEST(QueuedOutput, LinesWaitForAStalledReaderWithinTheBoundAndTheDroppedAreCount
     pipe.fill(filler);
     constexpr int Lines = 100;
     constexpr int Kept = 16;
-    QueuedOutput stream(pipe.ends[1], Kept * 1024, "the test stream");
+    QueuedOutput stream(pipe.ends[1], Kept * 1024, 0, "the test stream");
     for (int n = 1; n <= Lines; ++n)
         stream.write(numbered(n));
     EXPECT_FALSE(stream.drain(50)) << "a bounded wait";
@@ -130,7 +133,7 @@ TEST(QueuedOutput, AReaderThatIsGoneCostsTheLinesNotTheProgram)
     QueuedOutput::setUpStandardStreams();
     SmallPipe pipe;
     ASSERT_GE(pipe.ends[0], 0);
-    QueuedOutput stream(pipe.ends[1], QueuedOutput::BoundBytes, "the test stream");
+    QueuedOutput stream(pipe.ends[1], QueuedOutput::BoundBytes, QueuedOutput::OwnRoomBytes, "the test stream");
     stream.write(numbered(1));
     EXPECT_EQ(pipe.readUntil(numbered(1)).size(), 1);
     pipe.closeReader();
@@ -141,4 +144,75 @@ TEST(QueuedOutput, AReaderThatIsGoneCostsTheLinesNotTheProgram)
     errno = 0;
     EXPECT_EQ(::write(pipe.ends[1], "x", 1), -1);
     EXPECT_EQ(errno, EPIPE);
+}
+
+// Lines passed on from other programs take the stream's room only up to
+// what is kept for the program's own lines: with the reader stalled, the
+// program's own lines still wait to be written while the others are
+// dropped. However the drops and the lines that still fit alternate, the
+// stall is said once, with its total, after all that waited.
+TEST(QueuedOutput, TheProgramsOwnLinesHaveRoomThatLinesPassedOnCannotTake)
+{
+    SmallPipe pipe;
+    ASSERT_GE(pipe.ends[0], 0);
+    const QByteArray filler = QByteArray(1023, '-') + '\n';
+    pipe.fill(filler);
+    QueuedOutput stream(pipe.ends[1], 16 * 1024, 4 * 1024, "the test stream");
+    const auto passOn = [&](int from, int to) {
+        for (int n = from; n <= to; ++n)
+            stream.write(numbered(n), QueuedOutput::Origin::PassedOn);
+    };
+    passOn(1, 100);   // 12 wait, 88 are dropped
+    stream.write(numbered(1001));
+    passOn(101, 150);
+    for (int n = 1002; n <= 1004; ++n)
+        stream.write(numbered(n));
+    stream.write(numbered(1005));   // no room left at all
+
+    QList<QByteArray> lines = pipe.readUntilLineWith(Note);
+    lines.removeAll(filler.chopped(1));
+    QList<QByteArray> expected;
+    for (const int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1001, 1002, 1003, 1004})
+        expected << numbered(n).chopped(1);
+    expected << QByteArray(program_invocation_short_name) + ": " + Note + QByteArray::number(88 + 50 + 1);
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(stream.drain(GenerousWaitMs));
+}
+
+// A file that takes no more (here: the file size limit, as a full disk
+// would): the line that meets the limit is written in part, the lines
+// after it are refused and never wait. Once the file takes lines again, the
+// torn line is ended first, and after the first line written comes how many
+// were lost, and why.
+TEST(QueuedOutput, LinesAFileRefusesAreCountedAndATornLineIsEnded)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray name = QFile::encodeName(folder.filePath(QStringLiteral("errors")));
+    const int file = ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0);
+    QueuedOutput stream(file, QueuedOutput::BoundBytes, QueuedOutput::OwnRoomBytes, "the test stream");
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit lowered = saved;
+        lowered.rlim_cur = 2500;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+        for (int n = 1; n <= 5; ++n)
+            stream.write(numbered(n));
+        EXPECT_TRUE(stream.drain(GenerousWaitMs)) << "refused lines wait for nothing";
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+    stream.write("again\n");
+    EXPECT_TRUE(stream.drain(GenerousWaitMs));
+    ::close(file);
+
+    QFile written(folder.filePath(QStringLiteral("errors")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray third = numbered(3).left(2500 - 2 * 1024);
+    EXPECT_EQ(written.readAll(), numbered(1) + numbered(2) + third + "\nagain\n" + program_invocation_short_name
+                                     + ": lines for the test stream dropped while it could not be written (File too "
+                                       "large): 3\n");
 }
