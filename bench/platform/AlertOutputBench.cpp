@@ -156,7 +156,7 @@ void BM_StandardErrorLine(benchmark::State &state)
         }
         ::fcntl(ends[1], F_SETFL, 0);
     }
-    korva::QueuedOutput stream(sink, korva::QueuedOutput::BoundBytes, "standard error");
+    korva::QueuedOutput stream(sink, korva::QueuedOutput::BoundBytes, korva::QueuedOutput::OwnRoomBytes, "standard error");
     const QByteArray line = "Korva: Alert not sent: Power failure (E-mail alerts): " + QByteArray(140, 'x') + '\n';
     for (auto _ : state)
         stream.write(line);
