@@ -81,7 +81,7 @@ TEST_P(ShutdownPlayedOutDuringALoss, IsClosedWhenTheLinkReturns)
     const QByteArray errors = m.process.readAllStandardError();
     for (const char *text : SaidOnlyWhileHeld)
         EXPECT_FALSE(errors.contains(text)) << text << "\n" << errors.toStdString();
-    EXPECT_FALSE(errors.contains("switched off")) << "a switch-off nobody saw: " << errors.toStdString();
+    EXPECT_FALSE(errors.contains("has switched off")) << "a switch-off nobody saw, said as seen: " << errors.toStdString();
     if (c.anotherProgram) {
         EXPECT_LE(m.count(9), 1);
         return;
