@@ -562,22 +562,26 @@ TEST(WebFlood, GuessingFromManyAddressesGainsNothingOverOne)
         static const QRegularExpression ongoing(QStringLiteral(
             "web passwords from all addresses: (\\d+) failed logins, (\\d+) wrong control passwords and (\\d+) requests not looked "
             "at in \\d+ s, from (\\d+) addresses; still"));
-        // The counts run on from the login guessing: the line that tells
-        // of these guesses is a later one than the first (each comes ten
-        // seconds after the one before, later on a slow machine).
+        // Each line counts from the one before: the login guessing is in an
+        // earlier line, or in the same one (each comes ten seconds after the
+        // one before, later on a slow machine).
         QRegularExpressionMatch line;
+        int failedLogins = 0;   // over all the lines: each counts from the one before
         EXPECT_TRUE(waitFor(
             [&] {
                 errors += m.monitor.readAllStandardError();
-                for (QRegularExpressionMatchIterator it = ongoing.globalMatch(QString::fromUtf8(errors)); it.hasNext();)
+                failedLogins = 0;
+                for (QRegularExpressionMatchIterator it = ongoing.globalMatch(QString::fromUtf8(errors)); it.hasNext();) {
                     line = it.next();
+                    failedLogins += line.captured(1).toInt();
+                }
                 return line.hasMatch() && line.captured(2).toInt() > 0 && line.captured(3).toInt() > 1000
                        && line.captured(4).toInt() >= Addresses;
             },
             3 * GenerousWaitMs))
             << errors.toStdString();
         EXPECT_TRUE(errors.contains("web passwords from all addresses: ")) << errors.toStdString();
-        EXPECT_GT(line.captured(1).toInt(), 0) << line.captured(0).toStdString();
+        EXPECT_GT(failedLogins, 0) << errors.toStdString();
         EXPECT_GT(line.captured(2).toInt(), 0) << line.captured(0).toStdString();
         EXPECT_GT(line.captured(3).toInt(), 1000) << line.captured(0).toStdString();
         EXPECT_GE(line.captured(4).toInt(), Addresses) << line.captured(0).toStdString();
