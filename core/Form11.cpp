@@ -319,7 +319,7 @@ void Form11::shutdownSettled(const CommandSlot::Settled &settled)
     case CommandSlot::Fate::UpsOff:
         // The record says the switch-off of the shutdown the UPS may hold
         // when it hears the UPS's word.
-        if (upsClock().mayHoldShutdown() || upsClock().switchedOff()) {
+        if (upsClock().phase() != UpsClock::Phase::None) {
             if (loadedWindow())
                 closeWindow();
             return;

@@ -389,17 +389,24 @@ void UpsClock::tellMayHaveSwitchedOff()
     }
 }
 
+std::optional<QString> UpsClock::comingSwitchOffTime() const
+{
+    const std::optional<qint64> off = switchOffAt();
+    if (!off || *off <= korva::Clock::tickCount())
+        return std::nullopt;
+    return timeOfDay(*off);
+}
+
 QString UpsClock::pendingSentence() const
 {
     if (!switchOffPending())
         return QString();
-    if (const std::optional<qint64> off = switchOffAt(); off && *off > korva::Clock::tickCount()) {
-        const QString at = timeOfDay(*off);
+    if (const std::optional<QString> at = comingSwitchOffTime()) {
         return DataCenter::NoticeTextWith(
             DataCenter::ShutdownPendingRow,
             QStringLiteral("The UPS holds the UPS shutdown command %1: it switches off at about %2.")
-                .arg(m_shutdown->command, at),
-            {m_shutdown->command, at});
+                .arg(m_shutdown->command, *at),
+            {m_shutdown->command, *at});
     }
     return DataCenter::NoticeText(DataCenter::ForeignShutdownPendingRow,
                                   QStringLiteral("The UPS holds a UPS shutdown: it switches off at its own time."));
@@ -409,12 +416,11 @@ void UpsClock::tellHeldAtEnd() const
 {
     if (!switchOffPending())
         return;
-    if (const std::optional<qint64> off = switchOffAt(); off && *off > korva::Clock::tickCount()) {
-        const QString at = timeOfDay(*off);
+    if (const std::optional<QString> at = comingSwitchOffTime()) {
         const QString line = QStringLiteral("Korva ends while the UPS holds the UPS shutdown command %1: it switches "
                                             "off at about %2")
-                                 .arg(m_shutdown->command, at);
-        UserNotice::tell(line, DataCenter::NoticeTextWith(DataCenter::ShutdownHeldAtEndRow, line, {at}));
+                                 .arg(m_shutdown->command, *at);
+        UserNotice::tell(line, DataCenter::NoticeTextWith(DataCenter::ShutdownHeldAtEndRow, line, {*at}));
         return;
     }
     const QString line = QStringLiteral("Korva ends while the UPS holds a UPS shutdown: it switches off at its own "

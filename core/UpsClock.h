@@ -139,6 +139,9 @@ private:
     void shutdownGone();
     // The shutdown is over: the record closes.
     void close();
+    // "HH:mm:ss" of the switch-off by the shutdown command written last,
+    // where Korva knows it and it is still to come.
+    std::optional<QString> comingSwitchOffTime() const;
     // Writes the record to its file (removes the file when none is held).
     void save() const;
     void load();
