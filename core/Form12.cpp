@@ -86,13 +86,20 @@ Form12::Form12()
     COMtime->onTimer = [this] { COMtime_Timer(); };
     AddDataTimer = new korva::Timer(this, QStringLiteral("AddDataTimer"), 0);
     AddDataTimer->onTimer = [this] { AddDataTimer_Timer(); };
+    // The evaluation can wait for seconds inside an event (the UPS-shutdown
+    // start); it runs once the row's handler has returned, so the next ticks
+    // still write their rows meanwhile instead of being dropped as
+    // re-entrant, and in the same wake-up as the row.
+    AddDataTimer->afterTick = [] { DataCenter::CheckUPSState(); };
     ScheduleTimer = new korva::Timer(this, QStringLiteral("ScheduleTimer"), 0);
     ScheduleTimer->onTimer = [this] { ScheduleTimer_Timer(); };
+    COMtime->nextTickIdle = [this] { return m_poll.nextTickIdle(); };
+    COMtime->onPassedOver = [this] { m_poll.passOverSendStep(); };
+    UserCommand.onGiven = [this] { m_pacer.rearm(); };
+    for (korva::Timer *paced : {COMtime, AddDataTimer, ScheduleTimer})
+        m_pacer.pace(paced);
     Timer1 = new korva::Timer(this, QStringLiteral("Timer1"), 0);
     Timer1->onTimer = [this] { Timer1_Timer(); };
-    m_stateCheck.setSingleShot(true);
-    m_stateCheck.setInterval(0);
-    connect(&m_stateCheck, &QTimer::timeout, this, [] { DataCenter::CheckUPSState(); });
 
     SHOWPROGRAM = ICONUSE.addAction(QString());
     SHOWPROGRAM->setObjectName(QStringLiteral("SHOWPROGRAM"));
@@ -110,6 +117,7 @@ Form12::Form12()
 
 Form12::~Form12()
 {
+    UserCommand.onGiven = nullptr;
     DataCenter::SetLinkPortSource({});
     DataCenter::SetUserCommandSlot(nullptr);
 }
@@ -246,6 +254,7 @@ void Form12::AutoFindPort()
 void Form12::SetPort(qint16 PortMun)
 {
     m_search.SetPort(PortMun);
+    m_pacer.rearm();
 }
 
 qint16 Form12::findport()
@@ -395,12 +404,6 @@ void Form12::AddDataTimer_Timer()
         DataCenter::AddDataRecord();
     else
         DataCenter::NoteClock();
-    // The evaluation can wait for seconds inside an event (the UPS-shutdown
-    // start); it runs after this handler returns, so the next ticks still
-    // write their rows meanwhile instead of being dropped as re-entrant. A
-    // timer of no delay, not a posted call: the monitor need not wake itself
-    // through its event queue every second.
-    m_stateCheck.start();
 }
 
 void Form12::ScheduleTimer_Timer()

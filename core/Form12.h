@@ -18,10 +18,10 @@
 #include "platform/HidrawDevice.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Timer.h"
+#include "platform/forms/TimerPacer.h"
 
 #include <QMenu>
 #include <QString>
-#include <QTimer>
 #include <QStringList>
 
 class QAction;
@@ -134,9 +134,10 @@ private:
     // user's socket does not reach it, and its window is not ours to show.
     bool m_othersMonitorRuns = false;
     TerminationSignal m_termination;
-    // The state evaluation after each row: a timer that fires once, as soon
-    // as the row's handler has returned (see AddDataTimer_Timer).
-    QTimer m_stateCheck;
+    // Ticks COMtime, AddDataTimer and ScheduleTimer: a row, a receive step
+    // and the minute's tick share their wake-ups, and a send step with
+    // nothing to send wakes nobody.
+    korva::TimerPacer m_pacer;
     // True once the start-up has raised event 1: only then does the end
     // raise event 2.
     bool m_started = false;

@@ -49,6 +49,23 @@ void PollCycle::tick()
         ReceiveTimer_Timer();
 }
 
+bool PollCycle::nextTickIdle() const
+{
+    if (TickPhase || LinkFlag != 1)
+        return false;
+    if (ConnectType == UsbLinkType)
+        return m_usb != nullptr;
+    return ConnectType == SerialLinkType && MSComm1.portOpen() && PollPhase == 1 && UserCommand.isEmpty()
+           && UPSReadings.RatingVolt != 0 && !identityMissing();
+}
+
+void PollCycle::passOverSendStep()
+{
+    TickPhase = true;
+    if (ConnectType == SerialLinkType)
+        PollPhase = 0;
+}
+
 void PollCycle::SendTimer_Timer()
 {
     if (ConnectType == SerialLinkType)

@@ -54,6 +54,13 @@ public:
     void tick();
     void SendTimer_Timer();
     void ReceiveTimer_Timer();
+    // The next tick is a send step that would write nothing and change
+    // nothing but the cycle's phases: linked, the port open, no command
+    // waiting, the ratings and the identity known (or, over USB, any send
+    // step while linked). passOverSendStep() is that step's whole effect,
+    // so a timer need not wake for it.
+    bool nextTickIdle() const;
+    void passOverSendStep();
 
     // The USB transport used while ConnectType is 2 (not owned; none means
     // the USB steps do nothing).

@@ -7,6 +7,8 @@
 #include "platform/Clock.h"
 #include "platform/Wait.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <utility>
 
@@ -22,6 +24,10 @@ bool CommandSlot::isKept(const QString &command)
 
 CommandSlot::Given CommandSlot::give(const QString &command, bool late, bool evenIfOff)
 {
+    const auto told = qScopeGuard([this] {
+        if (onGiven)
+            onGiven();
+    });
     if (isKept(command)) {
         if (!m_waiting.isEmpty() && m_waiting.constLast().text == command) {
             m_waiting.last().evenIfOff = m_waiting.constLast().evenIfOff || evenIfOff;

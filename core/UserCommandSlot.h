@@ -98,6 +98,9 @@ public:
     // marks a kept command given while there is no link; `evenIfOff` a
     // cancel that goes whatever the output (the mains' return's).
     Given give(const QString &command, bool late = false, bool evenIfOff = false);
+    // Told after every give(): the poll cycle's timer looks again at its
+    // next step.
+    std::function<void()> onGiven;
     CommandSlot &operator=(const QString &command)
     {
         give(command);

@@ -2,9 +2,11 @@
 
 #include "platform/FailWith.h"
 #include "platform/PortMap.h"
+#include "platform/SystemError.h"
 
 #include <QFileInfo>
 #include <QSet>
+#include <QSocketNotifier>
 #include <QStringList>
 
 #include <cerrno>
@@ -51,6 +53,7 @@ SerialLink::~SerialLink()
 
 void SerialLink::closePort()
 {
+    m_received.clear();
     if (m_port.isOpen())
         m_port.close();
     if (!m_device.isEmpty()) {
@@ -170,7 +173,21 @@ bool SerialLink::setPortOpen(bool open, QString *error)
         return false;
     }
     m_port.clear(QSerialPort::AllDirections);
+    stopReadWatch();
     return succeed(error);
+}
+
+void SerialLink::stopReadWatch()
+{
+    // The serial port layer watches the device for input and reads a reply
+    // into its own buffer the moment it arrives, which wakes the monitor
+    // once more for every exchange. The poll cycle takes its input at its
+    // receive step only, so the device is read then, directly; a buffer the
+    // layer filled after all is taken first (see readPending).
+    for (QSocketNotifier *watch : m_port.findChildren<QSocketNotifier *>()) {
+        if (watch->type() == QSocketNotifier::Read)
+            watch->setEnabled(false);
+    }
 }
 
 bool SerialLink::portOpen() const
@@ -223,14 +240,32 @@ void SerialLink::readPending()
 {
     if (!m_port.isOpen())
         return;
-    // Takes what the device holds now, without waiting and without the
-    // event loop having run: only while the device has something to give
-    // (or fails), so that no wait runs out for nothing, each run-out being
-    // an error signal and its clearing another, every second.
-    while (m_port.isOpen() && hasInput() && m_port.waitForReadyRead(0)) {
+    // Whatever the serial port layer read by itself comes first.
+    if (m_port.bytesAvailable() > 0) {
+        m_received += m_port.readAll();
+        stopReadWatch();
     }
-    if (m_port.error() == QSerialPort::TimeoutError)
-        m_port.clearError();
+    // Takes what the device holds now, without waiting, only while it has
+    // something to give (or fails).
+    char chunk[1024];
+    while (hasInput()) {
+        const ssize_t n = ::read(int(m_port.handle()), chunk, sizeof chunk);
+        if (n > 0) {
+            m_received.append(chunk, qsizetype(n));
+            // Less than asked for: the device has given all it held.
+            if (n < ssize_t(sizeof chunk))
+                return;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        // Readable but nothing to give, or a read error: the device went
+        // away (unplugged, other end closed).
+        deviceLost(n == 0 ? QStringLiteral("the device was hung up") : systemError());
+        return;
+    }
 }
 
 QString SerialLink::input()
@@ -248,14 +283,15 @@ bool SerialLink::input(QString &received, QString *error)
     readPending();
     if (!m_port.isOpen())
         return failWith(error, QStringLiteral("the device went away while reading"));
-    received = QString::fromLatin1(m_port.readAll());
+    received = QString::fromLatin1(m_received);
+    m_received.clear();
     return succeed(error);
 }
 
 int SerialLink::inBufferCount()
 {
     readPending();
-    return int(m_port.bytesAvailable());
+    return int(m_received.size());
 }
 
 QString SerialLink::deviceName() const
@@ -270,11 +306,13 @@ int SerialLink::handle() const
 
 void SerialLink::onError(QSerialPort::SerialPortError e)
 {
-    if (e != QSerialPort::ResourceError)
-        return;
-    // The device went away (unplugged, other end closed): close so that a
-    // later open starts afresh.
-    const QString reason = m_port.errorString();
+    if (e == QSerialPort::ResourceError)
+        deviceLost(m_port.errorString());
+}
+
+void SerialLink::deviceLost(const QString &reason)
+{
+    // Closed so that a later open starts afresh.
     closePort();
     emit linkLost(reason);
 }

@@ -60,11 +60,16 @@ private:
     bool hasInput() const;
     // Writes what the device takes at once, without waiting; the count.
     qsizetype writeDirect(const QByteArray &bytes);
+    // Reads what the device holds now into m_received.
     void readPending();
+    // Leaves reading to readPending: no wake-up when input arrives.
+    void stopReadWatch();
     void onError(QSerialPort::SerialPortError e);
+    void deviceLost(const QString &reason);
     void closePort();
 
     QSerialPort m_port;
+    QByteArray m_received; // read from the device, not yet taken by input()
     QString m_device; // full path of the open device, canonical
     int m_comNumber = 1;
     QString m_settingsText = QStringLiteral("9600,n,8,1");

@@ -8,9 +8,10 @@
 namespace korva {
 
 namespace {
-// The longest the check waits at a time: the next streak's end is looked
-// for again at least this often (the Clock may be moved meanwhile).
-constexpr qint64 LongestCheckWaitMs = 5000;
+// The longest the check waits at a time while the Clock is set by hand
+// (tests move it meanwhile); on the system's clock it waits for the time
+// the first streak can end.
+constexpr qint64 LongestManualCheckWaitMs = 5000;
 }
 
 void StreakEcho::say(const QString &text, const QString &said)
@@ -80,7 +81,7 @@ void StreakEcho::checkLater()
     // The check comes when the first streak can end, not every second: a
     // monitor whose lines are quiet does not wake for nothing.
     const qint64 now = Clock::tickCount();
-    qint64 wait = LongestCheckWaitMs;
+    qint64 wait = Clock::isManual() ? LongestManualCheckWaitMs : StreakGapMs + 1;
     for (const Streak &streak : std::as_const(m_streaks))
         wait = qMin(wait, streak.lastMs + StreakGapMs + 1 - now);
     m_checkPending = true;

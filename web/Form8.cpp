@@ -155,14 +155,17 @@ bool Form8::listen(int port, QString *error)
 void Form8::closeAll()
 {
     Winsock1.close();
-    for (const ConnectionPtr &c : m_slots) {
+    for (const ConnectionPtr &slot : m_slots) {
+        // Held here: sending the rest may end the connection, which empties
+        // its slot meanwhile.
+        const ConnectionPtr c = slot;
         if (!c)
             continue;
         // An answer on its way (one a waiting cancel gave as Korva ends)
         // gets out first.
         if (c->phase == Connection::Phase::Sending && c->socket)
             c->socket->sendRestNow();
-        release(ConnectionPtr(c));
+        release(c);
     }
     for (const ConnectionPtr &c : std::vector<ConnectionPtr>(m_waiting))
         release(c);

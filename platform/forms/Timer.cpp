@@ -1,6 +1,7 @@
 #include "platform/forms/Timer.h"
 
 #include "platform/forms/EventGuard.h"
+#include "platform/forms/TimerPacer.h"
 
 #include <QVariant>
 
@@ -14,6 +15,12 @@ Timer::Timer(QObject *owner, const QString &name, int interval, int index)
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &Timer::fire);
     restart();
+}
+
+Timer::~Timer()
+{
+    if (m_pacer)
+        m_pacer->forget(this);
 }
 
 void Timer::setInterval(int ms)
@@ -32,6 +39,14 @@ void Timer::setEnabled(bool enabled)
 
 void Timer::restart()
 {
+    if (m_pacer) {
+        m_timer.stop();
+        if (m_enabled && m_interval > 0)
+            m_pacer->started(this);
+        else
+            m_pacer->stopped(this);
+        return;
+    }
     if (m_enabled && m_interval > 0)
         m_timer.start(m_interval);
     else
@@ -46,6 +61,10 @@ void Timer::fire()
     const auto handler = onTimer;   // the handler may replace itself
     runGuarded(this, "Timer", handler);
     m_inHandler = false;
+    if (afterTick) {
+        const auto after = afterTick;
+        runGuarded(this, "Timer", after);
+    }
 }
 
 } // namespace korva

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/forms/TimerPacer.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 
@@ -11,14 +14,19 @@ namespace korva {
 // enabling it starts the count afresh. Ticks come from the event loop only
 // (also inside waits and message boxes), missed ticks are not made up, and a
 // tick that arrives while the previous tick's handler still runs (inside a
-// wait) is dropped. The handler runs guarded.
+// wait) is dropped. The handler runs guarded. A TimerPacer may tick it
+// instead, together with other timers.
 class Timer : public QObject
 {
     Q_OBJECT
 public:
     Timer(QObject *owner, const QString &name, int interval = 0, int index = -1);
+    ~Timer() override;
 
     std::function<void()> onTimer;
+    // Runs after each tick's handler, in the same wake-up, once the timer
+    // may tick again: a tick that comes while it waits is not dropped.
+    std::function<void()> afterTick;
 
     int Interval() const { return m_interval; }
     void setInterval(int ms);
@@ -26,14 +34,21 @@ public:
     void setEnabled(bool enabled);
     int Index() const { return m_index; }
     // True while the timer counts (Enabled and Interval > 0).
-    bool isRunning() const { return m_timer.isActive(); }
+    bool isRunning() const { return m_pacer ? m_enabled && m_interval > 0 : m_timer.isActive(); }
     // Runs the handler now, as a tick would (tests).
     void fire();
 
+    // For a timer ticked by a TimerPacer: the next tick would do nothing
+    // but what onPassedOver does, so it need not be woken for.
+    std::function<bool()> nextTickIdle;
+    std::function<void()> onPassedOver;
+
 private:
+    friend class TimerPacer;
     void restart();
 
     QTimer m_timer;
+    QPointer<TimerPacer> m_pacer;  // ticks this timer instead of m_timer
     int m_interval;
     int m_index;
     bool m_enabled = true;

@@ -49,8 +49,9 @@ TEST_P(CancelAfterARestart, IsKeptAndReachesTheUpsWhenItAnswersAgain)
     EXPECT_TRUE(waitFor([&] { return !pendingOnStatusPage(web, "ups"); })) << "still shown pending";
     EXPECT_FALSE(m.receivedSince(restart).contains(WebShutdown)) << m.receivedSince(restart).join(u',').toStdString();
 
-    EXPECT_EQ(TestProgram::terminate(m.process), 0);
+    const int endCode = TestProgram::terminate(m.process);
     const QByteArray errors = m.process.readAllStandardError();
+    EXPECT_EQ(endCode, 0) << errors.right(3000).toStdString();
     const QList<QTime> held = timesSaid(
         errors, QStringLiteral("the UPS holds the UPS shutdown command S01R0001 that Korva gave at %T: it switches off at about %T"));
     ASSERT_EQ(held.size(), 2) << "the start does not take up the earlier run's shutdown:\n" << errors.toStdString();

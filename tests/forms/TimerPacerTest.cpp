@@ -1,0 +1,123 @@
+#include "platform/forms/Timer.h"
+#include "platform/forms/TimerPacer.h"
+
+#include "WaitFor.h"
+
+#include <QAbstractEventDispatcher>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace korva;
+
+namespace {
+
+// Numbers the event loop's wake-ups: what happens in one wake-up shares
+// its number.
+struct WakeCount
+{
+    WakeCount()
+    {
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &owner,
+                         [this] { ++wakes; });
+    }
+    QObject owner;
+    int wakes = 0;
+};
+
+struct Entry
+{
+    QString what;
+    int wake;
+};
+
+} // namespace
+
+// Two timers of one pacer whose ticks fall together tick in one wake-up, in
+// the order they were given; a timer stopped by the first in that wake-up
+// does not tick in it.
+TEST(TimerPacer, TicksThatFallTogetherShareAWakeUpInOrder)
+{
+    WakeCount count;
+    QObject owner;
+    TimerPacer pacer;
+    auto *fast = new Timer(&owner, QStringLiteral("fast"));
+    auto *slow = new Timer(&owner, QStringLiteral("slow"));
+    QList<Entry> log;
+    fast->onTimer = [&] { log.append({QStringLiteral("fast"), count.wakes}); };
+    slow->onTimer = [&] { log.append({QStringLiteral("slow"), count.wakes}); };
+    pacer.pace(fast);
+    pacer.pace(slow);
+    fast->setInterval(100);
+    slow->setInterval(200);
+    ASSERT_TRUE(waitFor([&] { return log.size() >= 12; }));
+    int slowTicks = 0;
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        if (log[i].what != QLatin1String("slow"))
+            continue;
+        ++slowTicks;
+        ASSERT_GT(i, 0);
+        EXPECT_EQ(log[i - 1].what, QStringLiteral("fast")) << "at entry " << i;
+        EXPECT_EQ(log[i - 1].wake, log[i].wake) << "at entry " << i;
+    }
+    EXPECT_GE(slowTicks, 3);
+
+    // The fast timer stops the slow one in a wake-up they share.
+    const qsizetype before = log.size();
+    fast->onTimer = [&] {
+        log.append({QStringLiteral("fast"), count.wakes});
+        slow->setInterval(0);
+    };
+    ASSERT_TRUE(waitFor([&] { return log.size() >= before + 4; }));
+    for (qsizetype i = before + 1; i < log.size(); ++i)
+        EXPECT_EQ(log[i].what, QStringLiteral("fast"));
+    EXPECT_FALSE(slow->isRunning());
+}
+
+// A tick its timer calls idle is not woken for: what passes it over runs
+// just before the timer's next tick, in that tick's wake-up. Once the owner
+// says that the tick has something to do after all, it comes at its time.
+TEST(TimerPacer, AnIdleTickIsPassedOverUntilItHasSomethingToDo)
+{
+    WakeCount count;
+    QObject owner;
+    TimerPacer pacer;
+    auto *cycle = new Timer(&owner, QStringLiteral("cycle"));
+    // Every other tick is idle, as the send step of a quiet poll cycle.
+    bool nextIsIdle = false;
+    bool work = false;
+    QList<Entry> log;
+    cycle->nextTickIdle = [&] { return nextIsIdle && !work; };
+    cycle->onPassedOver = [&] {
+        log.append({QStringLiteral("passed over"), count.wakes});
+        nextIsIdle = false;
+    };
+    cycle->onTimer = [&] {
+        log.append({work && nextIsIdle ? QStringLiteral("idle tick") : QStringLiteral("tick"), count.wakes});
+        nextIsIdle = !nextIsIdle;
+    };
+    pacer.pace(cycle);
+    cycle->setInterval(50);
+    ASSERT_TRUE(waitFor([&] { return log.size() >= 12; }));
+    int passes = 0;
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        if (log[i].what != QLatin1String("passed over"))
+            continue;
+        ++passes;
+        ASSERT_LT(i + 1, log.size());
+        EXPECT_EQ(log[i + 1].what, QStringLiteral("tick"));
+        EXPECT_EQ(log[i + 1].wake, log[i].wake) << "a passed-over tick woke the loop";
+    }
+    EXPECT_GE(passes, 4);
+
+    const qsizetype before = log.size();
+    work = true;
+    pacer.rearm();
+    ASSERT_TRUE(waitFor([&] { return log.size() >= before + 4; }));
+    for (qsizetype i = before; i < log.size(); ++i)
+        EXPECT_NE(log[i].what, QStringLiteral("passed over")) << "at entry " << i;
+    EXPECT_TRUE(std::any_of(log.cbegin() + before, log.cend(),
+                            [](const Entry &e) { return e.what == QLatin1String("idle tick"); }));
+}
