@@ -30,8 +30,11 @@ TimerPacer::TimerPacer(QObject *parent) : QObject(parent)
 
 void TimerPacer::pace(Timer *timer)
 {
-    if (!find(timer))
-        m_paced.append(Paced{timer});
+    if (!find(timer)) {
+        Paced paced;
+        paced.timer = timer;
+        m_paced.append(paced);
+    }
     timer->m_pacer = this;
     timer->restart();
 }
