@@ -33,6 +33,26 @@ struct Entry
     int wake;
 };
 
+// Checks that every entry `what` has `neighbour` at `offset` from it (-1
+// before, 1 after), in the same wake-up; how many `what` there were.
+int expectNeighbourInTheSameWake(const QList<Entry> &log, const QString &what, qsizetype offset,
+                                 const QString &neighbour)
+{
+    int found = 0;
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        if (log[i].what != what)
+            continue;
+        ++found;
+        if (i + offset < 0 || i + offset >= log.size()) {
+            ADD_FAILURE() << what.toStdString() << " at entry " << i << " has no neighbour";
+            continue;
+        }
+        EXPECT_EQ(log[i + offset].what, neighbour) << "at entry " << i;
+        EXPECT_EQ(log[i + offset].wake, log[i].wake) << "at entry " << i << ": not in the same wake-up";
+    }
+    return found;
+}
+
 } // namespace
 
 // Two timers of one pacer whose ticks fall together tick in one wake-up, in
@@ -53,15 +73,8 @@ TEST(TimerPacer, TicksThatFallTogetherShareAWakeUpInOrder)
     fast->setInterval(100);
     slow->setInterval(200);
     ASSERT_TRUE(waitFor([&] { return log.size() >= 12; }));
-    int slowTicks = 0;
-    for (qsizetype i = 0; i < log.size(); ++i) {
-        if (log[i].what != QLatin1String("slow"))
-            continue;
-        ++slowTicks;
-        ASSERT_GT(i, 0);
-        EXPECT_EQ(log[i - 1].what, QStringLiteral("fast")) << "at entry " << i;
-        EXPECT_EQ(log[i - 1].wake, log[i].wake) << "at entry " << i;
-    }
+    const int slowTicks =
+        expectNeighbourInTheSameWake(log, QStringLiteral("slow"), -1, QStringLiteral("fast"));
     EXPECT_GE(slowTicks, 3);
 
     // The fast timer stops the slow one in a wake-up they share.
@@ -101,15 +114,8 @@ TEST(TimerPacer, AnIdleTickIsPassedOverUntilItHasSomethingToDo)
     pacer.pace(cycle);
     cycle->setInterval(50);
     ASSERT_TRUE(waitFor([&] { return log.size() >= 12; }));
-    int passes = 0;
-    for (qsizetype i = 0; i < log.size(); ++i) {
-        if (log[i].what != QLatin1String("passed over"))
-            continue;
-        ++passes;
-        ASSERT_LT(i + 1, log.size());
-        EXPECT_EQ(log[i + 1].what, QStringLiteral("tick"));
-        EXPECT_EQ(log[i + 1].wake, log[i].wake) << "a passed-over tick woke the loop";
-    }
+    const int passes =
+        expectNeighbourInTheSameWake(log, QStringLiteral("passed over"), 1, QStringLiteral("tick"));
     EXPECT_GE(passes, 4);
 
     const qsizetype before = log.size();
