@@ -75,7 +75,7 @@ void ReportNoComputerShutdown()
     UserNotice::tell(line, NoticeText(NoComputerShutdownRow, line));
 }
 
-void StartSysShuntDown(qint16 InTime)
+void StartSysShuntDown(qint16 InTime, std::optional<qint64> since)
 {
     // Form10 refuses what it cannot count; checked here first so that a
     // refused request does not leave the window loaded.
@@ -83,15 +83,34 @@ void StartSysShuntDown(qint16 InTime)
         ErrorLine::addText(QStringLiteral("computer shutdown of %1 minutes refused").arg(InTime));
         return;
     }
-    korva::form<Form10>().SysShuntDown(InTime);
+    const qint64 elapsedMs = since ? qMax<qint64>(0, korva::Clock::tickCount() - *since) : 0;
+    korva::form<Form10>().SysShuntDown(InTime, qint32(qMin<qint64>(elapsedMs / 1000, MaxSysShutdownMinutes * 60LL)));
 }
 
-UPSStart StartUPSShuntDown(qint16 InTime, qint16 Rtime)
+UPSStart StartUPSShuntDown(qint16 InTime, qint16 Rtime, UpsClock::Cause cause)
 {
+    UpsClock &clock = UpsShutdownClock();
+    if (cause != UpsClock::Cause::Given) {
+        // The same failure's shutdown, held already or over: nothing is
+        // given again.
+        if (clock.followsShutdownFor(cause)) {
+            Form11::TakeUpHeldShutdown();
+            return UPSStart::Started;
+        }
+        if (clock.failureCountdownOver(cause))
+            return UPSStart::Started;
+        // Taken up from the failure's start: the minutes left, rounded up
+        // (the UPS counts whole minutes; never earlier than set).
+        if (const std::optional<qint64> since = clock.causeSince(cause)) {
+            const qint64 leftMs = qint64(InTime) * 60'000 - qMax<qint64>(0, korva::Clock::tickCount() - *since);
+            if (IsUPSShutdownMinutes(InTime))
+                InTime = qint16(qMax<qint64>(0, (leftMs + 59'999) / 60'000));
+        }
+    }
     // Without output voltage (the output is off, or there is no link, which
     // clears the readings) there is nothing to shut down; no link is said.
     if (UPSReadings.OutputVolt > 0)
-        return Form11::SetUPSShuntDown(InTime, Rtime) ? UPSStart::Started : UPSStart::Refused;
+        return Form11::SetUPSShuntDown(InTime, Rtime, cause) ? UPSStart::Started : UPSStart::Refused;
     if (UPSReadings.LinkOK)
         return UPSStart::NoOutput;
     TellNotConnected(Form11::ShutdownCommand(InTime, Rtime));
@@ -101,18 +120,24 @@ UPSStart StartUPSShuntDown(qint16 InTime, qint16 Rtime)
 CancelGiven SendCancelToUPS(CancelWhen when)
 {
     CancelGiven given;
+    UpsClock &clock = UpsShutdownClock();
+    // The user's cancel ends the power failure's UPS countdown for good: a
+    // Korva started again during the failure does not start it anew.
+    if (when == CancelWhen::WithOutput && korva::forms().isLoaded(Form11::Number))
+        clock.failureCountdownCancelled(false);
     given.upsMayHoldShutdown = Form11::TakeBackForCancel();
-    const UpsClock &clock = UpsShutdownClock();
-    // A cancel goes only to a UPS whose output is on (as heard now, or last
-    // heard before the link was lost): to one whose output is off it would
-    // switch the load back on. Only the mains' return sends it regardless.
-    // The UPS's time for the shutdown it may hold has come: it has switched
-    // off, or is switching off now.
-    const bool outputOff = (UPSReadings.LinkOK ? UPSReadings.OutputVolt <= 0
-                                               : clock.cancelMayGo() == std::optional<bool>(false))
-                           || clock.timeCameUnheard();
-    if (when == CancelWhen::WithOutput && outputOff) {
-        const bool counting = korva::forms().isLoaded(Form11::Number) || korva::forms().isLoaded(Form10::Number);
+    // The record judges the cancel as its command step will: to a UPS whose
+    // output is off, or too late for the UPS's time, it would switch the
+    // load back on. Only the mains' return sends it regardless.
+    const UpsClock::Verdict verdict =
+        when == CancelWhen::Always ? UpsClock::Verdict::Write : clock.judge(QStringLiteral("C"), false);
+    const bool counting = korva::forms().isLoaded(Form11::Number) || korva::forms().isLoaded(Form10::Number);
+    if (verdict == UpsClock::Verdict::TooLate) {
+        clock.tellCancelTooLate();
+        given.sent = CancelSent::TooLate;
+        return given;
+    }
+    if (verdict == UpsClock::Verdict::UpsOff) {
         const QString line = counting ? QStringLiteral("the countdowns were cancelled; no cancel was sent to the UPS: "
                                                        "its output is off")
                                       : QStringLiteral("no cancel was sent to the UPS: its output is off");
@@ -124,7 +149,7 @@ CancelGiven SendCancelToUPS(CancelWhen when)
     if (!UPSReadings.LinkOK) {
         // Heard in this run, and no shutdown Korva gave (in this run or an
         // earlier one) or the UPS reported may be at the UPS.
-        if (!given.upsMayHoldShutdown && clock.cancelMayGo()) {
+        if (!given.upsMayHoldShutdown && clock.heardThisRun()) {
             given.sent = CancelSent::NothingHeld;
             return given;
         }
@@ -137,6 +162,15 @@ CancelGiven SendCancelToUPS(CancelWhen when)
     given.id = UserCommand().give(QStringLiteral("C"), false, when == CancelWhen::Always).id;
     Form11::FollowCancel(given.id);
     given.sent = CancelSent::Sent;
+    // Kept back while the output is off: it goes once the output is on
+    // before the UPS's time.
+    if (verdict == UpsClock::Verdict::Wait) {
+        const QString at = clock.switchOffAt() ? UpsClock::timeOfDay(*clock.switchOffAt()) : QStringLiteral("--:--");
+        const QString line = QStringLiteral("the UPS reports its output off: the cancel C waits, and goes out if the "
+                                            "output is on again before the UPS's time (about %1)")
+                                 .arg(at);
+        UserNotice::tell(line, NoticeTextWith(CancelWaitsOutputOffRow, line, {at}), UserNotice::UpsShutdownTopic);
+    }
     return given;
 }
 
@@ -144,8 +178,10 @@ CancelGiven CancelShuntDown()
 {
     const CancelGiven given = SendCancelToUPS(CancelWhen::WithOutput);
     korva::FormRegistry &registry = korva::forms();
-    if (auto *computer = dynamic_cast<Form10 *>(registry.loadedForm(Form10::Number)))
+    if (auto *computer = dynamic_cast<Form10 *>(registry.loadedForm(Form10::Number))) {
         computer->Timer1->setInterval(0);
+        UpsShutdownClock().failureCountdownCancelled(true);
+    }
     registry.unload(Form10::Number);
     Form11::CloseAfterCancel(given);
     return given;
@@ -153,43 +189,15 @@ CancelGiven CancelShuntDown()
 
 void TellCommandsLeftAtEnd()
 {
-    const QString at = Form11::SwitchOffTime();
-    const QString when = at.isEmpty() ? QStringLiteral("at its time") : QStringLiteral("at about ") + at;
-    const QList<CommandSlot::Unsettled> unsettled = UserCommand().unsettled();
-    // The UPS's word on its shutdown is known: said as it stands.
-    if (unsettled.isEmpty())
-        UpsShutdownClock().tellHeldAtEnd();
-    for (const CommandSlot::Unsettled &left : unsettled) {
-        if (left.text == QLatin1String("C")) {
-            // The cancel of a UPS that holds no shutdown (the one the
-            // mains' return sends) leaves nothing to switch off.
-            if (!UpsShutdownClock().switchOffPending())
-                continue;
-            const QString line = QStringLiteral("Korva ends before the cancel C reached the UPS: the UPS may still "
-                                                "switch off %1")
-                                     .arg(when);
-            UserNotice::tell(line, NoticeText(CancelLeftAtEndRow, line));
-        } else if (left.written && UpsShutdownClock().command() == left.text
-                   && UpsShutdownClock().ranOutBy(korva::Clock::tickCount())) {
-            // Its time has come: the UPS has switched off by it, or never
-            // had it.
-            const QString offAt = UpsClock::timeOfDay(*UpsShutdownClock().switchOffAt());
-            const QString line = QStringLiteral("Korva ends before the UPS confirmed the UPS shutdown command %1: the "
-                                                "UPS may have switched its output off at about %2")
-                                     .arg(left.text, offAt);
-            UserNotice::tell(line, NoticeTextWith(MaySwitchedOffRow, line, {offAt}));
-        } else if (left.written) {
-            const QString line = QStringLiteral("Korva ends before the UPS confirmed the UPS shutdown command %1: the "
-                                                "UPS may switch off %2")
-                                     .arg(left.text, when);
-            UserNotice::tell(line, NoticeText(ShutdownLeftAtEndRow, line));
-        } else {
-            const QString line = QStringLiteral("Korva ends before the UPS shutdown command %1 went out: the UPS was "
-                                                "not told to shut down")
-                                     .arg(left.text);
-            UserNotice::tell(line, NoticeText(ShutdownNeverReachedRow, line));
-        }
+    bool cancelLeft = false;
+    QStringList neverWritten;
+    for (const CommandSlot::Unsettled &left : UserCommand().unsettled()) {
+        if (left.text == QLatin1String("C"))
+            cancelLeft = true;
+        else if (!left.written)
+            neverWritten << left.text;
     }
+    UpsShutdownClock().tellAtEnd(cancelLeft, neverWritten);
 }
 
 std::optional<QString> SysShutdownLeft()
@@ -202,16 +210,17 @@ std::optional<QString> SysShutdownLeft()
 
 std::optional<QString> UPSShutdownLeft()
 {
-    const qint64 now = korva::Clock::tickCount();
-    if (korva::forms().loadedForm(Form11::Number))
-        return Form11::FormatRemain(qMax<qint64>(0, Form11::TimeEnd - (now - Form11::TimeStart)));
-    // A shutdown the UPS holds without a countdown here (one Korva did not
-    // give, or one left after its countdown closed): its time where known.
+    // What the UPS still does by the shutdown it may hold, by the record:
+    // its time where known ("--:--" for one at its own time).
     const UpsClock &clock = UpsShutdownClock();
-    if (!clock.switchOffPending())
-        return std::nullopt;
-    const std::optional<qint64> off = clock.switchOffAt();
-    return off && *off > now ? Form11::FormatRemain(*off - now) : QStringLiteral("--:--");
+    if (const std::optional<qint64> left = clock.msLeft())
+        return Form11::FormatRemain(*left);
+    if (clock.switchOffPending())
+        return QStringLiteral("--:--");
+    // A countdown whose command has not gone out yet: its own count.
+    if (korva::forms().loadedForm(Form11::Number) && Form11::CommandPending && !Form11::CommandWritten())
+        return Form11::FormatRemain(qMax<qint64>(0, Form11::RemainingMs()));
+    return std::nullopt;
 }
 
 } // namespace DataCenter

@@ -4,6 +4,8 @@
 // events, the main window's buttons, the scheduled actions and the web
 // server's remote control.
 
+#include "core/UpsClock.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -36,8 +38,11 @@ void ReportRefusedDelays();
 void ReportNoComputerShutdown();
 
 // Starts the computer countdown, or shortens it (the shortest pending one
-// wins). Minutes it cannot carry are refused with an error line.
-void StartSysShuntDown(qint16 InTime);
+// wins). Minutes it cannot carry are refused with an error line. A
+// countdown whose cause began at tick count `since` (a power failure that a
+// Korva started again takes up) counts from then: at once where its time
+// has passed.
+void StartSysShuntDown(qint16 InTime, std::optional<qint64> since = std::nullopt);
 
 // What a UPS shutdown start did.
 enum class UPSStart {
@@ -51,13 +56,20 @@ enum class UPSStart {
 // two seconds while the program runs on. Minutes the command cannot carry
 // are refused with an error line; without a link to the UPS, the user is
 // told the shutdown command was not sent.
-UPSStart StartUPSShuntDown(qint16 InTime, qint16 Rtime);
+//
+// For a power failure or a low battery (`cause`), the record of the UPS's
+// shutdown decides first: a shutdown the UPS may already hold for the same
+// failure is kept (its countdown shown), one whose countdown is over for
+// this failure is not started again, and one started by a Korva started
+// again during the failure counts from the failure's start.
+UPSStart StartUPSShuntDown(qint16 InTime, qint16 Rtime, UpsClock::Cause cause = UpsClock::Cause::Given);
 
 // What became of a cancel's "C".
 enum class CancelSent {
     Sent,          // given to the UPS over the link
     WaitsForLink,  // kept, and said: the UPS's word decides when the link returns
     NotSent,       // not sent: the UPS reports no output voltage
+    TooLate,       // not sent, and said: too late for the UPS's time, it would switch the load back on
     NothingHeld,   // not kept: there is no link, and the UPS held no shutdown when last heard
 };
 struct CancelGiven {

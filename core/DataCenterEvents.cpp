@@ -141,14 +141,17 @@ bool isAlarm(int n)
 
 // The common sequence: the row, the message line, the event's own step
 // after the row, then the alert mail and the alert SMS as configured.
-void logEvent(int n, const std::function<void()> &afterRow = {}, const QDateTime &at = QDateTime())
+void logEvent(int n, const std::function<void()> &afterRow = {}, const QDateTime &at = QDateTime(),
+              const QString &words = QString())
 {
     step(n, "row", [n, at] { AddEventRow(n, at.isValid() ? at : korva::Clock::now()); });
-    step(n, "message line", [n] {
+    step(n, "message line", [n, words] {
+        const QString name = EventTypeName(n);
+        const QString text = words.isEmpty() || name.isEmpty() ? name + words : name + QStringLiteral(": ") + words;
         if (isAlarm(n))
-            AddRecentAlarm(EventTypeName(n));
+            AddRecentAlarm(text);
         else
-            AddRecentEvent(EventTypeName(n));
+            AddRecentEvent(text);
     });
     if (afterRow)
         step(n, "after the row", afterRow);
@@ -182,6 +185,7 @@ void forgetBatteryLowCountdowns()
 {
     EventStateRecord &e = EventState;
     e.BatteryLowCountdownsStarted = e.BatteryLowStartedSys = e.BatteryLowStartedUPS = false;
+    UpsShutdownClock().batteryNoLongerLow();
 }
 
 // Event 7's countdowns, only while the mains has failed: a battery that is
@@ -195,10 +199,15 @@ void startBatteryLowCountdowns()
     e.BatteryLowCountdownsStarted = true;
     e.BatteryLowStartedSys = settings().BatLowSysOn;
     e.BatteryLowStartedUPS = settings().BatLowUPSOn;
+    // Counted from when they first began, also by a Korva started again.
+    UpsShutdownClock().batteryWentLow();
     if (e.BatteryLowStartedSys)
-        step(BatteryLow, "computer countdown", [] { StartSysShuntDown(settings().BatLowSysTime); });
+        step(BatteryLow, "computer countdown", [] {
+            StartSysShuntDown(settings().BatLowSysTime, UpsShutdownClock().causeSince(UpsClock::Cause::BatteryLow));
+        });
     if (e.BatteryLowStartedUPS)
-        step(BatteryLow, "UPS countdown", [] { StartUPSShuntDown(settings().BatLowUPSTime, 1); });
+        step(BatteryLow, "UPS countdown",
+             [] { StartUPSShuntDown(settings().BatLowUPSTime, 1, UpsClock::Cause::BatteryLow); });
 }
 
 // One step of the evaluation; nothing escapes it.
@@ -219,7 +228,7 @@ void EventProgramStart() { logEvent(ProgramStart); }
 void EventProgramClose() { logEvent(ProgramClose); }
 void EventConnectOK() { logEvent(ConnectOK); }
 void EventSystemShutdown() { logEvent(SystemShutdown); }
-void EventUPSShutdown(const QDateTime &at) { logEvent(UPSShutdown, {}, at); }
+void EventUPSShutdown(const QDateTime &at, const QString &words) { logEvent(UPSShutdown, {}, at, words); }
 
 void EventConnectLost()
 {
@@ -232,10 +241,23 @@ void EventPowerFail()
     if (e.PowerFailLatch || powerFailRunning)
         return;
     RunningFlag running(powerFailRunning);
-    if (settings().PowerFailSysOn)
-        step(PowerFail, "computer countdown", [] { StartSysShuntDown(settings().PowerFailSysTime); });
+    // The failure an earlier run saw is the same failure: its countdowns
+    // count from its start.
+    UpsClock &clock = UpsShutdownClock();
+    if (clock.mainsFailedBeforeThisRun()) {
+        const QString at = UpsClock::timeOfDay(*clock.mainsFailedAt());
+        const QString line =
+            QStringLiteral("the mains failed at %1, before Korva started: the shutdown countdowns count from then").arg(at);
+        UserNotice::tell(line, NoticeTextWith(MainsFailedBeforeStartRow, line, {at}));
+    }
+    clock.mainsFailed();
+    if (settings().PowerFailSysOn && !clock.failureComputerCountdownCancelled())
+        step(PowerFail, "computer countdown", [] {
+            StartSysShuntDown(settings().PowerFailSysTime, UpsShutdownClock().mainsFailedAt());
+        });
     if (settings().PowerFailUPSOn)
-        step(PowerFail, "UPS countdown", [] { StartUPSShuntDown(settings().PowerFailUPSTime, 1); });
+        step(PowerFail, "UPS countdown",
+             [] { StartUPSShuntDown(settings().PowerFailUPSTime, 1, UpsClock::Cause::PowerFail); });
     popup(PowerFail);
     logEvent(PowerFail, [] { EventState.PowerFailLatch = True; });
 }
@@ -259,9 +281,25 @@ void EventBatteryLow()
 void EventPowerRestore()
 {
     EventStateRecord &e = EventState;
-    if (e.PowerFailLatch != True)
+    UpsClock &clock = UpsShutdownClock();
+    if (e.PowerFailLatch != True) {
+        // The mains returned while Korva was not running: the power failure
+        // an earlier run saw is over. A shutdown given for it (or for its
+        // low battery) is cancelled as event 8 cancels it; one someone gave
+        // is kept.
+        if (!clock.mainsFailedBeforeThisRun() || !clock.heardThisRun())
+            return;
+        const bool ownShutdown = clock.cause() != UpsClock::Cause::Given && !clock.command().isEmpty()
+                                 && clock.phase() != UpsClock::Phase::None;
+        clock.mainsReturned();
+        forgetBatteryLowCountdowns();
+        if (ownShutdown)
+            cancelCountdowns(PowerRestore, true, false);
+        logEvent(PowerRestore);
         return;
+    }
     e.PowerFailLatch = 0;
+    clock.mainsReturned();
     cancelCountdowns(PowerRestore);
     // Cancelled too: a battery still low at the next failure starts them again.
     forgetBatteryLowCountdowns();
@@ -300,8 +338,12 @@ void EventUPSTest()
 void ResetBatteryLow()
 {
     EventStateRecord &e = EventState;
-    if (e.BatteryLowLatch != True)
+    if (e.BatteryLowLatch != True) {
+        // A low battery an earlier run saw is over once a reply says so.
+        if (UpsShutdownClock().heardThisRun())
+            UpsShutdownClock().batteryNoLongerLow();
         return;
+    }
     e.BatteryLowLatch = 0;
     const bool ups = e.BatteryLowStartedUPS;
     const bool computer = e.BatteryLowStartedSys;

@@ -66,8 +66,9 @@ void EventPowerFail();        // 6
 void EventBatteryLow();       // 7
 void EventPowerRestore();     // 8
 // Event 9, its row stamped at `at` (the UPS's switch-off time, where Korva
-// learned of it later) or now.
-void EventUPSShutdown(const QDateTime &at = QDateTime());  // 9
+// learned of it later) or now; `words` (the switch-off time still to come)
+// follow the event's name on the message line.
+void EventUPSShutdown(const QDateTime &at = QDateTime(), const QString &words = QString());  // 9
 void EventOverload();         // 10
 void EventBatteryBad();       // 11
 void EventUPSTest();          // 12

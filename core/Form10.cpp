@@ -6,6 +6,7 @@
 #include "core/DataCenterEvents.h"
 #include "core/ErrorLine.h"
 #include "core/Form11.h"
+#include "core/UpsClock.h"
 #include "core/Settings.h"
 #include "core/UserNotice.h"
 #include "platform/Clock.h"
@@ -57,7 +58,7 @@ void Form10::onUnload(bool &)
     DataCenter::CountShutdownCancel();
 }
 
-void Form10::SysShuntDown(qint16 InTime)
+void Form10::SysShuntDown(qint16 InTime, qint32 elapsedSeconds)
 {
     if (!DataCenter::IsSysShutdownMinutes(InTime)) {
         ErrorLine::addText(QStringLiteral("computer shutdown of %1 minutes refused").arg(InTime));
@@ -69,7 +70,7 @@ void Form10::SysShuntDown(qint16 InTime)
     Show();
     if (ShuntDown == 0)
         return;
-    const qint32 t = qint32(InTime) * 60;
+    const qint32 t = qMax<qint32>(1, qint32(InTime) * 60 - elapsedSeconds);
     if (t < ShuntDown)
         ShuntDown = t;
 }
@@ -91,8 +92,8 @@ void Form10::Timer1_Timer()
 void Form10::requestShutdown()
 {
     DataCenter::EventSystemShutdown();
-    if (korva::forms().FormOpen(Form11::Number))
-        Form11::ReportUPSShutdown();
+    DataCenter::UpsShutdownClock().computerShutdown();
+    Form11::TellAtComputerShutdown();
     Timer1->setInterval(0);
     powerOff();
 }
@@ -132,6 +133,9 @@ void Form10::startAutoSave()
 
 void Form10::Command1_Click()
 {
+    // Cancelled for the power failure too: a Korva started again during it
+    // does not start it anew.
+    DataCenter::UpsShutdownClock().failureCountdownCancelled(true);
     Timer1->setInterval(0);
     Unload();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Form10: the computer shutdown countdown. A small always-on-top window
 // that counts the seconds down and, at zero, logs the shutdown (event 5,
-// and event 9 when the UPS countdown window is loaded) and powers the
+// and event 9 where the UPS holds a shutdown, by its record) and powers the
 // computer off; a power-off that fails is said and tried again every 10 s. A new request only ever shortens a running countdown.
 // With AutoSaveOn, Kestrum is started once when fewer than 120 s are left.
 
@@ -31,8 +31,10 @@ public:
     bool AutoSaveStarted = false;
 
     // Starts the countdown (showing the window) or shortens it to InTime
-    // minutes. Minutes outside 0..32767 are refused with an error line.
-    void SysShuntDown(qint16 InTime);
+    // minutes, less `elapsedSeconds` already gone by (a countdown taken up
+    // from a power failure's start: at once where none are left). Minutes
+    // outside 0..32767 are refused with an error line.
+    void SysShuntDown(qint16 InTime, qint32 elapsedSeconds = 0);
     // The one-second tick: at least one second off the countdown, more when
     // the clock says the tick came late (a busy machine), so the shutdown
     // never comes later than set.

@@ -100,7 +100,7 @@ void Form11::closeEvent(QCloseEvent *event)
         Command1_Click();
 }
 
-bool Form11::SetUPSShuntDown(qint16 InTime, qint16 Rtime)
+bool Form11::SetUPSShuntDown(qint16 InTime, qint16 Rtime, UpsClock::Cause cause)
 {
     if (!DataCenter::IsUPSShutdownMinutes(InTime) || !DataCenter::IsRestoreMinutes(Rtime)) {
         UserNotice::tell(QStringLiteral("UPS shutdown of %1 minutes (restore %2) refused: the UPS's command "
@@ -116,7 +116,6 @@ bool Form11::SetUPSShuntDown(qint16 InTime, qint16 Rtime)
     // countdown must not run out (and close the window) while this one
     // waits; what was said of it is overtaken.
     withdrawShutdown();
-    s_outcomeAwaited = false;
     UserNotice::endTopic(UserNotice::UpsShutdownTopic);
     UPSShuntDown = Preparing;
     // The time left, as it will count, while the start waits.
@@ -136,6 +135,7 @@ bool Form11::SetUPSShuntDown(qint16 InTime, qint16 Rtime)
     listen();
     s_startCancelId = DataCenter::KeepForUPS(Cancel);
     PendingCommand = ShutdownCommand(InTime, Rtime);
+    upsClock().shutdownGiven(PendingCommand, cause);
     CommandPending = true;
     CommandSent = false;
     s_shutdownId = DataCenter::KeepForUPS(PendingCommand);
@@ -150,6 +150,29 @@ bool Form11::SetUPSShuntDown(qint16 InTime, qint16 Rtime)
     TimeStart = korva::Clock::tickCount();
     korva::form<Form11>().Timer1->setEnabled(true);
     return true;
+}
+
+void Form11::TakeUpHeldShutdown()
+{
+    const UpsClock &clock = upsClock();
+    const std::optional<qint64> off = clock.switchOffAt();
+    if (!clock.mayHoldShutdown() || !off)
+        return;
+    ++s_generation;
+    s_closeCounted = false;
+    withdrawShutdown();
+    listen();
+    PendingCommand = clock.command();
+    CommandPending = false;
+    CommandSent = true;
+    s_shutdownId = 0;
+    TimeStart = korva::Clock::tickCount();
+    TimeEnd = qMax<qint64>(0, *off - TimeStart);
+    UPSShuntDown = qint32(TimeEnd / 1000);
+    Form11 &window = korva::form<Form11>();
+    window.Label2->setCaption(FormatRemain(qMax<qint64>(0, RemainingMs())));
+    window.Show();
+    window.Timer1->setEnabled(true);
 }
 
 void Form11::Delay(int HowLong)
@@ -171,11 +194,8 @@ void Form11::CancelForMainsReturn()
 
 bool Form11::TakeBackForCancel()
 {
-    // A countdown that ended before the UPS's word on its command: the
-    // cancel's fate is what is told now.
-    const bool mayHold = std::exchange(s_outcomeAwaited, false) || upsClock().mayHoldShutdown();
     withdrawShutdown();
-    return mayHold;
+    return upsClock().mayHoldShutdown();
 }
 
 void Form11::FollowCancel(quint64 id)
@@ -216,19 +236,34 @@ void Form11::CloseAfterCancel(const DataCenter::CancelGiven &cancel)
     window->Timer1->setEnabled(true);
 }
 
+bool Form11::CommandWritten()
+{
+    return CommandSent || DataCenter::UserCommand().wasWritten(s_shutdownId);
+}
+
+qint64 Form11::RemainingMs()
+{
+    const UpsClock &clock = upsClock();
+    if (CommandWritten() && clock.command() == PendingCommand)
+        if (const std::optional<qint64> off = clock.switchOffAt())
+            return *off - korva::Clock::tickCount();
+    return TimeEnd - (korva::Clock::tickCount() - TimeStart);
+}
+
 void Form11::Timer1_Timer()
 {
-    // The UPS reports its output off: the record said it (and logged event
-    // 9); there is nothing left to count or to cancel.
-    // A shutdown that reached the UPS and is over by the record (cancelled
-    // elsewhere, or played out unseen; said there) leaves nothing either.
-    if (upsClock().switchedOff() || (CommandSent && upsClock().phase() == UpsClock::Phase::None)) {
+    // Once its command was written, the window counts what the record
+    // follows: a shutdown no longer there (the UPS switched off, it was
+    // cancelled or not carried out; the record said which) leaves nothing
+    // to count or to cancel.
+    const UpsClock &clock = upsClock();
+    if (CommandWritten() && (!clock.mayHoldShutdown() || clock.command() != PendingCommand)) {
         closeWindow();
         return;
     }
-    const qint64 elapsed = korva::Clock::tickCount() - TimeStart;
-    if (elapsed <= TimeEnd) {
-        Label2->setCaption(FormatRemain(TimeEnd - elapsed));
+    const qint64 left = RemainingMs();
+    if (left >= 0) {
+        Label2->setCaption(FormatRemain(left));
         return;
     }
     // A command on its way over a live link is waited for: it is settled
@@ -237,47 +272,49 @@ void Form11::Timer1_Timer()
         Label2->setCaption(FormatRemain(0));
         return;
     }
-    if (CancelWaiting) {
-        // The cancel stays for the link's return, where the UPS's word
-        // decides: never sent to a UPS whose output went off.
-        tellInLanguage(QStringLiteral("the UPS is not connected and its time is up: it is not known whether it "
-                                      "switched off before the cancel reached it; its answer is said when the link "
-                                      "returns"),
-                       DataCenter::CancelUnknownAtEndRow);
-    } else {
-        ReportUPSShutdown();
-    }
+    countdownEnded();
     closeWindow();
 }
 
-void Form11::ReportUPSShutdown()
+void Form11::TellAtComputerShutdown()
 {
-    if (CommandSent) {
-        UserNotice::endTopic(UserNotice::UpsShutdownTopic);
-        upsClock().logSwitchOff();
-        return;
-    }
-    if (CommandPending && DataCenter::UserCommand().wasWritten(s_shutdownId)) {
-        s_outcomeAwaited = true;
-        tellInLanguage(QStringLiteral("the UPS is not connected and may have the UPS shutdown command %1: it may "
-                                      "switch off now; its answer is said when the link returns")
-                           .arg(PendingCommand),
-                       DataCenter::ShutdownUnknownAtEndRow);
-        return;
-    }
-    tellInLanguage(QStringLiteral("the UPS shutdown command %1 never reached the UPS: the UPS was not told to "
-                                  "shut down")
+    if (loadedWindow() && CommandPending && !CommandWritten())
+        tellNeverReached();
+}
+
+void Form11::tellNeverReached()
+{
+    tellInLanguage(QStringLiteral("the UPS shutdown command %1 never reached the UPS: the UPS was not told to shut "
+                                  "down")
                        .arg(PendingCommand),
                    DataCenter::ShutdownNeverReachedRow);
 }
 
-QString Form11::SwitchOffTime()
+void Form11::countdownEnded()
 {
-    if (const std::optional<qint64> off = upsClock().switchOffAt())
-        return UpsClock::timeOfDay(*off);
-    if (!loadedWindow() || UPSShuntDown == Preparing)
-        return QString();
-    return UpsClock::timeOfDay(TimeStart + TimeEnd);
+    const bool linked = DataCenter::GetLinkOK();
+    if (CancelWaiting) {
+        // The cancel stays for the link's return, where the UPS's word
+        // decides: never sent to a UPS whose output went off.
+        if (!linked)
+            tellInLanguage(QStringLiteral("the UPS is not connected and its time is up: it is not known whether it "
+                                          "switched off before the cancel reached it; its answer is said when the "
+                                          "link returns"),
+                           DataCenter::CancelUnknownAtEndRow);
+        return;
+    }
+    // Held: the record says what the UPS does at its time.
+    if (CommandSent || !CommandPending)
+        return;
+    if (CommandWritten()) {
+        if (!linked)
+            tellInLanguage(QStringLiteral("the UPS is not connected and may have the UPS shutdown command %1: it may "
+                                          "switch off now; its answer is said when the link returns")
+                               .arg(PendingCommand),
+                           DataCenter::ShutdownUnknownAtEndRow);
+        return;
+    }
+    tellNeverReached();
 }
 
 void Form11::commandSettled(const CommandSlot::Settled &settled)
@@ -290,68 +327,30 @@ void Form11::commandSettled(const CommandSlot::Settled &settled)
 
 void Form11::shutdownSettled(const CommandSlot::Settled &settled)
 {
-    const bool awaited = std::exchange(s_outcomeAwaited, false);
-    if (!CommandPending && !awaited)
+    // The UPS holds it: the window follows the record's time, also after a
+    // cancel that is not confirmed yet.
+    if (settled.fate == CommandSlot::Fate::Arrived)
+        CommandSent = true;
+    if (!std::exchange(CommandPending, false))
         return;
-    CommandPending = false;
     switch (settled.fate) {
     case CommandSlot::Fate::Arrived:
-        CommandSent = true;
-        // The UPS counts its delay from the command's arrival: from its
-        // last write, which may have come after the link returned.
-        TimeStart = settled.writtenAt;
-        if (awaited) {
-            UserNotice::endTopic(UserNotice::UpsShutdownTopic);
-            upsClock().logSwitchOff();
-            tellInLanguage(QStringLiteral("the UPS holds the UPS shutdown command %1: it switches off at its time, if "
-                                          "it has not switched off already")
-                               .arg(PendingCommand),
-                           DataCenter::ShutdownHeldAfterEndRow);
-        } else if (settled.waitedForLink) {
-            const QString at = UpsClock::timeOfDay(TimeStart + TimeEnd);
-            const QString how = settled.late ? QStringLiteral("reached the UPS late, after the link returned")
-                                             : QStringLiteral("had reached the UPS before the link was lost");
-            tellInLanguage(QStringLiteral("the UPS shutdown command %1 %2: the UPS switches off at about %3")
-                               .arg(PendingCommand, how, at),
-                           DataCenter::ShutdownReachedLateRow, at);
-        }
         return;
     case CommandSlot::Fate::UpsOff:
-        // The record says the switch-off of the shutdown the UPS may hold
-        // when it hears the UPS's word.
-        if (upsClock().phase() != UpsClock::Phase::None) {
-            if (loadedWindow())
-                closeWindow();
+    case CommandSlot::Fate::TimeRanOut:
+    case CommandSlot::Fate::TooLate:
+    case CommandSlot::Fate::Refused:
+        // Written, and the record still follows it (an output off before
+        // the UPS's time): the window counts the UPS's time on. Anything
+        // else the record said; nothing of this countdown's is left.
+        if (settled.writtenAt != 0 && upsClock().mayHoldShutdown() && upsClock().command() == PendingCommand) {
+            CommandSent = true;
             return;
         }
-        upsSwitchedOff(DataCenter::UpsSwitchedOffRow,
-                       QStringLiteral("the UPS reports its output off: it has switched off (the UPS shutdown command "
-                                      "%1 was not sent again)")
-                           .arg(PendingCommand));
-        return;
-    case CommandSlot::Fate::TimeRanOut:
-        upsClock().tellMayHaveSwitchedOff();
         if (loadedWindow())
             closeWindow();
         return;
     case CommandSlot::Fate::Dropped:
-        // Only while its time at the UPS has not run out: past it, the
-        // fate is TimeRanOut.
-        if (awaited)
-            tellInLanguage(QStringLiteral("the UPS shutdown command %1 never reached the UPS: the UPS was not told "
-                                          "to shut down")
-                               .arg(PendingCommand),
-                           DataCenter::ShutdownNeverReachedRow);
-        return;
-    case CommandSlot::Fate::Refused:
-        tellInLanguage(QStringLiteral("the USB device did not take the UPS shutdown command %1: the UPS was not "
-                                      "told to shut down")
-                           .arg(PendingCommand),
-                       DataCenter::ShutdownNeverReachedRow);
-        // The UPS does not have it: there is nothing to count down.
-        if (loadedWindow())
-            closeWindow();
-        return;
     case CommandSlot::Fate::InLine:
     case CommandSlot::Fate::AwaitingLink:
         return;
@@ -360,31 +359,21 @@ void Form11::shutdownSettled(const CommandSlot::Settled &settled)
 
 void Form11::cancelSettled(const CommandSlot::Settled &settled)
 {
-    static const QString cancelConfirmed =
-        QStringLiteral("the UPS confirmed the cancel: the UPS shutdown is cancelled");
+    Form11 *window = loadedWindow();
     switch (settled.fate) {
-    case CommandSlot::Fate::Arrived:
-        // Too late for a shutdown that played out unseen while the link was
-        // lost: that was said when the link returned, and nothing more is.
-        if (!upsClock().playedOutUnseenSinceLink()) {
-            if (settled.waitedForLink)
-                tellInLanguage(QStringLiteral("the cancel C reached the UPS after the link returned: the UPS shutdown "
-                                              "is cancelled"),
-                               DataCenter::CancelReachedLateRow);
-            else
-                UserNotice::endTopic(UserNotice::UpsShutdownTopic, cancelConfirmed,
-                                     DataCenter::NoticeText(DataCenter::CancelConfirmedRow, cancelConfirmed));
-        }
-        if (CancelWaiting && loadedWindow())
-            loadedWindow()->Unload();
-        return;
     case CommandSlot::Fate::Refused:
-        cancelRefused();
+        // The countdown goes on, and can be cancelled again.
+        if (!window || !CancelWaiting)
+            return;
+        CancelWaiting = false;
+        window->Command1->setEnabled(true);
+        window->refreshTexts();
         return;
+    case CommandSlot::Fate::Arrived:
     case CommandSlot::Fate::UpsOff:
-        upsSwitchedOff(DataCenter::CancelNeverReachedRow,
-                       QStringLiteral("the UPS switched off before the cancel reached it: no cancel C is sent now, as it "
-                                      "would switch the load back on"));
+    case CommandSlot::Fate::TooLate:
+        if (CancelWaiting && window)
+            window->Unload();
         return;
     case CommandSlot::Fate::TimeRanOut:
     case CommandSlot::Fate::Dropped:
@@ -392,32 +381,6 @@ void Form11::cancelSettled(const CommandSlot::Settled &settled)
     case CommandSlot::Fate::AwaitingLink:
         return;
     }
-}
-
-void Form11::cancelRefused()
-{
-    const QString at = SwitchOffTime();
-    tellInLanguage(QStringLiteral("the UPS did not take the cancel C: it may still switch off %1")
-                       .arg(at.isEmpty() ? QStringLiteral("at its time") : QStringLiteral("at about ") + at),
-                   DataCenter::CancelRefusedRow);
-    // The countdown goes on, and can be cancelled again.
-    Form11 *window = loadedWindow();
-    if (!window || !CancelWaiting)
-        return;
-    CancelWaiting = false;
-    window->Command1->setEnabled(true);
-    window->refreshTexts();
-}
-
-void Form11::upsSwitchedOff(int row, const QString &line)
-{
-    CommandPending = false;
-    UserNotice::endTopic(UserNotice::UpsShutdownTopic);
-    // Event 9 is the record's to log, for a shutdown the UPS took: an
-    // output that went off without one (an overload cut) is no UPS shutdown.
-    tellInLanguage(line, row);
-    if (loadedWindow())
-        closeWindow();
 }
 
 void Form11::closeWindow()

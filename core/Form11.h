@@ -1,18 +1,14 @@
 #pragma once
 // Form11: the UPS shutdown countdown. Starting it gives "C" and then the
 // shutdown command "S<mm>[R<rrrr>]" to the command slot, waits two clock
-// seconds while the program runs on, and counts the minutes down; at the
-// end it logs event 9 and closes. Every start restarts it with the new
-// length.
+// seconds while the program runs on, and counts the minutes down.
 //
-// The countdown owns its shutdown command until the UPS's word on it is
-// known: the UPS answered after it, or, where the link was lost before
-// that, the UPS's first status reply after the link's return said whether
-// it holds it (see CommandSlot). The countdown, the status page and event 9
-// follow the UPS's own clock as far as Korva knows it: a command that
-// reached the UPS late moves them. Where the countdown ends before that
-// word, it says that it is not known, and what the UPS then says is told
-// with event 9 when it switched off.
+// What the UPS does is the record's to say (UpsClock): once its command is
+// written, the window shows the UPS's own time as the record reckons it, and
+// closes when the record no longer follows it (the UPS switched off, the
+// shutdown was cancelled, or not carried out); the record logs event 9. The
+// window says only what is its own: a command that never went out, and
+// that the UPS's word is awaited where the countdown ends without a link.
 //
 // A cancel while the UPS may hold the command keeps the window counting,
 // its button off and a line saying that the cancel is not confirmed yet,
@@ -26,6 +22,7 @@
 // generation count on; a start whose generation has moved on during its
 // waits ends without giving anything more.
 
+#include "core/UpsClock.h"
 #include "core/UserCommandSlot.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Form.h"
@@ -65,10 +62,15 @@ public:
     // the window counts on until the UPS's word on the cancel is known.
     static inline bool CancelWaiting = false;
 
-    // Gives "C" and "S<InTime>" (with "R<Rtime>" unless Rtime is -1), waits,
-    // and (re)starts the countdown of InTime minutes. Minutes the command
-    // cannot carry are refused with an error line (false).
-    static bool SetUPSShuntDown(qint16 InTime, qint16 Rtime);
+    // Gives "C" and "S<InTime>" (with "R<Rtime>" unless Rtime is -1) for
+    // `cause`, waits, and (re)starts the countdown of InTime minutes.
+    // Minutes the command cannot carry are refused with an error line
+    // (false).
+    static bool SetUPSShuntDown(qint16 InTime, qint16 Rtime, UpsClock::Cause cause = UpsClock::Cause::Given);
+    // Shows the countdown of the shutdown the UPS may hold by the record
+    // (a Korva started again during the failure it was given for), without
+    // giving anything.
+    static void TakeUpHeldShutdown();
     // Waits until the HowLong-th change of the monotonic clock's second,
     // letting timers, sockets and windows run.
     static void Delay(int HowLong);
@@ -82,21 +84,23 @@ public:
 
     // The first step of every cancel: the countdown's commands that have
     // not been written are taken back (one written is only followed). True
-    // when the UPS may hold the countdown's shutdown command.
+    // when the UPS may hold a shutdown, by the record.
     static bool TakeBackForCancel();
-    // Follows the cancel `id` given to the UPS: what the UPS says of it is
-    // told, and ends the window's wait.
+    // Follows the cancel `id` given to the UPS: ends the window's wait once
+    // its fate is known.
     static void FollowCancel(quint64 id);
     // After a cancel's "C" was given, kept or not needed: closes the window,
     // or keeps it counting until the UPS's word on the cancel is known.
     static void CloseAfterCancel(const DataCenter::CancelGiven &cancel);
-
-    // The UPS shutdown as the countdown (or the computer's) ends: event 9
-    // when the command reached the UPS; that it is not known while its
-    // fate is not; otherwise that the UPS was not told to shut down.
-    static void ReportUPSShutdown();
-    // What the UPS may still do of this countdown, said as Korva ends.
-    static QString SwitchOffTime();
+    // The time the window shows: the UPS's own by the record once the
+    // countdown's command was written, the window's count before; below 0
+    // once it has run out.
+    static qint64 RemainingMs();
+    // The countdown's command has been written to the UPS.
+    static bool CommandWritten();
+    // The computer shuts down: a command of this countdown that never went
+    // out is said (what the UPS holds is the record's to log).
+    static void TellAtComputerShutdown();
 
     // "S05", "S03R0001", "S05R9999".
     static QString ShutdownCommand(qint16 InTime, qint16 Rtime);
@@ -129,12 +133,9 @@ private:
     static void commandSettled(const CommandSlot::Settled &settled);
     static void shutdownSettled(const CommandSlot::Settled &settled);
     static void cancelSettled(const CommandSlot::Settled &settled);
-    // The USB device did not take the cancel: said, and the countdown goes
-    // on with its Cancel button.
-    static void cancelRefused();
-    // The UPS reports its output off: it has switched off; event 9, the
-    // window closes.
-    static void upsSwitchedOff(int row, const QString &line);
+    // The countdown's end: what is the window's own to say.
+    static void countdownEnded();
+    static void tellNeverReached();
     // Takes the shutdown command and its "C" back from the slot (one
     // written is followed only).
     static void withdrawShutdown();
@@ -153,9 +154,6 @@ private:
     static inline quint64 s_shutdownId = 0;
     static inline quint64 s_startCancelId = 0;
     static inline quint64 s_cancelId = 0;
-    // The countdown ended before the UPS's word on its command: that word
-    // is still told.
-    static inline bool s_outcomeAwaited = false;
     // The countdown reached its end, or was cancelled and counted as such
     // already: its close counts no cancel.
     static inline bool s_closeCounted = false;

@@ -71,6 +71,10 @@ bool CommandSlot::readyToWrite() const
 {
     if (m_waiting.isEmpty() || m_waiting.constFirst().awaitsLink)
         return false;
+    const Entry &front = m_waiting.constFirst();
+    if (isKept(front.text)
+        && DataCenter::UpsShutdownClock().judge(front.text, front.evenIfOff) == UpsClock::Verdict::Wait)
+        return false;
     // Nothing is written ahead of a kept command the UPS's word has not
     // decided yet.
     return std::none_of(m_unanswered.cbegin(), m_unanswered.cend(),
@@ -88,20 +92,21 @@ std::optional<CommandSlot::Fate> CommandSlot::decide(const Entry &entry, bool gi
     if (givesWay)
         return Fate::Dropped;
     const UpsWord &word = *m_word;
-    // A shutdown or a cancel to a UPS whose output is off: the cancel would
-    // switch it back on.
-    if (!word.outputOn)
-        return Fate::UpsOff;
-    if (entry.text.startsWith(QLatin1Char('S')) && entry.writtenAt != 0) {
+    const bool shutdown = entry.text.startsWith(QLatin1Char('S'));
+    if (shutdown && entry.writtenAt != 0) {
         // Written before: the UPS holds it, and counts from its arrival.
-        if (word.holdsShutdown)
+        if (word.outputOn && word.holdsShutdown)
             return Fate::Arrived;
         // A UPS that reports no shutdown and its output on may have
         // switched off and back on meanwhile, or never report bit 1: past
         // its time, that says nothing of whether it arrived.
-        if (shutdownTimeRanOut(entry))
+        if (word.outputOn && DataCenter::UpsShutdownClock().timeHasComeFor(entry.text, entry.writtenAt))
             return Fate::TimeRanOut;
     }
+    // A shutdown to a UPS whose output is off. A cancel is judged by the
+    // UPS's record at its command step (it may wait for the output).
+    if (shutdown && !word.outputOn)
+        return Fate::UpsOff;
     if (entry.watchOnly)
         return Fate::Dropped;
     return std::nullopt;
@@ -112,28 +117,28 @@ QList<CommandSlot::Settled> CommandSlot::screen()
     QList<Settled> settled;
     if (!m_wordSinceLink)
         return settled;
-    // The output off as last heard, or the UPS's time for the shutdown it
-    // may hold come: neither a cancel (it would switch the load back on)
-    // nor a shutdown goes.
     const UpsClock &clock = DataCenter::UpsShutdownClock();
-    const auto outputOff = [&](const Entry &e) {
-        if (e.awaitsLink || !isKept(e.text) || e.evenIfOff)
-            return false;
-        return !m_word->outputOn || clock.timeCameUnheard();
-    };
-    while (!m_waiting.isEmpty() && outputOff(m_waiting.constFirst()))
-        settled.append(settle(m_waiting.takeFirst(), Fate::UpsOff));
-    while (!m_waiting.isEmpty() && m_waiting.constFirst().awaitsLink) {
-        const std::optional<Fate> fate = decide(m_waiting.constFirst(), false);
-        if (!fate) {
+    while (!m_waiting.isEmpty()) {
+        const Entry &front = m_waiting.constFirst();
+        if (front.awaitsLink) {
+            if (const std::optional<Fate> fate = decide(front, false)) {
+                settled.append(settle(m_waiting.takeFirst(), *fate));
+                continue;
+            }
+            // To be written (again): judged like any other.
             Entry entry = m_waiting.takeFirst();
             entry.awaitsLink = false;
             QList<Entry> again;
             againAfterCancel(again, entry);
             m_waiting = again + m_waiting;
-            break;
+            continue;
         }
-        settled.append(settle(m_waiting.takeFirst(), *fate));
+        if (!isKept(front.text))
+            break;
+        const UpsClock::Verdict verdict = clock.judge(front.text, front.evenIfOff);
+        if (verdict == UpsClock::Verdict::Write || verdict == UpsClock::Verdict::Wait)
+            break;
+        settled.append(settle(m_waiting.takeFirst(), verdict == UpsClock::Verdict::UpsOff ? Fate::UpsOff : Fate::TooLate));
     }
     return settled;
 }
@@ -173,12 +178,6 @@ CommandSlot::Settled CommandSlot::refused()
     return settle(takeFront(), Fate::Refused);
 }
 
-bool CommandSlot::shutdownTimeRanOut(const Entry &entry)
-{
-    const std::optional<qint64> off = UpsClock::switchOffAt(entry.text, entry.writtenAt);
-    return off && *off <= korva::Clock::tickCount();
-}
-
 std::optional<CommandSlot::Settled> CommandSlot::written()
 {
     if (m_waiting.isEmpty())
@@ -205,7 +204,7 @@ void CommandSlot::tellClockOfWrite(const Entry &entry)
     if (entry.text.startsWith(QLatin1Char('S')))
         DataCenter::UpsShutdownClock().shutdownWritten(entry.text, entry.writtenAt);
     else if (entry.text == QLatin1String("C"))
-        DataCenter::UpsShutdownClock().cancelWritten();
+        DataCenter::UpsShutdownClock().cancelWritten(entry.writtenAt);
 }
 
 void CommandSlot::statusQueried()

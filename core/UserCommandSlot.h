@@ -70,6 +70,8 @@ public:
         Arrived,       // reached the UPS (a shutdown: the UPS holds it)
         UpsOff,        // a shutdown or cancel not sent: the UPS reports its output off
         TimeRanOut,    // a shutdown not sent again: its time at the UPS ran out while the link was lost
+        TooLate,       // not sent: the UPS's time for the shutdown it may hold has come (a cancel), or
+                       // the UPS may hold one already (a shutdown, whose cancel did not go)
         Refused,       // a shutdown or cancel the USB device did not take, or a cancel the UPS
                        // answered while it kept reporting the shutdown (bit 1)
         Dropped,       // not sent: replaced, withdrawn, invalid, given way, or lost with the link
@@ -113,7 +115,9 @@ public:
     const QString &text() const;
     operator const QString &() const { return text(); }
     // The next command may be written now: one that waited for the link
-    // waits on until a status reply after the link's return has been heard.
+    // waits on until a status reply after the link's return has been heard,
+    // and a cancel the UPS's record keeps back (its output is off while its
+    // shutdown may still come) waits until the output is heard on.
     bool readyToWrite() const;
 
     // The UPS's word from a status reply, which the decisions go by.
@@ -122,9 +126,10 @@ public:
     std::optional<UpsWord> lastWord() const { return m_word; }
     // Settles the commands at the front that waited for the link and that
     // the UPS's word says are not to be sent (see the class comment), and a
-    // shutdown or cancel at the front while the output is off as last heard
-    // or the UPS's time for the shutdown it may hold has come (a cancel
-    // would switch the load back on), but the mains' return's cancel.
+    // shutdown or cancel at the front that the UPS's record judges not to
+    // go (UpsClock::judge): the output off, or a cancel too late for the
+    // UPS's time, which would switch the load back on. Run by the command
+    // step that writes what is left at the front.
     QList<Settled> screen();
 
     // The next command has gone without needing an answer (dropped as
@@ -202,8 +207,6 @@ private:
     // The UPS answered after cancel `entry` and still reports a shutdown
     // (bit 1) with its output on: it has not taken the cancel.
     bool cancelStillHeld(const Entry &entry) const;
-    // A shutdown written before whose delay has run out at the UPS by now.
-    static bool shutdownTimeRanOut(const Entry &entry);
     // Can be replaced by a later command.
     static bool replaceable(const Entry &entry) { return !entry.held && !isKept(entry.text); }
     // Some entry, waiting or unanswered, passes `test`.

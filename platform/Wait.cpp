@@ -8,6 +8,10 @@
 
 namespace korva {
 
+namespace {
+std::function<bool(int)> waitDriver;
+} // namespace
+
 void doEvents()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -19,6 +23,8 @@ void waitMs(int ms)
         doEvents();
         return;
     }
+    if (waitDriver && waitDriver(ms))
+        return;
     if (!QCoreApplication::instance()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return;
@@ -33,6 +39,11 @@ void waitMs(int ms)
 void Delay()
 {
     waitMs(1000);
+}
+
+void setWaitDriver(std::function<bool(int ms)> driver)
+{
+    waitDriver = std::move(driver);
 }
 
 } // namespace korva

@@ -12,6 +12,7 @@ QString answerCode(CommandAnswer answer)
     case CommandAnswer::CancelWaiting: return QStringLiteral("cancel-waiting");
     case CommandAnswer::CancelledNotSent: return QStringLiteral("cancelled-not-sent");
     case CommandAnswer::CancelRefused: return QStringLiteral("cancel-refused");
+    case CommandAnswer::CancelTooLate: return QStringLiteral("cancel-too-late");
     case CommandAnswer::UPSShutdown: return QStringLiteral("ups-shutdown");
     case CommandAnswer::SysShutdown: return QStringLiteral("pc-shutdown");
     case CommandAnswer::BothShutdown: return QStringLiteral("both-shutdown");

@@ -16,6 +16,7 @@ enum class CommandAnswer {
     CancelWaiting,      // the same, the "C" kept until the link returns
     CancelledNotSent,   // the same, no "C": the UPS reports no output voltage
     CancelRefused,      // the same, but the USB device did not take the "C"
+    CancelTooLate,      // the same, no "C": too late for the UPS's time for its shutdown
     UPSShutdown,        // the UPS shutdown countdown started
     SysShutdown,        // the computer shutdown countdown started
     BothShutdown,       // both countdowns started

@@ -143,6 +143,7 @@ CommandAnswer cancel()
     case DataCenter::CancelSent::Sent: break;
     case DataCenter::CancelSent::WaitsForLink: return CommandAnswer::CancelWaiting;
     case DataCenter::CancelSent::NotSent: return CommandAnswer::CancelledNotSent;
+    case DataCenter::CancelSent::TooLate: return CommandAnswer::CancelTooLate;
     case DataCenter::CancelSent::NothingHeld: return CommandAnswer::Cancelled;
     }
     switch (DataCenter::WaitForFate(given.id, CancelAnswerWaitMs)) {
@@ -150,6 +151,7 @@ CommandAnswer cancel()
     case CommandSlot::Fate::Dropped: return CommandAnswer::Cancelled;
     case CommandSlot::Fate::UpsOff: return CommandAnswer::CancelledNotSent;
     case CommandSlot::Fate::Refused: return CommandAnswer::CancelRefused;
+    case CommandSlot::Fate::TooLate: return CommandAnswer::CancelTooLate;
     case CommandSlot::Fate::TimeRanOut:
     case CommandSlot::Fate::InLine:
     case CommandSlot::Fate::AwaitingLink: break;

@@ -47,10 +47,15 @@ void Timer::restart()
             m_pacer->stopped(this);
         return;
     }
-    if (m_enabled && m_interval > 0)
+    if (m_enabled && m_interval > 0 && !s_byHand)
         m_timer.start(m_interval);
     else
         m_timer.stop();
+}
+
+void Timer::setFiredByHandOnly(bool byHand)
+{
+    s_byHand = byHand;
 }
 
 void Timer::fire()

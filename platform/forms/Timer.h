@@ -34,9 +34,13 @@ public:
     void setEnabled(bool enabled);
     int Index() const { return m_index; }
     // True while the timer counts (Enabled and Interval > 0).
-    bool isRunning() const { return m_pacer ? m_enabled && m_interval > 0 : m_timer.isActive(); }
+    bool isRunning() const { return m_pacer || s_byHand ? m_enabled && m_interval > 0 : m_timer.isActive(); }
     // Runs the handler now, as a tick would (tests).
     void fire();
+    // From now on no timer ticks by itself: only fire() runs a handler. For
+    // tests that drive the program's clock themselves and tick its timers
+    // in their own order, so that no real time decides what happens.
+    static void setFiredByHandOnly(bool byHand);
 
     // For a timer ticked by a TimerPacer: the next tick would do nothing
     // but what onPassedOver does, so it need not be woken for.
@@ -53,6 +57,7 @@ private:
     int m_index;
     bool m_enabled = true;
     bool m_inHandler = false;
+    static inline bool s_byHand = false;
 };
 
 } // namespace korva

@@ -315,7 +315,10 @@ TEST_F(CountdownTest, CancelButtonStopsTheComputerCountdownOnly)
     EXPECT_TRUE(UserCommand().isEmpty());
 }
 
-TEST_F(CountdownTest, UpsCountdownSendsCancelThenTheCommandAndEndsWithEvent9)
+// The countdown shows the UPS's own time once its command was written; at
+// its end the window closes, and the record logs event 9 only once the UPS
+// reports its output off.
+TEST_F(CountdownTest, UpsCountdownSendsCancelThenTheCommandAndFollowsTheUps)
 {
     CommandRecorder recorder;
     {
@@ -330,12 +333,15 @@ TEST_F(CountdownTest, UpsCountdownSendsCancelThenTheCommandAndEndsWithEvent9)
     EXPECT_EQ(recorder.sent, (QStringList{"C", "S03R0001"}));
     EXPECT_TRUE(waitFor([&] { return ups.Label2->Caption() == QStringLiteral("03:00"); }));
 
-    korva::Clock::advance(180'000);
+    // The UPS's time, counted from the command's write.
+    korva::Clock::setTickCount(*UpsShutdownClock().switchOffAt());
     ups.Timer1_Timer();
     EXPECT_EQ(ups.Label2->Caption(), QStringLiteral("00:00"));
     korva::Clock::advance(1);
     ups.Timer1_Timer();
     EXPECT_FALSE(loaded(Form11::Number));
+    EXPECT_EQ(folder.eventTypes(), QList<int>{}) << "nothing heard of the UPS yet";
+    UpsShutdownClock().heard(CommandSlot::UpsWord{false, false});
     EXPECT_EQ(folder.eventTypes(), QList<int>{9});
 }
 
@@ -415,13 +421,16 @@ struct Link {
     }
     static void answer(const CommandSlot::UpsWord &word)
     {
+        // As the poll cycle: the receive step settles what the UPS answered
+        // and the record hears its word; the next command step judges what
+        // waits.
         UserCommand().statusQueried();
         UserCommand().heard(word);
         for (const CommandSlot::Settled &settled : UserCommand().answered())
             UserCommandSettled(settled);
+        UpsShutdownClock().heard(word);
         for (const CommandSlot::Settled &settled : UserCommand().screen())
             UserCommandSettled(settled);
-        UpsShutdownClock().heard(word);
     }
     static void lose()
     {
@@ -474,7 +483,9 @@ void startCountdown(qint16 minutes, qint16 restore, bool answeredC, bool written
 // is not written again, and the UPS counts from its first arrival; one it
 // does not report holding goes out again behind a cancel (a UPS that never
 // reports bit 1 may hold it), and the countdown and its line move to the
-// UPS's new time; a UPS whose output is off has switched off (event 9).
+// UPS's new time; an output off before the UPS's time is no switch-off by
+// the shutdown, which the window counts on to: the UPS switches off at its
+// time (event 9, stamped then).
 TEST_F(CountdownTest, TheUpsWordOnACommandWrittenBeforeALinkLossDecides)
 {
     coreTexts().langText = [](int row) { return QStringLiteral("[%1]").arg(row); };
@@ -501,9 +512,14 @@ TEST_F(CountdownTest, TheUpsWordOnACommandWrittenBeforeALinkLossDecides)
         }
         EXPECT_TRUE(UserCommand().isEmpty());
         if (!word.outputOn) {
-            EXPECT_FALSE(loaded(Form11::Number));
-            EXPECT_EQ(folder.eventTypes(), QList<int>{9});
+            EXPECT_TRUE(loaded(Form11::Number));
+            EXPECT_TRUE(folder.eventTypes().isEmpty());
+            korva::Clock::advance(*UpsShutdownClock().switchOffAt() - korva::Clock::tickCount() + 1'000);
+            Link::answer(word);
+            EXPECT_EQ(upsShutdownTimes().size(), 1);
             EXPECT_EQ(shownLine(), QStringLiteral("[343]"));
+            korva::form<Form11>().Timer1_Timer();
+            EXPECT_FALSE(loaded(Form11::Number));
             continue;
         }
         EXPECT_TRUE(Form11::CommandSent);
@@ -581,11 +597,10 @@ TEST_F(CountdownTest, ACancelWithoutALinkIsKeptAndSaid)
 
 // The UPS's time runs out while its cancel waits for the link: the window
 // closes, saying that it is not known whether the UPS switched off; the
-// cancel stays for the UPS's word, and is never sent to a UPS whose output
-// went off. To a UPS that reports its output on it goes out, whether it
-// reports the shutdown or not: past the UPS's time for the shutdown (off at
-// %1, back on at %2 below) without it, the UPS may have switched off and
-// back on unseen, which is what is said.
+// cancel stays for the UPS's word, and is never sent past the UPS's time
+// (off at %1, back on at %2 below), where it would switch the load back on:
+// it is said as too late. The UPS's word tells the rest: switched off, or,
+// without bit 1 and its output on, switched off and back on unseen.
 TEST_F(CountdownTest, TheUpsTimeRunsOutWhileTheCancelWaits)
 {
     coreTexts().langText = [](int row) { return QStringLiteral("[%1]").arg(row); };
@@ -596,9 +611,10 @@ TEST_F(CountdownTest, TheUpsTimeRunsOutWhileTheCancelWaits)
         const char *shown;
         const char *event9;   // its time, or none
     } cases[] = {
-        // The cancel's line, then the record's of the switch-off.
-        {"the UPS switched off", Off, 0, "[343]", "%1"},
-        {"the UPS still holds it", Held, 0, "[324]", nullptr},
+        // The record's switch-off, then the cancel's line; or the cancel's,
+        // then what the UPS's word shows.
+        {"the UPS switched off", Off, 0, "[322]", "%1"},
+        {"the UPS still holds it", Held, 0, "[370] %1", nullptr},
         {"the UPS switched off and back on", Free, 60'000, "[349] %1 %2", "%1"},
     };
     for (const auto &c : cases) {
@@ -627,25 +643,28 @@ TEST_F(CountdownTest, TheUpsTimeRunsOutWhileTheCancelWaits)
         EXPECT_TRUE(folder.eventTypes().isEmpty()) << "not known yet";
         korva::Clock::advance(c.backAfterMs);
         Link::back(c.word);
-        if (c.word.outputOn) {
+        // Played out: the cancel goes, and cancels nothing.
+        if (c.word.outputOn && !c.word.holdsShutdown) {
             Link::write();
             Link::answer(Free);
         }
+        EXPECT_FALSE(UserCommand().readyToWrite());
         EXPECT_TRUE(UserCommand().isEmpty());
         EXPECT_EQ(shownLine(), shown);
         EXPECT_EQ(upsShutdownTimes(), c.event9 ? QStringList{QStringLiteral("2024-12-15 ") + event9} : QStringList{});
     }
 }
 
-// The countdown ends while it is not known whether the UPS got its
-// command (written, no answer, the link lost): that is said, not that the
-// UPS was not told; the countdown's own "C" is never sent after it, and the
-// UPS's word when the link returns is told, with event 9 where it switched
-// off, stamped at the UPS's time where its word confirms it. A UPS that
-// reports no shutdown and its output on past the UPS's time for the command
-// (10:01:05 here) may have switched off and back on unseen, or never report
-// bit 1: only before that time does its word show that the command never
-// arrived.
+// The countdown ends, at the UPS's time for its command (10:01:05 here),
+// while it is not known whether the UPS got it (written, no answer, the
+// link lost): that is said, not that the UPS was not told; the countdown's
+// own "C" is never sent after it, and the UPS's word when the link returns
+// is told, with event 9 where it switched off, stamped at the UPS's time. A
+// UPS that reports no shutdown and its output on past that time may have
+// switched off and back on unseen, or never report bit 1; one that reports
+// it past its time holds it still. Before that time its word shows
+// nothing: the UPS may hold the command, and only its output heard on well
+// past the time shows that it was not carried out.
 TEST_F(CountdownTest, ACommandWhoseFateIsUnknownAtTheEndIsToldOnTheLinksReturn)
 {
     coreTexts().langText = [](int row) { return QStringLiteral("[%1]").arg(row); };
@@ -657,10 +676,10 @@ TEST_F(CountdownTest, ACommandWhoseFateIsUnknownAtTheEndIsToldOnTheLinksReturn)
         const char *event9;   // its time, or none
     } cases[] = {
         {"R9999", Off, 9'000, "[343]", "10:01:05"},
-        {"R9999", Held, 9'000, "[339]", "10:01:12"},
+        {"R9999", Held, 9'000, "[339]", nullptr},
         {"R9999", Free, 9'000, "[350] 10:01:05", "10:01:05"},
         {"R0001", Free, 70'000, "[349] 10:01:05 10:02:05", "10:01:05"},
-        {"R9999", Free, 1'000, "[323]", nullptr},
+        {"R9999", Free, -3'000, "[338]", nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.restore << " " << c.shown);
@@ -675,8 +694,12 @@ TEST_F(CountdownTest, ACommandWhoseFateIsUnknownAtTheEndIsToldOnTheLinksReturn)
         korva::Clock::advance(3'000);
         Link::write();
         Link::lose();
-        korva::Clock::setNow(QDateTime(QDate(2024, 12, 15), QTime(10, 1, 3)));
-        korva::Clock::setTickCount(Form11::TimeStart + 61'000);
+        const qint64 off = *UpsShutdownClock().switchOffAt();
+        korva::Clock::setNow(QDateTime(QDate(2024, 12, 15), QTime(10, 1, 5)));
+        korva::Clock::setTickCount(off);
+        korva::form<Form11>().Timer1_Timer();
+        EXPECT_TRUE(loaded(Form11::Number)) << "counting the UPS's time to its end";
+        korva::Clock::advance(1);
         korva::form<Form11>().Timer1_Timer();
         EXPECT_FALSE(loaded(Form11::Number));
         EXPECT_EQ(shownLine(), QStringLiteral("[338]"));
@@ -688,6 +711,15 @@ TEST_F(CountdownTest, ACommandWhoseFateIsUnknownAtTheEndIsToldOnTheLinksReturn)
         EXPECT_EQ(shownLine(), QLatin1String(c.shown));
         EXPECT_EQ(upsShutdownTimes(), c.event9 ? QStringList{QStringLiteral("2024-12-15 ") + QLatin1String(c.event9)} : QStringList{});
         EXPECT_EQ(folder.eventTypes(), c.event9 ? QList<int>{9} : QList<int>{});
+        if (c.backAfterMs < 0) {
+            // Its output heard on well past the time: not carried out.
+            for (int s = 0; s < 6; ++s) {
+                korva::Clock::advance(2'000);
+                Link::answer(c.word);
+            }
+            EXPECT_EQ(shownLine(), QStringLiteral("[369] 10:01:05 S01R9999"));
+            EXPECT_TRUE(folder.eventTypes().isEmpty());
+        }
     }
 }
 
@@ -811,6 +843,10 @@ TEST_F(CountdownTest, TheUpsShutdownIsWatchedWhereverItCameFrom)
             Link::answer(Held);
             EXPECT_EQ(linesWith("that Korva did not give"), 1) << "said once";
         }
+        // Off at the UPS's time (an output off before it is no switch-off
+        // by the shutdown).
+        if (korvas)
+            korva::Clock::advance(60'000);
         const CommandSlot::UpsWord off{!korvas, false};
         Link::answer(off);
         Link::answer(off);
@@ -825,6 +861,7 @@ TEST_F(CountdownTest, TheUpsShutdownIsWatchedWhereverItCameFrom)
 TEST_F(CountdownTest, NoOutputVoltageStartsNothingButCancelStillCloses)
 {
     UPSReadings.OutputVolt = 0;
+    UpsShutdownClock().heard(CommandSlot::UpsWord{false, false});
     StartUPSShuntDown(3, 1);
     EXPECT_FALSE(loaded(Form11::Number));
     EXPECT_TRUE(UserCommand().isEmpty());
@@ -835,6 +872,7 @@ TEST_F(CountdownTest, NoOutputVoltageStartsNothingButCancelStillCloses)
     EXPECT_TRUE(UserCommand().isEmpty());
 
     UPSReadings.OutputVolt = 230;
+    UpsShutdownClock().heard(CommandSlot::UpsWord{false, true});
     CancelShuntDown();
     EXPECT_EQ(UserCommand(), QStringLiteral("C"));
 }

@@ -189,7 +189,7 @@ TEST_F(UpsShutdownRecordTest, TheEndSaysAHeldShutdownWithoutAPresentLink)
     giveTaken(*clock);
     clock->linkLost();
     korva::Clock::advance(8'000);
-    clock->tellHeldAtEnd();
+    clock->tellAtEnd(false, {});
     EXPECT_TRUE(said().contains(QLatin1String("Korva ends while the UPS holds the UPS shutdown command S01R0001: it "
                                               "switches off at about 10:01:00")))
         << said().toStdString();
@@ -197,7 +197,7 @@ TEST_F(UpsShutdownRecordTest, TheEndSaysAHeldShutdownWithoutAPresentLink)
     // nothing is said of it.
     korva::ErrorList::instance().clear();
     korva::Clock::advance(Minute);
-    clock->tellHeldAtEnd();
+    clock->tellAtEnd(false, {});
     EXPECT_EQ(said(), QString());
 }
 
