@@ -16,7 +16,8 @@ namespace language {
 
 namespace {
 
-// Entry `index` of a list, empty outside it.
+// Entry `index` of a list (a text list, or the rows of a language), empty
+// outside it.
 template <std::size_t N>
 QString entry(const std::array<QString, N> &list, int index)
 {
@@ -47,14 +48,14 @@ void connectCore(ControllerHooks &hooks)
     DataCenter::CoreTexts &texts = DataCenter::coreTexts();
     texts.eventTypeName = [](int index) { return entry(EventTypeName, index); };
     texts.setLanguageText = [](int formNumber) { SetLanguageText(formNumber); };
-    texts.langText = [](int row) { return row >= 0 && row < LangRowCount ? LangText[row] : QString(); };
+    texts.langText = [](int row) { return entry(LangText, row); };
     texts.englishText = [](int row) {
         static const std::array<QString, LangTextCount> english = [] {
             std::array<QString, LangTextCount> rows;
             LanguageTable::copyBuiltInEnglish(rows);
             return rows;
         }();
-        return row >= 0 && row < LangRowCount ? english[row] : QString();
+        return entry(english, row);
     };
 
     // The controller: its tray menu and its (hidden) caption. The controller

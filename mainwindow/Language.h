@@ -10,8 +10,9 @@
 
 namespace language {
 
-inline constexpr int LangTextCount = 501;   // indices 0..500; rows 0..374 are read
-inline constexpr int LangRowCount = 375;
+// Indices 0..500: the loader fills as many as the installed table has rows
+// (the build refuses a table with more rows than this).
+inline constexpr int LangTextCount = 501;
 
 extern std::array<QString, LangTextCount> LangText;
 

@@ -37,7 +37,7 @@ QString LanguageTable::copyColumn(qint16 index, std::array<QString, language::La
     const int column = index + 1;
     if (column >= rows->fieldCount())
         return QString();
-    const int count = std::min(rows->recordCount(), language::LangRowCount);
+    const int count = std::min(rows->recordCount(), int(texts.size()));
     for (int n = 0; n < count; ++n) {
         if (!rows->isNullAt(n, column))
             texts[n] = rows->textAt(n, column);
@@ -55,7 +55,7 @@ void LanguageTable::copyBuiltInEnglish(std::array<QString, language::LangTextCou
             parsed.clear();   // the build checks the same text; never empty in a built program
         return parsed;
     }();
-    const int count = std::min(int(rows.size()), language::LangRowCount);
-    for (int n = 0; n < count; ++n)
+    const qsizetype count = std::min(rows.size(), qsizetype(texts.size()));
+    for (qsizetype n = 0; n < count; ++n)
         texts[n] = rows[n].value(0);
 }

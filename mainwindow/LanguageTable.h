@@ -14,14 +14,15 @@ public:
     // The database file below the program folder.
     static QString path();
 
-    // Copies rows 0-374 of the language's column (index + 1) into `texts`,
-    // in table order. Whatever cannot be read keeps the text it had: all of
-    // them when the column is missing or the index is negative; a NULL cell
-    // its own row; rows past the table's end theirs. Returns why the file
-    // or its table cannot be read (nothing copied then), empty when read.
+    // Copies every row of the language's column (index + 1) into `texts`,
+    // in table order, as many as `texts` holds. Whatever cannot be read
+    // keeps the text it had: all of them when the column is missing or the
+    // index is negative; a NULL cell its own row; rows past the table's end
+    // theirs. Returns why the file or its table cannot be read (nothing
+    // copied then), empty when read.
     static QString copyColumn(qint16 index, std::array<QString, language::LangTextCount> &texts);
 
-    // Copies rows 0-374 of the English texts compiled into the program:
+    // Copies every row of the English texts compiled into the program:
     // what the windows show when the database cannot be read.
     static void copyBuiltInEnglish(std::array<QString, language::LangTextCount> &texts);
 };

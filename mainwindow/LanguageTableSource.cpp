@@ -61,5 +61,9 @@ bool LanguageTableSource::parse(const QByteArray &utf8, QList<QStringList> &rows
         *error = QStringLiteral("%1 rows found, the table needs at least %2").arg(rows.size()).arg(MinimumRows);
         return false;
     }
+    if (rows.size() > MaximumRows) {
+        *error = QStringLiteral("%1 rows found, the program holds at most %2").arg(rows.size()).arg(MaximumRows);
+        return false;
+    }
     return true;
 }

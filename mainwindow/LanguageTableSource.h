@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mainwindow/Language.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,11 +14,14 @@ class LanguageTableSource
 {
 public:
     static constexpr int MinimumRows = 315;
+    // Every row reaches the program's texts (LangText) only while the
+    // table has no more rows than those hold.
+    static constexpr int MaximumRows = language::LangTextCount;
     static constexpr int Languages = 3;
 
     // The rows' texts, three per row, in row order. False with the line and
     // the reason when a line is malformed, a row is missing or out of order,
-    // or fewer than MinimumRows rows are given.
+    // or fewer than MinimumRows or more than MaximumRows rows are given.
     static bool parse(const QByteArray &utf8, QList<QStringList> &rows, QString *error);
 
 private:

@@ -36,7 +36,7 @@ BENCHMARK(BM_Loadlanguage)->Unit(benchmark::kMillisecond);
 
 void BM_CommonLists(benchmark::State &state)
 {
-    for (int n = 0; n < language::LangRowCount; ++n)
+    for (int n = 0; n < language::LangTextCount; ++n)
         language::LangText[n] = QStringLiteral("text of row %1").arg(n);
     for (auto _ : state)
         language::SetLanguageText(0);

@@ -1,5 +1,6 @@
 #include "DbFixture.h"
 
+#include "mainwindow/LanguageTableSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 
@@ -156,6 +157,8 @@ TEST(InstallationData, BrokenLanguageSourceIsRefusedAndTheOldTableKept)
         const char *reason;
     } broken[] = {
         {languageSource(314), "rows found"},
+        // A row the program could not hold would never be shown.
+        {languageSource(LanguageTableSource::MaximumRows + 1), "holds at most"},
         {QByteArray(full).replace("12\tRow 12\t", "12\tRow \\x12\t"), "bad escape"},
         {QByteArray(full).replace("\n40\t", "\n41\t"), "expected row 40"},
         {QByteArray(full).replace("\t行 9\r", "\r"), "separated by tabs"},

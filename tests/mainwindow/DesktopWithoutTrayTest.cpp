@@ -9,6 +9,7 @@
 #include "UpsSimProcess.h"
 #include "WaitFor.h"
 
+#include "core/CoreTexts.h"
 #include "core/DataCenterDatabase.h"
 #include "core/DataCenterReadings.h"
 #include "core/Form11.h"
@@ -20,12 +21,14 @@
 #include "mainwindow/CoreLanguage.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/Language.h"
+#include "mainwindow/LanguageTableSource.h"
 #include "mainwindow/MainWindowForms.h"
 #include "platform/MsgBox.h"
 #include "platform/forms/FormRegistry.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -251,6 +254,85 @@ TEST_P(DesktopWithoutTrayOnAUps, TheCloseQuestionSaysTheShutdownTheUpsHolds)
     main.close();
     ASSERT_EQ(boxes.entries().size(), 1);
     EXPECT_EQ(boxes.entries().first().prompt, language::LangText[279]);
+}
+
+// The same monitor in Simplified Chinese.
+class DesktopWithoutTrayOnAUpsInChinese : public DesktopWithoutTrayOnAUps
+{
+protected:
+    static constexpr int SimplifiedChinese = 2;
+
+    void SetUp() override
+    {
+        DesktopWithoutTrayOnAUps::SetUp();
+        ASSERT_TRUE(program.chooseLanguage(SimplifiedChinese));
+    }
+    // The table's texts of the language: the source of the installed table.
+    static QStringList tableTexts()
+    {
+        QList<QStringList> rows;
+        QFile source(QStringLiteral(":/lang/LangData.tsv"));
+        QString error;
+        EXPECT_TRUE(source.open(QIODevice::ReadOnly) && LanguageTableSource::parse(source.readAll(), rows, &error))
+            << error.toStdString();
+        QStringList texts;
+        for (const QStringList &row : rows)
+            texts.append(row.value(SimplifiedChinese));
+        return texts;
+    }
+    // The row of the table whose text `shown` is, its places (%1, %2, ...)
+    // filled with anything; -1 when it is no row's text.
+    static int rowShown(const QStringList &texts, const QString &shown)
+    {
+        static const QRegularExpression place(QStringLiteral("%[1-9]"));
+        for (int row = 0; row < texts.size(); ++row) {
+            const QStringList fixed = texts[row].split(place);
+            QStringList escaped;
+            for (const QString &part : fixed)
+                escaped.append(QRegularExpression::escape(part));
+            const QRegularExpression text(QRegularExpression::anchoredPattern(escaped.join(QStringLiteral(".+"))));
+            if (!texts[row].trimmed().isEmpty() && text.match(shown).hasMatch())
+                return row;
+        }
+        return -1;
+    }
+};
+
+// The texts of the UPS shutdown at the table's end reach the screen in the
+// language chosen: the sentence the close question adds for a shutdown the
+// UPS holds, and the message line's "no cancel was sent" of a UPS whose
+// output is off.
+TEST_F(DesktopWithoutTrayOnAUpsInChinese, TheUpsShutdownsLastRowsAreShownInTheLanguage)
+{
+    const QStringList texts = tableTexts();
+    ASSERT_GT(texts.size(), DataCenter::CancelNotSentNoCountdownRow);
+    korva::form<Form12>();
+    ASSERT_TRUE(waitFor(mainWindowInFront));
+    ASSERT_TRUE(waitFor([] { return DataCenter::GetLinkOK() && !DataCenter::GetUPSVersion().isEmpty(); }));
+    ASSERT_EQ(language::LangText[279], texts[279]);
+    DataCenter::settings().UPSShuntDownDelay = 2;
+    Form1 &main = korva::form<Form1>();
+    press(main, 6);
+    ASSERT_TRUE(waitFor([&] { return Form11::CommandSent && upsHoldsShutdown(); })) << "the UPS does not hold the shutdown";
+
+    korva::MsgBoxRecorder boxes(korva::vbCancel);
+    main.close();
+    ASSERT_EQ(boxes.entries().size(), 1);
+    const QString question = boxes.entries().first().prompt;
+    const QString start = texts[279] + QStringLiteral("\n\n");
+    ASSERT_TRUE(question.startsWith(start)) << question.toStdString();
+    const QString sentence = question.mid(start.size());
+    EXPECT_TRUE(sentence.contains(QStringLiteral("S02R9999"))) << sentence.toStdString();
+    EXPECT_GE(rowShown(texts, sentence), 0) << "not a text of the language: " << sentence.toStdString();
+
+    press(main, 8);
+    ASSERT_TRUE(waitFor([&] { return !upsHoldsShutdown() && !korva::forms().isLoaded(Form11::Number); }))
+        << "the cancel did not reach the UPS";
+    ASSERT_EQ(sim.control(QStringLiteral("set output 0")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitFor([] { return DataCenter::GetLinkOK() && DataCenter::GetOutputVolt() <= 0; }));
+    press(main, 8);
+    const QString line = main.Combo1->Text();
+    EXPECT_TRUE(line.endsWith(QStringLiteral("  ") + texts[DataCenter::CancelNotSentNoCountdownRow])) << line.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Bit1, DesktopWithoutTrayOnAUps, ::testing::Bool(), [](const ::testing::TestParamInfo<bool> &info) {

@@ -11,6 +11,7 @@
 #include "mainwindow/CoreLanguage.h"
 #include "mainwindow/Form7.h"
 #include "mainwindow/Language.h"
+#include "mainwindow/LanguageTableSource.h"
 #include "platform/ErrorList.h"
 #include "platform/MsgBox.h"
 #include "platform/forms/FormRegistry.h"
@@ -35,6 +36,21 @@ namespace {
 QString oldText(int n)
 {
     return QStringLiteral("old%1").arg(n);
+}
+
+// The language table's text as the program carries it: the source of the
+// table the build installs.
+const QList<QStringList> &shippedTable()
+{
+    static const QList<QStringList> rows = [] {
+        QList<QStringList> parsed;
+        QFile source(QStringLiteral(":/lang/LangData.tsv"));
+        QString error;
+        if (!source.open(QIODevice::ReadOnly) || !LanguageTableSource::parse(source.readAll(), parsed, &error))
+            ADD_FAILURE() << "the language table's source does not parse: " << error.toStdString();
+        return parsed;
+    }();
+    return rows;
 }
 
 void registerCountingBranch(int formNumber, std::function<void()> extra = {})
@@ -81,7 +97,8 @@ const std::vector<LoadCase> loadCases = {
     {"NULL in another language only", {315, 3, {{2, 5}, {0, 6}}}, 1, 315},
     {"fewer than 315 rows", {300, 3, {}}, 0, 300},
     {"empty table", {0, 3, {}}, 1, 0},
-    {"more rows than are read", {language::LangRowCount + 5, 3, {}}, 2, language::LangRowCount},
+    {"every row of a longer table", {450, 3, {{1, 449}}}, 1, 450},
+    {"more rows than LangText holds", {language::LangTextCount + 5, 3, {}}, 2, language::LangTextCount},
     {"negative index reads no column", {}, -1, 0},
     {"table order, whatever column 0 holds", {315, 3, {}, true}, 0, 315},
 };
@@ -126,7 +143,7 @@ TEST_F(LanguageLoadTest, AnUnreadableTableFallsBackToTheEnglishTextsOfTheProgram
         EXPECT_EQ(LangText[176], QStringLiteral("Show Korva"));
         EXPECT_EQ(LangText[314], QStringLiteral("System service"));
         for (int n = 0; n < language::LangTextCount; ++n)
-            ASSERT_EQ(LangText[n] == oldText(n), n >= language::LangRowCount) << "row " << n;
+            ASSERT_EQ(LangText[n] == oldText(n), n >= shippedTable().size()) << "row " << n;
         ASSERT_EQ(boxes.entries().size(), 1);
         EXPECT_TRUE(boxes.entries()[0].prompt.contains(folder.languageDatabase())) << boxes.entries()[0].prompt.toStdString();
         EXPECT_EQ(korva::ErrorList::instance().lines().filter(folder.languageDatabase()).size(), 1);
@@ -153,6 +170,35 @@ TEST_F(LanguageLoadTest, InstalledTableLoadsInRowOrder)
         for (const auto &anchor : anchors)
             EXPECT_EQ(LangText[anchor.row], QString::fromUtf8(anchor.text[index]))
                 << "language " << index << " row " << anchor.row;
+    }
+}
+
+// Every row of the table the build installs reaches the program in each
+// language as the table has it: in LangText, which the windows take their
+// texts from, and through the core's lookup, which the notices on the
+// message line and standard error take theirs from. Rows past the table
+// and past LangText are empty there.
+TEST_F(LanguageLoadTest, EveryRowOfTheShippedTableReachesTheProgram)
+{
+    folder.copyInstalledLangData();
+    ControllerHooks hooks;
+    language::connectCore(hooks);
+    const QList<QStringList> &table = shippedTable();
+    ASSERT_GE(table.size(), LanguageTableSource::MinimumRows);
+    LangText.fill(QString());
+    for (qint16 index = 0; index < 3; ++index) {
+        SCOPED_TRACE(index);
+        korva::form<Form7>().Loadlanguage(index);
+        for (int n = 0; n < table.size(); ++n) {
+            const std::string text = table[n][index].toStdString();
+            ASSERT_EQ(LangText[n].toStdString(), text) << "row " << n;
+            ASSERT_EQ(DataCenter::LangRow(n).toStdString(), text) << "row " << n;
+            ASSERT_EQ(DataCenter::EnglishRow(n).toStdString(), table[n][0].toStdString()) << "row " << n;
+        }
+        for (int n : {int(table.size()), language::LangTextCount - 1, language::LangTextCount, 100000, -1}) {
+            EXPECT_TRUE(DataCenter::LangRow(n).isEmpty()) << "row " << n;
+            EXPECT_TRUE(DataCenter::EnglishRow(n).isEmpty()) << "row " << n;
+        }
     }
 }
 
@@ -266,7 +312,7 @@ std::vector<ListEntry> commonEntries()
 
 TEST_F(LanguageLoadTest, CommonPartFillsEveryListFromItsRows)
 {
-    for (int n = 0; n < language::LangRowCount; ++n)
+    for (int n = 0; n < language::LangTextCount; ++n)
         LangText[n] = QStringLiteral("R%1").arg(n);
     language::NoteText[0] = "kept";
     language::ConfigMsg[0] = "kept";
@@ -368,7 +414,7 @@ TEST_F(LanguageLoadTest, CountdownWindowsTakeTheirTextsWhenActivated)
 TEST_F(LanguageLoadTest, MessageBoxButtonsSpeakTheLanguage)
 {
     LangDataShape shape;
-    shape.rows = language::LangRowCount;
+    shape.rows = language::LangTextCount;
     folder.writeLangData(shape);
     korva::form<Form7>().Loadlanguage(2);
     const std::unique_ptr<QMessageBox> box = korva::messageBox(QStringLiteral("?"), korva::vbYesNoCancel, QStringLiteral("t"));

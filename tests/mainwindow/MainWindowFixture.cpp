@@ -67,7 +67,7 @@ void MainWindowFixture::SetUp()
         writePicture(QStringLiteral("mainbutton%1").arg(k), DesignPictures::ButtonSize, QStringLiteral(".png"));
     }
 
-    for (int row = 0; row < language::LangRowCount; ++row)
+    for (int row = 0; row < language::LangTextCount; ++row)
         language::LangText[row] = QStringLiteral("R%1").arg(row);
     DataCenter::UPSReadings = {};
     DataCenter::settings() = {};

@@ -40,7 +40,7 @@ void loadLanguage(int column)
         const QStringList fields = in.readLine().split(QLatin1Char('\t'));
         bool ok = false;
         const int row = fields.value(0).toInt(&ok);
-        if (ok && row >= 0 && row < language::LangRowCount)
+        if (ok && row >= 0 && row < language::LangTextCount)
             language::LangText[row] = fields.value(column).replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
     }
 }

@@ -7,7 +7,7 @@
 void ScheduleFixture::SetUp()
 {
     eventtest::resetProgramState(QDateTime(QDate(2024, 3, 15), QTime(7, 0)));
-    for (int row = 0; row < language::LangRowCount; ++row)
+    for (int row = 0; row < language::LangTextCount; ++row)
         language::LangText[row] = QStringLiteral("R%1").arg(row);
     schedule::TodayEvent = {};
     schedule::RunTodayEvent = {};

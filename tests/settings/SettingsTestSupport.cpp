@@ -15,7 +15,7 @@ namespace settingstest {
 
 void markLanguageRows()
 {
-    for (int n = 0; n < language::LangRowCount; ++n)
+    for (int n = 0; n < language::LangTextCount; ++n)
         language::LangText[n] = row(n);
 }
 
