@@ -158,7 +158,7 @@ TEST_F(UpsProtocolTest, ADamagedStatusReplyChangesNothing)
         {"no CR at the end", Status.left(46) + QLatin1Char(' ')},
         {"( and 45 letters x", QStringLiteral("(") + QString(45, QLatin1Char('x')) + CR},
         {"all blanks", QStringLiteral("(") + QString(45, QLatin1Char(' ')) + CR},
-        {"the issue's example", QStringLiteral("(230.0 230.0 2x0.0 025 50.0 2.27 25.0 00000001") + CR},
+        {"a letter in the output voltage of a reply on mains", QStringLiteral("(230.0 230.0 2x0.0 025 50.0 2.27 25.0 00000001") + CR},
         {"a character short", Status.left(45) + CR},
         {"a character long", Status.left(46) + QLatin1Char('1') + CR},
     };
@@ -271,7 +271,7 @@ TEST_F(UpsProtocolTest, ADamagedInformationReplyChangesNothing)
 }
 
 // Over USB a reply fills a 47-byte report: the reply is the report up to
-// its CR, and the zeros after it are no part of it. Every reply read so.
+// its CR, and the zeros after it are no part of it. Each kind is read so.
 TEST_F(UpsProtocolTest, TheReplyInAUsbReportEndsAtItsCr)
 {
     const auto report = [](const QString &reply) { return reply + QString(47 - reply.size(), QChar(0)); };
