@@ -271,10 +271,9 @@ qint16 InitDatabase()
     return True;
 }
 
-void OpenTodayTable()
+void OpenTodayTable(const QDate &day)
 {
     DatabaseState &s = db();
-    const QDate day = korva::Clock::today();
     s.DayTableName = dayTableName(day);
     if (TableExists(s.DayTableName)) {
         setRowTable(s, s.DayTableName, day);
@@ -295,17 +294,16 @@ void NoteClock()
     noteClock(db(), korva::Clock::now());
 }
 
-void AddDataRecord()
+void AddDataRecord(const QDateTime &at)
 {
-    // One look at the clock for the whole row: its date picks the table,
-    // its time goes into the row.
-    const QDateTime now = korva::Clock::now();
+    // One time for the whole row: its date picks the table, its time goes
+    // into the row.
     DatabaseState &s = db();
-    noteClock(s, now);
-    const QDate today = now.date();
+    noteClock(s, at);
+    const QDate today = at.date();
     if (s.DayTableDate != today) {
         try {
-            OpenTodayTable();
+            OpenTodayTable(today);
         } catch (const std::exception &e) {
             // The purge after a created table may fail; the table itself is
             // then in place and the switch is done.
@@ -323,7 +321,7 @@ void AddDataRecord()
     // A row goes only into its own date's table.
     if (s.DayViewTable.isEmpty() || s.DayViewDate != today)
         return;
-    writeReadingsRow(s, now.time());
+    writeReadingsRow(s, at.time());
 }
 
 QDate PurgeCutoff(const QDate &today)

@@ -26,21 +26,21 @@ public:
 // database that could only be opened for reading. Returns True (-1) and
 // sets DBReady.
 qint16 InitDatabase();
-// Opens or creates the day table of the current date; runs the purge after
-// creating one, unless the clock jumped forward by more than two days since
-// the last day switch (at the start: lies more than two days past the
-// newest day table or event), which adds an error line instead. Throws
-// DatabaseError.
-void OpenTodayTable();
+// Opens or creates the day table of `day`; runs the purge after creating
+// one, unless the clock jumped forward by more than two days since the last
+// day switch (at the start: lies more than two days past the newest day
+// table or event), which adds an error line instead. Throws DatabaseError.
+void OpenTodayTable(const QDate &day = korva::Clock::today());
 // Looks at the clock: a step of more than two days forward since the last
 // look holds the next purge back. Run every second (AddDataRecord looks
 // too).
 void NoteClock();
-// Appends one row of the current readings to the day table of the current
-// date, switching tables first when the date changed. A row is never
-// written into another day's table: while the switch fails it is retried
-// every second and the rows are dropped (with an error line).
-void AddDataRecord();
+// Appends one row of the current readings, stamped `at` (the moment the
+// row's tick was due for), to the day table of that date, switching tables
+// first when the date changed. A row is never written into another day's
+// table: while the switch fails it is retried every second and the rows
+// are dropped (with an error line).
+void AddDataRecord(const QDateTime &at = korva::Clock::now());
 // The fourteen-day purge: drops day tables before the cut-off date and
 // deletes allevent and HTTPLOG rows dated before its midnight. Throws
 // DatabaseError.

@@ -12,6 +12,7 @@
 #include "core/TrayIcon.h"
 #include "core/UserCommandSlot.h"
 #include "core/UserNotice.h"
+#include "platform/Clock.h"
 #include "platform/ErrorList.h"
 #include "platform/Launch.h"
 #include "platform/MsgBox.h"
@@ -26,6 +27,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
+#include <chrono>
 #include <exception>
 #include <unistd.h>
 
@@ -397,11 +399,14 @@ void Form12::COMtime_Timer()
 
 void Form12::AddDataTimer_Timer()
 {
-    // The row looks at the clock; while no rows are written the clock is
-    // still looked at, so that a clock set forward while the link is down
-    // is noticed before the next day switch.
+    // The row takes the second its tick was due for, not the one it woke
+    // in: one row a second, none twice, however late the wake-up. While no
+    // rows are written the clock is still looked at, so that a clock set
+    // forward while the link is down is noticed before the next day switch.
+    const QDateTime due =
+        m_rowClock.dueTime(AddDataTimer->dueAt(), std::chrono::steady_clock::now(), korva::Clock::now());
     if (DataCenter::GetLinkOK() && DataCenter::GetDBReady())
-        DataCenter::AddDataRecord();
+        DataCenter::AddDataRecord(due);
     else
         DataCenter::NoteClock();
 }

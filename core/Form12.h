@@ -16,6 +16,7 @@
 #include "core/SingleInstance.h"
 #include "core/TerminationSignal.h"
 #include "platform/HidrawDevice.h"
+#include "platform/forms/DueWallClock.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Timer.h"
 #include "platform/forms/TimerPacer.h"
@@ -138,6 +139,8 @@ private:
     // and the minute's tick share their wake-ups, and a send step with
     // nothing to send wakes nobody.
     korva::TimerPacer m_pacer;
+    // The wall-clock times of the readings rows' ticks.
+    korva::DueWallClock m_rowClock;
     // True once the start-up has raised event 1: only then does the end
     // raise event 2.
     bool m_started = false;

@@ -215,7 +215,12 @@ void PollCycle::serialReceive()
         const bool lineFeed = end + 1 < RxBuffer.size() && RxBuffer.at(end + 1) == QLatin1Char('\n');
         RxBuffer.remove(0, end + (lineFeed ? 2 : 1));
         LastReply = UpsProtocol::statusReplyBehindFragment(LastReply);
-        if (UpsProtocol::classifySerialReply(LastReply) == UpsProtocol::ReplyKind::Status) {
+        const UpsProtocol::ReplyKind kind = UpsProtocol::classifySerialReply(LastReply);
+        if (kind == UpsProtocol::ReplyKind::Damaged) {
+            tellDamaged();
+            continue;
+        }
+        if (kind == UpsProtocol::ReplyKind::Status) {
             answered = true;
             MissCount = 0;
             if (LinkFlag == 0)
@@ -266,24 +271,27 @@ void PollCycle::usbSend()
         m_usb->Action();
     LastReply = m_usb->SentCommand(StatusQuery);
     // This reply is not parsed: the next status query fills the readings.
-    if (LastReply.startsWith(QLatin1Char('(')))
+    if (UpsProtocol::isWholeStatusReply(LastReply))
         linkUp();
+    else if (LastReply.startsWith(QLatin1Char('(')))
+        tellDamaged();
 }
 
 void PollCycle::usbReceive()
 {
     if (PollPhase == 0) {
         LastReply = m_usb->SentCommand(StatusQuery);
-        if (LastReply.startsWith(QLatin1Char('('))) {
+        if (UpsProtocol::isWholeStatusReply(LastReply)) {
             MissCount = 0;
             if (LinkFlag == 0)
                 linkUp();
-            if (LastReply.size() == UsbTransport::ReportLength) {
-                SetStatusData(LastReply);
-                const CommandSlot::UpsWord word = statusWord();
-                UserCommand.heard(word);
-                ShutdownClock.heard(word);
-            }
+            SetStatusData(LastReply);
+            const CommandSlot::UpsWord word = statusWord();
+            UserCommand.heard(word);
+            ShutdownClock.heard(word);
+        } else if (LastReply.startsWith(QLatin1Char('('))) {
+            // The transport counts it as a failed exchange.
+            tellDamaged();
         } else if (LastReply == UsbTransport::NotLink && LinkFlag == 1) {
             // The device is closed or was just given up: the next receive
             // step declares the link lost.
@@ -323,13 +331,23 @@ void PollCycle::usbCommandStep()
         reportUsbCommand(command, result);
     } else if (UPSReadings.RatingVolt == 0) {
         LastReply = m_usb->SentCommand(RatingQuery);
-        if (LastReply.startsWith(QLatin1Char('#')) && LastReply.size() == UsbTransport::ReportLength)
-            SetRatingData(LastReply);
+        takeUsbReply(SetRatingData);
     } else if (UPSReadings.UPSCompany.isEmpty()) {
         LastReply = m_usb->SentCommand(InfoQuery);
-        if (LastReply.startsWith(QLatin1Char('#')))
-            SetInfoData(LastReply);
+        takeUsbReply(SetInfoData);
     }
+}
+
+void PollCycle::takeUsbReply(bool (*parse)(const QString &))
+{
+    const QString reply = UpsProtocol::replyInReport(LastReply);
+    if (reply.startsWith(QLatin1Char('#')) && !parse(reply))
+        tellDamaged();
+}
+
+void PollCycle::tellDamaged() const
+{
+    ErrorLine::addText(portName() + QStringLiteral(": a damaged reply was dropped"));
 }
 
 QString PollCycle::sendUsbCommand(const QString &command)

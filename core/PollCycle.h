@@ -5,7 +5,7 @@
 // between a command step sends the pending UserCommand, or "F" while the
 // rated values are missing, or "I" while the identity is missing. The cycle
 // decides when the link is established or lost and raises events 3 and 4:
-// only a status reply links or keeps the link. The command slot carries
+// only a whole status reply links or keeps the link. The command slot carries
 // only shutdowns and cancels across a time without link (the UPS's first
 // status reply after it returns decides whether they are sent); any other
 // command still waiting when the link is lost, or put there while it was
@@ -95,6 +95,13 @@ private:
     void usbSend();
     void usbReceive();
     void usbCommandStep();
+    // A rating or information reply over USB: the reply LastReply's report
+    // carries, to `parse` when it begins with "#".
+    void takeUsbReply(bool (*parse)(const QString &));
+    // A reply that arrived damaged is dropped with an error line: it is no
+    // answer, so it neither brings nor keeps the link, nor tells the command
+    // slot or the shutdown clock anything.
+    void tellDamaged() const;
     // Sends a user command over USB; the transport's result.
     QString sendUsbCommand(const QString &command);
     // An error line for a command that did not reach the device.

@@ -6,19 +6,33 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <string_view>
 
 namespace DataCenter {
 
 namespace {
 
-// One numeric field of a reply: 1-based position and length in the line,
-// and the record field it is read into (a single, or a 16-bit integer that
-// takes the value rounded half to even).
+// One numeric field of a reply: its 1-based position, the forms it is
+// written in, and the record field it is read into (a single, or a 16-bit
+// integer that takes the value rounded half to even). In a form "0" stands
+// for a digit, "-" for a digit or a leading minus, "." for the point; the
+// field is as long as its form.
 struct ReplyField {
     int position;
-    int length;
+    std::string_view form;
+    std::string_view otherForm;   // empty: the field has one form
     float UPSReadingsRecord::*single;
     qint16 UPSReadingsRecord::*integer;
+};
+
+// A reply of numeric fields between blanks: its first character and length
+// (its CR included), its fields in order, and where its eight status bits
+// begin (0: it has none).
+struct ReplyLayout {
+    char first;
+    int length;
+    std::span<const ReplyField> fields;
+    int bitsFrom;
 };
 
 // One status bit: its 1-based position in the status reply and its flag.
@@ -37,13 +51,14 @@ struct TextField {
 using R = UPSReadingsRecord;
 
 constexpr std::array<ReplyField, 7> StatusFields{{
-    {2, 5, &R::InputVolt, nullptr},
-    {8, 5, &R::InputFaultVolt, nullptr},
-    {14, 5, &R::OutputVolt, nullptr},
-    {20, 3, nullptr, &R::LoadPercent},
-    {24, 4, &R::Frequency, nullptr},
-    {29, 4, &R::BatteryVolt, nullptr},
-    {34, 4, &R::UPSTemp, nullptr},
+    {2, "000.0", {}, &R::InputVolt, nullptr},
+    {8, "000.0", {}, &R::InputFaultVolt, nullptr},
+    {14, "000.0", {}, &R::OutputVolt, nullptr},
+    {20, "000", {}, nullptr, &R::LoadPercent},
+    {24, "00.0", {}, &R::Frequency, nullptr},
+    // One cell of an on-line UPS, or the whole battery of a standby one.
+    {29, "0.00", "00.0", &R::BatteryVolt, nullptr},
+    {34, "-0.0", {}, &R::UPSTemp, nullptr},
 }};
 
 constexpr std::array<StatusBitField, 8> StatusBits{{
@@ -58,11 +73,17 @@ constexpr std::array<StatusBitField, 8> StatusBits{{
 }};
 
 constexpr std::array<ReplyField, 4> RatingFields{{
-    {2, 5, &R::RatingVolt, nullptr},
-    {8, 3, nullptr, &R::RatingCurrent},
-    {12, 5, &R::RatingBattery, nullptr},
-    {18, 4, &R::RatingFreq, nullptr},
+    {2, "000.0", {}, &R::RatingVolt, nullptr},
+    {8, "000", {}, nullptr, &R::RatingCurrent},
+    {12, "00.00", {}, &R::RatingBattery, nullptr},
+    {18, "00.0", {}, &R::RatingFreq, nullptr},
 }};
+
+constexpr ReplyLayout StatusLayout{'(', UpsProtocol::StatusReplyLength, StatusFields, StatusBits.front().position};
+constexpr ReplyLayout RatingLayout{'#', UpsProtocol::RatingReplyLength, RatingFields, 0};
+
+// The values of a reply's fields, in the order of its layout.
+using FieldValues = std::array<double, StatusFields.size()>;
 
 const std::array<TextField, 3> InfoFields{{
     {2, 15, &R::UPSCompany},
@@ -76,44 +97,97 @@ QString field(const QString &line, int position, int length)
     return line.mid(position - 1, length);
 }
 
-// An optional sign, then digits with at most one point.
-bool isPlainDecimal(QStringView text)
+bool isDigit(QChar c)
 {
-    if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-'))
-        text = text.sliced(1);
-    bool digit = false;
-    bool point = false;
-    for (const QChar c : text) {
-        if (c >= u'0' && c <= u'9')
-            digit = true;
-        else if (c == u'.' && !point)
-            point = true;
-        else
+    return c >= u'0' && c <= u'9';
+}
+
+// True when text is written in form, or is the form's dashes.
+bool writtenIn(QStringView text, std::string_view form, bool dashes)
+{
+    if (text.size() != qsizetype(form.size()))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const char f = form[size_t(i)];
+        const bool fits = f == '.' ? c == u'.'
+                          : dashes ? c == u'-'
+                                   : isDigit(c) || (f == '-' && c == u'-');
+        if (!fits)
             return false;
     }
-    return digit;
+    return true;
 }
 
-// The number of a reply field: blanks anywhere, an optional sign, digits
-// and at most one point. A field that holds anything else (an exponent, an
-// infinity, letters, two points) holds no number and reads as 0, like an
-// empty one: a device's text never becomes an infinite or huge reading.
-double fieldNumber(const QString &text)
+// The value of a field written in one of its forms; a field of dashes reads
+// 0. Nothing when it is written otherwise.
+std::optional<double> fieldValue(QStringView text, const ReplyField &f)
 {
-    QString compact = text;
-    compact.remove(QLatin1Char(' '));
-    return isPlainDecimal(compact) ? korva::vb::Val(compact) : 0.0;
-}
-
-void readFields(const QString &line, std::span<const ReplyField> fields)
-{
-    for (const ReplyField &f : fields) {
-        const double value = fieldNumber(field(line, f.position, f.length));
-        if (f.single)
-            UPSReadings.*f.single = float(value);
-        else
-            UPSReadings.*f.integer = korva::vb::CInt(value);
+    for (const std::string_view form : {f.form, f.otherForm}) {
+        if (form.empty())
+            continue;
+        if (writtenIn(text, form, true))
+            return 0.0;
+        if (writtenIn(text, form, false))
+            return korva::vb::Val(text.toString());
     }
+    return std::nullopt;
+}
+
+// The values of the fields of a whole reply of this layout: its length,
+// its first character, its CR at the end, every field in its form, blanks
+// between them, and status bits of 0 or 1. Nothing for a damaged reply.
+std::optional<FieldValues> readWhole(const QString &line, const ReplyLayout &layout)
+{
+    if (line.size() != layout.length || line.front() != QLatin1Char(layout.first) || line.back() != UpsProtocol::CR)
+        return std::nullopt;
+    const auto blanksUpTo = [&line](int from, int to) {
+        for (int position = from; position < to; ++position)
+            if (line.at(position - 1) != QLatin1Char(' '))
+                return false;
+        return true;
+    };
+    FieldValues values{};
+    int next = 2;  // the first position after the last field read
+    for (size_t i = 0; i < layout.fields.size(); ++i) {
+        const ReplyField &f = layout.fields[i];
+        const int length = int(f.form.size());
+        const std::optional<double> value = fieldValue(QStringView(line).mid(f.position - 1, length), f);
+        if (!blanksUpTo(next, f.position) || !value)
+            return std::nullopt;
+        values[i] = *value;
+        next = f.position + length;
+    }
+    const int bitsEnd = layout.bitsFrom + int(StatusBits.size());
+    if (layout.bitsFrom > 0) {
+        if (!blanksUpTo(next, layout.bitsFrom))
+            return std::nullopt;
+        for (int position = layout.bitsFrom; position < bitsEnd; ++position)
+            if (line.at(position - 1) != u'0' && line.at(position - 1) != u'1')
+                return std::nullopt;
+        next = bitsEnd;
+    }
+    if (!blanksUpTo(next, layout.length))
+        return std::nullopt;
+    return values;
+}
+
+void storeFields(const FieldValues &values, std::span<const ReplyField> fields)
+{
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const ReplyField &f = fields[i];
+        if (f.single)
+            UPSReadings.*f.single = float(values[i]);
+        else
+            UPSReadings.*f.integer = korva::vb::CInt(values[i]);
+    }
+}
+
+// "#", its texts, and its CR at the end alone, with no NUL anywhere.
+bool isWholeInfoReply(const QString &line)
+{
+    return line.startsWith(QLatin1Char('#')) && line.indexOf(UpsProtocol::CR) == line.size() - 1
+           && !line.contains(QChar(0));
 }
 
 // 1-based position of the first character at or after start that is (or is
@@ -168,7 +242,10 @@ bool blankAt(const QString &line, int position)
 
 namespace UpsProtocol {
 
-ReplyKind classifySerialReply(const QString &line)
+namespace {
+
+// The kind of a line by its shape alone, whole or damaged.
+ReplyKind shapeOf(const QString &line)
 {
     if (line.size() == StatusReplyLength && line.startsWith(QLatin1Char('(')))
         return ReplyKind::Status;
@@ -177,24 +254,48 @@ ReplyKind classifySerialReply(const QString &line)
     return line.size() == RatingReplyLength ? ReplyKind::Rating : ReplyKind::Info;
 }
 
+} // namespace
+
+ReplyKind classifySerialReply(const QString &line)
+{
+    const ReplyKind kind = shapeOf(line);
+    const bool whole = kind == ReplyKind::Status   ? readWhole(line, StatusLayout).has_value()
+                       : kind == ReplyKind::Rating ? readWhole(line, RatingLayout).has_value()
+                       : kind == ReplyKind::Info   ? isWholeInfoReply(line)
+                                                   : true;
+    return whole ? kind : ReplyKind::Damaged;
+}
+
+QString replyInReport(const QString &report)
+{
+    const qsizetype end = report.indexOf(CR);
+    return end < 0 ? report : report.left(end + 1);
+}
+
+bool isWholeStatusReply(const QString &line)
+{
+    return readWhole(line, StatusLayout).has_value();
+}
+
 QString statusReplyBehindFragment(const QString &line)
 {
-    if (classifySerialReply(line) != ReplyKind::None)
+    if (shapeOf(line) != ReplyKind::None)
         return line;
     const qsizetype start = line.lastIndexOf(QLatin1Char('('));
     if (start <= 0)
         return line;
     const QString tail = line.mid(start);
-    return classifySerialReply(tail) == ReplyKind::Status ? tail : line;
+    return isWholeStatusReply(tail) ? tail : line;
 }
 
 void dispatchSerialReply(const QString &line)
 {
-    switch (classifySerialReply(line)) {
+    switch (shapeOf(line)) {
     case ReplyKind::Status: SetStatusData(line); break;
     case ReplyKind::Rating: SetRatingData(line); break;
     case ReplyKind::Info: SetInfoData(line); break;
-    case ReplyKind::None: break;
+    case ReplyKind::None:
+    case ReplyKind::Damaged: break;
     }
 }
 
@@ -207,22 +308,32 @@ bool isCommand(const QString &text)
 
 } // namespace UpsProtocol
 
-void SetStatusData(const QString &line)
+bool SetStatusData(const QString &line)
 {
-    readFields(line, StatusFields);
+    const std::optional<FieldValues> values = readWhole(line, StatusLayout);
+    if (!values)
+        return false;
+    storeFields(*values, StatusFields);
     for (const StatusBitField &bit : StatusBits)
-        UPSReadings.*bit.flag = Flag(fieldNumber(field(line, bit.position, 1)) != 0);
+        UPSReadings.*bit.flag = Flag(line.at(bit.position - 1) == u'1');
     if (UPSReadings.StatusUPSFail)
         UPSReadings.BatteryVolt = 0;
+    return true;
 }
 
-void SetRatingData(const QString &line)
+bool SetRatingData(const QString &line)
 {
-    readFields(line, RatingFields);
+    const std::optional<FieldValues> values = readWhole(line, RatingLayout);
+    if (!values)
+        return false;
+    storeFields(*values, RatingFields);
+    return true;
 }
 
-void SetInfoData(const QString &line)
+bool SetInfoData(const QString &line)
 {
+    if (!isWholeInfoReply(line))
+        return false;
     if (blankAt(line, 17) && blankAt(line, 28)) {
         for (const TextField &f : InfoFields)
             UPSReadings.*f.text = RTrimSpace(field(line, f.position, f.length));
@@ -230,6 +341,7 @@ void SetInfoData(const QString &line)
         splitInfoAtBlanks(line);
     }
     ApplyCapabilityRule();
+    return true;
 }
 
 QString RTrimSpace(const QString &text)

@@ -1,6 +1,7 @@
 #include "core/UsbTransport.h"
 
 #include "core/ErrorLine.h"
+#include "core/UpsProtocol.h"
 #include "platform/VbRuntime.h"
 
 #include <QRegularExpression>
@@ -171,15 +172,16 @@ QString UsbTransport::SentCommand(const QString &SelStr)
     if (SelStr != QLatin1String("Q1"))
         return reply;
 
-    // The success test sees the reply only up to its first zero byte.
     const qsizetype zero = buffer.indexOf('\0');
     Text1 = QString::fromLatin1(zero < 0 ? buffer : buffer.left(zero));
-    if (Text1.startsWith(QLatin1Char('('))) {
+    if (DataCenter::UpsProtocol::isWholeStatusReply(reply)) {
         Text2 = 0;
         return reply;
     }
+    // A damaged status reply is a failed exchange like no reply at all; it
+    // is handed on, so that the poll cycle can say it.
     if (!countFailure())
-        return QString();
+        return reply.startsWith(QLatin1Char('(')) ? reply : QString();
     close();
     return NotLink;
 }

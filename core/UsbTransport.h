@@ -40,6 +40,9 @@ public:
     // "I", reads the reply: the 47 characters of the reply report, zero
     // bytes included. "Not Link" while the device is closed, "no response"
     // for a text the transport does not know or minutes it cannot carry.
+    // A status exchange succeeds only with a whole status reply; a failed
+    // one gives the empty text, or the damaged reply when it begins with
+    // "(", and its third in a row gives the device up.
     QString SentCommand(const QString &SelStr);
     // Writes the report; false when the device refused it.
     bool SendCommandB(const QByteArray &InByte);

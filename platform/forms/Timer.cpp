@@ -60,8 +60,14 @@ void Timer::setFiredByHandOnly(bool byHand)
 
 void Timer::fire()
 {
+    fireDue(std::chrono::steady_clock::now());
+}
+
+void Timer::fireDue(std::chrono::steady_clock::time_point due)
+{
     if (m_inHandler)
         return;
+    m_due = due;
     m_inHandler = true;
     const auto handler = onTimer;   // the handler may replace itself
     runGuarded(this, "Timer", handler);

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 
 namespace korva {
@@ -41,6 +42,10 @@ public:
     // tests that drive the program's clock themselves and tick its timers
     // in their own order, so that no real time decides what happens.
     static void setFiredByHandOnly(bool byHand);
+    // The moment the tick running now was due for: a paced tick's place on
+    // its grid, however late the wake-up that runs it; otherwise the moment
+    // it was fired.
+    std::chrono::steady_clock::time_point dueAt() const { return m_due; }
 
     // For a timer ticked by a TimerPacer: the next tick would do nothing
     // but what onPassedOver does, so it need not be woken for.
@@ -50,9 +55,11 @@ public:
 private:
     friend class TimerPacer;
     void restart();
+    void fireDue(std::chrono::steady_clock::time_point due);
 
     QTimer m_timer;
     QPointer<TimerPacer> m_pacer;  // ticks this timer instead of m_timer
+    std::chrono::steady_clock::time_point m_due;
     int m_interval;
     int m_index;
     bool m_enabled = true;

@@ -137,6 +137,7 @@ void TimerPacer::wake()
         QPointer<Timer> timer;
         quint64 starts = 0;
         bool passedOver = false;
+        Instant tickDue;   // the tick's place on the grid
     };
     QList<Step> steps;
     for (Paced &paced : m_paced) {
@@ -151,12 +152,14 @@ void TimerPacer::wake()
         if (paced.next > due)
             continue;
         // Ticks missed (a wake-up late by more than an interval) are not
-        // made up; the grid stays.
-        do
+        // made up; the grid stays, and the tick run is the latest one due.
+        Instant tick;
+        do {
+            tick = paced.next;
             paced.next += interval;
-        while (paced.next <= now);
+        } while (paced.next <= now);
         paced.passOver = false;
-        steps.append(Step{paced.timer, paced.starts, passedOver});
+        steps.append(Step{paced.timer, paced.starts, passedOver, tick});
     }
     // Armed before the handlers run: ticks keep coming inside their waits.
     rearm();
@@ -170,7 +173,7 @@ void TimerPacer::wake()
             runGuarded(step.timer, "Timer", passOver);
         }
         if (step.timer && stillDue(step.timer, step.starts))
-            step.timer->fire();
+            step.timer->fireDue(step.tickDue);
     }
     // What the ticks did may have changed what the next ones would do.
     rearm();

@@ -10,8 +10,10 @@
 #include "core/Settings.h"
 #include "platform/Clock.h"
 #include "platform/ErrorList.h"
+#include "platform/forms/DueWallClock.h"
 
 #include <QFile>
+#include <QSet>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -68,6 +70,55 @@ TEST_F(DatabaseTest, StartCreatesTodaysTableWithItsSevenFieldsAndWritesOneRowPer
     EXPECT_EQ(folder.query(folder.dataDb(), QStringLiteral("SELECT * FROM \"20241215\" ORDER BY rowid")),
               (QStringList{QStringLiteral("1899-12-30 14:03:07|230.399993896484|229.899993896484|25|50.0|100|25.5"),
                            QStringLiteral("1899-12-30 14:03:08|230.399993896484|229.899993896484|NULL|50.0|100|25.5")}));
+}
+
+// The row's timer wakes a little late, by a different amount each time.
+// Where its one-second grid lies next to a whole second of the wall clock,
+// the second read at each wake-up wobbles across it; each row takes the
+// second its tick was due for instead: one row a second, none twice, none
+// left out.
+TEST_F(DatabaseTest, EachRowTakesTheSecondItsTickWasDueFor)
+{
+    using namespace std::chrono;
+    // The wake-ups' lateness in microseconds, over and over: up to 30 ms,
+    // as under load, often less than a millisecond, and now and then early
+    // (the pacer runs a tick due within 2 ms of a wake-up in it).
+    const int lateUs[] = {0, 300, 700, 1200, -400, 27000, 600, 30000, -1500, 5000, 900, 0, 450, 550};
+    constexpr int Rows = 100;
+    InitDatabase();
+    linkWith(230.0f, 230.0f, 25, 50.0f, 2.27f, 25.0f);
+    const struct {
+        int phaseUs;    // of the grid past the whole second the run starts at
+        QTime start;
+    } phases[] = {{999500, QTime(14, 10)}, {1000500, QTime(14, 20)}};
+    for (const auto &phase : phases) {
+        korva::DueWallClock rowClock;
+        const korva::DueWallClock::Instant firstTick{hours(100) + microseconds(phase.phaseUs)};
+        const QDateTime start(QDate(2024, 12, 15), phase.start);
+        QSet<qint64> wokeIn;   // the seconds of the wake-ups
+        for (int tick = 0; tick < Rows; ++tick) {
+            const microseconds late(lateUs[tick % std::size(lateUs)]);
+            const auto due = firstTick + seconds(tick);
+            const microseconds wallAt = microseconds(phase.phaseUs) + seconds(tick) + late;
+            korva::Clock::setNow(start.addMSecs(floor<milliseconds>(wallAt).count()));
+            wokeIn.insert(start.secsTo(korva::Clock::now()));
+            AddDataRecord(rowClock.dueTime(due, due + late, korva::Clock::now()));
+        }
+        EXPECT_LT(wokeIn.size(), Rows) << "the wake-ups' seconds do not wobble: the case shows nothing";
+
+        const QStringList times = folder.query(
+            folder.dataDb(), QStringLiteral("SELECT substr(date, 12) FROM \"20241215\" WHERE date >= '1899-12-30 %1' "
+                                            "AND date < '1899-12-30 %2' ORDER BY rowid")
+                                 .arg(phase.start.toString(QStringLiteral("HH:mm:ss")),
+                                      phase.start.addSecs(Rows + 2).toString(QStringLiteral("HH:mm:ss"))));
+        ASSERT_EQ(times.size(), Rows) << phase.phaseUs;
+        for (int row = 1; row < Rows; ++row)
+            EXPECT_EQ(QTime::fromString(times[row - 1], QStringLiteral("HH:mm:ss")).secsTo(
+                          QTime::fromString(times[row], QStringLiteral("HH:mm:ss"))),
+                      1)
+                << "phase " << phase.phaseUs << " us, rows " << times[row - 1].toStdString() << " and "
+                << times[row].toStdString();
+    }
 }
 
 TEST_F(DatabaseTest, TableExistsComparesTheWholeNameWithLetterCase)

@@ -297,6 +297,63 @@ TEST_F(PollCycleTest, OnlyRepliesOfTheProtocolLinkAndKeepTheLink)
     EXPECT_EQ(GetRatingVolt(), 0.0f);
 }
 
+// A status reply damaged on its way (a letter in a field, a status bit
+// other than 0 or 1, a NUL inside) is a miss like no reply: no reading, no
+// link while there is none, and four in a row lose the link as silence
+// does. The last whole reading stays, and each damaged reply is said.
+TEST_F(PollCycleTest, ADamagedStatusReplyIsAMissNeverAReadingNorALink)
+{
+    QByteArray withNul = StatusReply;
+    withNul[30] = '\0';
+    // Each would read as a power failure with the output off.
+    const QByteArray damaged[] = {
+        "(000.0 000.0 0x0.0 025 50.0 2.27 25.0 10000001\r",
+        "(000.0 000.0 000.0 025 50.0 2.27 25.0 10002001\r",
+        "(" + QByteArray(45, 'x') + "\r",
+        withNul,
+    };
+    const auto saidDamaged = [] {
+        return korva::ErrorList::instance().lines().filter(QStringLiteral(": a damaged reply was dropped")).size();
+    };
+    for (const QByteArray &line : damaged) {
+        sendTick();
+        receiveTick(line);
+        EXPECT_EQ(GetLinkOK(), False) << line.toStdString();
+    }
+    EXPECT_EQ(saidDamaged(), 4);
+
+    linkFully();
+    QByteArray last = StatusReply;
+    last.replace(1, 5, "231.0");
+    ASSERT_EQ(sendTick(), "Q1\r");
+    receiveTick(last);
+    int lostAt = 0;
+    for (int second = 1; second <= 6 && !lostAt; ++second) {
+        sendTick();
+        receiveTick(damaged[(second - 1) % std::size(damaged)]);
+        if (GetLinkOK() == False) {
+            lostAt = second;
+        } else {
+            EXPECT_FLOAT_EQ(GetInputVolt(), 231.0f) << "second " << second;
+            EXPECT_FLOAT_EQ(GetOutputVolt(), 230.0f) << "second " << second;
+            EXPECT_EQ(GetUtilityFail(), False) << "second " << second;
+            EXPECT_EQ(cycle.MissCount, second) << "second " << second;
+        }
+    }
+    EXPECT_EQ(lostAt, 4);
+    EXPECT_EQ(saidDamaged(), 8);
+
+    // A lost link is not brought back by one; a whole reply brings it.
+    for (const QByteArray &line : damaged) {
+        sendTick();
+        receiveTick(line);
+        EXPECT_EQ(GetLinkOK(), False) << line.toStdString();
+    }
+    sendTick();
+    receiveTick(StatusReply);
+    EXPECT_EQ(GetLinkOK(), True);
+}
+
 // On a healthy link the misses run 1, 0, 1, 0: one damaged status reply
 // among good ones costs at most its own reading, never the link, and never
 // the good reply after it.

@@ -201,4 +201,50 @@ TEST_F(PollCycleUsbTest, ThreeFailedStatusExchangesLoseTheLinkAndItComesBack)
     EXPECT_EQ(usb.HidOpen, 1);
 }
 
+// Over USB a damaged status reply is a failed exchange: no reading, no
+// link, and the third in a row gives the device up as silence does. A
+// damaged rating reply is not read, and the rating is asked again. Each
+// is said.
+TEST_F(PollCycleUsbTest, DamagedRepliesAreFailedExchangesAndNoReading)
+{
+    QByteArray withNul = NormalStatusReply;
+    withNul[30] = '\0';   // inside the battery voltage
+    const auto saidDamaged = [] {
+        return korva::ErrorList::instance().lines().filter(QStringLiteral(": a damaged reply was dropped")).size();
+    };
+    ups.statusReply = withNul;
+    ups.ratingReply = "#2x0.0 003 12.00 50.0\r";
+    cycle.tick();                                  // send: open, "Q1"
+    EXPECT_EQ(GetLinkOK(), False);
+    cycle.tick();
+    EXPECT_EQ(GetInputVolt(), 0.0f);
+    EXPECT_EQ(saidDamaged(), 2);
+
+    sent();
+    ups.statusReply = NormalStatusReply;
+    EXPECT_EQ(second(), QStringList({"Q1", "F"}));   // linked; the rating asked
+    ASSERT_EQ(GetLinkOK(), True);
+    EXPECT_EQ(GetRatingVolt(), 0.0f);
+    EXPECT_EQ(saidDamaged(), 3);
+    ups.ratingReply = Rating;
+    EXPECT_EQ(second(), QStringList({"Q1"}));
+    EXPECT_EQ(second(), QStringList({"F"}));         // asked again
+    EXPECT_FLOAT_EQ(GetRatingVolt(), 220.0f);
+
+    ups.statusReply = "(000.0 000.0 000.0 025 50.0 2.27 25.0 1000x001\r";
+    int lostAt = 0;
+    for (int s = 1; s <= 8 && !lostAt; ++s) {
+        second();
+        if (GetLinkOK() == False) {
+            lostAt = s;
+        } else {
+            EXPECT_EQ(GetUtilityFail(), False) << "second " << s;
+        }
+    }
+    // Status exchanges fail in seconds 1, 3 and 5; the third gives the device
+    // up and the next receive step declares the loss.
+    EXPECT_EQ(lostAt, 6);
+    EXPECT_EQ(usb.HidOpen, 0);
+}
+
 } // namespace

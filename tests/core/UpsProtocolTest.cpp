@@ -12,6 +12,22 @@ namespace {
 const QString CR = QStringLiteral("\r");
 const QString Status = QStringLiteral("(230.0 000.0 230.0 025 50.0 2.27 25.0 00001001") + CR;
 
+// Every field of the record, as text: two records that read the same hold
+// the same.
+QString recordText(const UPSReadingsRecord &r)
+{
+    QStringList fields;
+    for (const float value : {r.InputVolt, r.InputFaultVolt, r.OutputVolt, r.Frequency, r.BatteryVolt, r.UPSTemp,
+                              r.RatingVolt, r.RatingBattery, r.RatingFreq})
+        fields << QString::number(value);
+    for (const qint16 value : {r.LoadPercent, r.StatusUtilityFail, r.StatusBatteryLow, r.StatusBypassActive,
+                               r.StatusUPSFail, r.StatusStandbyType, r.StatusTestOn, r.StatusShutdownActive,
+                               r.StatusBeeperOn, r.RatingCurrent, r.HasLoad, r.HasTemperature})
+        fields << QString::number(value);
+    fields << r.UPSCompany << r.UPSModel << r.UPSVersion;
+    return fields.join(QLatin1Char('|'));
+}
+
 class UpsProtocolTest : public ::testing::Test
 {
 protected:
@@ -42,96 +58,162 @@ TEST_F(UpsProtocolTest, StatusReplyIsReadAtItsFixedPositions)
         EXPECT_EQ(actual[i], expected[i]) << "bit b" << 7 - i;
 }
 
-TEST_F(UpsProtocolTest, StatusBitsAreNonZeroDigitTests)
+// Every form a whole reply may take is read: the battery voltage of one
+// cell (S.SS) or of a standby UPS's whole battery (SS.S), a temperature
+// below zero, and a field of dashes, sent for a value the UPS does not
+// measure, which reads 0.
+TEST_F(UpsProtocolTest, EveryFormOfAWholeStatusReplyIsRead)
 {
-    // b7 "2" set, b6 blank clear, b5 letter clear, b4 "1" set: the UPS-fail
-    // bit also forces the battery voltage to 0.
-    QString line = Status;
-    line.replace(38, 4, QStringLiteral("2 x1"));
-    SetStatusData(line);
-    EXPECT_EQ(UPSReadings.StatusUtilityFail, True);
-    EXPECT_EQ(UPSReadings.StatusBatteryLow, False);
-    EXPECT_EQ(UPSReadings.StatusBypassActive, False);
+    using R = UPSReadingsRecord;
+    struct Case {
+        const char *name;
+        int position;       // 1-based, of the field changed in Status
+        const char *text;
+        float R::*single;
+        qint16 R::*integer;
+        float value;
+    };
+    const Case cases[] = {
+        {"battery S.SS", 29, "2.05", &R::BatteryVolt, nullptr, 2.05f},
+        {"battery SS.S", 29, "27.4", &R::BatteryVolt, nullptr, 27.4f},
+        {"temperature below zero", 34, "-5.5", &R::UPSTemp, nullptr, -5.5f},
+        {"input of dashes", 2, "---.-", &R::InputVolt, nullptr, 0.0f},
+        {"fault voltage of dashes", 8, "---.-", &R::InputFaultVolt, nullptr, 0.0f},
+        {"output of dashes", 14, "---.-", &R::OutputVolt, nullptr, 0.0f},
+        {"load of dashes", 20, "---", nullptr, &R::LoadPercent, 0.0f},
+        {"frequency of dashes", 24, "--.-", &R::Frequency, nullptr, 0.0f},
+        {"battery of dashes, S.SS", 29, "-.--", &R::BatteryVolt, nullptr, 0.0f},
+        {"battery of dashes, SS.S", 29, "--.-", &R::BatteryVolt, nullptr, 0.0f},
+        {"temperature of dashes", 34, "--.-", &R::UPSTemp, nullptr, 0.0f},
+    };
+    for (const Case &c : cases) {
+        SetStatusData(Status);
+        QString line = Status;
+        line.replace(c.position - 1, int(qstrlen(c.text)), QString::fromLatin1(c.text));
+        ASSERT_EQ(line.size(), 47) << c.name;
+        EXPECT_EQ(UpsProtocol::classifySerialReply(line), ReplyKind::Status) << c.name;
+        EXPECT_TRUE(SetStatusData(line)) << c.name;
+        const float read = c.single ? UPSReadings.*c.single : float(UPSReadings.*c.integer);
+        EXPECT_FLOAT_EQ(read, c.value) << c.name;
+    }
+
+    // The UPS-fail bit (b4) makes the battery voltage 0, whatever the reply
+    // says of it.
+    QString failed = Status;
+    failed.replace(38, 8, QStringLiteral("00011001"));
+    EXPECT_TRUE(SetStatusData(failed));
     EXPECT_EQ(UPSReadings.StatusUPSFail, True);
     EXPECT_FLOAT_EQ(UPSReadings.BatteryVolt, 0.0f);
 }
 
-TEST_F(UpsProtocolTest, ShiftedOrEmptyFieldsReadByTheLeadingNumberRule)
+// A reply damaged on its way is no reading: not one field of the record
+// changes, and the serial line is of no kind that a parser takes. Each
+// case is a status reply of 47 characters beginning "(" unless it says
+// otherwise.
+TEST_F(UpsProtocolTest, ADamagedStatusReplyChangesNothing)
 {
-    // One blank missing after the input voltage and one extra at the end:
-    // still 47 characters, read at the fixed positions all the same.
-    const QString shifted = QStringLiteral("(230.0000.0 230.0 025 50.0 2.27 25.0 00001001 ") + CR;
-    ASSERT_EQ(shifted.size(), 47);
-    SetStatusData(shifted);
-    EXPECT_FLOAT_EQ(UPSReadings.InputVolt, 230.0f);     // "230.0"
-    EXPECT_FLOAT_EQ(UPSReadings.InputFaultVolt, 0.0f);  // "00.0 "
-    EXPECT_FLOAT_EQ(UPSReadings.OutputVolt, 30.0f);     // "30.0 "
-    EXPECT_EQ(UPSReadings.LoadPercent, 25);             // "25 "
-    EXPECT_FLOAT_EQ(UPSReadings.Frequency, 0.0f);       // "0.0 "
-    EXPECT_FLOAT_EQ(UPSReadings.UPSTemp, 5.0f);         // "5.0 "
-    EXPECT_EQ(UPSReadings.StatusUPSFail, True);         // "0001001 ": b4 and b1
-    EXPECT_EQ(UPSReadings.StatusShutdownActive, True);
-    EXPECT_EQ(UPSReadings.StatusBeeperOn, False);
-    EXPECT_FLOAT_EQ(UPSReadings.BatteryVolt, 0.0f);
-
-    const QString blanks = QStringLiteral("(      ---- ") + QString(34, QLatin1Char(' ')) + CR;
-    ASSERT_EQ(blanks.size(), 47);
-    SetStatusData(blanks);
-    EXPECT_EQ(UPSReadings.InputVolt, 0.0f);
-    EXPECT_EQ(UPSReadings.LoadPercent, 0);
-    EXPECT_EQ(UPSReadings.StatusBeeperOn, False);
-}
-
-TEST_F(UpsProtocolTest, FieldsThatAreNoPlainDecimalNumberReadAsEmpty)
-{
-    // Exponents and infinities from a garbled or hostile line never become
-    // readings: such a field holds no number and reads as 0.
     struct Case {
-        const char *input;     // positions 2-6
-        const char *load;      // positions 20-22
-        float inputVolt;
-        qint16 loadPercent;
+        const char *name;
+        QString line;
+    };
+    const auto changed = [](int position, const char *text) {
+        QString line = Status;
+        line.replace(position - 1, int(qstrlen(text)), QString::fromLatin1(text));
+        return line;
+    };
+    const auto withChar = [](int position, QChar c) {
+        QString line = Status;
+        line[position - 1] = c;
+        return line;
     };
     const Case cases[] = {
-        {"9E99 ", "025", 0.0f, 25},
-        {"1E38 ", "9E9", 0.0f, 0},
-        {"INF  ", "inf", 0.0f, 0},
-        {"-1.5 ", "+12", -1.5f, 12},
-        {"  .5 ", "2 3", 0.5f, 23},
-        {"1.2.3", "1e2", 0.0f, 0},
+        {"a letter in the input voltage", changed(2, "2x0.0")},
+        {"a letter in the fault voltage", changed(8, "0o0.0")},
+        {"a letter in the output voltage", changed(14, "2x0.0")},
+        {"a letter in the load", changed(20, "0Z5")},
+        {"a letter in the frequency", changed(24, "5O.0")},
+        {"a letter in the battery voltage", changed(29, "2.2l")},
+        {"a letter in the temperature", changed(34, "2S.0")},
+        {"the frequency's point flipped to a digit", changed(24, "5614")},
+        {"the frequency's point moved", changed(24, "395.")},
+        {"a blank inside the frequency", changed(24, "39 5")},
+        {"the input voltage without its point", changed(2, "23000")},
+        {"an exponent", changed(2, "1E38 ")},
+        {"an infinity", changed(2, "INF  ")},
+        {"two points", changed(2, "2.3.0")},
+        {"blanks for leading zeros", changed(2, "  5.0")},
+        {"a sign in a voltage", changed(2, "-30.0")},
+        {"a plus in the load", changed(20, "+25")},
+        {"dashes and digits", changed(2, "2--.-")},
+        {"a status bit of 2", changed(39, "2")},
+        {"a status bit blank", changed(40, " ")},
+        {"a status bit letter", changed(46, "I")},
+        {"a high byte in a status bit", withChar(41, QChar(0xb1))},
+        {"a blank between fields lost, one added at the end",
+         QStringLiteral("(230.0000.0 230.0 025 50.0 2.27 25.0 00001001 ") + CR},
+        {"a field separator flipped", changed(13, "_")},
+        {"a CR inside", withChar(20, QChar(13))},
+        {"a NUL inside", withChar(30, QChar(0))},
+        {"a NUL for a separator", withChar(28, QChar(0))},
+        {"no CR at the end", Status.left(46) + QLatin1Char(' ')},
+        {"( and 45 letters x", QStringLiteral("(") + QString(45, QLatin1Char('x')) + CR},
+        {"all blanks", QStringLiteral("(") + QString(45, QLatin1Char(' ')) + CR},
+        {"a letter in the output voltage of a reply on mains", QStringLiteral("(230.0 230.0 2x0.0 025 50.0 2.27 25.0 00000001") + CR},
+        {"a character short", Status.left(45) + CR},
+        {"a character long", Status.left(46) + QLatin1Char('1') + CR},
     };
     for (const Case &c : cases) {
-        QString line = Status;
-        line.replace(1, 5, QString::fromLatin1(c.input));
-        line.replace(19, 3, QString::fromLatin1(c.load));
-        ASSERT_EQ(line.size(), 47);
-        SetStatusData(line);
-        EXPECT_EQ(UPSReadings.InputVolt, c.inputVolt) << c.input;
-        EXPECT_EQ(UPSReadings.LoadPercent, c.loadPercent) << c.load;
+        ASSERT_TRUE(SetStatusData(Status));
+        const UPSReadingsRecord before = UPSReadings;
+        EXPECT_FALSE(SetStatusData(c.line)) << c.name;
+        EXPECT_FALSE(UpsProtocol::isWholeStatusReply(c.line)) << c.name;
+        EXPECT_EQ(recordText(UPSReadings), recordText(before)) << c.name;
+        const ReplyKind kind = UpsProtocol::classifySerialReply(c.line);
+        EXPECT_TRUE(kind == ReplyKind::Damaged || kind == ReplyKind::None) << c.name;
+        UpsProtocol::dispatchSerialReply(c.line);
+        EXPECT_EQ(recordText(UPSReadings), recordText(before)) << c.name;
     }
-    SetRatingData(QStringLiteral("#1E38  003 9E+99 50.0") + CR);
-    EXPECT_EQ(UPSReadings.RatingVolt, 0.0f);
-    EXPECT_EQ(UPSReadings.RatingBattery, 0.0f);
-    EXPECT_EQ(UPSReadings.RatingCurrent, 3);
 }
 
 TEST_F(UpsProtocolTest, RatingReply)
 {
     const QString rating = QStringLiteral("#220.0 003 12.00 50.0") + CR;
     ASSERT_EQ(rating.size(), 22);
-    SetRatingData(rating);
+    EXPECT_TRUE(SetRatingData(rating));
     EXPECT_FLOAT_EQ(UPSReadings.RatingVolt, 220.0f);
     EXPECT_EQ(UPSReadings.RatingCurrent, 3);
     EXPECT_FLOAT_EQ(UPSReadings.RatingBattery, 12.0f);
     EXPECT_FLOAT_EQ(UPSReadings.RatingFreq, 50.0f);
 }
 
-TEST_F(UpsProtocolTest, RatingCurrentRoundsHalfToEven)
+// The rating reply is held to its form as the status reply is: a damaged
+// one leaves the rated values as they were (0 until a whole one came, so
+// the rating query is asked again).
+TEST_F(UpsProtocolTest, ADamagedRatingReplyChangesNothing)
 {
-    SetRatingData(QStringLiteral("#220.0 2.5 12.00 50.0") + CR);
-    EXPECT_EQ(UPSReadings.RatingCurrent, 2);
-    SetRatingData(QStringLiteral("#220.0 3.5 12.00 50.0") + CR);
-    EXPECT_EQ(UPSReadings.RatingCurrent, 4);
+    const char *damaged[] = {
+        "#2x0.0 003 12.00 50.0\r",   // a letter in each field
+        "#220.0 0o3 12.00 50.0\r",
+        "#220.0 003 1Z.00 50.0\r",
+        "#220.0 003 12.00 5O.0\r",
+        "#1E38  003 9E+99 50.0\r",   // exponents
+        "#220.0 003 1200. 50.0\r",   // the point moved
+        "#220.0 2.5 12.00 50.0\r",   // a point in the whole number of amperes
+        "#220.0_003 12.00 50.0\r",   // a separator flipped
+        "#220.0 003 12.00 50.0 ",     // no CR at the end
+    };
+    const QString untouched = recordText(UPSReadings);
+    for (const char *text : damaged) {
+        const QString line = QString::fromLatin1(text);
+        ASSERT_EQ(line.size(), 22) << text;
+        EXPECT_FALSE(SetRatingData(line)) << text;
+        EXPECT_EQ(UpsProtocol::classifySerialReply(line), ReplyKind::Damaged) << text;
+        EXPECT_EQ(recordText(UPSReadings), untouched) << text;
+    }
+    QString withNul = QStringLiteral("#220.0 003 12.00 50.0") + CR;
+    withNul[9] = QChar(0);
+    EXPECT_FALSE(SetRatingData(withNul));
+    EXPECT_EQ(UPSReadings.RatingVolt, 0.0f);
 }
 
 struct InfoCase {
@@ -156,12 +238,56 @@ TEST_F(UpsProtocolTest, InformationReplyFixedLayoutAndSplitRule)
     };
     for (const InfoCase &c : cases) {
         UPSReadings.UPSCompany = UPSReadings.UPSModel = UPSReadings.UPSVersion = before;
-        SetInfoData(c.line);
+        EXPECT_TRUE(SetInfoData(c.line)) << c.name;
         EXPECT_EQ(UPSReadings.UPSCompany, QString::fromUtf8(c.company)) << c.name;
         EXPECT_EQ(UPSReadings.UPSModel, QString::fromUtf8(c.model)) << c.name;
         EXPECT_EQ(UPSReadings.UPSVersion, QString::fromUtf8(c.version)) << c.name;
         EXPECT_EQ(UPSReadings.HasLoad, c.hasLoad) << c.name;
     }
+}
+
+// An information reply with a NUL or a CR inside, or without its CR at the
+// end, is damaged: the identity and the capability flags stay as they were.
+TEST_F(UpsProtocolTest, ADamagedInformationReplyChangesNothing)
+{
+    const QString fixed = QStringLiteral("#ACME POWER      MODEL-1000 V2.1      ") + CR;
+    ASSERT_TRUE(SetInfoData(fixed));
+    const QString before = recordText(UPSReadings);
+    QString withNul = fixed;
+    withNul[8] = QChar(0);
+    QString withCr = QStringLiteral("#ACME BIGUPS V3") + CR;
+    withCr[5] = CR.front();
+    const std::pair<const char *, QString> cases[] = {
+        {"a NUL inside", withNul},
+        {"a CR inside", withCr},
+        {"no CR at the end", fixed.chopped(1)},
+        {"a NUL for its CR", fixed.chopped(1) + QChar(0)},
+    };
+    for (const auto &[name, line] : cases) {
+        EXPECT_FALSE(SetInfoData(line)) << name;
+        EXPECT_EQ(recordText(UPSReadings), before) << name;
+    }
+    EXPECT_EQ(UpsProtocol::classifySerialReply(withNul), ReplyKind::Damaged);
+}
+
+// Over USB a reply fills a 47-byte report: the reply is the report up to
+// its CR, and the zeros after it are no part of it. Each kind is read so.
+TEST_F(UpsProtocolTest, TheReplyInAUsbReportEndsAtItsCr)
+{
+    const auto report = [](const QString &reply) { return reply + QString(47 - reply.size(), QChar(0)); };
+    EXPECT_EQ(UpsProtocol::replyInReport(Status), Status);
+    EXPECT_TRUE(SetStatusData(UpsProtocol::replyInReport(Status)));
+    const QString rating = QStringLiteral("#220.0 003 12.00 50.0") + CR;
+    EXPECT_EQ(UpsProtocol::replyInReport(report(rating)), rating);
+    EXPECT_TRUE(SetRatingData(UpsProtocol::replyInReport(report(rating))));
+    EXPECT_FLOAT_EQ(UPSReadings.RatingVolt, 220.0f);
+    EXPECT_TRUE(SetInfoData(UpsProtocol::replyInReport(report(QStringLiteral("#ACME BIGUPS V3") + CR))));
+    EXPECT_EQ(UPSReadings.UPSVersion, QStringLiteral("V3"));
+    // A report without a CR is a reply without its end.
+    const QString cut = report(QStringLiteral("#ACME BIGUPS V4"));
+    EXPECT_EQ(UpsProtocol::replyInReport(cut), cut);
+    EXPECT_FALSE(SetInfoData(cut));
+    EXPECT_EQ(UPSReadings.UPSVersion, QStringLiteral("V3"));
 }
 
 TEST_F(UpsProtocolTest, SerialRepliesAreTakenByContentAlone)
@@ -174,7 +300,7 @@ TEST_F(UpsProtocolTest, SerialRepliesAreTakenByContentAlone)
         {QStringLiteral(" ") + Status, ReplyKind::None},                  // 48 characters
         {QStringLiteral("#") + Status.mid(1), ReplyKind::Info},           // 47 with "#"
         {QStringLiteral("#220.0 003 12.00 50.0") + CR, ReplyKind::Rating},
-        {info22, ReplyKind::Rating},
+        {info22, ReplyKind::Damaged},
         {QStringLiteral("#ACME BIGUPS V3") + CR, ReplyKind::Info},
         {QStringLiteral("Q1") + CR, ReplyKind::None},
         {QString(), ReplyKind::None},
@@ -182,11 +308,11 @@ TEST_F(UpsProtocolTest, SerialRepliesAreTakenByContentAlone)
     for (const auto &[line, kind] : cases)
         EXPECT_EQ(UpsProtocol::classifySerialReply(line), kind) << line.toStdString();
 
-    // An information reply that happens to be 22 characters long is parsed
-    // as a rating reply.
+    // An information reply that happens to be 22 characters long is taken
+    // for a rating reply, and a damaged one: neither is read from it.
     UpsProtocol::dispatchSerialReply(info22);
     EXPECT_TRUE(UPSReadings.UPSCompany.isEmpty());
-    EXPECT_EQ(UPSReadings.RatingVolt, 0.0f);      // "ACME " reads as 0
+    EXPECT_EQ(UPSReadings.RatingVolt, 0.0f);
     EXPECT_EQ(UPSReadings.RatingCurrent, 0);
 }
 

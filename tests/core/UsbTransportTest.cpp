@@ -98,11 +98,13 @@ TEST_F(UsbTransportTest, RepliesAreAll47BytesZerosIncluded)
     withZero[30] = '\0';   // inside the battery voltage field
     ups.statusReply = withZero;
     ups.ratingReply = "#220.0 003 12.00 50.0\r";
+    // A status reply with a zero byte inside is damaged: handed on whole,
+    // and a failed exchange.
     const QString status = usb.SentCommand(QStringLiteral("Q1"));
     EXPECT_EQ(status.size(), 47);
     EXPECT_EQ(status, QString::fromLatin1(withZero));
     EXPECT_EQ(usb.Text1, QString::fromLatin1(withZero.left(30)));
-    EXPECT_EQ(usb.Text2, 0);
+    EXPECT_EQ(usb.Text2, 1);
     const QString rating = usb.SentCommand(QStringLiteral("F"));
     EXPECT_EQ(rating.size(), 47);
     EXPECT_TRUE(rating.startsWith(QLatin1String("#220.0 003 12.00 50.0\r")));
@@ -128,6 +130,19 @@ TEST_F(UsbTransportTest, ThirdFailedStatusExchangeGivesTheDeviceUp)
     const qsizetype written = ups.written.size();
     EXPECT_EQ(usb.SentCommand(QStringLiteral("T")), UsbTransport::NotLink);
     EXPECT_EQ(ups.written.size(), written);
+}
+
+// Only a whole status reply is a good exchange: damaged ones count as
+// failed ones, and the third gives the device up.
+TEST_F(UsbTransportTest, DamagedStatusRepliesAreFailedExchanges)
+{
+    ups.statusReply = "(230.0 000.0 2x0.0 025 50.0 2.27 25.0 00001001\r";
+    EXPECT_EQ(usb.SentCommand(QStringLiteral("Q1")), QString::fromLatin1(ups.statusReply));
+    ups.statusReply = "(" + QByteArray(45, 'x') + "\r";
+    EXPECT_EQ(usb.SentCommand(QStringLiteral("Q1")), QString::fromLatin1(ups.statusReply));
+    EXPECT_EQ(usb.Text2, 2);
+    EXPECT_EQ(usb.SentCommand(QStringLiteral("Q1")), UsbTransport::NotLink);
+    EXPECT_EQ(usb.HidOpen, 0);
 }
 
 TEST_F(UsbTransportTest, AGoodStatusReplyResetsTheCount)

@@ -608,6 +608,57 @@ TEST(ControllerProcess, OneDamagedStatusReplyIsNoLinkLoss)
     EXPECT_EQ(TestProgram::terminate(run.monitor), 0);
 }
 
+// Damaged status replies among good ones, and while the link is lost. Each
+// would read as a power failure at 111 V with the output off; none becomes
+// a reading, a row or an event, each is said on standard error, and none
+// brings the lost link back.
+TEST(ControllerProcess, ADamagedStatusReplyIsNoRowNoEventAndNoLink)
+{
+    MonitorOnUpssim run;
+    ASSERT_TRUE(run.start());
+    const char *const damaged[] = {
+        "(111.0 000.0 0x0.0 000 50.0 2.27 25.0 10000001\\r",     // a letter in the output voltage
+        "(111.0 000.0 000.0 000 50.0 2.27 25.0 100002 1\\r",     // status bits other than 0 and 1
+        "(111.0 000.0 000.0 000 50.0 2.27\\x0025.0 10000001\\r",  // a NUL for a blank
+        "(111.0 000.0 000.0 000 5614 2.27 25.0 10000001\\r",     // the frequency's point a digit
+        "(xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\\r",
+    };
+    const auto send = [&](const char *line) {
+        return run.ups.control(QStringLiteral("send ") + QLatin1String(line)) == QLatin1String("ok");
+    };
+    int volts = 200;
+    for (const char *line : damaged) {
+        ++volts;
+        ASSERT_TRUE(send(line)) << line;
+        ASSERT_EQ(run.ups.control(QStringLiteral("set input %1").arg(volts)), QStringLiteral("ok"));
+        // A row of a later reply: the damaged one has been read.
+        EXPECT_TRUE(waitFor([&] { return run.program.readingInputVolts(QDate::currentDate()).contains(volts); }))
+            << line;
+    }
+    const QList<double> rows = run.program.readingInputVolts(QDate::currentDate());
+    EXPECT_FALSE(rows.contains(111.0) || rows.contains(0.0)) << "a row of a damaged reply";
+    EXPECT_EQ(run.program.eventTypes(), (QList<int>{1, 3}));
+
+    ASSERT_EQ(run.ups.control(QStringLiteral("silent on")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitFor([&] { return run.program.eventTypes().contains(4); }));
+    const qsizetype rowsAtTheLoss = run.program.readingInputVolts(QDate::currentDate()).size();
+    for (const char *line : damaged) {
+        const qsizetype asked = run.ups.commandLog().size();
+        ASSERT_TRUE(send(line)) << line;
+        // Two status queries later the reply has been read.
+        EXPECT_TRUE(waitFor([&] { return run.ups.commandLog().size() >= asked + 2; })) << line;
+    }
+    EXPECT_EQ(run.program.eventTypes(), (QList<int>{1, 3, 4}));
+    EXPECT_EQ(run.program.readingInputVolts(QDate::currentDate()).size(), rowsAtTheLoss);
+
+    // A whole reply brings the link back.
+    ASSERT_EQ(run.ups.control(QStringLiteral("silent off")), QStringLiteral("ok"));
+    EXPECT_TRUE(waitFor([&] { return run.program.eventTypes() == QList<int>{1, 3, 4, 3}; }));
+    EXPECT_EQ(TestProgram::terminate(run.monitor), 0);
+    const QByteArray errors = run.monitor.readAllStandardError();
+    EXPECT_TRUE(errors.contains(": a damaged reply was dropped")) << errors.toStdString();
+}
+
 // Run as the service, no window shows the message line: standard error
 // (the journal) tells the same story, each line once. Out of the box no
 // computer shutdown is set for a power failure or a low battery, and the

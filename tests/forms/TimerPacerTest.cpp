@@ -5,10 +5,12 @@
 
 #include <QAbstractEventDispatcher>
 #include <QStringList>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 using namespace korva;
 
@@ -126,4 +128,40 @@ TEST(TimerPacer, AnIdleTickIsPassedOverUntilItHasSomethingToDo)
         EXPECT_NE(log[i].what, QStringLiteral("passed over")) << "at entry " << i;
     EXPECT_TRUE(std::any_of(log.cbegin() + before, log.cend(),
                             [](const Entry &e) { return e.what == QLatin1String("idle tick"); }));
+}
+
+// A paced tick knows the moment it was due for: its place on the grid,
+// however late the wake-up. A slow handler of another timer makes the
+// wake-ups late, by more than an interval at times; the ticks run are still
+// on the grid, each the latest one due when it runs.
+TEST(TimerPacer, ATickIsDueOnItsGridThoughItsWakeUpIsLate)
+{
+    using namespace std::chrono;
+    QObject owner;
+    TimerPacer pacer;
+    auto *rows = new Timer(&owner, QStringLiteral("rows"));
+    auto *slow = new Timer(&owner, QStringLiteral("slow"));
+    struct Tick
+    {
+        steady_clock::time_point due;
+        steady_clock::time_point ran;
+    };
+    QList<Tick> ticks;
+    rows->onTimer = [&] { ticks.append({rows->dueAt(), steady_clock::now()}); };
+    slow->onTimer = [] { QThread::msleep(70); };
+    pacer.pace(rows);
+    pacer.pace(slow);
+    rows->setInterval(50);
+    slow->setInterval(120);
+    ASSERT_TRUE(waitFor([&] { return ticks.size() >= 20; }));
+    bool late = false;
+    for (const Tick &tick : ticks) {
+        const auto sinceFirst = duration_cast<microseconds>(tick.due - ticks.first().due);
+        EXPECT_EQ(sinceFirst % milliseconds(50), microseconds(0)) << "off the grid";
+        // The pacer runs ticks due within 2 ms of a wake-up in it.
+        EXPECT_LE(tick.due, tick.ran + milliseconds(2));
+        EXPECT_GT(tick.due, tick.ran - milliseconds(50)) << "not the latest tick due";
+        late = late || tick.ran - tick.due > milliseconds(20);
+    }
+    EXPECT_TRUE(late) << "the slow handler made no wake-up late";
 }
