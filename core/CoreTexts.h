@@ -87,6 +87,7 @@ constexpr int CancelNotSentNoCountdownRow = 380;
 constexpr int SwitchedOffBeforeCancelRow = 381;
 constexpr int EditedAfterStopRow = 365;   // a stopped save of config.kvx
 constexpr int EarlierCopyReadRow = 366;
+constexpr int CopyNotWholeRow = 382;
 constexpr int PortNotOpenedRow = 335;
 constexpr int WebPortInUseRow = 336;
 constexpr int WebNotStartedRow = 337;
