@@ -340,6 +340,8 @@ ConfigRead ReadConfigFile(const QString &path, Settings &s,
                           const std::function<void(qint16)> &onConnectPort, const QLocale &locale)
 {
     readNotes.clear();
+    journalFound.reset();
+    stoppedSave.reset();
     if (!QFileInfo(path).isFile()) {
         korva::MsgBox(QStringLiteral("LOAD CONFIG ERROR"), korva::vbOKOnly | korva::vbExclamation,
                       QStringLiteral("error!"));
@@ -358,7 +360,6 @@ ConfigRead ReadConfigFile(const QString &path, Settings &s,
     const QByteArray bytes = file.readAll();
     file.close();
     journalFound = journalOf(path, bytes);
-    stoppedSave.reset();
     QByteArray text = bytes;
     if (journalFound && journalFound->entry) {
         if (journalFound->found != ConfigJournal::Found::Changed)
@@ -902,39 +903,24 @@ ReadNote stoppedSaveNote(const StoppedSave &found, const QString &failure)
     return note;
 }
 
-const QString ChangedSinceRead = QStringLiteral(
-    "config.kvx: %1 changed after the start read it; what a stopped save left stays for the next start");
-
-void finishJournal(const JournalFound &found)
+// Settles what a stopped save left, as `settle` does (false where the file
+// changed since the read: all is left), and keeps what the start says of it.
+template <typename Found>
+void settleAndSay(const Found &found, bool (*settle)(const Found &),
+                  ReadNote (*noteOf)(const Found &, const QString &failure))
 {
     QString failure;
     try {
-        if (!settleJournal(found)) {
-            readNotes << ReadNote{ChangedSinceRead.arg(found.path)};
+        if (!settle(found)) {
+            readNotes << ReadNote{QStringLiteral("config.kvx: %1 changed after the start read it; what a stopped save "
+                                                 "left stays for the next start")
+                                      .arg(found.path)};
             return;
         }
     } catch (const ConfigError &e) {
         failure = QString::fromLocal8Bit(e.what());
     }
-    readNotes << journalNote(found, failure);
-}
-
-void finishCopy(const StoppedSave &found)
-{
-    if (found.left.kind == ConfigCopy::Left::Unchecked || found.left.kind == ConfigCopy::Left::NotWhole) {
-        readNotes << stoppedSaveNote(found, QString());
-        return;
-    }
-    QString failure;
-    try {
-        if (!settleAsRead(found)) {
-            readNotes << ReadNote{ChangedSinceRead.arg(found.path)};
-            return;
-        }
-    } catch (const ConfigError &e) {
-        failure = QString::fromLocal8Bit(e.what());
-    }
-    readNotes << stoppedSaveNote(found, failure);
+    readNotes << noteOf(found, failure);
 }
 
 } // namespace
@@ -942,11 +928,16 @@ void finishCopy(const StoppedSave &found)
 void FinishStoppedSave()
 {
     if (journalFound)
-        finishJournal(*std::exchange(journalFound, std::nullopt));
+        settleAndSay(*std::exchange(journalFound, std::nullopt), settleJournal, journalNote);
     else
         QFile::remove(pendingJournal());   // a save stopped before its journal was whole: it had not begun
-    if (stoppedSave)
-        finishCopy(*std::exchange(stoppedSave, std::nullopt));
+    if (!stoppedSave)
+        return;
+    const StoppedSave found = *std::exchange(stoppedSave, std::nullopt);
+    if (found.left.kind == ConfigCopy::Left::Unchecked || found.left.kind == ConfigCopy::Left::NotWhole)
+        readNotes << stoppedSaveNote(found, QString());   // the file stays as it is
+    else
+        settleAndSay(found, settleAsRead, stoppedSaveNote);
 }
 
 void ReportConfigNotes()

@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using korva::testing::TestProgram;
 
 namespace {
@@ -43,6 +45,11 @@ struct Script {
     const char *command;   // empty: the file as the stopped save left it
 };
 
+void PrintTo(const Script &script, std::ostream *os)
+{
+    *os << script.name;
+}
+
 class ConfigProcess : public ::testing::TestWithParam<Script> {};
 
 } // namespace
@@ -51,9 +58,10 @@ class ConfigProcess : public ::testing::TestWithParam<Script> {};
 // texts, the minutes of line 49 from 1 to 30) is killed at each of its
 // writes, then the script runs and the monitor starts. Where the script
 // left the file as the save did, the file ends as the old settings (the
-// save had not begun) or the new ones (the start finished it), whole. Where
-// the script changed it, every byte it left stays, and where a journal was
-// kept the start says the file is the administrator's.
+// save had not begun) or the new ones (the start finished it, or the save
+// was done), whole. Where the script changed it, every byte it left stays,
+// and where a journal was kept the start says the file is the
+// administrator's.
 TEST_P(ConfigProcess, AStoppedSaveAndAScriptAfterItLeaveTheFileWholeOrAsTheScriptLeftIt)
 {
     const Script &script = GetParam();
@@ -90,9 +98,15 @@ TEST_P(ConfigProcess, AStoppedSaveAndAScriptAfterItLeaveTheFileWholeOrAsTheScrip
         ASSERT_FALSE(korva::testing::runStoppedAt(program.folder(), n, korva::testing::StopBy::Kill, save)
                          .stopped.isEmpty());
         const QByteArray leftBySave = readBytes(config);
+        // The journal kept: the save has taken place, and the start
+        // finishes it. Without it the save has not begun, or is done.
         const bool begun = QFile::exists(program.path(QStringLiteral("database/config.kvx.journal")));
-        if (*script.command)
+        if (!begun) {
+            ASSERT_TRUE(leftBySave == old || leftBySave == fresh);
+        }
+        if (*script.command) {
             ASSERT_TRUE(shell(program, QString::fromLatin1(script.command)));
+        }
         const QByteArray left = readBytes(config);
         const bool changed = left != leftBySave && left != fresh;
 
@@ -101,10 +115,11 @@ TEST_P(ConfigProcess, AStoppedSaveAndAScriptAfterItLeaveTheFileWholeOrAsTheScrip
         EXPECT_EQ(TestProgram::terminate(monitor), 0);
         const QByteArray errors = monitor.readAllStandardError();
 
-        EXPECT_EQ(readBytes(config), changed ? left : begun ? fresh : old) << errors.toStdString();
+        EXPECT_EQ(readBytes(config), changed ? left : begun ? fresh : leftBySave) << errors.toStdString();
         EXPECT_EQ(errors.count("the file is read and kept as it stands"), begun && changed ? 1 : 0)
             << errors.toStdString();
         EXPECT_FALSE(QFile::exists(program.path(QStringLiteral("database/config.kvx.journal"))));
+        EXPECT_FALSE(QFile::exists(program.path(QStringLiteral("database/config.kvx.journal.new"))));
     }
     korva::ProgramFolder::setPath(QString());
 }
