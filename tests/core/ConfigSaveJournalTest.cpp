@@ -524,7 +524,7 @@ TEST_F(SaveJournalFault, ACopysWordsInAPlainFileNeverStopTheStartNorCutIt)
 
 // One change an administrator makes to the file after a save stopped.
 struct Edit {
-    enum Kind { Substitute, Append, LineEnds, Truncate, Bom };
+    enum Kind { Substitute, Append, LineEnds, Truncate, Bom, Resave };
     int kind = Substitute;
     int a = 0;   // Substitute: the value replaced; Append: the line end; LineEnds: the change; Truncate: per mille kept
     int b = 0;   // Substitute: what replaces it
@@ -532,7 +532,7 @@ struct Edit {
 
 std::ostream &operator<<(std::ostream &os, const Edit &edit)
 {
-    static const char *const names[] = {"substitute", "append", "line ends", "truncate", "BOM"};
+    static const char *const names[] = {"substitute", "append", "line ends", "truncate", "BOM", "resave"};
     return os << names[edit.kind] << '(' << edit.a << ", " << edit.b << ')';
 }
 
@@ -562,8 +562,10 @@ QByteArray edited(QByteArray file, const Edit &edit)
                                                                      : file.replace("\n", "\r\n");
     case Edit::Truncate:
         return file.left(file.size() * edit.a / 1000);
-    default:
+    case Edit::Bom:
         return "\xEF\xBB\xBF" + file;
+    default:   // an editor that saves the file as it was
+        return file;
     }
 }
 
@@ -578,7 +580,7 @@ rc::Gen<Edit> anEdit()
         gen::apply([](int a) { return Edit{Edit::Append, a, 0}; }, gen::inRange(0, 3)),
         gen::apply([](int a) { return Edit{Edit::LineEnds, a, 0}; }, gen::inRange(0, 3)),
         gen::apply([](int a) { return Edit{Edit::Truncate, a, 0}; }, gen::inRange(0, 1000)),
-        gen::just(Edit{Edit::Bom, 0, 0}));
+        gen::just(Edit{Edit::Bom, 0, 0}), gen::just(Edit{Edit::Resave, 0, 0}));
 }
 
 // RapidCheck's settings: RC_PARAMS as given, with a fixed seed and the
@@ -595,7 +597,8 @@ void configureRuns()
     qputenv("RC_PARAMS", params.trimmed());
 }
 
-// A save stopped at a write (or not at all), then a few edits, then the
+// A save stopped at a write (or not at all; where it was killed at the
+// file's write, some of its sectors on disk), then a few edits, then the
 // start. What the edits left is what the start keeps, byte for byte,
 // unless they left the file as the save did (then the save is finished, or
 // nothing was begun); what was changed is said on the message line.
@@ -603,14 +606,18 @@ class SaveJournalProperty : public SaveJournal {
 protected:
     static void SetUpTestSuite() { configureRuns(); }
 
-    void trial(int longer, int stopAt, const std::vector<Edit> &edits)
+    // `torn` sectors of the file's write reached the disk where the save
+    // was killed at it (as a crash during the write leaves them).
+    void trial(int longer, int stopAt, int torn, const std::vector<Edit> &edits)
     {
         QFile::remove(ConfigJournal::path());
         write(oldText());
         const QByteArray fresh = newText(longer);
         saveStoppedAt(stopAt, StopBy::Kill, fresh);
-        const QByteArray leftBySave = bytes();
         const bool begun = journalKept();
+        if (begun && bytes() == oldText())
+            write(fresh.left(torn * 512) + oldText().mid(torn * 512));
+        const QByteArray leftBySave = bytes();
         QByteArray left = leftBySave;
         for (const Edit &edit : edits)
             left = edited(left, edit);
@@ -648,8 +655,9 @@ TEST_F(SaveJournalProperty, EveryLineTheAdministratorLeftStaysAfterTheStart)
         const int longer = *rc::gen::element(0, 1, 4);
         // Past the last call: the save was not stopped.
         const int stopAt = *rc::gen::inRange(1, calls + 2);
+        const int torn = *rc::gen::inRange(0, 3);
         const auto edits = *rc::gen::resize(4, rc::gen::nonEmpty(rc::gen::container<std::vector<Edit>>(anEdit())));
-        trial(longer, stopAt, edits);
+        trial(longer, stopAt, torn, edits);
     });
 }
 
