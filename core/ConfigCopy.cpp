@@ -1,6 +1,8 @@
 #include "core/ConfigCopy.h"
 
 #include "core/ConfigLines.h"
+#include "core/DataCenterConfig.h"
+#include "core/FrontWrite.h"
 
 #include <QCryptographicHash>
 #include <QList>
@@ -16,19 +18,19 @@ using ConfigLines::Line;
 
 const QByteArray Crlf = "\r\n";
 // The words of the copy's first line, read by an administrator who opens a
-// file a stopped rewrite left behind.
+// file a stopped save left behind.
 const QByteArray Opening = "Korva: a save of these settings stopped here. Below: the settings it writes, then those it "
                            "writes over. The next start finishes the save, unless the lines above were edited since: "
                            "it then keeps them and drops these lines";
 const QByteArray Middle = "Korva: the settings the save writes over:";
 const QLatin1StringView ClosingPattern{R"(\AKorva: end of the save's copy: (\d+) bytes to write, SHA-256 ([0-9a-f]{64}); )"
                                        R"((\d+) bytes written over, SHA-256 ([0-9a-f]{64})\z)"};
-// The copy of the earliest version of the rewrite: the new text alone.
+// The copy of the earliest release: the new text alone.
 const QByteArray EarliestOpening = "Korva: the lines below are a whole copy of the settings that a save is writing over "
                                    "the lines above; the save removes them when it ends";
 const QLatin1StringView EarliestClosingPattern{R"(\AKorva: end of the copy, (\d+) bytes, SHA-256 ([0-9a-f]{64})\z)"};
-// The least of a first line cut short that is taken for one.
-const qsizetype ShortestOpening = qsizetype(sizeof "Korva: ") - 1;
+// What every line of a copy begins with.
+const QByteArray CopysOwnWords = "Korva: ";
 
 QByteArray checksum(const QByteArray &text)
 {
@@ -55,19 +57,12 @@ QByteArray lead(const QByteArray &old, const QByteArray &text)
     return lineEnd(old) + QByteArray(longerBy(old, text), ' ') + Opening + Crlf;
 }
 
-// The same as the previous version wrote it: the first line, then blank
+// The same as the release before it wrote it: the first line, then blank
 // lines that keep the new text written over the front off the copy's text
 // (not off the first line).
 QByteArray previousLead(const QByteArray &old, const QByteArray &text)
 {
     return lineEnd(old) + Opening + Crlf + Crlf.repeated((longerBy(old, text) + 1) / 2);
-}
-
-QByteArray closing(const QByteArray &text, const QByteArray &old)
-{
-    return "Korva: end of the save's copy: " + QByteArray::number(text.size()) + " bytes to write, SHA-256 "
-        + checksum(text) + "; " + QByteArray::number(old.size()) + " bytes written over, SHA-256 " + checksum(old)
-        + Crlf;
 }
 
 // A file's bytes and its lines.
@@ -148,24 +143,10 @@ std::optional<CopiedText> copiedText(const Lines &file, qsizetype middle, qsizet
     return std::nullopt;
 }
 
-// Every byte of the front either the one the copy left it with or the new
-// text's: a front write stopped anywhere, its bytes reaching the disk in
-// any order.
-bool stoppedFront(const QByteArray &front, const QByteArray &untouched, const QByteArray &text)
-{
-    if (front.size() != untouched.size())
-        return false;
-    for (qsizetype i = 0; i < front.size(); ++i) {
-        if (front.at(i) != untouched.at(i) && (i >= text.size() || front.at(i) != text.at(i)))
-            return false;
-    }
-    return true;
-}
-
 // Where the copy whose text starts on line `textLine` begins: at its first
 // line, which ends in the first line's words (blank lines may stand
-// between them and the text, as the previous version wrote the copy).
-// Where no such line is left (the previous version's first line, written
+// between them and the text, as the release before wrote the copy).
+// Where no such line is left (that release's first line, written
 // over by a longer new text), at the copy's text: nothing before it is cut.
 qsizetype copyStart(const Lines &file, qsizetype textLine)
 {
@@ -177,7 +158,7 @@ qsizetype copyStart(const Lines &file, qsizetype textLine)
     return file.lines[textLine].start;
 }
 
-// A complete copy of this version or the previous one: the new text, and
+// A whole copy of a release that kept the old text too: the new text, and
 // the old one it was written over, tell what the front holds.
 std::optional<Left> ownCopy(const Lines &file, qsizetype closingLine, const QRegularExpressionMatch &match)
 {
@@ -197,7 +178,7 @@ std::optional<Left> ownCopy(const Lines &file, qsizetype closingLine, const QReg
     const QByteArray &text = copied->text;
     const QByteArray front = file.bytes.left(file.lines[copied->firstLine].start);
     for (const QByteArray &untouched : {*old + lead(*old, text), *old + previousLead(*old, text)}) {
-        if (stoppedFront(front, untouched, text))
+        if (FrontWrite::mayHaveLeft(front, untouched, text))
             return Left{Left::Stopped, text, {}};
     }
     // The front as it stands, up to the copy: the new text with other line
@@ -208,7 +189,7 @@ std::optional<Left> ownCopy(const Lines &file, qsizetype closingLine, const QReg
     return Left{Left::Edited, edited, {}};
 }
 
-// A complete copy of the earliest version: only a front that already is
+// A whole copy of the earliest release: only a front that already is
 // the new text can be told from an edit.
 std::optional<Left> earliestCopy(const Lines &file, qsizetype closingLine, const QRegularExpressionMatch &match)
 {
@@ -224,7 +205,7 @@ std::optional<Left> earliestCopy(const Lines &file, qsizetype closingLine, const
     return Left{file.bytes.left(openingAt).startsWith(text) ? Left::Stopped : Left::Unchecked, text, {}};
 }
 
-// A complete copy ending on this closing line, of any version.
+// A whole copy ending on this closing line, of any release.
 std::optional<Left> completeCopy(const Lines &file, qsizetype closingLine)
 {
     static const QRegularExpression own(ClosingPattern);
@@ -237,49 +218,24 @@ std::optional<Left> completeCopy(const Lines &file, qsizetype closingLine)
     return std::nullopt;
 }
 
-// The first words of the copy whose first line this is: whole, or where
-// the line may be cut short, their beginning; none for another line.
-const QByteArray *openingIn(const QByteArray &line, bool cutShort)
+// The remains of a copy that is not whole: the first line after the
+// settings lines whose words, after the blanks a copy's first line may
+// begin with, are those every line of a copy begins with. Lines within the
+// settings are settings, whatever they say.
+std::optional<Left> remains(const Lines &file)
 {
-    qsizetype blanks = 0;
-    while (blanks < line.size() && line.at(blanks) == ' ')
-        ++blanks;
-    const QByteArray words = line.mid(blanks);
-    for (const QByteArray *opening : {&Opening, &EarliestOpening}) {
-        if (words.startsWith(*opening) || (cutShort && words.size() >= ShortestOpening && opening->startsWith(words)))
-            return opening;
+    for (qsizetype line = ConfigLineCount; line < file.lines.size(); ++line) {
+        const QByteArray text = file.text(line);
+        qsizetype blanks = 0;
+        while (blanks < text.size() && text.at(blanks) == ' ')
+            ++blanks;
+        if (text.mid(blanks).startsWith(CopysOwnWords))
+            return Left{Left::NotWhole, file.bytes, {}, line + 1};
     }
-    return nullptr;
-}
-
-// A copy cut short (the rewrite stopped while adding it): from its first
-// line on, the file is the copy's. That line is the first that holds a
-// copy's first words whole, or the file's last line where it holds their
-// beginning. The earliest version wrote blank lines before it: they are
-// the copy's too.
-std::optional<Left> unfinishedCopy(const Lines &file)
-{
-    qsizetype first = 0;
-    const QByteArray *opening = nullptr;
-    while (first < file.lines.size() && !(opening = openingIn(file.text(first), false)))
-        ++first;
-    if (!opening && !file.lines.isEmpty() && (opening = openingIn(file.text(file.lines.size() - 1), true)))
-        first = file.lines.size() - 1;
-    if (!opening)
-        return std::nullopt;
-    if (opening == &EarliestOpening) {
-        while (first > 0 && file.lines[first - 1].start == file.lines[first - 1].end)
-            --first;
-    }
-    return Left{Left::Unfinished, file.bytes.left(file.lines[first].start), {}};
+    return std::nullopt;
 }
 
 } // namespace
-
-QByteArray block(const QByteArray &old, const QByteArray &text)
-{
-    return lead(old, text) + text + lineEnd(text) + Middle + Crlf + old + lineEnd(old) + closing(text, old);
-}
 
 std::optional<Left> left(const QByteArray &fileBytes)
 {
@@ -298,7 +254,7 @@ std::optional<Left> left(const QByteArray &fileBytes)
         }
         break;
     }
-    return unfinishedCopy(file);
+    return remains(file);
 }
 
 } // namespace DataCenter::ConfigCopy

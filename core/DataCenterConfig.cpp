@@ -1,6 +1,7 @@
 #include "core/DataCenterConfig.h"
 
 #include "core/ConfigCopy.h"
+#include "core/ConfigJournal.h"
 #include "core/ConfigLines.h"
 #include "core/CoreTexts.h"
 #include "core/ErrorLine.h"
@@ -48,14 +49,28 @@ struct ReadNote {
 };
 QList<ReadNote> readNotes;
 
-// What a stopped in-place save left in the file the last read read, kept
-// until the start-up finishes or drops it.
+// The journal of an in-place save that the last read found beside the
+// file it read, kept until the start-up finishes or drops it.
+struct JournalFound {
+    QString path;       // the file as the start named it
+    QByteArray bytes;   // the file as read
+    // None where the journal is not whole: the save stopped while writing
+    // it, before it touched the file.
+    std::optional<ConfigJournal::Entry> entry;
+    ConfigJournal::Found found = ConfigJournal::Found::Written;
+};
+std::optional<JournalFound> journalFound;
+
+// The copy that a stopped save of an earlier release left in the file the
+// last read read, kept until the start-up settles or drops it.
 struct StoppedSave {
     QString path;
     QByteArray bytes;   // as read
     ConfigCopy::Left left;
 };
 std::optional<StoppedSave> stoppedSave;
+
+QString savedFile(const QString &path);
 
 QString flagText(bool value) { return value ? QStringLiteral("T") : QStringLiteral("F"); }
 
@@ -203,6 +218,33 @@ QByteArray readAll(int fd, const QString &path)
     }
 }
 
+// The journal of an in-place save that stands beside the file a start
+// reads, and what the file's bytes say of that save; none where there is
+// no journal, or one that cannot be read or belongs to another file (said,
+// and left as it is).
+std::optional<JournalFound> journalOf(const QString &path, const QByteArray &bytes)
+{
+    QFile journal(ConfigJournal::path());
+    if (!journal.exists())
+        return std::nullopt;
+    if (!journal.open(QIODevice::ReadOnly)) {
+        readNotes << ReadNote{QStringLiteral("config.kvx: the journal %1 of a save that rewrote the file in place cannot "
+                                             "be read (%2); %3 is read as it stands, and the journal stays")
+                                  .arg(journal.fileName(), journal.errorString(), path)};
+        return std::nullopt;
+    }
+    const std::optional<ConfigJournal::Entry> entry = ConfigJournal::decode(journal.readAll());
+    if (!entry)
+        return JournalFound{path, bytes, std::nullopt};
+    if (entry->file != savedFile(path)) {
+        readNotes << ReadNote{QStringLiteral("config.kvx: the journal %1 belongs to a save of %2, not of %3, which this "
+                                             "start reads; it stays as it is")
+                                  .arg(journal.fileName(), entry->file, path)};
+        return std::nullopt;
+    }
+    return JournalFound{path, bytes, entry, ConfigJournal::judge(*entry, bytes)};
+}
+
 } // namespace
 
 QString ConfigPath()
@@ -298,6 +340,8 @@ ConfigRead ReadConfigFile(const QString &path, Settings &s,
                           const std::function<void(qint16)> &onConnectPort, const QLocale &locale)
 {
     readNotes.clear();
+    journalFound.reset();
+    stoppedSave.reset();
     if (!QFileInfo(path).isFile()) {
         korva::MsgBox(QStringLiteral("LOAD CONFIG ERROR"), korva::vbOKOnly | korva::vbExclamation,
                       QStringLiteral("error!"));
@@ -315,11 +359,16 @@ ConfigRead ReadConfigFile(const QString &path, Settings &s,
         throw ConfigError(("cannot read " + path + ": " + file.errorString()).toStdString());
     const QByteArray bytes = file.readAll();
     file.close();
-    stoppedSave.reset();
-    const std::optional<ConfigCopy::Left> left = ConfigCopy::left(bytes);
-    if (left)
+    journalFound = journalOf(path, bytes);
+    QByteArray text = bytes;
+    if (journalFound && journalFound->entry) {
+        if (journalFound->found != ConfigJournal::Found::Changed)
+            text = journalFound->entry->text;
+    } else if (const std::optional<ConfigCopy::Left> left = ConfigCopy::left(bytes)) {
         stoppedSave = StoppedSave{path, bytes, *left};
-    ReadConfigText(left ? left->text : bytes, s, [&onConnectPort](qint16 port) {
+        text = left->text;
+    }
+    ReadConfigText(text, s, [&onConnectPort](qint16 port) {
         lastConnectPort = port;
         if (onConnectPort)
             onConnectPort(port);
@@ -431,6 +480,20 @@ QString savedFile(const QString &path)
     throwErrno(QStringLiteral("cannot follow the link"), path);
 }
 
+// Makes what was renamed or removed in a folder durable; false (with errno
+// set) where the system refuses.
+bool syncFolder(const QString &dir)
+{
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int why = errno;
+    ::close(fd);
+    errno = why;
+    return synced;
+}
+
 // Writes the file atomically: a temporary file beside it, flushed, then
 // renamed over it. False (with errno set) when no file can be made beside it
 // or the folder does not let this user replace the file (a sticky folder, a
@@ -477,11 +540,7 @@ bool replaceAtomically(const QString &file, const QByteArray &bytes)
         throwErrno(QStringLiteral("cannot replace"), file);
     }
     // Make the rename itself durable.
-    const int dirFd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    syncFolder(dir);
     if (!notKept.isEmpty())
         ErrorLine::addText(notKept);
     return true;
@@ -500,8 +559,8 @@ void cutTo(int fd, qint64 size, const QString &file)
     flush(fd, file);
 }
 
-// The last steps of a rewrite in place, with its copy at the file's end:
-// the text written over the front, then the file cut to it.
+// The last steps of a rewrite in place, once its journal is kept: the text
+// written over the front, then the file cut to it.
 void writeOverFront(int fd, const QByteArray &text, const QString &file)
 {
     writeAt(fd, 0, text, file);
@@ -509,14 +568,15 @@ void writeOverFront(int fd, const QByteArray &text, const QString &file)
     cutTo(fd, text.size(), file);
 }
 
-// Makes a file a stopped rewrite left whole and plain, from `bytes` as it
-// was read: the save finished (its new text written over the front) or the
-// front kept as it stands, and the copy cut off; what followed the copy's
-// closing line goes after the text. Each step is flushed before the next,
-// so that a stop between them leaves the file reading as the same text: the
-// front is written before anything reaches the copy. Lines after the copy
-// longer than the copy would be written over their own bytes, which a stop
-// could lose: the file is then left to the administrator.
+// Makes a file that a stopped save of an earlier release left whole and
+// plain, from `bytes` as it was read: the save finished (its new text
+// written over the front) or the front kept as it stands, and the copy cut
+// off; what followed the copy's closing line goes after the text. Each step
+// is flushed before the next, so that a stop between them leaves the file
+// reading as the same text: the front is written before anything reaches
+// the copy. Lines after the copy longer than the copy would be written over
+// their own bytes, which a stop could lose: the file is then left to the
+// administrator.
 void settle(int fd, const QByteArray &bytes, const ConfigCopy::Left &left, const QString &file)
 {
     const qsizetype plainSize = left.text.size() + left.trailing.size();
@@ -565,38 +625,86 @@ private:
     int m_fd;
 };
 
+// Where the journal is written before it takes the journal's name: a
+// journal is either whole under its name or not there.
+QString pendingJournal()
+{
+    return ConfigJournal::path() + QStringLiteral(".new");
+}
+
+// Keeps the journal of an in-place save, durable (its name too) before the
+// save touches the file.
+void writeJournal(const ConfigJournal::Entry &entry)
+{
+    const QString journal = ConfigJournal::path();
+    const QString pending = pendingJournal();
+    const QByteArray pendingName = QFile::encodeName(pending);
+    // It holds the settings, passwords among them: for this user alone.
+    const int fd = ::open(pendingName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throwErrno(QStringLiteral("cannot create"), pending);
+    bool open = true;
+    bool named = false;
+    try {
+        writeAt(fd, 0, ConfigJournal::encode(entry), pending);
+        flush(fd, pending);
+        open = false;
+        if (::close(fd) != 0)
+            throwErrno(QStringLiteral("cannot close"), pending);
+        if (::rename(pendingName.constData(), QFile::encodeName(journal).constData()) != 0)
+            throwErrno(QStringLiteral("cannot rename %1 to").arg(pending), journal);
+        named = true;
+        if (!syncFolder(QFileInfo(journal).absolutePath()))
+            throwErrno(QStringLiteral("cannot flush the folder of"), journal);
+    } catch (...) {
+        // The save is refused: no journal may stay for a start to finish it.
+        if (open)
+            ::close(fd);
+        ::unlink(named ? QFile::encodeName(journal).constData() : pendingName.constData());
+        throw;
+    }
+}
+
+// Removes the journal (and one a stop left half written), durably.
+void removeJournal()
+{
+    const QString journal = ConfigJournal::path();
+    if (::unlink(QFile::encodeName(journal).constData()) != 0 && errno != ENOENT)
+        throwErrno(QStringLiteral("cannot remove"), journal);
+    ::unlink(QFile::encodeName(pendingJournal()).constData());
+    if (!syncFolder(QFileInfo(journal).absolutePath()))
+        throwErrno(QStringLiteral("cannot flush the folder of"), journal);
+}
+
 } // namespace
 
 void RewriteInPlace(const QString &file, const QByteArray &bytes)
 {
     InPlaceFile opened(file);
     const int fd = opened.fd();
-    QByteArray old = readAll(fd, file);
-    // What an earlier rewrite left (stopped by a failing write in this
-    // run, say) is settled first, so that the copy added now holds the
-    // text the file reads as.
-    if (const std::optional<ConfigCopy::Left> left = ConfigCopy::left(old)) {
-        settle(fd, old, *left, file);
-        old = readAll(fd, file);
-    }
-    // A failure while the copy is added (a full disk, say) leaves the old
-    // text whole: the file is cut back to it.
+    const QByteArray old = readAll(fd, file);
     try {
-        writeAt(fd, old.size(), ConfigCopy::block(old, bytes), file);
-        flush(fd, file);
-    } catch (...) {
-        if (::ftruncate(fd, off_t(old.size())) == 0)
-            ::fsync(fd);
-        throw;
+        writeJournal(ConfigJournal::Entry{savedFile(file), old, bytes});
+    } catch (const ConfigError &e) {
+        throw ConfigError(("the save of " + file + " is refused, and nothing is written: it is rewritten in place, "
+                           "which needs its journal first, and "
+                           + QString::fromLocal8Bit(e.what()))
+                              .toStdString());
     }
-    // From here on the file reads as the new text whatever happens: the
-    // save has taken place, and a failure only leaves it to be finished.
+    // From here on the save has taken place whatever happens: the next
+    // start finishes it from the journal where it stops.
     try {
         writeOverFront(fd, bytes, file);
     } catch (const ConfigError &e) {
-        ErrorLine::addText(QStringLiteral("config.kvx: %1; the new settings are saved whole in the copy at the "
-                                          "file's end, from which they are read until the next start or save "
-                                          "finishes the save")
+        ErrorLine::addText(QStringLiteral("config.kvx: %1; the new settings are kept whole in the journal %2, from "
+                                          "which the next start finishes the save")
+                               .arg(QString::fromLocal8Bit(e.what()), ConfigJournal::path()));
+        return;
+    }
+    try {
+        removeJournal();
+    } catch (const ConfigError &e) {
+        ErrorLine::addText(QStringLiteral("config.kvx: the save is done, but %1; the next start removes the journal")
                                .arg(QString::fromLocal8Bit(e.what())));
     }
     opened.close();
@@ -613,9 +721,29 @@ void sayRewrittenInPlace(const QString &file, int why)
     said.insert(file);
     ErrorLine::addText(QStringLiteral("config.kvx: %1 cannot be replaced whole (%2: no file can be made beside it, or "
                                       "the folder lets this user write the file but not replace it); it is rewritten in "
-                                      "place instead, with a whole copy of the new settings kept at its end until that "
-                                      "is done")
-                           .arg(file, korva::systemError(why)));
+                                      "place instead, with the new settings and the old ones kept in the journal %3 "
+                                      "until that is done")
+                           .arg(file, korva::systemError(why), ConfigJournal::path()));
+}
+
+// A save that replaced the file whole leaves no journal of an earlier
+// in-place save of it (one that stopped in this run) for the next start to
+// take for a stopped save.
+void dropJournalOf(const QString &file)
+{
+    QFile journal(ConfigJournal::path());
+    if (!journal.open(QIODevice::ReadOnly))
+        return;
+    const std::optional<ConfigJournal::Entry> entry = ConfigJournal::decode(journal.readAll());
+    if (entry && entry->file != file)
+        return;
+    try {
+        removeJournal();
+    } catch (const ConfigError &e) {
+        ErrorLine::addText(QStringLiteral("config.kvx: %1 is saved whole, but %2: remove it by hand, or the next start "
+                                          "takes the file for one an administrator changed")
+                               .arg(file, QString::fromLocal8Bit(e.what())));
+    }
 }
 
 } // namespace
@@ -624,7 +752,9 @@ void SaveConfigFile(const QString &path, const Settings &s, qint16 connectPort)
 {
     const QByteArray bytes = ConfigText(s, connectPort);
     const QString file = savedFile(path);
-    if (!replaceAtomically(file, bytes)) {
+    if (replaceAtomically(file, bytes)) {
+        dropJournalOf(file);
+    } else {
         const int why = errno;
         RewriteInPlace(file, bytes);
         sayRewrittenInPlace(file, why);
@@ -633,6 +763,37 @@ void SaveConfigFile(const QString &path, const Settings &s, qint16 connectPort)
 }
 
 namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ConfigError(("cannot read " + path + ": " + file.errorString()).toStdString());
+    return file.readAll();
+}
+
+// Finishes or drops the save whose journal the read found, unless the file
+// changed since (an administrator at work): false then, and all is left.
+// The file is written only where the save stopped: it is then the old
+// text, the new one part of the way over it, and nothing of an
+// administrator's.
+bool settleJournal(const JournalFound &found)
+{
+    if (found.entry) {
+        const QString file = savedFile(found.path);
+        if (found.found == ConfigJournal::Found::Stopped) {
+            InPlaceFile opened(file);
+            if (readAll(opened.fd(), file) != found.bytes)
+                return false;
+            writeOverFront(opened.fd(), found.entry->text, file);
+            opened.close();
+        } else if (fileBytes(file) != found.bytes) {
+            return false;
+        }
+    }
+    removeJournal();
+    return true;
+}
 
 // Settles the stopped save as the read found it, unless the file changed
 // since (an administrator at work): false then, and the file is left.
@@ -647,16 +808,55 @@ bool settleAsRead(const StoppedSave &found)
     return true;
 }
 
-// What the start says of a stopped save, once it was settled (`failure`
-// empty) or could not be.
+// What the start says of what a stopped save left.
+struct Wording {
+    const char *found;    // %1 the file, %2 what became of it (and %3 the journal)
+    const char *done;
+    const char *failed;   // %1 the failure
+    int messageRow;
+};
+
+ReadNote noteOf(const Wording &w, const QString &file, const QString &failure, const QString &journal = QString())
+{
+    const QString outcome =
+        failure.isEmpty() ? QString::fromLatin1(w.done) : QString::fromLatin1(w.failed).arg(failure);
+    const QString found = QString::fromLatin1(w.found);
+    return {QStringLiteral("config.kvx: ") + (journal.isEmpty() ? found.arg(file, outcome) : found.arg(file, outcome, journal)),
+            w.messageRow};
+}
+
+// What the start says of a stopped save's journal, once it was settled
+// (`failure` empty) or could not be.
+ReadNote journalNote(const JournalFound &found, const QString &failure)
+{
+    static const Wording broken{
+        "the journal %3 is not whole: a save that rewrote %1 in place stopped while it wrote it, before it touched "
+        "the file, which is read as it stands; %2",
+        "the journal is removed", "removing the journal failed (%1): the next start removes it", 0};
+    static const std::map<ConfigJournal::Found, Wording> wordings{
+        {ConfigJournal::Found::Written,
+         {"a save that rewrote %1 in place was stopped after it had written the file whole, before it removed its "
+          "journal %3; %2",
+          "the journal is removed now", "removing the journal failed (%1): the next start removes it", 0}},
+        {ConfigJournal::Found::Stopped,
+         {"a save that rewrote %1 in place was stopped before it ended; the settings are read from its journal %3, "
+          "and %2",
+          "the save is finished now", "finishing the save failed (%1): the journal stays, and the next start finishes it",
+          0}},
+        {ConfigJournal::Found::Changed,
+         {"%1 was changed after a save that rewrote it in place had stopped, leaving its journal %3; the file is read "
+          "and kept as it stands, and %2",
+          "the journal, with the settings that save was writing, is dropped",
+          "dropping the journal, with the settings that save was writing, failed (%1): the next start drops it",
+          EditedAfterStopRow}},
+    };
+    return noteOf(found.entry ? wordings.at(found.found) : broken, found.path, failure, ConfigJournal::path());
+}
+
+// What the start says of a copy a stopped save of an earlier release left,
+// once it was settled (`failure` empty) or could not be.
 ReadNote stoppedSaveNote(const StoppedSave &found, const QString &failure)
 {
-    struct Wording {
-        const char *found;    // %1 the file, %2 what became of it
-        const char *done;
-        const char *failed;   // %1 the failure
-        int messageRow;
-    };
     static const std::map<ConfigCopy::Left::Kind, Wording> wordings{
         {ConfigCopy::Left::Stopped,
          {"a save that rewrote %1 in place was stopped before it ended; the settings are read from the whole copy it "
@@ -670,14 +870,9 @@ ReadNote stoppedSaveNote(const StoppedSave &found, const QString &failure)
           "dropping the copy at the file's end, with the settings that save was writing, failed (%1): the next start "
           "drops it",
           EditedAfterStopRow}},
-        {ConfigCopy::Left::Unfinished,
-         {"a save that rewrote %1 in place was stopped while it added its copy; the file kept its settings whole, "
-          "and %2",
-          "the unfinished copy is removed now", "removing the unfinished copy failed (%1): the next start removes it",
-          0}},
     };
-    const auto wording = wordings.find(found.left.kind);
-    if (wording == wordings.end())
+    switch (found.left.kind) {
+    case ConfigCopy::Left::Unchecked:
         return {QStringLiteral("config.kvx: %1 ends with the copy that a save of an earlier version kept while it "
                                "rewrote the file in place, and that save was stopped; the copy does not tell whether "
                                "the lines above it were edited since, so the settings are read from the copy and the "
@@ -686,42 +881,63 @@ ReadNote stoppedSaveNote(const StoppedSave &found, const QString &failure)
                                "save makes the file plain")
                     .arg(found.path),
                 EarlierCopyReadRow};
-    const Wording &w = wording->second;
-    const QString outcome =
-        failure.isEmpty() ? QString::fromLatin1(w.done) : QString::fromLatin1(w.failed).arg(failure);
-    QString line = QStringLiteral("config.kvx: ") + QString::fromLatin1(w.found).arg(found.path, outcome);
+    case ConfigCopy::Left::NotWhole:
+        return {QStringLiteral("config.kvx: %1 holds from its line %2 on what a save of an earlier version, stopped "
+                               "while it rewrote the file in place, left at the file's end, but no whole copy (it was "
+                               "cut short, or changed since); the file is read as it stands and stays as it is, and "
+                               "the settings that save was writing are not used. Those lines are no settings: remove "
+                               "them, or the next save drops them")
+                    .arg(found.path)
+                    .arg(found.left.remainsLine),
+                CopyNotWholeRow};
+    default:
+        break;
+    }
+    ReadNote note = noteOf(wordings.at(found.left.kind), found.path, failure);
     if (const qsizetype added = ConfigLines::split(found.left.trailing).size())
-        line += QStringLiteral("; the lines after the copy's closing line (%1) were added after it: they are not "
-                               "the copy's, and %2")
-                    .arg(added)
-                    .arg(failure.isEmpty() ? QStringLiteral("stay as they are, after the settings")
-                                           : QStringLiteral("stay where they are"));
-    return {line, w.messageRow};
+        note.line += QStringLiteral("; the lines after the copy's closing line (%1) were added after it: they are not "
+                                    "the copy's, and %2")
+                         .arg(added)
+                         .arg(failure.isEmpty() ? QStringLiteral("stay as they are, after the settings")
+                                                : QStringLiteral("stay where they are"));
+    return note;
 }
 
-} // namespace
-
-void FinishStoppedSave()
+// Settles what a stopped save left, as `settle` does (false where the file
+// changed since the read: all is left), and keeps what the start says of it.
+template <typename Found>
+void settleAndSay(const Found &found, bool (*settle)(const Found &),
+                  ReadNote (*noteOf)(const Found &, const QString &failure))
 {
-    if (!stoppedSave)
-        return;
-    const StoppedSave found = *std::exchange(stoppedSave, std::nullopt);
-    if (found.left.kind == ConfigCopy::Left::Unchecked) {
-        readNotes << stoppedSaveNote(found, QString());
-        return;
-    }
     QString failure;
     try {
-        if (!settleAsRead(found)) {
-            readNotes << ReadNote{QStringLiteral("config.kvx: %1 changed after the start read it; what a stopped "
-                                                 "save left in it stays for the next start")
+        if (!settle(found)) {
+            readNotes << ReadNote{QStringLiteral("config.kvx: %1 changed after the start read it; what a stopped save "
+                                                 "left stays for the next start")
                                       .arg(found.path)};
             return;
         }
     } catch (const ConfigError &e) {
         failure = QString::fromLocal8Bit(e.what());
     }
-    readNotes << stoppedSaveNote(found, failure);
+    readNotes << noteOf(found, failure);
+}
+
+} // namespace
+
+void FinishStoppedSave()
+{
+    if (journalFound)
+        settleAndSay(*std::exchange(journalFound, std::nullopt), settleJournal, journalNote);
+    else
+        QFile::remove(pendingJournal());   // a save stopped before its journal was whole: it had not begun
+    if (!stoppedSave)
+        return;
+    const StoppedSave found = *std::exchange(stoppedSave, std::nullopt);
+    if (found.left.kind == ConfigCopy::Left::Unchecked || found.left.kind == ConfigCopy::Left::NotWhole)
+        readNotes << stoppedSaveNote(found, QString());   // the file stays as it is
+    else
+        settleAndSay(found, settleAsRead, stoppedSaveNote);
 }
 
 void ReportConfigNotes()

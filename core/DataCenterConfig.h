@@ -47,36 +47,39 @@ enum class ConfigRead { Read, Missing };
 
 // The whole read of the start-up: a missing file shows "LOAD CONFIG ERROR"
 // and sets the first-run values; a present one is read by ReadConfigText,
-// and when it says first run the language comes from `locale`. A file that
-// ends with the copy an in-place save keeps until it is done (a save
-// stopped by a crash or a failing write) is read as the copy tells
-// (ConfigCopy): from the copy where the lines above it are the text the
-// save wrote over, the new one or the two mixed; from the lines above where
-// they were edited after the stop. Lines added after the copy are the
-// administrator's: they stay, and are said. What the read finds worth saying (lines
-// that are not UTF-8, a stopped save) waits for ReportConfigNotes; what it
-// leaves to do in the file, for FinishStoppedSave.
+// and when it says first run the language comes from `locale`. Where the
+// journal of an in-place save of the file stands beside the databases (a
+// save stopped by a crash or a failing write), the file's bytes decide
+// (ConfigJournal): the new text, or the old one with the new one written
+// part of the way over it, read as the new text; anything else is the
+// administrator's, read as it stands. Without a journal, a file that ends
+// with the whole copy a save of an earlier release kept there is read as
+// the copy tells (ConfigCopy). What the read finds worth saying (lines that
+// are not UTF-8, a stopped save) waits for ReportConfigNotes; what it leaves
+// to do, for FinishStoppedSave.
 ConfigRead ReadConfigFile(const QString &path, Settings &values,
                           const std::function<void(qint16)> &onConnectPort,
                           const QLocale &locale = QLocale::system());
 
-// Makes the file the last ReadConfigFile read whole and plain again where a
-// stopped save left its copy in it: the save finished (its copy written
-// over the front), or, where the lines above were edited after the stop or
-// the copy was not complete, those lines kept as they stand; the copy is
-// cut off at its own first line, and lines added after it follow the
-// settings. A copy of an earlier version, which cannot tell an edit from
-// the stop, is left. Nothing is written when the file changed since it was
-// read. What was done, or why not, is said by ReportConfigNotes. The
-// start-up calls it once the start can no longer fail: a start that fails
-// changes nothing.
+// Settles what a stopped save left, as the last ReadConfigFile found it.
+// With a journal: where the save stopped, it is finished (the new text
+// written over the front, the file cut to it); the journal is removed;
+// a file that is the administrator's is never written. Without one, a
+// whole copy of an earlier release is settled as that release did: the
+// save finished, or lines edited above it kept, the copy cut off at its own
+// first line and lines added after it following the settings; a copy that
+// cannot tell an edit from the stop, or one not whole, is left. Nothing is
+// done when the file changed since it was read. What was done, or why not,
+// is said by ReportConfigNotes. The start-up calls it once the start can no
+// longer fail: a start that fails changes nothing.
 void FinishStoppedSave();
 
 // Says in the error list what the last ReadConfigFile and FinishStoppedSave
 // found worth saying, and on the message line what the user must act on
-// (lines edited after a save had stopped replaced that save's settings; a
-// copy of an earlier version was read). The start-up calls it once the
-// start can no longer fail: a start that fails says only its failure.
+// (a file changed after a save had stopped replaced that save's settings; a
+// copy of an earlier release was read, or its remains were found). The
+// start-up calls it once the start can no longer fail: a start that fails
+// says only its failure.
 void ReportConfigNotes();
 
 // Writes the file whole: a temporary file beside it, flushed to disk, then
@@ -91,20 +94,19 @@ void ReportConfigNotes();
 // but cannot be replaced (no file can be made beside it, or a sticky folder
 // lets this user write it but not replace it), it is rewritten in place
 // (RewriteInPlace), and the error list says once that it was not replaced
-// whole. Throws ConfigError when the system refuses the save.
+// whole. A file replaced whole leaves no journal of an earlier in-place save
+// of it. Throws ConfigError when the system refuses the save.
 void SaveConfigFile(const QString &path, const Settings &values, qint16 connectPort);
 
 // Writes `bytes` over the file itself, which keeps its owner, group and
-// mode: a copy of them and of the old text is first added at the file's end
-// and flushed (ConfigCopy), then they are written over the front and
-// flushed, and the file is cut to them. Whatever stops it, the file reads as
-// its old text or its new one, whole. A failure while the copy is added (a
-// full disk) cuts the file back to its old text and throws ConfigError with
-// the system's reason. A later one does not fail the save: the file reads as
-// the new text from the copy, which the next start or save finishes; the
-// error list says so. What an earlier stopped rewrite left is settled first
-// (as FinishStoppedSave does), so that the old text is the one the file
-// reads as.
+// mode: the journal (ConfigJournal) is first made durable, then the bytes
+// are written over the front and flushed, the file is cut to them and
+// flushed, and the journal removed. Whatever stops it, the next start reads
+// the old settings or the new ones, whole. Where the journal cannot be
+// written (no database folder, a full disk), the save throws ConfigError
+// with the system's reason and the file is not touched. A later failure
+// does not fail the save: the journal stays, the next start finishes the
+// save from it, and the error list says so.
 void RewriteInPlace(const QString &file, const QByteArray &bytes);
 
 // Writes config.kvx from settings() and the controller's link port.

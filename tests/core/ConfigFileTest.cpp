@@ -1,19 +1,20 @@
 // config.kvx: reading, writing and the round trip, against real files.
 
-#include "core/ConfigCopy.h"
 #include "core/CoreTexts.h"
 #include "core/DataCenterConfig.h"
+#include "core/FrontWrite.h"
 #include "core/MessageHistory.h"
 #include "platform/ErrorList.h"
 #include "platform/MsgBox.h"
 
-#include "FailingFrontWrite.h"
+#include "ConfigSample.h"
+#include "EarlierConfigCopy.h"
+#include "TempProgramFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -26,33 +27,12 @@
 #include <unistd.h>
 
 using namespace DataCenter;
-using korva::testing::withFailingFrontWrite;
+using korva::testing::earlierConfigCopy;
+using korva::testing::join;
+using korva::testing::sampleLines;
+using korva::testing::withLines;
 
 namespace {
-
-// A complete file in which every line differs from its neighbours.
-QStringList sampleLines()
-{
-    QStringList l;
-    l << "F" << "3" << "5" << "1" << "C" << "1888" << "T" << "login pw" << "control pw" << "F"
-      << "1" << "TFTFFFFFFFFT" << "mail.example.org" << "Korva" << "ups@example.org" << "Admin"
-      << "admin@example.org" << "Test subject";
-    for (int i = 0; i < 12; ++i)
-        l << QStringLiteral("mail text %1").arg(i + 1);
-    l << "FFFFFTFFFFFF" << " 1 " << "user" << "sms pw" << "+358401234567" << "3456";
-    for (int i = 0; i < 12; ++i)
-        l << QStringLiteral("sms text %1 電源").arg(i + 1);
-    l << "3" << "4" << "2" << "1" << "TFTFT";
-    return l;
-}
-
-QByteArray join(const QStringList &lines, const char *end = "\r\n")
-{
-    QByteArray bytes;
-    for (const QString &line : lines)
-        bytes += line.toUtf8() + end;
-    return bytes;
-}
 
 struct ReadResult {
     Settings values;
@@ -243,9 +223,12 @@ TEST(ConfigFile, SaveRefusesLineBreaksInTexts)
     }
 }
 
+// A program folder with its database folder, where an in-place save keeps
+// its journal.
 class ConfigFolder : public ::testing::Test {
 protected:
-    QTemporaryDir dir;
+    void SetUp() override { ASSERT_TRUE(QDir(dir.path()).mkdir("database")); }
+    TempProgramFolder dir;
     QString path() const { return dir.filePath("config.kvx"); }
     QByteArray bytes() const
     {
@@ -515,16 +498,6 @@ TEST_F(ConfigFolder, ALinkedFileIsSavedWhereTheSystemReadsIt)
 
 namespace {
 
-// The bytes of a file as an administrator's editor leaves them after a
-// change of some of its lines (numbered from 1; each keeps its CR).
-QByteArray withLines(const QByteArray &bytes, const std::map<int, QByteArray> &changed)
-{
-    QList<QByteArray> lines = bytes.split('\n');
-    for (const auto &[number, text] : changed)
-        lines[number - 1] = text + (lines[number - 1].endsWith('\r') ? "\r" : "");
-    return lines.join('\n');
-}
-
 // The lines above a copy a stopped save left: the file up to the line on
 // which the copy's own words begin, after a CR or an LF (the whole file
 // where none are left).
@@ -556,16 +529,18 @@ StartOn readAsPlain(const QByteArray &bytes)
 
 } // namespace
 
-// An in-place rewrite stopped at every moment where a crash or a failing
-// write can stop it, and the start after it. Until the copy is complete
-// (also when its bytes reached the disk out of order) the front is
-// untouched and the old text is read; from then on the copy is read,
-// however much of the front holds the new text. The start makes the file
-// whole and plain: the save finished, or the unfinished copy removed. Lines
-// an administrator edited after the stop (the web port and the network
-// switch, the port shorter) are read instead, and kept: the start cuts the
-// file to them. A new text longer than the old one and a shorter one.
-TEST_F(ConfigFolder, AnInPlaceRewriteStoppedAnywhereIsMadeWholeAtTheStartAndAnEditAfterTheStopIsKept)
+// A file that the in-place save of an earlier release left, stopped at
+// every moment where a crash or a failing write could stop it, and the
+// start after it. Until the copy is whole (cut short, or its bytes reached
+// the disk out of order) the front is untouched: the file is read as it
+// stands and left as it is. From then on the copy is read, however many of
+// the front's sectors hold the new text, and the start makes the file whole
+// and plain: the save finished. Lines an administrator edited after the
+// stop (the web port and the network switch, the port shorter) are read
+// instead; above a whole copy they are kept alone (the copy cut off at its
+// own first line), beside one not whole the file stays as it is. A new
+// text longer than the old one and a shorter one.
+TEST_F(ConfigFolder, AStoppedSaveOfAnEarlierReleaseIsMadeWholeOnlyFromAWholeCopy)
 {
     QStringList longer = sampleLines();
     for (int i = 18; i < 30; ++i)
@@ -611,22 +586,20 @@ TEST_F(ConfigFolder, AnInPlaceRewriteStoppedAnywhereIsMadeWholeAtTheStartAndAnEd
         file.remove();
         return start;
     };
-    const auto check = [&](const QByteArray &bytes, const QByteArray &readsAs, const std::string &state) {
+    const auto check = [&](const QByteArray &bytes, const QByteArray &readsAs, bool wholeCopy,
+                           const std::string &state) {
         SCOPED_TRACE(state);
         const StartOn plain = startOn(bytes);
         ASSERT_EQ(plain.read, readsAs) << plain.failure;
-        // A copy cut short before its words (blanks, a few letters) is
-        // not told from lines of the administrator's: it stays, unread.
-        const bool wordsLeft = bytes.contains("Korva: ");
-        ASSERT_EQ(plain.file, wordsLeft ? readsAs : bytes) << "not made whole and plain";
+        ASSERT_EQ(plain.file, wholeCopy ? readsAs : bytes) << "not made whole and plain, or not left as it was";
         for (const auto &edit : edits) {
-            // Read as a plain file of the lines above the copy is read: an
-            // edit of lines mixed by the stop may leave them unreadable,
-            // which fails the start and leaves the file to the
-            // administrator.
+            // Read as a plain file of the lines above a whole copy is read,
+            // or as the file as it stands beside one not whole: an edit of
+            // lines mixed by the stop may leave them unreadable, which fails
+            // the start and leaves the file to the administrator.
             const QByteArray edited = withLines(bytes, edit);
             const StartOn start = startOn(edited);
-            const StartOn plainEdited = readAsPlain(linesAboveTheCopy(edited));
+            const StartOn plainEdited = readAsPlain(wholeCopy ? linesAboveTheCopy(edited) : edited);
             ASSERT_EQ(start.failure, plainEdited.failure);
             ASSERT_EQ(start.read, plainEdited.read) << "the edit not read";
             if (!start.failure.empty()) {
@@ -634,43 +607,43 @@ TEST_F(ConfigFolder, AnInPlaceRewriteStoppedAnywhereIsMadeWholeAtTheStartAndAnEd
                 continue;
             }
             ASSERT_EQ(read(start.read).values.WebPort, edit.at(6).toShort());
-            ASSERT_EQ(start.file, linesAboveTheCopy(edited)) << "the edit not kept alone";
+            ASSERT_EQ(start.file, wholeCopy ? linesAboveTheCopy(edited) : edited)
+                << "the edit not kept alone, or not left as it was";
         }
     };
-    // Where a write may stop, in `size` bytes written: every byte near the
-    // start and the end (the closing line), every 13th between.
+    // Where the copy's addition may stop, in `size` bytes written: every
+    // byte near the start and the end (the closing line), every 13th
+    // between.
     const auto stops = [](qsizetype size) {
         QList<qsizetype> at;
         for (qsizetype n = 0; n <= size; n += (n < 32 || n > size - 200) ? 1 : 13)
             at << n;
         return at;
     };
-    constexpr qsizetype Sector = 512;
+    using DataCenter::FrontWrite::SectorSize;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray copy = ConfigCopy::block(c.old, c.fresh);
-        EXPECT_FALSE(QRegularExpression(QStringLiteral("[^\r]\n")).match(QString::fromUtf8(copy)).hasMatch())
-            << "a line of the copy ends in a lone LF";
+        const QByteArray copy = earlierConfigCopy(c.old, c.fresh);
         // The copy being added.
         for (qsizetype made : stops(copy.size() - 1))
-            check(c.old + copy.left(made), c.old, std::to_string(made) + " bytes of the copy");
+            check(c.old + copy.left(made), c.old, false, std::to_string(made) + " bytes of the copy");
         QByteArray holed = c.old + copy;
         const qsizetype copiedTextEnd = holed.indexOf("Korva: the settings the save writes over");
         holed.replace(copiedTextEnd - 300, 200, QByteArray(200, '\0'));
-        check(holed, c.old, "a copy whose middle never reached the disk");
-        // The new text being written over the front.
+        check(holed, c.old, false, "a copy whose middle never reached the disk");
+        // The new text being written over the front, a sector at a time.
         const QByteArray withCopy = c.old + copy;
-        for (qsizetype written : stops(c.fresh.size())) {
+        for (qsizetype written = 0; written < c.fresh.size() + SectorSize; written += SectorSize) {
             QByteArray file = withCopy;
-            file.replace(0, written, c.fresh.left(written));
-            check(file, c.fresh, std::to_string(written) + " bytes of the new text");
+            file.replace(0, std::min(written, c.fresh.size()), c.fresh.left(written));
+            check(file, c.fresh, true, std::to_string(written) + " bytes of the new text");
         }
         QByteArray everyOtherSector = withCopy;
-        for (qsizetype at = 0; at < c.fresh.size(); at += 2 * Sector)
-            everyOtherSector.replace(at, std::min(Sector, c.fresh.size() - at), c.fresh.mid(at, Sector));
-        check(everyOtherSector, c.fresh, "the front's sectors written out of order");
-        // Cut to size: the rewrite is done.
-        check(c.fresh, c.fresh, "done");
+        for (qsizetype at = 0; at < c.fresh.size(); at += 2 * SectorSize)
+            everyOtherSector.replace(at, std::min(SectorSize, c.fresh.size() - at), c.fresh.mid(at, SectorSize));
+        check(everyOtherSector, c.fresh, true, "the front's sectors written out of order");
+        // Cut to size: the save is done.
+        check(c.fresh, c.fresh, false, "done");
     }
 }
 
@@ -681,6 +654,7 @@ class StoppedSaveStart : public ConfigFolder {
 protected:
     void SetUp() override
     {
+        ConfigFolder::SetUp();
         DataCenter::coreTexts().langText = [](int row) { return QStringLiteral("row%1").arg(row); };
         clearWhatWasSaid();
     }
@@ -708,45 +682,53 @@ protected:
         ReportConfigNotes();
         return ConfigText(s, port);
     }
-    // The start said this once, and on the message line (the notice of
-    // lines edited after a stopped save, row 365, with the rows' numbers as
-    // their texts) where the user must act.
-    static void expectSaid(const char *said, bool onMessageLine)
+    // The start said this once, and on the message line the row given
+    // (0: nothing there; the rows' numbers are their texts) where the user
+    // must act: row 365, a file changed after a stopped save; row 382, the
+    // remains of a copy not whole.
+    static void expectSaid(const char *said, int messageRow)
     {
         EXPECT_EQ(korva::ErrorList::instance().lines().filter(QString::fromUtf8(said)).size(), 1)
             << korva::ErrorList::instance().lines().join('\n').toStdString();
-        EXPECT_EQ(MessageHistory::instance().entry(0).endsWith(QStringLiteral("row365")), onMessageLine);
+        const QString messageLine = MessageHistory::instance().entry(0);
+        if (messageRow)
+            EXPECT_TRUE(messageLine.endsWith(QStringLiteral("row%1").arg(messageRow))) << messageLine.toStdString();
+        else
+            EXPECT_FALSE(messageLine.contains(QStringLiteral("row"))) << messageLine.toStdString();
     }
 };
 
-// What a start found and did is said once it asks, and on the message line
-// where the user must act: lines edited after the stop replaced that
-// save's settings. A file that changed after the start read it is left.
+// What a start found of a stopped save of an earlier release and did is
+// said once it asks, and on the message line where the user must act:
+// lines edited after the stop replaced that save's settings, or the copy
+// is not whole (cut short at its first line, and a line appended since:
+// both stay). A file that changed after the start read it is left.
 TEST_F(StoppedSaveStart, WhatAStartDidWithAStoppedSaveIsSaid)
 {
     const QByteArray old = join(sampleLines());
     QStringList changed = sampleLines();
     changed[12] = QStringLiteral("mail.example.net");
     const QByteArray fresh = join(changed);
-    const QByteArray stopped = old + ConfigCopy::block(old, fresh);
+    const QByteArray stopped = old + earlierConfigCopy(old, fresh);
     const struct {
         const char *name;
         QByteArray file;
         QByteArray changedMeanwhile;   // written between the read and the finish
         const char *said;
-        bool onMessageLine;
+        int messageRow;
         QByteArray after;
     } cases[] = {
         {"stopped", stopped, {}, "the settings are read from the whole copy it kept at the file's end, and the save "
-                                 "is finished now", false, fresh},
+                                 "is finished now", 0, fresh},
         {"edited", withLines(stopped, {{6, "8123"}}), {}, "were edited after a save that rewrote it in place had "
-                                                          "stopped; the edited lines are read and kept", true,
+                                                          "stopped; the edited lines are read and kept", 365,
          withLines(old, {{6, "8123"}})},
-        {"unfinished", old + ConfigCopy::block(old, fresh).left(40), {}, "was stopped while it added its copy; the file "
-                                                                        "kept its settings whole, and the unfinished "
-                                                                        "copy is removed now", false, old},
+        {"cut short", old + earlierConfigCopy(old, fresh).left(40) + "# after torn\r\n", {},
+         "holds from its line 54 on what a save of an earlier version, stopped while it rewrote the file in place, "
+         "left at the file's end, but no whole copy",
+         382, old + earlierConfigCopy(old, fresh).left(40) + "# after torn\r\n"},
         {"changed after the read", stopped, stopped + "\r\n", "changed after the start read it; what a stopped save "
-                                                               "left in it stays for the next start", false,
+                                                               "left stays for the next start", 0,
          stopped + "\r\n"},
     };
     for (const auto &c : cases) {
@@ -760,18 +742,19 @@ TEST_F(StoppedSaveStart, WhatAStartDidWithAStoppedSaveIsSaid)
         FinishStoppedSave();
         EXPECT_TRUE(korva::ErrorList::instance().lines().isEmpty()) << "said before the start-up asked";
         ReportConfigNotes();
-        expectSaid(c.said, c.onMessageLine);
+        expectSaid(c.said, c.messageRow);
         EXPECT_EQ(bytes(), c.after);
     }
 }
 
 // What an administrator's editor or script does to a file a stopped save
-// left: the copy is known by its own first and closing lines whatever the
-// line ends, the file is cut only at the copy's first line, and lines
-// added after the copy stay. Lines ended by CR CR LF are read as one line
-// each (all 53 stay, the switches of line 53 with them); a front whose
-// lines are the old text with other line ends is read as an edit; the new
-// text with other line ends is the save finished.
+// of an earlier release left: a whole copy is known by its own first and
+// closing lines whatever the line ends, the file is cut only at the copy's
+// first line, and lines added after the copy stay; a copy not whole leaves
+// the file as it is. Lines ended by CR CR LF are read as one line each (all
+// 53 stay, the switches of line 53 with them); a front whose lines are the
+// old text with other line ends is read as an edit; the new text with other
+// line ends is the save finished.
 TEST_F(StoppedSaveStart, AStoppedSavesCopyIsFoundByItsOwnLinesWhateverTheLineEnds)
 {
     const QByteArray old = join(sampleLines());
@@ -779,7 +762,7 @@ TEST_F(StoppedSaveStart, AStoppedSavesCopyIsFoundByItsOwnLinesWhateverTheLineEnd
     changed[12] = QStringLiteral("a longer name of the mail server, mail.example.net");
     changed[52] = QStringLiteral("FFFFF");
     const QByteArray fresh = join(changed);
-    const QByteArray copy = ConfigCopy::block(old, fresh);
+    const QByteArray copy = earlierConfigCopy(old, fresh);
     QByteArray frontWritten = old + copy;
     frontWritten.replace(0, fresh.size(), fresh);
     // The copy as the previous version wrote it: its first line, then blank
@@ -803,39 +786,39 @@ TEST_F(StoppedSaveStart, AStoppedSavesCopyIsFoundByItsOwnLinesWhateverTheLineEnd
         QByteArray readsAs;
         QByteArray after;
         const char *said;
-        bool onMessageLine;
+        int messageRow;
     } cases[] = {
         {"the front's lines ended by CR CR LF", crCrLf(old) + copy, old, crCrLf(old), "edited lines are read and kept",
-         true},
+         365},
         {"an edited front's lines ended by CR CR LF", crCrLf(edited) + copy, edited, crCrLf(edited),
-         "edited lines are read and kept", true},
+         "edited lines are read and kept", 365},
         {"a line added after the copy", old + copy + added, fresh, fresh + added,
-         "the save is finished now; the lines after the copy's closing line (1) were added after it", false},
+         "the save is finished now; the lines after the copy's closing line (1) were added after it", 0},
         {"an edit and a line added after the copy", edited + copy + added, edited, edited + added,
-         "edited lines are read and kept", true},
-        {"every line end turned to LF", lf(old + copy), old, lf(old), "edited lines are read and kept", true},
+         "edited lines are read and kept", 365},
+        {"every line end turned to LF", lf(old + copy), old, lf(old), "edited lines are read and kept", 365},
         {"every line end turned to LF after the front was written", lf(frontWritten), fresh, lf(fresh),
-         "the save is finished now", false},
-        {"an unfinished copy after lines ended by CR CR LF", crCrLf(old) + copy.left(copy.size() / 3), old,
-         crCrLf(old), "the unfinished copy is removed now", false},
+         "the save is finished now", 0},
+        {"a copy cut short after lines ended by CR CR LF", crCrLf(old) + copy.left(copy.size() / 3), old,
+         crCrLf(old) + copy.left(copy.size() / 3), "but no whole copy", 382},
         {"the previous version's copy", old + previousCopy + added, fresh, fresh + added, "the save is finished now",
-         false},
+         0},
         {"the previous version's copy after lines ended by CR CR LF", crCrLf(edited) + previousCopy, edited,
-         crCrLf(edited), "edited lines are read and kept", true},
+         crCrLf(edited), "edited lines are read and kept", 365},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(startOn(c.file), c.readsAs);
         EXPECT_EQ(bytes(), c.after);
-        expectSaid(c.said, c.onMessageLine);
+        expectSaid(c.said, c.messageRow);
     }
 }
 
-// A file that an earlier version's rewrite left: its copy holds the new
+// A file that the earliest release's save left: its copy holds the new
 // text alone, so lines above it that are not that text cannot be told from
-// an edit. The copy is read as that version read it, and the file stays,
+// an edit. The copy is read as that release read it, and the file stays,
 // with a word on the message line; a front that already is the copy is
-// finished; an unfinished copy is removed.
+// finished; a copy not whole leaves the file as it is, and is said.
 TEST_F(StoppedSaveStart, ACopyAnEarlierVersionLeftIsReadAsItReadIt)
 {
     const QByteArray old = join(sampleLines());
@@ -855,73 +838,28 @@ TEST_F(StoppedSaveStart, ACopyAnEarlierVersionLeftIsReadAsItReadIt)
         QByteArray file;
         QByteArray readsAs;
         QByteArray after;
-        bool onMessageLine;
+        int messageRow;
     } cases[] = {
-        {"the front not written", old + earlierCopy, fresh, old + earlierCopy, true},
+        {"the front not written", old + earlierCopy, fresh, old + earlierCopy, 366},
         {"the front edited", withLines(old, {{6, "8123"}}) + earlierCopy, fresh,
-         withLines(old, {{6, "8123"}}) + earlierCopy, true},
-        {"the front written", frontWritten, fresh, fresh, false},
-        {"the copy unfinished", old + earlierCopy.left(earlierCopy.size() / 2), old, old, false},
+         withLines(old, {{6, "8123"}}) + earlierCopy, 366},
+        {"the front written", frontWritten, fresh, fresh, 0},
+        {"the copy cut short", old + earlierCopy.left(earlierCopy.size() / 2), old,
+         old + earlierCopy.left(earlierCopy.size() / 2), 382},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(startOn(c.file), c.readsAs);
         EXPECT_EQ(bytes(), c.after);
-        EXPECT_EQ(MessageHistory::instance().entry(0).endsWith(QStringLiteral("row366")), c.onMessageLine);
+        const QString messageLine = MessageHistory::instance().entry(0);
+        EXPECT_EQ(messageLine.endsWith(QStringLiteral("row%1").arg(c.messageRow)), c.messageRow != 0)
+            << messageLine.toStdString();
     }
 }
 
-// The disk fails the front write after the copy was added: the save has
-// taken place all the same (the file reads as the new settings, from the
-// copy), so it does not fail, and the error list says only what happens.
-// A later save of the same run finishes it before adding its own copy, and
-// the next start finishes whatever is left.
-TEST_F(ConfigFolder, AFrontWriteThatFailsLeavesTheNewSettingsInTheCopyAndSaysSo)
-{
-    const QByteArray old = join(sampleLines());
-    QStringList lines = sampleLines();
-    lines[12] = QStringLiteral("mail.example.net, the second server");
-    const QByteArray first = join(lines);
-    lines[12] = QStringLiteral("mail.example.net, the third server of the list");
-    const QByteArray second = join(lines);
-    write(old);
-    const auto rewriteSaying = [this](const QByteArray &text) {
-        return [this, text] {
-            korva::ErrorList::instance().clear();
-            try {
-                RewriteInPlace(path(), text);
-            } catch (const ConfigError &) {
-                return 2;
-            }
-            const QStringList said = korva::ErrorList::instance().lines();
-            return said.size() == 1 && said[0].contains(QStringLiteral(": Input/output error; the new settings are "
-                                                                       "saved whole in the copy at the file's end"))
-                ? 0
-                : 3;
-        };
-    };
-
-    const int status = withFailingFrontWrite(first.size(), rewriteSaying(first));
-    if (status == 77)
-        GTEST_SKIP() << "no system call filter here";
-    ASSERT_EQ(status, 0) << "2: the save failed; 3: not said as it happened";
-    EXPECT_EQ(bytes(), old + ConfigCopy::block(old, first));
-
-    ASSERT_EQ(withFailingFrontWrite(second.size(), rewriteSaying(second)), 0);
-    EXPECT_EQ(bytes(), first + ConfigCopy::block(first, second)) << "the first save not finished first";
-
-    Settings s;
-    qint16 port = 0;
-    ASSERT_EQ(ReadConfigFile(path(), s, [&port](qint16 p) { port = p; }), ConfigRead::Read);
-    FinishStoppedSave();
-    EXPECT_EQ(ConfigText(s, port), second);
-    EXPECT_EQ(bytes(), second);
-    korva::ErrorList::instance().clear();
-}
-
 // The rewrite itself, on a real file: done, it leaves the new text alone in
-// the same file with its mode; a write refused while the copy is added (the
-// file may not grow: a full disk, a size limit) fails the save with the
+// the same file with its mode, and no journal; a write refused while the
+// journal is written (a full disk, a size limit) fails the save with the
 // system's reason and leaves the old text exactly as it was.
 TEST_F(ConfigFolder, AnInPlaceRewriteLeavesTheNewTextOrOnAFailedWriteTheOld)
 {
@@ -958,9 +896,12 @@ TEST_F(ConfigFolder, AnInPlaceRewriteLeavesTheNewTextOrOnAFailedWriteTheOld)
             RewriteInPlace(path(), fresh);
             ADD_FAILURE() << "the file grew past its limit";
         } catch (const ConfigError &e) {
-            EXPECT_TRUE(QString::fromLocal8Bit(e.what()).contains(path() + QStringLiteral(": File too large"))) << e.what();
+            const QString why = QString::fromLocal8Bit(e.what());
+            EXPECT_TRUE(why.contains(QStringLiteral("nothing is written")) && why.contains(QStringLiteral("File too large")))
+                << e.what();
         }
         EXPECT_EQ(bytes(), old);
+        EXPECT_EQ(QDir(dir.filePath("database")).entryList(QDir::Files | QDir::Hidden), QStringList{});
 
         RewriteInPlace(path(), fresh);
         EXPECT_EQ(bytes(), fresh);
@@ -969,6 +910,7 @@ TEST_F(ConfigFolder, AnInPlaceRewriteLeavesTheNewTextOrOnAFailedWriteTheOld)
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_mode & 07777, 0604u);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"config.kvx"});
+        EXPECT_EQ(QDir(dir.filePath("database")).entryList(QDir::Files | QDir::Hidden), QStringList{});
     }
 }
 

@@ -1,16 +1,20 @@
-// config.kvx after a save stopped half way, as an administrator then
-// treats the file, and the real monitor's next start: what stays on disk
-// and what it says on standard error.
+// config.kvx after an in-place save was killed at one of its writes, what
+// an administrator's script then does to the file, and the real monitor's
+// next start: what stays on disk, judged by its bytes, and what the start
+// says on standard error.
 
-#include "FailingFrontWrite.h"
+#include "StoppedWrites.h"
 #include "TestProgram.h"
 
-#include "core/ConfigCopy.h"
 #include "core/DataCenterConfig.h"
+#include "platform/ProgramFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 using korva::testing::TestProgram;
 
@@ -36,64 +40,97 @@ bool shell(const TestProgram &program, const QString &command)
     return sh.waitForFinished() && sh.exitStatus() == QProcess::NormalExit && sh.exitCode() == 0;
 }
 
+struct Script {
+    const char *name;
+    const char *command;   // empty: the file as the stopped save left it
+};
+
+void PrintTo(const Script &script, std::ostream *os)
+{
+    *os << script.name;
+}
+
+class ConfigProcess : public ::testing::TestWithParam<Script> {};
+
 } // namespace
 
-// A save of new settings (mail on power failure, a mail server, shutdown
-// minutes and switches) rewrote config.kvx in place and was stopped after
-// adding its copy: the disk failed the front write. Then the administrator
-// changes the file with a script, and the monitor starts on it. Whatever
-// the line ends, the copy is found by its own lines and cut off at its own
-// first line; the settings lines all stay, and lines added after the copy
-// stay after the settings. Line ends that were changed make the lines above
-// the copy an edit, said with the row 365 notice; a line added after the
-// copy leaves the stopped save to be finished.
-TEST(ConfigProcess, AStoppedSaveIsSettledWhateverAScriptDidToTheFileSince)
+// A save of new settings (mail on power failure, a mail server, long mail
+// texts, the minutes of line 49 from 1 to 30) is killed at each of its
+// writes, then the script runs and the monitor starts. Where the script
+// left the file as the save did, the file ends as the old settings (the
+// save had not begun) or the new ones (the start finished it, or the save
+// was done), whole. Where the script changed it, every byte it left stays,
+// and where a journal was kept the start says the file is the
+// administrator's.
+TEST_P(ConfigProcess, AStoppedSaveAndAScriptAfterItLeaveTheFileWholeOrAsTheScriptLeftIt)
 {
-    const struct {
-        const char *name;
-        const char *script;
-        bool finished;   // else the lines above the copy are read as an edit
-        QByteArray added;
-    } cases[] = {
-        {"settings lines ended by CR CR LF", "sed -i '1,53s/\\r$/\\r\\r/' config.kvx", false, {}},
-        {"a line appended", "printf '# checked\\r\\n' >> config.kvx", true, "# checked\r\n"},
-        {"every line end turned to LF", "sed -i 's/\\r$//' config.kvx", false, {}},
+    const Script &script = GetParam();
+    TestProgram program;
+    program.writeConfig(false, 0);
+    korva::ProgramFolder::setPath(program.folder());
+    const QString config = program.path(QStringLiteral("config.kvx"));
+    QStringList lines = program.configLines();
+    lines[5] = QStringLiteral("19160");
+    lines[48] = QStringLiteral("1");
+    const QByteArray old = crLf(lines);
+    lines[11] = QStringLiteral("FFFFFTFFFFFF");
+    lines[12] = QStringLiteral("mail.example.net");
+    for (int i = 18; i < 30; ++i)
+        lines[i] = QStringLiteral("mail text %1, ").arg(i - 17).repeated(6);
+    lines[48] = QStringLiteral("30");
+    lines[52] = QStringLiteral("TFTFT");
+    const QByteArray fresh = crLf(lines);
+    const auto save = [&config, &fresh] {
+        DataCenter::RewriteInPlace(config, fresh);
+        return 0;
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        TestProgram program;
-        program.writeConfig(false, 0);
-        const QString config = program.path(QStringLiteral("config.kvx"));
-        const QByteArray old = readBytes(config);
-        QStringList lines = program.configLines();
-        lines[11] = QStringLiteral("FFFFFTFFFFFF");
-        lines[12] = QStringLiteral("mail.example.net");
-        lines[48] = QStringLiteral("3");
-        lines[52] = QStringLiteral("TFTFT");
-        const QByteArray fresh = crLf(lines);
-
-        const int stopped = korva::testing::withFailingFrontWrite(fresh.size(), [&config, &fresh] {
-            DataCenter::RewriteInPlace(config, fresh);
-            return 0;
-        });
-        if (stopped == 77)
-            GTEST_SKIP() << "no system call filter here";
-        ASSERT_EQ(stopped, 0);
-        ASSERT_EQ(readBytes(config), old + DataCenter::ConfigCopy::block(old, fresh))
-            << "the save did not stop after adding its copy";
-        ASSERT_TRUE(shell(program, QString::fromLatin1(c.script)));
-        const QByteArray edited = readBytes(config);
-        // The lines above the copy's first line, on which its words begin.
-        const QByteArray above = edited.left(edited.lastIndexOf('\n', edited.indexOf("Korva: ")) + 1);
+    const auto writeOld = [&] {
+        QFile::remove(program.path(QStringLiteral("database/config.kvx.journal")));
+        program.writeFile(QStringLiteral("config.kvx"), old);
+    };
+    writeOld();
+    const QStringList calls = korva::testing::countedCalls(program.folder(), save);
+    if (calls.isEmpty())
+        GTEST_SKIP() << "no system call filter here";
+    for (int n = 1; n <= calls.size(); ++n) {
+        SCOPED_TRACE("killed at " + calls[n - 1].toStdString());
+        writeOld();
+        ASSERT_FALSE(korva::testing::runStoppedAt(program.folder(), n, korva::testing::StopBy::Kill, save)
+                         .stopped.isEmpty());
+        const QByteArray leftBySave = readBytes(config);
+        // The journal kept: the save has taken place, and the start
+        // finishes it. Without it the save has not begun, or is done.
+        const bool begun = QFile::exists(program.path(QStringLiteral("database/config.kvx.journal")));
+        if (!begun) {
+            ASSERT_TRUE(leftBySave == old || leftBySave == fresh);
+        }
+        if (*script.command) {
+            ASSERT_TRUE(shell(program, QString::fromLatin1(script.command)));
+        }
+        const QByteArray left = readBytes(config);
+        const bool changed = left != leftBySave && left != fresh;
 
         QProcess monitor;
         ASSERT_TRUE(program.start(monitor, QStringLiteral("Korva"))) << monitor.readAllStandardError().toStdString();
         EXPECT_EQ(TestProgram::terminate(monitor), 0);
         const QByteArray errors = monitor.readAllStandardError();
 
-        EXPECT_EQ(readBytes(config), (c.finished ? fresh : above) + c.added) << errors.toStdString();
-        const QByteArray said = c.finished ? "the save is finished now" : "the edited lines are read and kept";
-        EXPECT_EQ(errors.count(said), 1) << errors.toStdString();
-        EXPECT_EQ(errors.contains("were added after it"), !c.added.isEmpty()) << errors.toStdString();
+        EXPECT_EQ(readBytes(config), changed ? left : begun ? fresh : leftBySave) << errors.toStdString();
+        EXPECT_EQ(errors.count("the file is read and kept as it stands"), begun && changed ? 1 : 0)
+            << errors.toStdString();
+        EXPECT_FALSE(QFile::exists(program.path(QStringLiteral("database/config.kvx.journal"))));
+        EXPECT_FALSE(QFile::exists(program.path(QStringLiteral("database/config.kvx.journal.new"))));
     }
+    korva::ProgramFolder::setPath(QString());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ConfigProcess,
+    ::testing::Values(
+        Script{"AsTheSaveLeftIt", ""},
+        // A value both texts of the journal hold, and a line appended.
+        Script{"SubstitutedAndAppended", "sed -i 's/19160/19161/' config.kvx && printf '# admin\\r\\n' >> config.kvx"},
+        // The first byte of the new value, where the old one stood.
+        Script{"Line49SetTo3", "sed -i '49s/^1\\r$/3\\r/' config.kvx"},
+        Script{"LineEndsTurnedToLf", "sed -i 's/\\r$//' config.kvx"}),
+    [](const auto &info) { return std::string(info.param.name); });

@@ -6,7 +6,7 @@
 #include "TestProgram.h"
 #include "WaitFor.h"
 
-#include "core/ConfigCopy.h"
+#include "core/ConfigJournal.h"
 #include "core/Form12.h"
 #include "core/ProgramState.h"
 #include "core/DataCenterConfig.h"
@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -277,11 +278,11 @@ TEST_F(Form12Test, AFirstRunSaveThatFailsIsSaidWhereItIsSeen)
     EXPECT_TRUE(MessageHistory::instance().lines().join(u'\n').contains(said));
 }
 
-// A save that rewrote config.kvx in place was stopped after adding its
-// copy. The start reads the copy and finishes the save, so the file is
-// plain again; where the lines above were edited since (the web port and
-// the network switch), it reads them, starts the web server they ask for,
-// and keeps them alone.
+// A save that rewrote config.kvx in place was stopped after keeping its
+// journal, before it wrote the file. The start reads the new settings from
+// the journal and finishes the save; where the file was edited since (the
+// web port and the network switch), it reads the file, starts the web
+// server it asks for, and keeps it as it stands.
 TEST_F(Form12Test, TheStartFinishesAStoppedSaveOrKeepsLinesEditedSince)
 {
     const auto text = [](const QStringList &lines) { return (lines.join(QStringLiteral("\r\n")) + "\r\n").toUtf8(); };
@@ -296,7 +297,10 @@ TEST_F(Form12Test, TheStartFinishesAStoppedSaveOrKeepsLinesEditedSince)
     for (const bool edit : {false, true}) {
         SCOPED_TRACE(edit ? "edited" : "as the save left it");
         const QByteArray above = edit ? text(edited) : old;
-        program.writeFile(QStringLiteral("config.kvx"), above + DataCenter::ConfigCopy::block(old, saved));
+        program.writeFile(QStringLiteral("config.kvx"), above);
+        program.writeFile(QStringLiteral("database/config.kvx.journal"),
+                          DataCenter::ConfigJournal::encode(
+                              {QFileInfo(program.path(QStringLiteral("config.kvx"))).canonicalFilePath(), old, saved}));
         int webStarts = 0;
         Form12::hooks().startWebServer = [&webStarts] { ++webStarts; };
         korva::form<Form12>();
@@ -307,6 +311,7 @@ TEST_F(Form12Test, TheStartFinishesAStoppedSaveOrKeepsLinesEditedSince)
         QFile file(program.path(QStringLiteral("config.kvx")));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), edit ? above : saved);
+        EXPECT_FALSE(QFile::exists(program.path(QStringLiteral("database/config.kvx.journal"))));
         korva::forms().reset();
         DataCenter::CloseDatabase();
     }
