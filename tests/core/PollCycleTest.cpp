@@ -537,7 +537,8 @@ TEST_F(PollCycleTest, ShutdownsAndCancelsArriveOrWaitForTheLink)
 // it does not hold goes out while its output is on, but not past its time
 // at the UPS (the UPS may have switched off and back on unseen); a cancel
 // goes out whenever the output is on, whether the UPS reports a shutdown or
-// not (many never report bit 1), and never to a UPS whose output is off;
+// not (many never report bit 1), but never to a UPS whose output is off
+// (it waits while the UPS's time has not come) nor past the UPS's time;
 // the countdown's "C" gives way to its shutdown command behind it.
 TEST_F(PollCycleTest, TheUpsFirstWordAfterTheLinkReturnsDecides)
 {
@@ -571,23 +572,29 @@ TEST_F(PollCycleTest, TheUpsFirstWordAfterTheLinkReturnsDecides)
                  {"output on, none held (or a UPS that never reports bit 1)", StatusReply},
                  {"output off", OffReply}};
     // What goes out after the link returns, and the last fate of each
-    // command given from the loss on, per moment and word.
+    // command given from the loss on, per moment and word; `waits`: a
+    // cancel kept back, the output off before the UPS's time for the
+    // shutdown it holds (it goes once the output is heard on).
     const struct {
         QList<QByteArray> written;
         QString fates;
+        bool waits = false;
     } expected[8][3] = {
         // A UPS that keeps reporting its shutdown after a cancel has not
-        // taken it: the cancel goes out three times, then counts as refused.
-        {{{"C", "C", "C", "S01R0001"}, "C Refused, S01R0001 Arrived"}, {{"C", "S01R0001"}, "C Arrived, S01R0001 Arrived"}, {{}, "C UpsOff, S01R0001 UpsOff"}},
+        // taken it: the cancel goes out three times, then counts as refused,
+        // and no shutdown goes on top of the one it holds.
+        {{{"C", "C", "C"}, "C Refused, S01R0001 TooLate"}, {{"C", "S01R0001"}, "C Arrived, S01R0001 Arrived"}, {{}, "C UpsOff, S01R0001 UpsOff"}},
         {{{"S01R0001"}, "C Dropped, S01R0001 Arrived"}, {{"S01R0001"}, "C Dropped, S01R0001 Arrived"}, {{}, "C Dropped, S01R0001 UpsOff"}},
         {{{}, "S01R0001 Arrived"}, {{"C", "S01R0001"}, "C Arrived, S01R0001 Arrived"}, {{}, "S01R0001 UpsOff"}},
         {{{}, ""}, {{}, ""}, {{}, ""}},
-        {{{"C", "C", "C"}, "C Refused"}, {{"C"}, "C Arrived"}, {{}, "C UpsOff"}},
-        {{{"C", "C", "C"}, "C Refused"}, {{"C"}, "C Arrived"}, {{}, "C UpsOff"}},
+        {{{"C", "C", "C"}, "C Refused"}, {{"C"}, "C Arrived"}, {{}, "", true}},
+        {{{"C", "C", "C"}, "C Refused"}, {{"C"}, "C Arrived"}, {{}, "", true}},
         {{{}, "S01R0001 Arrived"}, {{}, "S01R0001 TimeRanOut"}, {{}, "S01R0001 UpsOff"}},
-        {{{"C", "C", "C"}, "C Refused"}, {{"C"}, "C Arrived"}, {{}, "C UpsOff"}},
+        // Past the UPS's time a cancel would switch an output off by it back
+        // on: too late while the UPS still holds it.
+        {{{}, "C TooLate"}, {{"C"}, "C Arrived"}, {{}, "C UpsOff"}},
     };
-    const QStringList fateNames = {"InLine", "AwaitingLink", "Arrived", "UpsOff", "TimeRanOut", "Refused", "Dropped"};
+    const QStringList fateNames = {"InLine", "AwaitingLink", "Arrived", "UpsOff", "TimeRanOut", "TooLate", "Refused", "Dropped"};
     QMap<QString, QString> fates;
     bool recording = false;
     SetUserCommandSettledListener([&](const CommandSlot::Settled &s) {
@@ -598,6 +605,7 @@ TEST_F(PollCycleTest, TheUpsFirstWordAfterTheLinkReturnsDecides)
         for (int w = 0; w < 3; ++w) {
             SCOPED_TRACE(testing::Message() << moments[m].name << ", then " << words[w].word);
             cycle.UserCommand = CommandSlot();
+            cycle.ShutdownClock = UpsClock();
             cycle.LinkFlag = 0;
             SetLinkOK(False);
             cycle.PollPhase = 0;
@@ -629,7 +637,8 @@ TEST_F(PollCycleTest, TheUpsFirstWordAfterTheLinkReturnsDecides)
             for (auto it = fates.cbegin(); it != fates.cend(); ++it)
                 got << it.key() + QLatin1Char(' ') + it.value();
             EXPECT_EQ(got.join(QStringLiteral(", ")), expected[m][w].fates);
-            EXPECT_TRUE(slot.isEmpty());
+            EXPECT_EQ(slot.isEmpty(), !expected[m][w].waits);
+            EXPECT_EQ(slot.text(), expected[m][w].waits ? QStringLiteral("C") : QString());
             recording = false;
         }
     }

@@ -87,6 +87,8 @@ TEST_F(PollCycleUsbTest, ShutdownCommandsAreSplitByThePositionOfR)
         {"T99", QByteArray("T99\r")},
     };
     for (const auto &[command, expected] : cases) {
+        // Each to a UPS that holds no shutdown (none goes on top of one).
+        cycle.ShutdownClock = UpsClock();
         cycle.UserCommand = QString::fromLatin1(command);
         cycle.tick();
         cycle.tick();                              // command step

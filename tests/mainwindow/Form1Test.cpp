@@ -458,12 +458,15 @@ TEST_F(Form1Test, ComputerShutdownAndCancelButtons)
     ASSERT_TRUE(korva::forms().isLoaded(Form10::Number));
     EXPECT_EQ(korva::form<Form10>().ShuntDown, 300);
 
-    // No output voltage: nothing for the UPS, but the countdown closes.
+    // No output voltage, as the UPS's last reply said: nothing for the UPS,
+    // but the countdown closes.
+    DataCenter::UpsShutdownClock().heard(CommandSlot::UpsWord{false, false});
     releaseButton(main, 8);
     EXPECT_EQ(DataCenter::UserCommand(), QString());
     EXPECT_FALSE(korva::forms().isLoaded(Form10::Number));
 
     DataCenter::UPSReadings.OutputVolt = 230;
+    DataCenter::UpsShutdownClock().heard(CommandSlot::UpsWord{false, true});
     releaseButton(main, 8);
     EXPECT_EQ(DataCenter::UserCommand(), QStringLiteral("C"));
 }

@@ -12,6 +12,7 @@
 #include "core/Form11.h"
 #include "core/Settings.h"
 #include "core/UserCommandSlot.h"
+#include "platform/Clock.h"
 #include "mainwindow/Form1.h"
 #include "platform/ErrorList.h"
 #include "platform/forms/FormRegistry.h"
@@ -47,6 +48,7 @@ protected:
     void TearDown() override
     {
         COMtime.stop();
+        korva::Clock::useSystem();
         korva::forms().reset();
         DataCenter::SetUserCommandSlot(nullptr);
         cycle.MSComm1.setPortOpen(false);
@@ -147,6 +149,9 @@ TEST_F(MainWindowLinkTest, SilentUpsHidesTheIconsAndLeavesOnlyTheBatteryBar)
 // then turn to noise until the link is lost; when they come back, the UPS
 // holds the command (it is not sent again, and not called lost), or its
 // output went off meanwhile (nothing is sent, and it is said with event 9).
+// The simulated UPS runs its minute fast; Korva's clock is moved past the
+// UPS's time as Korva reckons it, before which an output off would be no
+// switch-off by the shutdown.
 TEST_F(MainWindowLinkTest, TheShutdownButtonsCommandIsNeitherSentTwiceNorCalledLost)
 {
     DataCenter::settings().UPSShuntDownDelay = 1;
@@ -161,6 +166,7 @@ TEST_F(MainWindowLinkTest, TheShutdownButtonsCommandIsNeitherSentTwiceNorCalledL
         if (switchesOff) {
             control(QStringLiteral("speed 600"));
             ASSERT_TRUE(waitFor([&] { return !upsOutputOn(); }));
+            korva::Clock::advance(61'000);
         }
         const QStringList got = answerAgain(QStringLiteral("garbage off"));
         EXPECT_FALSE(got.contains(QStringLiteral("S01R9999"))) << got.join(u',').toStdString();
@@ -238,6 +244,9 @@ TEST_P(MainWindowSilentCancel, IsDecidedByTheUpsWhenItAnswersAgain)
     if (c.switchesOff) {
         control(QStringLiteral("speed 600"));
         ASSERT_TRUE(waitFor([&] { return !upsOutputOn(); }));
+        // Past the UPS's time as Korva reckons it (its minute runs fast at
+        // the simulated UPS).
+        korva::Clock::advance(61'000);
     }
     const QStringList got = answerAgain(QStringLiteral("silent off"));
     ASSERT_TRUE(waitFor([] { return !korva::forms().isLoaded(Form11::Number); }));

@@ -400,7 +400,9 @@ TEST_F(ScheduleExecutorTest, CancelDuringTheUpsWaitStartsNoFurtherShutdown)
         const qsizetype shutdown = log.indexOf(QStringLiteral("send S02R0120"));
         EXPECT_TRUE(shutdown < 0 || log.indexOf(QStringLiteral("send C"), shutdown) > shutdown) << log.join(u',').toStdString();
         EXPECT_EQ(log.last(), "send T") << "a test is no shutdown";
-        EXPECT_EQ(korva::ErrorList::instance().lines().size(), 2) << errors().toStdString();
+        // Besides the UPS's shutdown as it changed: the two actions not run.
+        EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("scheduled action")).size(), 2)
+            << errors().toStdString();
         EXPECT_TRUE(errors().contains("scheduled action B0120 of 2024/3/15 08:00 not run: a shutdown countdown was cancelled"))
             << errors().toStdString();
     }

@@ -43,6 +43,10 @@ protected:
     {
         DataCenter::UPSReadings.LinkOK = DataCenter::Flag(linked);
         DataCenter::UPSReadings.OutputVolt = volts;
+        // The record of the UPS's shutdown hears the same reply.
+        DataCenter::UpsShutdownClock() = UpsClock();
+        if (linked)
+            DataCenter::UpsShutdownClock().heard(CommandSlot::UpsWord{false, volts > 0});
         korva::Clock::setNow(QDateTime(QDate(2024, 5, 7), time));
         QString page = QStringLiteral("<%GETCONTROLKEY%>");
         WebSever::ApplyTemplateTags(page);
@@ -88,7 +92,7 @@ TEST_F(WebControlTest, CommandTable)
         QStringList commands;
         int upsRestore;
         bool computer;
-        int errorLines;
+        int errorLines;   // said: failures, and the UPS's shutdown taken
         CommandAnswer answer;
     };
     const Case cases[] = {
@@ -107,15 +111,15 @@ TEST_F(WebControlTest, CommandTable)
         {"Q", 230, noon, false, {"Q"}, -2, false, 0, A::Sent},
         {"C", 0, noon, false, {}, -2, false, 1, A::CancelledNotSent},     // cancels, no "C" without output, said
         {"C", 230, noon, false, {"C"}, -2, false, 0, A::Cancelled},
-        {"S", 230, noon, true, {"C", "S01R0001"}, 1, false, 0, A::UPSShutdown},
+        {"S", 230, noon, true, {"C", "S01R0001"}, 1, false, 1, A::UPSShutdown},
         {"S", 230, noon, false, {}, -2, false, 0, A::WrongPassword},           // no hash
         {"S", 0, noon, true, {}, -2, false, 0, A::NoOutput},              // no output voltage
         {"s", 230, noon, true, {}, -2, false, 0, A::UnknownCommand},            // lower case
         {"M", 0, noon, true, {}, -2, true, 0, A::SysShutdown},
-        {"A", 230, noon, true, {"C", "S01R0001"}, 1, true, 0, A::BothShutdown},
-        {"R0+13+30", 230, noon, true, {"C", "S01R0089"}, 89, false, 0, A::UPSShutdown},
+        {"A", 230, noon, true, {"C", "S01R0001"}, 1, true, 1, A::BothShutdown},
+        {"R0+13+30", 230, noon, true, {"C", "S01R0089"}, 89, false, 1, A::UPSShutdown},
         {"B1+08+00", 0, QTime(22, 30), true, {}, -2, true, 0, A::SysShutdownUPSNoOutput},  // the UPS part needs output
-        {"B1+08+00", 230, QTime(22, 30), true, {"C", "S01R0569"}, 569, true, 0, A::BothShutdown},
+        {"B1+08+00", 230, QTime(22, 30), true, {"C", "S01R0569"}, 569, true, 1, A::BothShutdown},
         {"R0+13+30", 230, QTime(14, 0), true, {}, -2, false, 1, A::BadRestart},     // the past
         {"R0+12+01", 230, QTime(12, 0), true, {}, -2, false, 1, A::BadRestart},     // N = 0
         {"R0+12+00", 230, QTime(12, 0, 30), true, {}, -2, false, 1, A::BadRestart}, // the current minute: N = -1
