@@ -85,6 +85,9 @@ constexpr int ShutdownPendingRow = 378;     // the close prompt's sentence
 constexpr int ForeignShutdownPendingRow = 379;
 constexpr int CancelNotSentNoCountdownRow = 380;
 constexpr int SwitchedOffBeforeCancelRow = 381;
+// The mains' return after the computer shutdown command ran.
+constexpr int MainsBackAfterComputerShutdownRow = 382;
+constexpr int HeldBackCancelSentRow = 383;
 constexpr int EditedAfterStopRow = 365;   // a stopped save of config.kvx
 constexpr int EarlierCopyReadRow = 366;
 constexpr int PortNotOpenedRow = 335;

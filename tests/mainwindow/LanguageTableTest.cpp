@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kRowCount = 382;
+constexpr int kRowCount = 384;
 constexpr int kLanguageCount = 3;
 const std::array<const char *, kLanguageCount> kLanguageNames = {"English", "Traditional Chinese",
                                                                  "Simplified Chinese"};
