@@ -3,6 +3,7 @@
 #include <QList>
 #include <QProcess>
 
+#include <algorithm>
 #include <array>
 #include <fcntl.h>
 #include <memory>
@@ -19,13 +20,14 @@ constexpr qsizetype ErrorTextKept = 1024;
 std::array<int, PowerOff::ReserveHandles> reserve;
 bool reserveKept = false;
 
-// The commands started that have not ended. Held here, never by an owner
-// whose end would kill them: a power-off still running as the monitor ends
-// goes on by itself.
-QList<QProcess *> &runningCommands()
+// The commands started, until their end has been told and they are gone.
+// Held here, never by an owner whose end would kill them: a power-off still
+// running as the monitor ends goes on by itself. The list itself is never
+// destroyed, so that it holds them to the very end.
+QList<QProcess *> &startedCommands()
 {
-    static QList<QProcess *> commands;
-    return commands;
+    static auto *commands = new QList<QProcess *>;
+    return *commands;
 }
 
 void fillReserve()
@@ -83,7 +85,8 @@ QStringList PowerOff::command()
 
 bool PowerOff::running()
 {
-    return !runningCommands().isEmpty();
+    return std::any_of(startedCommands().cbegin(), startedCommands().cend(),
+                       [](const QProcess *process) { return process->state() != QProcess::NotRunning; });
 }
 
 bool PowerOff::start(const Ended &ended, QString *error)
@@ -112,12 +115,12 @@ bool PowerOff::start(const Ended &ended, QString *error)
     QObject::connect(process, &QProcess::finished, process,
                      [process, errors, parts, ended](int code, QProcess::ExitStatus status) {
                          *errors = (*errors + process->readAllStandardError()).right(ErrorTextKept);
-                         runningCommands().removeOne(process);
                          process->deleteLater();
                          if (ended)
                              ended(failureOf(parts, code, status, *errors));
                      });
-    runningCommands().append(process);
+    startedCommands().append(process);
+    QObject::connect(process, &QObject::destroyed, [process] { startedCommands().removeOne(process); });
     if (reserveKept)
         releaseReserve();
     process->start();
@@ -128,8 +131,6 @@ bool PowerOff::start(const Ended &ended, QString *error)
         fillReserve();
     if (!started) {
         const QString reason = process->errorString();
-        runningCommands().removeOne(process);
-        process->disconnect();
         delete process;
         return fail(QStringLiteral("Cannot run %1: %2").arg(parts.first(), reason));
     }
