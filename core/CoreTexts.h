@@ -96,6 +96,9 @@ constexpr int ShutdownGoneWhileAwayRow = 374;
 constexpr int SwitchesOffAtRow = 383;          // event 9's words at the computer shutdown
 constexpr int CancelWaitsOutputOffRow = 384;
 constexpr int MainsFailedBeforeStartRow = 385;
+// The mains' return after the computer shutdown command ran.
+constexpr int MainsBackAfterComputerShutdownRow = 386;
+constexpr int HeldBackCancelSentRow = 387;
 constexpr int EditedAfterStopRow = 365;   // a stopped save of config.kvx
 constexpr int EarlierCopyReadRow = 366;
 constexpr int CopyNotWholeRow = 382;

@@ -1,5 +1,6 @@
 #include "core/DataCenterEvents.h"
 
+#include "core/ComputerShutdown.h"
 #include "core/CoreTexts.h"
 #include "core/DataCenterCountdowns.h"
 #include "core/DataCenterDatabase.h"
@@ -300,10 +301,16 @@ void EventPowerRestore()
     }
     e.PowerFailLatch = 0;
     clock.mainsReturned();
-    cancelCountdowns(PowerRestore);
+    // Once the computer shutdown command has run, the UPS must switch the
+    // load off and back on by its restore time, or the halted computer
+    // stays off: no cancel then, and why is said after the event.
+    const bool cancelHeldBack = HoldBackMainsReturnCancel();
+    cancelCountdowns(PowerRestore, !cancelHeldBack);
     // Cancelled too: a battery still low at the next failure starts them again.
     forgetBatteryLowCountdowns();
     logEvent(PowerRestore);
+    if (cancelHeldBack)
+        TellMainsReturnCancelHeldBack();
 }
 
 void EventOverload()

@@ -1,5 +1,6 @@
 #include "core/Form10.h"
 
+#include "core/ComputerShutdown.h"
 #include "core/CoreTexts.h"
 #include "core/CountdownWindow.h"
 #include "core/DataCenterCountdowns.h"
@@ -43,6 +44,7 @@ void Form10::onLoad()
     setTopmost(true);
     korva::forms().setFormOpen(Number, true);
     AutoSaveStarted = false;
+    PowerOffFailing = false;
 }
 
 void Form10::onActivate()
@@ -100,22 +102,57 @@ void Form10::requestShutdown()
 
 void Form10::powerOff()
 {
+    // The power-off started earlier is still under way: its end decides.
+    if (korva::PowerOff::running())
+        return;
     QString error;
-    if (korva::PowerOff::run(&error)) {
+    if (korva::PowerOff::start(&Form10::powerOffEnded, &error)) {
+        DataCenter::ComputerShutdownCommandStarted();
+        // Tried again only once it has failed.
         PowerOffRetry->setInterval(0);
         return;
     }
+    notShutDown(error);
+    DataCenter::ComputerShutdownCommandFailed();
+}
+
+void Form10::notShutDown(const QString &reason)
+{
     // The countdown has ended: the machine must go down. Said where it is
     // seen, and tried again until it works or the countdown is cancelled;
     // the tries after the first are folded into the error line's streak.
     const QString line = QStringLiteral("the computer was not shut down: %1; trying again every %2 s")
-                             .arg(error)
+                             .arg(reason)
                              .arg(PowerOffRetryMs / 1000);
-    if (PowerOffRetry->Interval() == 0)
+    if (!PowerOffFailing)
         UserNotice::tellOngoing(line, line);
     else
         ErrorLine::addText(line);
+    PowerOffFailing = true;
     PowerOffRetry->setInterval(PowerOffRetryMs);
+}
+
+void Form10::powerOffEnded(const QString &failure)
+{
+    // The countdown that wants the computer off stands at zero; one closed
+    // since, or one counting anew, does not try it again.
+    auto *window = dynamic_cast<Form10 *>(korva::forms().loadedForm(Number));
+    if (window && window->ShuntDown > 0)
+        window = nullptr;
+    if (failure.isEmpty()) {
+        if (window)
+            window->PowerOffFailing = false;
+        return;
+    }
+    if (window) {
+        window->notShutDown(failure);
+    } else {
+        // The countdown that asked for it was closed meanwhile (cancelled,
+        // or ended by the mains' return): said, and not tried again.
+        const QString line = QStringLiteral("the computer was not shut down: %1").arg(failure);
+        UserNotice::tell(line, line);
+    }
+    DataCenter::ComputerShutdownCommandFailed();
 }
 
 void Form10::PowerOffRetry_Timer()

@@ -1,8 +1,10 @@
 #pragma once
 // Form10: the computer shutdown countdown. A small always-on-top window
 // that counts the seconds down and, at zero, logs the shutdown (event 5,
-// and event 9 where the UPS holds a shutdown, by its record) and powers the
-// computer off; a power-off that fails is said and tried again every 10 s. A new request only ever shortens a running countdown.
+// and event 9 where the UPS holds a shutdown, by its record) and starts the
+// computer's power-off without waiting for it; a power-off that fails is
+// said and, while the window stands at zero, tried again every 10 s. A
+// new request only ever shortens a running countdown.
 // With AutoSaveOn, Kestrum is started once when fewer than 120 s are left.
 
 #include "platform/forms/CommandButton.h"
@@ -64,8 +66,15 @@ protected:
 private:
     // When the countdown last counted a second (Clock::tickCount).
     qint64 CountedUntil = 0;
+    // The power-off has failed since it last ended well: a further failure
+    // joins the error line's streak.
+    bool PowerOffFailing = false;
 
     void requestShutdown();
     void powerOff();
+    // Says that the power-off failed, and tries it again in 10 s.
+    void notShutDown(const QString &reason);
+    // A power-off started here ended (`failure` empty when it ended well).
+    static void powerOffEnded(const QString &failure);
     void startAutoSave();
 };

@@ -1,9 +1,12 @@
 #include "platform/PowerOff.h"
 
+#include <QList>
 #include <QProcess>
 
+#include <algorithm>
 #include <array>
 #include <fcntl.h>
+#include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -11,12 +14,21 @@ namespace korva {
 
 namespace {
 
-constexpr int FinishTimeoutMs = 15000;
-// What is kept of a failing command's standard error for its error line.
+// What is kept of a failing command's standard error for its failure's text.
 constexpr qsizetype ErrorTextKept = 1024;
 
 std::array<int, PowerOff::ReserveHandles> reserve;
 bool reserveKept = false;
+
+// The commands started, until their end has been told and they are gone.
+// Held here, never by an owner whose end would kill them: a power-off still
+// running as the monitor ends goes on by itself. The list itself is never
+// destroyed, so that it holds them to the very end.
+QList<QProcess *> &startedCommands()
+{
+    static auto *commands = new QList<QProcess *>;
+    return *commands;
+}
 
 void fillReserve()
 {
@@ -31,6 +43,22 @@ void releaseReserve()
             ::close(fd);
         fd = -1;
     }
+}
+
+// Why the command that ended so failed; empty when it ended well.
+QString failureOf(const QStringList &parts, int code, QProcess::ExitStatus status, const QByteArray &errors)
+{
+    if (status == QProcess::NormalExit && code == 0)
+        return QString();
+    QStringList said;
+    for (const QString &line : QString::fromLocal8Bit(errors).split(u'\n'))
+        if (!line.trimmed().isEmpty())
+            said << line.trimmed();
+    const QString how = status == QProcess::NormalExit ? QStringLiteral("exit code %1").arg(code)
+                                                       : QStringLiteral("ended by a signal");
+    return QStringLiteral("%1 failed (%2)%3")
+        .arg(parts.join(QLatin1Char(' ')), how,
+             said.isEmpty() ? QString() : QStringLiteral(": ") + said.join(QStringLiteral("; ")));
 }
 
 } // namespace
@@ -55,7 +83,13 @@ QStringList PowerOff::command()
     return QProcess::splitCommand(text);
 }
 
-bool PowerOff::run(QString *error)
+bool PowerOff::running()
+{
+    return std::any_of(startedCommands().cbegin(), startedCommands().cend(),
+                       [](const QProcess *process) { return process->state() != QProcess::NotRunning; });
+}
+
+bool PowerOff::start(const Ended &ended, QString *error)
 {
     auto fail = [error](const QString &text) {
         if (error)
@@ -66,18 +100,32 @@ bool PowerOff::run(QString *error)
     if (parts.isEmpty())
         return fail(QStringLiteral("No power-off command"));
 
-    // On the heap: a power-off that is still running when we stop waiting
-    // must not be killed by a destructor; it deletes itself when it ends.
     auto *process = new QProcess;
     process->setProgram(parts.first());
     process->setArguments(parts.mid(1));
     process->setStandardInputFile(QProcess::nullDevice());
     // Its standard error goes into the failure's text (said once per streak
-    // with it, however often the power-off is tried), not straight out.
+    // with it, however often the power-off is tried), not straight out; of
+    // a long one only the end, where the reason is.
     process->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    auto errors = std::make_shared<QByteArray>();
+    QObject::connect(process, &QProcess::readyReadStandardError, process, [process, errors] {
+        *errors = (*errors + process->readAllStandardError()).right(ErrorTextKept);
+    });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, errors, parts, ended](int code, QProcess::ExitStatus status) {
+                         *errors = (*errors + process->readAllStandardError()).right(ErrorTextKept);
+                         process->deleteLater();
+                         if (ended)
+                             ended(failureOf(parts, code, status, *errors));
+                     });
+    startedCommands().append(process);
+    QObject::connect(process, &QObject::destroyed, [process] { startedCommands().removeOne(process); });
     if (reserveKept)
         releaseReserve();
     process->start();
+    // Only the start is waited for (the program is found and runs), not
+    // its end.
     const bool started = process->waitForStarted();
     if (reserveKept)
         fillReserve();
@@ -86,24 +134,6 @@ bool PowerOff::run(QString *error)
         delete process;
         return fail(QStringLiteral("Cannot run %1: %2").arg(parts.first(), reason));
     }
-    if (!process->waitForFinished(FinishTimeoutMs)) {
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        if (error)
-            error->clear();
-        return true;
-    }
-    const bool ok = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-    const int code = process->exitCode();
-    QStringList said;
-    for (const QString &line : QString::fromLocal8Bit(process->readAllStandardError().right(ErrorTextKept)).split(u'\n'))
-        if (!line.trimmed().isEmpty())
-            said << line.trimmed();
-    delete process;
-    if (!ok)
-        return fail(QStringLiteral("%1 failed (exit code %2)%3")
-                        .arg(parts.join(QLatin1Char(' ')))
-                        .arg(code)
-                        .arg(said.isEmpty() ? QString() : QStringLiteral(": ") + said.join(QStringLiteral("; "))));
     if (error)
         error->clear();
     return true;

@@ -5,6 +5,7 @@
 #include "CapturedOutput.h"
 #include "EventsFixture.h"
 
+#include "core/ComputerShutdown.h"
 #include "core/CoreTexts.h"
 #include "core/DataCenterCountdowns.h"
 #include "core/DataCenterDatabase.h"
@@ -18,6 +19,7 @@
 #include "core/UserCommandSlot.h"
 #include "platform/Clock.h"
 #include "platform/ErrorList.h"
+#include "platform/PowerOff.h"
 #include "platform/StandardError.h"
 #include "platform/forms/FormRegistry.h"
 
@@ -63,6 +65,22 @@ protected:
     }
 
     static Form10 &computer() { return korva::form<Form10>(); }
+    // Every power-off started has ended, and its end was heard.
+    static bool powerOffEnded()
+    {
+        return waitFor([] { return !korva::PowerOff::running(); });
+    }
+    // An executable shell script of `body` in the program folder.
+    QString writeScript(const QString &name, const QByteArray &body) const
+    {
+        const QString path = folder.path() + QLatin1Char('/') + name;
+        QFile script(path);
+        if (script.open(QIODevice::WriteOnly))
+            script.write("#!/bin/sh\n" + body);
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        return path;
+    }
     static bool loaded(int n) { return korva::forms().isLoaded(n); }
     static void tick(int times = 1)
     {
@@ -237,7 +255,10 @@ TEST_F(CountdownTest, ZeroLogsTheShutdownsThenPowersOffOnce)
     StartSysShuntDown(0);
     tick();
     EXPECT_EQ(folder.eventTypes(), (QList<int>{5, 9}));
+    EXPECT_TRUE(ComputerShutdownCommandRan());
+    ASSERT_TRUE(powerOffEnded());
     EXPECT_EQ(folder.powerOffs().size(), 1);
+    EXPECT_TRUE(ComputerShutdownCommandRan()) << "it ended well";
     EXPECT_FALSE(computer().Timer1->isRunning());
     EXPECT_EQ(computer().Label1->Caption(), QStringLiteral("00:00"));
 
@@ -247,6 +268,7 @@ TEST_F(CountdownTest, ZeroLogsTheShutdownsThenPowersOffOnce)
     EXPECT_LE(computer().ShuntDown, 0);
     tick();
     EXPECT_EQ(folder.eventTypes(), (QList<int>{5, 9, 5}));
+    ASSERT_TRUE(powerOffEnded());
     EXPECT_EQ(folder.powerOffs().size(), 2);
 }
 
@@ -257,14 +279,8 @@ TEST_F(CountdownTest, ZeroLogsTheShutdownsThenPowersOffOnce)
 // said once however often the power-off is tried.
 TEST_F(CountdownTest, AFailedPowerOffIsSaidAndTriedAgain)
 {
-    const QString refusing = folder.path() + QStringLiteral("/refusing-poweroff");
-    {
-        QFile script(refusing);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\necho 'Failed to power off system: Access denied' >&2\nexit 1\n");
-        script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    }
+    const QString refusing = writeScript(QStringLiteral("refusing-poweroff"),
+                                         "echo 'Failed to power off system: Access denied' >&2\nexit 1\n");
     struct Case {
         const char *name;
         QString command;
@@ -284,8 +300,11 @@ TEST_F(CountdownTest, AFailedPowerOffIsSaidAndTriedAgain)
         StartSysShuntDown(0);
         captureStandardError();
         tick();
-        for (int retry = 0; retry < 3; ++retry)
+        ASSERT_TRUE(powerOffEnded());
+        for (int retry = 0; retry < 3; ++retry) {
             computer().PowerOffRetry_Timer();
+            ASSERT_TRUE(powerOffEnded());
+        }
         const std::string errors = capturedStandardError();
         qputenv("KORVA_POWEROFF_COMMAND", recorder);
         const QString said = QStringLiteral("the computer was not shut down: ");
@@ -297,13 +316,101 @@ TEST_F(CountdownTest, AFailedPowerOffIsSaidAndTriedAgain)
         EXPECT_EQ(QString::fromStdString(errors).count(QStringLiteral("Access denied")), c.command == refusing ? 1 : 0)
             << errors;
         EXPECT_EQ(computer().PowerOffRetry->Interval(), 10000);
+        EXPECT_FALSE(ComputerShutdownCommandRan());
         EXPECT_EQ(folder.powerOffs().size(), shutdowns - 1);
 
         computer().PowerOffRetry_Timer();
+        EXPECT_TRUE(ComputerShutdownCommandRan());
+        EXPECT_EQ(computer().PowerOffRetry->Interval(), 0);
+        ASSERT_TRUE(powerOffEnded());
         EXPECT_EQ(folder.powerOffs().size(), shutdowns);
         EXPECT_EQ(computer().PowerOffRetry->Interval(), 0);
         EXPECT_EQ(folder.eventTypes().count(5), shutdowns) << "each shutdown is logged once";
     }
+}
+
+// Once the computer shutdown command has run, the mains' return sends no
+// cancel: the UPS must switch the halted computer off and back on. It says
+// why. A command that fails first leaves the mains' return its cancel; one
+// that fails after it has the cancel sent then, the computer still running
+// on the mains, and is not tried again (the countdown has ended).
+TEST_F(CountdownTest, TheMainsReturnSendsNoCancelOnceTheComputerShutdownCommandRan)
+{
+    const QString refusing = writeScript(QStringLiteral("refusing-poweroff"), "echo 'Access denied' >&2\nexit 1\n");
+    const QString slow = writeScript(QStringLiteral("slow-poweroff"),
+                                     "i=0; while [ ! -e \"$0.release\" ] && [ $i -lt 600 ]; do sleep 0.05; "
+                                     "i=$((i+1)); done\necho 'Transaction timed out' >&2\nexit 1\n");
+    const QByteArray recorderCommand = qgetenv("KORVA_POWEROFF_COMMAND");
+    const struct {
+        const char *name;
+        QString command;
+        bool endedAtMainsReturn;   // the command's end comes before the mains' return
+        bool ran;                  // ComputerShutdownCommandRan() at the mains' return
+    } cases[] = {
+        {"the command ended well", QString::fromLocal8Bit(recorderCommand), true, true},
+        {"the command failed first", refusing, true, false},
+        {"the command still runs, and fails after", slow, false, true},
+    };
+    const QString heldBack = QStringLiteral("the mains is back after the computer shutdown command ran: no cancel C");
+    const QString sentLate = QStringLiteral("the cancel C held back is sent to the UPS now");
+    const auto mains = [](bool failed) {
+        UPSReadings.StatusUtilityFail = Flag(failed);
+        ClockDriver driver;
+        CheckUPSState();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshCase();
+        CommandRecorder recorder;
+        eventtest::ComputerCountdownHold hold;   // ticked below
+        Settings &s = settings();
+        s.PowerFailSysOn = s.PowerFailUPSOn = true;
+        s.PowerFailSysTime = 0;
+        s.PowerFailUPSTime = 3;
+        qputenv("KORVA_POWEROFF_COMMAND", c.command.toLocal8Bit());
+        mains(true);
+        ASSERT_TRUE(waitFor([&] { return recorder.sent.contains(QStringLiteral("S03R0001")); }));
+        tick();
+        ASSERT_TRUE(folder.eventTypes().contains(5)) << "the countdown reached zero";
+        if (c.endedAtMainsReturn)
+            ASSERT_TRUE(powerOffEnded());
+        else
+            ASSERT_TRUE(korva::PowerOff::running());
+        EXPECT_EQ(ComputerShutdownCommandRan(), c.ran);
+
+        const qsizetype before = recorder.sent.size();
+        korva::ErrorList::instance().clear();
+        mains(false);
+        recorder.waitTurns();
+        EXPECT_EQ(folder.eventTypes().count(8), 1);
+        EXPECT_FALSE(loaded(Form10::Number)) << "the mains' return ends the computer countdown";
+        const QStringList lines = korva::ErrorList::instance().lines();
+        if (!c.ran) {
+            EXPECT_EQ(recorder.sent.mid(before), QStringList{QStringLiteral("C")});
+            EXPECT_TRUE(lines.filter(heldBack).isEmpty()) << lines.join(u'\n').toStdString();
+            continue;
+        }
+        EXPECT_TRUE(recorder.sent.mid(before).isEmpty()) << recorder.sent.join(u',').toStdString();
+        EXPECT_TRUE(loaded(Form11::Number)) << "the UPS countdown goes on to the switch-off";
+        EXPECT_EQ(lines.filter(heldBack).size(), 1) << lines.join(u'\n').toStdString();
+        EXPECT_TRUE(MessageHistory::instance().entry(0).contains(heldBack));
+        if (c.endedAtMainsReturn)
+            continue;
+
+        QFile(slow + QStringLiteral(".release")).open(QIODevice::WriteOnly);
+        ASSERT_TRUE(powerOffEnded());
+        recorder.waitTurns();
+        EXPECT_FALSE(ComputerShutdownCommandRan());
+        EXPECT_EQ(recorder.sent.mid(before), QStringList{QStringLiteral("C")});
+        const QStringList after = korva::ErrorList::instance().lines();
+        EXPECT_EQ(after.filter(QStringLiteral("the computer was not shut down: ")).size(), 1)
+            << after.join(u'\n').toStdString();
+        EXPECT_EQ(after.filter(QStringLiteral("Transaction timed out")).size(), 1);
+        EXPECT_TRUE(after.filter(QStringLiteral("trying again")).isEmpty()) << "the countdown has ended";
+        EXPECT_EQ(after.filter(sentLate).size(), 1) << after.join(u'\n').toStdString();
+        QFile::remove(slow + QStringLiteral(".release"));
+    }
+    qputenv("KORVA_POWEROFF_COMMAND", recorderCommand);
 }
 
 TEST_F(CountdownTest, CancelButtonStopsTheComputerCountdownOnly)

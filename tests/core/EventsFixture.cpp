@@ -1,5 +1,6 @@
 #include "EventsFixture.h"
 
+#include "core/ComputerShutdown.h"
 #include "core/DataCenterDatabase.h"
 #include "core/DataCenterEvents.h"
 #include "core/DataCenterReadings.h"
@@ -207,6 +208,7 @@ void resetProgramState(const QDateTime &now)
     DataCenter::settings() = DataCenter::Settings{};
     DataCenter::settings().Celsius = true;
     DataCenter::EventState = DataCenter::EventStateRecord{};
+    DataCenter::ComputerShutdownState = DataCenter::ComputerShutdownRecord{};
     DataCenter::UserCommand() = CommandSlot();
     DataCenter::UpsShutdownClock() = UpsClock();
     Form11::CommandPending = false;

@@ -1,7 +1,7 @@
 // A power failure against the real monitor: Korva in a temporary program
-// folder, upssim as the UPS on a pseudo-terminal, a recorder in place of the
-// power-off. Both cases run a real minute, the shortest computer delay the
-// settings offer.
+// folder, upssim as the UPS on a pseudo-terminal, a recorder (or a slow,
+// failing script) in place of the power-off. The cases run a real minute or
+// two: the shortest computer delay the settings offer, and what follows it.
 
 #include "TestProgram.h"
 #include "UpsSimProcess.h"
@@ -10,6 +10,7 @@
 #include "core/DataCenterConfig.h"
 #include "core/Settings.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -27,13 +28,17 @@ constexpr int Port = 5;
 // for the one that must.
 constexpr int PowerOffWithinS = 75;
 
+const QByteArray Recorder = KORVA_SOURCE_DIR "/tests/support/poweroff-recorder";
+
 class PowerFailEndToEndTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startKorva(shortSettings(1))); }
+
+    // The shortest delays: the computer shut down a minute after the mains
+    // failed, the UPS `upsMinutes` after it.
+    static DataCenter::Settings shortSettings(qint16 upsMinutes)
     {
-        ASSERT_TRUE(sim.start()) << sim.errorText().toStdString();
-        program.mapPort(Port, sim.devicePath());
         DataCenter::Settings s;
         s.SysShuntDownDelay = 5;
         s.UPSShuntDownDelay = 1;
@@ -42,11 +47,21 @@ protected:
         s.PowerFailSysOn = true;
         s.PowerFailSysTime = 1;
         s.PowerFailUPSOn = true;
-        s.PowerFailUPSTime = 1;
+        s.PowerFailUPSTime = upsMinutes;
         s.BatLowUPSOn = true;
         s.BatLowUPSTime = 2;
+        return s;
+    }
+
+    // upssim, then Korva with settings `s` and the power-off `powerOff`,
+    // linked to it.
+    void startKorva(const DataCenter::Settings &s, const QByteArray &powerOff = Recorder)
+    {
+        ASSERT_TRUE(sim.start()) << sim.errorText().toStdString();
+        program.mapPort(Port, sim.devicePath());
         program.writeFile(QStringLiteral("config.kvx"), DataCenter::ConfigText(s, Port));
-        qputenv("KORVA_POWEROFF_COMMAND", KORVA_SOURCE_DIR "/tests/support/poweroff-recorder");
+        m_shutdownCommand = QStringLiteral("S%1R0001").arg(s.PowerFailUPSTime, 2, 10, QLatin1Char('0'));
+        qputenv("KORVA_POWEROFF_COMMAND", powerOff);
         qputenv("KORVA_POWEROFF_RECORD", program.path(QStringLiteral("poweroff.log")).toLocal8Bit());
 
         ASSERT_TRUE(program.start(korva, QStringLiteral("Korva")));
@@ -100,10 +115,10 @@ protected:
         ASSERT_EQ(sim.control(QStringLiteral("mains fail")), QStringLiteral("ok"));
         failedAt.start();
         ASSERT_TRUE(waitFor([this] { return program.eventTypes().contains(6); }));
-        ASSERT_TRUE(waitFor([this] { return commandsSinceFailure().contains(QStringLiteral("S01R0001")); }))
+        ASSERT_TRUE(waitFor([this] { return commandsSinceFailure().contains(m_shutdownCommand); }))
             << commandsSinceFailure().join(u',').toStdString();
         const QStringList sent = commandsSinceFailure();
-        const qsizetype shutdown = sent.indexOf(QStringLiteral("S01R0001"));
+        const qsizetype shutdown = sent.indexOf(m_shutdownCommand);
         EXPECT_GE(sent.lastIndexOf(QStringLiteral("C"), shutdown), 0) << "C before the shutdown command";
         EXPECT_FALSE(poweredOff());
     }
@@ -113,6 +128,7 @@ protected:
     QProcess korva;
     QElapsedTimer failedAt;
     qsizetype m_commandsBefore = 0;
+    QString m_shutdownCommand;
 };
 
 TEST_F(PowerFailEndToEndTest, PowerFailureShutsTheComputerDownAfterTheDelay)
@@ -197,6 +213,209 @@ TEST_F(PowerFailEndToEndTest, TheCountdownsCommandsThroughALinkLossFollowTheUpsW
     EXPECT_EQ(TestProgram::terminate(korva), 0);
     const QByteArray errors = korva.readAllStandardError();
     EXPECT_FALSE(errors.contains("never reached")) << errors.toStdString();
+}
+
+// The computer shutdown's power-off against the real monitor: the computer
+// shut down a minute after the mains failed, the UPS three minutes after.
+// Each test starts Korva with the power-off it needs.
+class PowerOffEndToEndTest : public PowerFailEndToEndTest
+{
+protected:
+    static constexpr qint16 UpsMinutes = 3;
+    // The status query goes out every other second (a command, when one
+    // waits, in the seconds between). The longest pause allowed between
+    // two, on a loaded machine: far below the 15 s the monitor stood still
+    // for while it waited for the power-off.
+    static constexpr qint64 PollGapMs = 5000;
+    static constexpr int QueryEveryMs = 2000;
+
+    void SetUp() override {}
+
+    void TearDown() override
+    {
+        PowerFailEndToEndTest::TearDown();
+        // A slow power-off that a failed test left running.
+        for (const PowerOffRun &run : powerOffRuns())
+            if (!run.ended.isValid())
+                ::kill(pid_t(run.pid), SIGTERM);
+    }
+
+    // A power-off that takes 25 s and then fails, as one whose system
+    // manager does not answer: it writes its start and end into the record.
+    QByteArray slowFailingPowerOff()
+    {
+        const QString path = program.root() + QStringLiteral("/slow-poweroff");
+        QFile script(path);
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n"
+                     "echo \"start $$ $(date +%s%3N)\" >> \"$KORVA_POWEROFF_RECORD\"\n"
+                     "i=0; while [ $i -lt 250 ]; do sleep 0.1; i=$((i+1)); done\n"
+                     "echo \"end $$ $(date +%s%3N)\" >> \"$KORVA_POWEROFF_RECORD\"\n"
+                     "echo 'Failed to power off system: Connection timed out' >&2\n"
+                     "exit 1\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        return path.toLocal8Bit();
+    }
+
+    // One run of the slow power-off, as its record says.
+    struct PowerOffRun {
+        qint64 pid = 0;
+        QDateTime started;
+        QDateTime ended;   // invalid while it runs
+    };
+    QList<PowerOffRun> powerOffRuns() const
+    {
+        QFile record(program.path(QStringLiteral("poweroff.log")));
+        if (!record.open(QIODevice::ReadOnly))
+            return {};
+        QList<PowerOffRun> runs;
+        for (const QByteArray &line : record.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() != 3)
+                continue;
+            const QDateTime at = QDateTime::fromMSecsSinceEpoch(fields[2].toLongLong());
+            if (fields[0] == "start")
+                runs.append({fields[1].toLongLong(), at, {}});
+            for (PowerOffRun &run : runs)
+                if (fields[0] == "end" && run.pid == fields[1].toLongLong())
+                    run.ended = at;
+        }
+        return runs;
+    }
+
+    // Korva's standard error so far.
+    QString errors()
+    {
+        m_errors += QString::fromLocal8Bit(korva.readAllStandardError());
+        return m_errors;
+    }
+
+    // The times of the status queries upssim received from `from` on.
+    QList<QDateTime> queriesSince(const QDateTime &from) const
+    {
+        QList<QDateTime> times;
+        for (const auto &command : sim.commandLog())
+            if (command.text == QLatin1String("Q1") && command.at >= from)
+                times << command.at;
+        return times;
+    }
+
+    // The status queries kept coming, never more than PollGapMs apart,
+    // from `from` to `to`.
+    void expectPollingThrough(const QDateTime &from, const QDateTime &to) const
+    {
+        QList<QDateTime> times{from};
+        for (const QDateTime &at : queriesSince(from))
+            if (at <= to)
+                times << at;
+        times << to;
+        QStringList gaps;
+        for (qsizetype i = 1; i < times.size(); ++i)
+            gaps << QString::number(times[i - 1].msecsTo(times[i]));
+        for (qsizetype i = 1; i < times.size(); ++i)
+            EXPECT_LE(times[i - 1].msecsTo(times[i]), PollGapMs) << "gaps (ms): " << gaps.join(u' ').toStdString();
+    }
+
+    // Waits for `count` more status queries than have come so far.
+    bool waitForQueries(int count)
+    {
+        const qsizetype before = sim.loggedCommands().count(QStringLiteral("Q1"));
+        return waitFor([&] { return sim.loggedCommands().count(QStringLiteral("Q1")) >= before + count; },
+                       count * QueryEveryMs + GenerousWaitMs);
+    }
+
+    // "C" reached the UPS after the shutdown command.
+    bool cancelAfterShutdown() const
+    {
+        const QStringList sent = commandsSinceFailure();
+        return sent.indexOf(QStringLiteral("C"), sent.indexOf(m_shutdownCommand)) >= 0;
+    }
+
+    // The last commands upssim received, with their times.
+    QString commandTail() const
+    {
+        QStringList lines;
+        for (const auto &command : sim.commandLog())
+            lines << command.at.toString(QStringLiteral("HH:mm:ss.zzz ")) + command.text;
+        return lines.mid(qMax<qsizetype>(0, lines.size() - 30)).join(u'\n');
+    }
+
+    QString m_errors;
+};
+
+// A power-off that takes 25 s runs beside the monitor: the status queries go
+// on every second, the mains' return is noticed while it runs, and its
+// failure is said and tried again 10 s later. The mains came back during
+// the second try, which held its cancel back; once that try fails too, the
+// computer still runs on the mains, so the cancel goes out then and nothing
+// is tried again.
+TEST_F(PowerOffEndToEndTest, ASlowPowerOffHoldsNothingUpAndItsFailureIsSaidAndTriedAgain)
+{
+    const QByteArray powerOff = slowFailingPowerOff();
+    ASSERT_NO_FATAL_FAILURE(startKorva(shortSettings(UpsMinutes), powerOff));
+    ASSERT_NO_FATAL_FAILURE(failMains());
+    const int firstEndsWithinMs = (PowerOffWithinS + 30) * 1000 + GenerousWaitMs;
+    ASSERT_TRUE(waitFor([this] { return !powerOffRuns().isEmpty() && powerOffRuns()[0].ended.isValid(); },
+                        firstEndsWithinMs));
+    const PowerOffRun first = powerOffRuns()[0];
+    EXPECT_GE(first.started.msecsTo(first.ended), 25000);
+    expectPollingThrough(first.started, first.ended);
+    const QString failed = QStringLiteral("the computer was not shut down: %1 failed (exit code 1): Failed to power off "
+                                          "system: Connection timed out")
+                               .arg(QString::fromLocal8Bit(powerOff));
+    ASSERT_TRUE(waitFor([&] { return errors().contains(failed + QStringLiteral("; trying again every 10 s")); }))
+        << errors().toStdString();
+    EXPECT_FALSE(cancelAfterShutdown());
+
+    // Tried again 10 s after the failure; the mains returns meanwhile.
+    ASSERT_TRUE(waitFor([this] { return powerOffRuns().size() == 2; }, 10000 + GenerousWaitMs));
+    const PowerOffRun second = powerOffRuns()[1];
+    EXPECT_GE(first.ended.msecsTo(second.started), 9000) << "tried again after 10 s";
+    control("mains ok");
+    ASSERT_TRUE(waitFor([this] { return count(8) == 1; }));
+    ASSERT_FALSE(powerOffRuns()[1].ended.isValid()) << "the mains' return came while the power-off ran";
+    ASSERT_TRUE(waitFor([this] { return errors().contains(QStringLiteral("no cancel C is sent to the UPS")); }))
+        << errors().toStdString();
+    EXPECT_FALSE(cancelAfterShutdown());
+    EXPECT_TRUE(upsHoldsShutdown());
+
+    ASSERT_TRUE(waitFor([this] { return powerOffRuns()[1].ended.isValid(); }, 30000 + GenerousWaitMs));
+    const QDateTime secondEnded = powerOffRuns()[1].ended;
+    expectPollingThrough(second.started, secondEnded);
+    ASSERT_TRUE(waitFor([this] { return cancelAfterShutdown(); })) << commandsSinceFailure().join(u',').toStdString();
+    EXPECT_TRUE(waitFor([this] { return !upsHoldsShutdown(); })) << "the cancel took the UPS's shutdown back";
+    EXPECT_TRUE(errors().contains(QStringLiteral("the cancel C held back is sent to the UPS now")))
+        << errors().toStdString();
+    EXPECT_EQ(errors().count(failed + QStringLiteral("\n")), 1) << errors().toStdString();
+
+    // Ten seconds and more on: no third try.
+    ASSERT_TRUE(waitForQueries(7)) << commandTail().toStdString();
+    EXPECT_EQ(powerOffRuns().size(), 2);
+    EXPECT_EQ(TestProgram::terminate(korva), 0);
+}
+
+// The mains returns 10 s after the computer shutdown's power-off ran: the
+// UPS keeps its shutdown (no "C"), so that it switches the halted computer
+// off and back on, and Korva says why.
+TEST_F(PowerOffEndToEndTest, TheMainsBackAfterThePowerOffRanSendsNoCancel)
+{
+    ASSERT_NO_FATAL_FAILURE(startKorva(shortSettings(UpsMinutes)));
+    ASSERT_NO_FATAL_FAILURE(failMains());
+    ASSERT_TRUE(waitFor([this] { return poweredOff(); }, PowerOffWithinS * 1000 + GenerousWaitMs));
+    ASSERT_TRUE(waitForQueries(10000 / QueryEveryMs));
+
+    control("mains ok");
+    ASSERT_TRUE(waitFor([this] { return count(8) == 1; }));
+    const QString why = QStringLiteral("the mains is back after the computer shutdown command ran: no cancel C is "
+                                       "sent to the UPS");
+    ASSERT_TRUE(waitFor([&] { return errors().contains(why); })) << errors().toStdString();
+    // The cancel would have gone out within a status query or two.
+    ASSERT_TRUE(waitForQueries(4));
+    EXPECT_FALSE(cancelAfterShutdown()) << commandsSinceFailure().join(u',').toStdString();
+    EXPECT_TRUE(upsHoldsShutdown());
+    EXPECT_EQ(TestProgram::terminate(korva), 0);
+    EXPECT_EQ(errors().count(why), 1) << errors().toStdString();
 }
 
 } // namespace

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kRowCount = 386;
+constexpr int kRowCount = 388;
 constexpr int kLanguageCount = 3;
 const std::array<const char *, kLanguageCount> kLanguageNames = {"English", "Traditional Chinese",
                                                                  "Simplified Chinese"};

@@ -40,6 +40,17 @@ QByteArray waitForFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// How the power-offs started in a test ended, as PowerOff told it.
+struct PowerOffEnds {
+    QStringList failures;   // an empty text for one that ended well
+    PowerOff::Ended ended()
+    {
+        return [this](const QString &failure) { failures << failure; };
+    }
+    // Waits for every power-off started to end; true when they did.
+    static bool allEnded() { return waitFor([] { return !PowerOff::running(); }); }
+};
+
 } // namespace
 
 TEST(Launch, PassesEachArgumentByteForByteWithoutAShell)
@@ -95,8 +106,41 @@ TEST(PowerOff, RunsTheConfiguredCommandWithItsArguments)
                    QStringLiteral("\"%1\" \"%2\" --now \"two words\"").arg(script, out).toUtf8());
     EXPECT_EQ(PowerOff::command(), (QStringList{script, out, QStringLiteral("--now"), QStringLiteral("two words")}));
     QString error;
-    ASSERT_TRUE(PowerOff::run(&error)) << error.toStdString();
+    PowerOffEnds heard;
+    ASSERT_TRUE(PowerOff::start(heard.ended(), &error)) << error.toStdString();
     EXPECT_EQ(waitForFile(out), QByteArray("--now\0two words\0", 16));
+    ASSERT_TRUE(PowerOffEnds::allEnded());
+    EXPECT_EQ(heard.failures, QStringList{QString()}) << "told once that it ended well";
+}
+
+// The start returns while the command still runs: the monitor goes on
+// (timers, the link, the web) however long the power-off takes, and hears
+// its end from the event loop.
+TEST(PowerOff, StartsWithoutWaitingForTheEnd)
+{
+    TempProgramFolder home;
+    const QString release = home.filePath(QStringLiteral("release"));
+    const QString script = home.write(QStringLiteral("slow-poweroff"),
+                                      "#!/bin/sh\n"
+                                      "echo started > \"$1.started\"\n"
+                                      "i=0; while [ ! -e \"$1\" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n"
+                                      "echo 'Failed to power off system: Transaction timed out' >&2\n"
+                                      "exit 1\n");
+    QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner);
+    EnvVar command("KORVA_POWEROFF_COMMAND", QStringLiteral("\"%1\" \"%2\"").arg(script, release).toUtf8());
+    PowerOffEnds heard;
+    ASSERT_TRUE(PowerOff::start(heard.ended()));
+    // Had the start waited for the end, it would have waited for the
+    // release that only comes below.
+    EXPECT_TRUE(PowerOff::running());
+    EXPECT_FALSE(waitForFile(release + QStringLiteral(".started")).isEmpty());
+    EXPECT_TRUE(heard.failures.isEmpty());
+    home.write(QStringLiteral("release"), "");
+    ASSERT_TRUE(PowerOffEnds::allEnded());
+    ASSERT_EQ(heard.failures.size(), 1);
+    EXPECT_EQ(heard.failures.first(),
+              QStringLiteral("%1 %2 failed (exit code 1): Failed to power off system: Transaction timed out")
+                  .arg(script, release));
 }
 
 // Sets no command itself: the test main has pointed it at the recorder, and
@@ -107,7 +151,8 @@ TEST(PowerOff, TheTestRecorderIsWhatRuns)
     const QString record = home.filePath(QStringLiteral("record"));
     EnvVar target("KORVA_POWEROFF_RECORD", record.toUtf8());
     ASSERT_EQ(PowerOff::command(), QStringList{QStringLiteral(KORVA_SOURCE_DIR "/tests/support/poweroff-recorder")});
-    ASSERT_TRUE(PowerOff::run());
+    ASSERT_TRUE(PowerOff::start({}));
+    ASSERT_TRUE(PowerOffEnds::allEnded());
     EXPECT_TRUE(waitForFile(record).startsWith("poweroff "));
 }
 
@@ -130,15 +175,19 @@ TEST(PowerOff, ReportsAFailingOrMissingCommand)
 {
     {
         EnvVar command("KORVA_POWEROFF_COMMAND", "/bin/false");
-        QString error;
-        EXPECT_FALSE(PowerOff::run(&error));
-        EXPECT_TRUE(error.contains(QStringLiteral("exit code 1"))) << error.toStdString();
+        PowerOffEnds heard;
+        ASSERT_TRUE(PowerOff::start(heard.ended()));
+        ASSERT_TRUE(PowerOffEnds::allEnded());
+        ASSERT_EQ(heard.failures.size(), 1);
+        EXPECT_TRUE(heard.failures.first().contains(QStringLiteral("exit code 1"))) << heard.failures.first().toStdString();
     }
     {
         EnvVar command("KORVA_POWEROFF_COMMAND", "/nonexistent/poweroff-tool now");
         QString error;
-        EXPECT_FALSE(PowerOff::run(&error));
+        PowerOffEnds heard;
+        EXPECT_FALSE(PowerOff::start(heard.ended(), &error));
         EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(PowerOff::running());
     }
 }
 
@@ -166,13 +215,14 @@ TEST(PowerOff, StartsWhenEveryOtherHandleIsTaken)
         taken.push_back(fd);
     const int exhausted = errno;
     QString error;
-    const bool ran = PowerOff::run(&error);
+    const bool ran = PowerOff::start({}, &error);
     for (int fd : taken)
         ::close(fd);
     ::setrlimit(RLIMIT_NOFILE, &saved);
 
     EXPECT_EQ(exhausted, EMFILE);
     EXPECT_TRUE(ran) << error.toStdString();
+    ASSERT_TRUE(PowerOffEnds::allEnded());
     EXPECT_TRUE(waitForFile(record).startsWith("poweroff "));
 }
 
