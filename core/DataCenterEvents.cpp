@@ -147,6 +147,8 @@ void logEvent(int n, const std::function<void()> &afterRow = {}, const QDateTime
     step(n, "message line", [n] {
         if (isAlarm(n))
             AddRecentAlarm(EventTypeName(n));
+        else if (n == ProgramClose)
+            AddRecentEvent(EventTypeName(n), QString());   // standard error's last line, said by the end
         else
             AddRecentEvent(EventTypeName(n));
     });
@@ -216,7 +218,11 @@ void evaluate(const char *what, const std::function<void()> &run)
 } // namespace
 
 void EventProgramStart() { logEvent(ProgramStart); }
-void EventProgramClose() { logEvent(ProgramClose); }
+QString EventProgramClose()
+{
+    logEvent(ProgramClose);
+    return EventTypeName(ProgramClose);
+}
 void EventConnectOK() { logEvent(ConnectOK); }
 void EventSystemShutdown() { logEvent(SystemShutdown); }
 void EventUPSShutdown(const QDateTime &at) { logEvent(UPSShutdown, {}, at); }
