@@ -146,7 +146,8 @@ TEST(GuessPace, TheSessionThenAddressesThatLoggedInThenThoseThatTriedLeastAreLoo
     EXPECT_EQ(pace.horizonMs(other, Standing::None, 2), GuessPace::SomeTriesHorizonMs);
     pace.notLookedAt(other, 2);
     EXPECT_EQ(pace.horizonMs(other, Standing::None, 2), GuessPace::HorizonMs);
-    EXPECT_EQ(pace.horizonMs(other, Standing::Session, 2), GuessPace::SessionHorizonMs) << "the session's own requests, however their address tried";
+    EXPECT_EQ(pace.horizonMs(other, Standing::Session, 2), GuessPace::SessionHorizonMs)
+        << "the session's own requests, however their address tried";
     EXPECT_EQ(pace.horizonMs(other, Standing::LoggedInBefore, 2), GuessPace::LoggedInBeforeHorizonMs);
     // A minute after its last try an address is new again, though it was
     // told busy meanwhile.

@@ -484,8 +484,8 @@ TEST_F(WebLoginLimitTest, AnAddressWhoseLoginsThePurgeDeletesIsNoLongerLookedAtA
     } databases;
     const QString old = QStringLiteral("127.0.0.44");
     const QString recent = QStringLiteral("127.0.0.45");
-    folder.exec(folder.eventDb(), QStringLiteral("INSERT INTO HTTPLOG VALUES ('2024-04-20 10:00:00', '%1'), ('2024-05-06 10:00:00', '%2')")
-                                      .arg(old, recent));
+    folder.exec(folder.eventDb(),
+                QStringLiteral("INSERT INTO HTTPLOG VALUES ('2024-04-20 10:00:00', '%1'), ('2024-05-06 10:00:00', '%2')").arg(old, recent));
     WebSever::StopWebServer();
     WebSever::StartWebServer();
     ASSERT_TRUE(server().isListening());
