@@ -48,6 +48,12 @@ private:
     bool m_failing = false;
 };
 
+std::function<void()> &purgeListener()
+{
+    static std::function<void()> listener;
+    return listener;
+}
+
 // Steps of the clock between two looks that count as the clock being set,
 // not as time passing; the purge does not trust a day switch after one.
 constexpr qint64 ClockJumpSeconds = 2 * 86400;
@@ -370,6 +376,13 @@ void DeleteOldData()
     const QVariantList before{korva::dbDateTime(cutoff.startOfDay())};
     execute(events, QStringLiteral("DELETE FROM [allevent] WHERE [DateANDTime] < ?1"), before);
     execute(events, QStringLiteral("DELETE FROM [HTTPLOG] WHERE [Time] < ?1"), before);
+    if (purgeListener())
+        purgeListener()();
+}
+
+void SetPurgeListener(std::function<void()> listener)
+{
+    purgeListener() = std::move(listener);
 }
 
 qint16 TableExists(const QString &name)

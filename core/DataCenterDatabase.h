@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <stdexcept>
 
 namespace DataCenter {
@@ -42,9 +43,12 @@ void NoteClock();
 // are dropped (with an error line).
 void AddDataRecord(const QDateTime &at = korva::Clock::now());
 // The fourteen-day purge: drops day tables before the cut-off date and
-// deletes allevent and HTTPLOG rows dated before its midnight. Throws
-// DatabaseError.
+// deletes allevent and HTTPLOG rows dated before its midnight, then tells
+// the purge's listener. Throws DatabaseError.
 void DeleteOldData();
+// Who hears of each purge that deleted its rows: the web server, whose
+// addresses of earlier logins follow the access log. Empty: nobody.
+void SetPurgeListener(std::function<void()> listener);
 // True (-1) when data.db holds a table of exactly this name (letter case
 // counts), else False (0).
 qint16 TableExists(const QString &name);

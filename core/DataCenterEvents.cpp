@@ -151,6 +151,8 @@ void logEvent(int n, const std::function<void()> &afterRow = {}, const QDateTime
         const QString text = words.isEmpty() || name.isEmpty() ? name + words : name + QStringLiteral(": ") + words;
         if (isAlarm(n))
             AddRecentAlarm(text);
+        else if (n == ProgramClose)
+            AddRecentEvent(text, QString());   // standard error's last line, said by the end
         else
             AddRecentEvent(text);
     });
@@ -226,7 +228,11 @@ void evaluate(const char *what, const std::function<void()> &run)
 } // namespace
 
 void EventProgramStart() { logEvent(ProgramStart); }
-void EventProgramClose() { logEvent(ProgramClose); }
+QString EventProgramClose()
+{
+    logEvent(ProgramClose);
+    return EventTypeName(ProgramClose);
+}
 void EventConnectOK() { logEvent(ConnectOK); }
 void EventSystemShutdown() { logEvent(SystemShutdown); }
 void EventUPSShutdown(const QDateTime &at, const QString &words) { logEvent(UPSShutdown, {}, at, words); }

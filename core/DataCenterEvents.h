@@ -55,7 +55,9 @@ struct EventStateRecord {
 extern EventStateRecord EventState;
 
 void EventProgramStart();     // 1
-void EventProgramClose();     // 2
+// Event 2. Its line on standard error is the program's last, after what the
+// alert programs it started still say: it comes back, for the end to say.
+QString EventProgramClose();  // 2
 void EventConnectOK();        // 3
 // Event 4: the link is lost. Clears the measured and rated values and the
 // identity texts whatever the row did (the status and capability flags

@@ -63,6 +63,15 @@ void stopTimer(korva::Timer *timer)
     timer->setInterval(0);
 }
 
+// Event 2's line ("Program closed"), standard error's last once the alert
+// programs had their time; empty where the process never became the
+// monitor.
+QString &endLine()
+{
+    static QString line;
+    return line;
+}
+
 } // namespace
 
 Form12::Form12()
@@ -320,7 +329,7 @@ void Form12::EndUPSEE()
     // shutdown or a cancel it has not confirmed is said first.
     if (m_started) {
         ignoringFailure("commands left", [] { DataCenter::TellCommandsLeftAtEnd(); });
-        ignoringFailure("event 2", [] { DataCenter::EventProgramClose(); });
+        ignoringFailure("event 2", [] { endLine() = DataCenter::EventProgramClose(); });
     }
     Closeing = true;
     if (hooks().stopWebServer)
@@ -353,6 +362,8 @@ void Form12::terminate(int exitCode)
                                   + running.join(QStringLiteral(", ")));
     // A line folded into a streak is said with its count before the end.
     korva::ErrorList::instance().echo().endAllStreaks();
+    if (!endLine().isEmpty())
+        korva::StandardError::say(endLine());
     // The last lines ("Program closed") still get out where standard error
     // is read, within a bounded time where it is not.
     korva::QueuedOutput::drainStandardStreams();

@@ -20,6 +20,9 @@ namespace {
 
 constexpr int SendTimeoutMs = 1000;
 constexpr qint64 MaxCommandBytes = 1024;
+// How often a start tries to lock a lock file that another start removes
+// each time before it holds it.
+constexpr int MaxLockAttempts = 100;
 
 } // namespace
 
@@ -64,6 +67,11 @@ QString SingleInstance::serverPath() const
     return m_directory + QLatin1Char('/') + m_name;
 }
 
+QString SingleInstance::lockFilePath() const
+{
+    return serverPath() + QStringLiteral(".lock");
+}
+
 bool SingleInstance::makePrivateDirectory()
 {
     const QByteArray path = QFile::encodeName(m_directory);
@@ -98,25 +106,41 @@ bool SingleInstance::anotherInstance()
         return false;
     if (!makePrivateDirectory())
         return false;
-    const QByteArray lockPath = QFile::encodeName(serverPath() + QStringLiteral(".lock"));
-    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        m_problem = QStringLiteral("cannot open %1: %2").arg(QFile::decodeName(lockPath), korva::systemError());
-        return false;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
-        if (!held)
-            m_problem = QStringLiteral("cannot lock %1: %2").arg(QFile::decodeName(lockPath), korva::systemError());
+    const QByteArray lockPath = QFile::encodeName(lockFilePath());
+    for (int attempt = 1;; ++attempt) {
+        const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            m_problem = QStringLiteral("cannot open %1: %2").arg(QFile::decodeName(lockPath), korva::systemError());
+            return false;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const bool held = errno == EWOULDBLOCK;
+            if (!held)
+                m_problem = QStringLiteral("cannot lock %1: %2").arg(QFile::decodeName(lockPath), korva::systemError());
+            ::close(fd);
+            return held;
+        }
+        // The holder before removes the file as it ends: a file opened just
+        // before that is locked in vain, since the next start makes and
+        // locks a new one. Only the file the name still leads to counts.
+        struct stat locked {};
+        struct stat named {};
+        if (::fstat(fd, &locked) == 0 && ::lstat(lockPath.constData(), &named) == 0 && locked.st_dev == named.st_dev
+            && locked.st_ino == named.st_ino) {
+            m_lockFd = fd;
+            break;
+        }
         ::close(fd);
-        return held;
+        if (attempt == MaxLockAttempts) {
+            m_problem = QStringLiteral("cannot lock %1: it is replaced again and again").arg(QFile::decodeName(lockPath));
+            return false;
+        }
     }
-    m_lockFd = fd;
     // For a person looking: which process holds it. The lock itself is the
     // flock, which ends with the process.
     const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
-    if (::ftruncate(fd, 0) == 0) {
-        [[maybe_unused]] const ssize_t n = ::pwrite(fd, pid.constData(), size_t(pid.size()), 0);
+    if (::ftruncate(m_lockFd, 0) == 0) {
+        [[maybe_unused]] const ssize_t n = ::pwrite(m_lockFd, pid.constData(), size_t(pid.size()), 0);
     }
     return false;
 }
@@ -136,6 +160,9 @@ void SingleInstance::release()
 {
     m_server.close();
     if (m_lockFd >= 0) {
+        // Removed while still locked: no start takes it meanwhile, and one
+        // that opened it before finds it gone once it has the lock.
+        ::unlink(QFile::encodeName(lockFilePath()).constData());
         ::close(m_lockFd);
         m_lockFd = -1;
     }

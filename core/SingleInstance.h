@@ -8,9 +8,9 @@
 // Both live in a folder only the running user can write, never in the
 // shared temporary folder, so no other local user can take the lock first
 // or reach the socket. The lock dies with its process (no stale lock file
-// to judge), and the socket takes a few connections at a time, each dropped
-// when it has not delivered its command within a second, so nobody can tie
-// up the monitor's handles through it.
+// to judge), its file goes at the orderly end, and the socket takes a few
+// connections at a time, each dropped when it has not delivered its command
+// within a second, so nobody can tie up the monitor's handles through it.
 
 #include <QLocalServer>
 #include <QObject>
@@ -56,6 +56,8 @@ public:
     QString problem() const { return m_problem; }
     QString directory() const { return m_directory; }
     QString serverPath() const;
+    // The lock file: the socket's name with ".lock".
+    QString lockFilePath() const;
 
     // Sends one command to the instance serving serverPath; failures are
     // ignored.

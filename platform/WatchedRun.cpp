@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
 
@@ -93,7 +94,7 @@ QString lastLine(const QString &text)
 }
 
 // How long the end's wait for the programs waits at most between two looks
-// at whether one has ended.
+// at whether one has ended, where the system tells no program's end.
 constexpr int EndLookMs = 20;
 
 // The runs whose program has not ended yet.
@@ -246,25 +247,53 @@ QStringList WatchedRun::awaitRunning(int ms)
 {
     const QDeadlineTimer deadline(ms);
     while (!active().isEmpty() && !deadline.hasExpired()) {
-        QList<pollfd> pipes;
-        for (const WatchedRun *run : std::as_const(active())) {
+        // Sleeps until a program writes, closes a pipe or ends: a program
+        // that closed its outputs and runs on costs nothing until the wait
+        // is over.
+        QList<pollfd> watched;
+        bool lookAgain = false;
+        for (WatchedRun *run : std::as_const(active())) {
             for (const Channel *channel : {&run->m_output, &run->m_errors}) {
                 if (channel->fd() >= 0)
-                    pipes.append(pollfd{channel->fd(), POLLIN, 0});
+                    watched.append(pollfd{channel->fd(), POLLIN, 0});
             }
+            if (const int end = run->endNotice(); end >= 0)
+                watched.append(pollfd{end, POLLIN, 0});
+            else
+                lookAgain = true;
         }
-        ::poll(pipes.data(), nfds_t(pipes.size()), int(qMin<qint64>(deadline.remainingTime(), EndLookMs)));
+        const qint64 remaining = deadline.remainingTime();
+        ::poll(watched.data(), nfds_t(watched.size()), int(lookAgain ? qMin<qint64>(remaining, EndLookMs) : remaining));
         // A run that ends leaves the list.
         const QList<WatchedRun *> runs = active();
         for (WatchedRun *run : runs) {
             run->readOutput();
-            run->m_process.waitForFinished(0);
+            run->learnEnd(deadline);
         }
     }
     QStringList left;
     for (const WatchedRun *run : std::as_const(active()))
         left << QStringLiteral("%1 (started %2)").arg(run->m_name, run->m_startedOn.toString(QStringLiteral("HH:mm:ss")));
     return left;
+}
+
+int WatchedRun::endNotice()
+{
+    if (!m_endNotice)
+        m_endNotice = int(::syscall(SYS_pidfd_open, pid_t(m_process.processId()), 0));
+    return *m_endNotice;
+}
+
+void WatchedRun::learnEnd(const QDeadlineTimer &deadline)
+{
+    if (!m_endNotice || *m_endNotice < 0) {
+        m_process.waitForFinished(0);
+        return;
+    }
+    // Once the notice tells the end, QProcess learns it at once.
+    pollfd ended{*m_endNotice, POLLIN, 0};
+    if (::poll(&ended, 1, 0) > 0)
+        m_process.waitForFinished(int(qMax<qint64>(deadline.remainingTime(), 0)));
 }
 
 WatchedRun::WatchedRun(const QString &program, const Watch &watch, Ended ended)
@@ -281,6 +310,8 @@ WatchedRun::~WatchedRun()
 {
     waiting().removeOne(this);
     active().removeOne(this);
+    if (m_endNotice && *m_endNotice >= 0)
+        ::close(*m_endNotice);
 }
 
 bool WatchedRun::begin(const QStringList &args, const QByteArray &input, RunEnd *notStarted)

@@ -30,11 +30,13 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QSocketNotifier;
 
@@ -76,9 +78,10 @@ public:
 
     // As the monitor ends: waits at most `ms` for the programs started here
     // that are still running, reading their output as it comes, without
-    // the event loop. Each that ends in time is passed on and told as any
-    // run; the names of those still running after the wait come back, each
-    // with when it started: "TXTSEND (started 10:31:05)".
+    // the event loop, and waking only when a program writes or ends. Each
+    // that ends in time is passed on and told as any run; the names of
+    // those still running after the wait come back, each with when it
+    // started: "TXTSEND (started 10:31:05)".
     static QStringList awaitRunning(int ms);
 
     ~WatchedRun() override;
@@ -87,6 +90,13 @@ private:
     WatchedRun(const QString &program, const Watch &watch, Ended ended);
     bool begin(const QStringList &args, const QByteArray &input, RunEnd *notStarted);
     void readOutput();
+    // A descriptor that becomes readable once the program has ended (its
+    // pidfd), opened the first time the end waits; -1 where the system
+    // gives none.
+    int endNotice();
+    // Has the run finish (finished()) where the program has ended; waits
+    // for nothing while it runs.
+    void learnEnd(const QDeadlineTimer &deadline);
     // Reads the rest, lets go of the pipes, tells the end, and deletes the
     // run.
     void finished(int exitCode, QProcess::ExitStatus status);
@@ -134,6 +144,7 @@ private:
     Channel m_errors;
     OutputKeeper m_keeper;
     QProcess m_process;
+    std::optional<int> m_endNotice;   // set once endNotice() opened it, or failed to
 };
 
 } // namespace korva

@@ -1,5 +1,6 @@
 #include "web/Form8.h"
 
+#include "core/DataCenterDatabase.h"
 #include "core/ErrorLine.h"
 #include "core/ProgramState.h"
 #include "core/UserNotice.h"
@@ -54,7 +55,9 @@ const QString Get = QStringLiteral("GET");
 
 // The answer (tag GETANSWER) of the login page that stands in for a request
 // not looked at for a login or a session: too many attempts from its
-// address wait, or would have to.
+// address wait, or would have to. The seconds until a request from there
+// would be looked at, were nothing else to come meanwhile, follow it after
+// a blank.
 const QString NotLookedAt = QStringLiteral("too-many-attempts");
 
 // "hh:mm:ss" & "form8 WINSOCKET" & index & "出現" & number & "錯誤".
@@ -149,11 +152,13 @@ bool Form8::listen(int port, QString *error)
                                         .arg(WebSever::MaxSockets));
     m_listenerFailing = false;
     m_loginAddresses.load();
+    DataCenter::SetPurgeListener([this] { m_loginAddresses.load(); });
     return Winsock1.listen(port, WebSever::ListenBacklog, error);
 }
 
 void Form8::closeAll()
 {
+    DataCenter::SetPurgeListener({});
     Winsock1.close();
     for (const ConnectionPtr &slot : m_slots) {
         // Held here: sending the rest may end the connection, which empties
@@ -371,12 +376,22 @@ void Form8::sendDueAnswers()
     armAnswerTimer();
 }
 
-Form8::Look Form8::lookAt(const QString &address, const QStringList &hashes, const QStringList &proofs, qint64 now) const
+Form8::Looked Form8::lookAt(const QString &address, const QStringList &hashes, const QStringList &proofs, qint64 now) const
 {
+    // The tick the first of the answers waiting (those from `address` when
+    // given) goes out at.
+    const auto firstDue = [this](const QString &from) {
+        qint64 due = std::numeric_limits<qint64>::max();
+        for (const ConnectionPtr &w : m_waiting) {
+            if (from.isEmpty() || w->address == from)
+                due = std::min(due, w->dueAt);
+        }
+        return due;
+    };
     const auto waiting = std::count_if(m_waiting.cbegin(), m_waiting.cend(),
                                        [&](const ConnectionPtr &w) { return w->address == address; });
     if (waiting >= MaxWaitingPerAddress)
-        return Look::TooManyFromHere;
+        return {Look::TooManyFromHere, firstDue(address)};
     // When the answer would go out were every password of the request
     // wrong: a request whose answer never needs to wait is looked at
     // whatever others do, and no guess is answered faster than the slowing
@@ -385,15 +400,24 @@ Form8::Look Form8::lookAt(const QString &address, const QStringList &hashes, con
     const int fresh = m_logins.untried(address, hashes) + m_controlPasswords.untried(address, proofs);
     const qint64 at = m_pace.answerAt(fresh, own, now);
     if (at <= now)
-        return Look::Checked;
-    if (int(m_waiting.size()) < m_waitingCount && at - now <= m_pace.horizonMs(address, standingOf(address, now), now))
-        return Look::Checked;
-    return own > now ? Look::TooManyFromHere : Look::Busy;
+        return {Look::Checked};
+    const bool room = int(m_waiting.size()) < m_waitingCount;
+    const qint64 horizon = m_pace.horizonMs(address, standingOf(address, hashes, now), now);
+    if (room && at - now <= horizon)
+        return {Look::Checked};
+    if (own <= now)
+        return {Look::Busy};
+    // Looked at once its answer would go out within its horizon, and once
+    // an answer that waits has left room for it.
+    return {Look::TooManyFromHere, std::max(at - horizon, room || m_waiting.empty() ? now : firstDue(QString()))};
 }
 
-GuessPace::Standing Form8::standingOf(const QString &address, qint64 now) const
+GuessPace::Standing Form8::standingOf(const QString &address, const QStringList &hashes, qint64 now) const
 {
-    if (!WebSever::LastLoginIP.isEmpty() && address == WebSever::LastLoginIP)
+    // Only the session's own requests carry its hash; any other request from
+    // its address is one of an address that logged in before, which its
+    // first wrong password puts behind.
+    if (WebLogin::isSessionOf(hashes, address))
         return GuessPace::Standing::Session;
     return m_loginAddresses.vouchesFor(address, now) ? GuessPace::Standing::LoggedInBefore : GuessPace::Standing::None;
 }
@@ -422,7 +446,8 @@ QByteArray Form8::reply(Connection &c, const HttpRequest::Request &received)
     HttpRequest::Request request = received;
     const qint64 now = korva::Clock::tickCount();
     const QStringList proofs = controlProofs(request);
-    const Look look = lookAt(c.address, WebLogin::hashesIn(request.text), proofs, now);
+    const Looked looked = lookAt(c.address, WebLogin::hashesIn(request.text), proofs, now);
+    const Look look = looked.look;
     WebLogin::Check login;
     if (look == Look::Checked)
         login = WebLogin::check(request.text, c.address);
@@ -446,7 +471,7 @@ QByteArray Form8::reply(Connection &c, const HttpRequest::Request &received)
         request.path = QStringLiteral("/login.htm");
         request.body.clear();
         if (look == Look::TooManyFromHere)
-            answered = NotLookedAt;
+            answered = QStringLiteral("%1 %2").arg(NotLookedAt).arg(std::max<qint64>(1, (looked.from - now + 999) / 1000));
     }
     if (!request.path)
         return HttpAnswer::badRequest();

@@ -73,7 +73,8 @@ public:
     // all are taken, or while that answer would go out beyond the horizon
     // of its address (GuessPace::horizonMs). It is answered at once: with
     // the login page saying there were too many attempts when its own
-    // address's failures would have slowed it, else with the busy answer.
+    // address's failures would have slowed it, and in how many seconds a
+    // request from there would be looked at, else with the busy answer.
     static constexpr int MaxWaitingPerAddress = 4;
     static constexpr int MaxWaiting = 32;
 
@@ -81,7 +82,8 @@ public:
     ~Form8() override;
 
     // Listens on the port for every IPv4 address (WebSever.StartWebServer),
-    // knowing the addresses of the latest logins from the access log.
+    // knowing the addresses of the latest logins from the access log, read
+    // again after each purge of the log until closeAll().
     bool listen(int port, QString *error);
     // Closes the listener and drops every connection.
     void closeAll();
@@ -231,8 +233,15 @@ private:
         TooManyFromHere,    // not: its address's own failures would slow it
         Busy,               // not: the guessing of all addresses would
     };
-    Look lookAt(const QString &address, const QStringList &hashes, const QStringList &proofs, qint64 now) const;
-    GuessPace::Standing standingOf(const QString &address, qint64 now) const;
+    struct Looked {
+        Look look = Look::Checked;
+        // TooManyFromHere: the tick from which the same request would be
+        // looked at, were nothing else to come meanwhile.
+        qint64 from = 0;
+    };
+    Looked lookAt(const QString &address, const QStringList &hashes, const QStringList &proofs, qint64 now) const;
+    // Where a request from `address` carrying `hashes` stands.
+    GuessPace::Standing standingOf(const QString &address, const QStringList &hashes, qint64 now) const;
     // Counts `tried`, wrong, in `throttle` and in the pace of all
     // addresses: the tick their answer goes out at.
     qint64 failed(LoginThrottle &throttle, const QString &address, const QStringList &tried, qint64 now);

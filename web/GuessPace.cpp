@@ -1,6 +1,7 @@
 #include "web/GuessPace.h"
 
 #include "core/ErrorLine.h"
+#include "web/CountedText.h"
 
 #include <QHostAddress>
 #include <algorithm>
@@ -122,13 +123,14 @@ void GuessPace::startPeriod(qint64 now)
 
 QString GuessPace::counted(qint64 now) const
 {
-    return QStringLiteral("%1 failed logins, %2 wrong control passwords and %3 requests not looked at in %4 s, from %5%6 addresses")
-        .arg(m_said.logins)
-        .arg(m_said.controlPasswords)
-        .arg(m_said.notLookedAt)
+    return QStringLiteral("%1, %2 and %3 in %4 s, from %5%6")
+        .arg(::counted(m_said.logins, "failed login", "failed logins"),
+             ::counted(m_said.controlPasswords, "wrong control password", "wrong control passwords"),
+             ::counted(m_said.notLookedAt, "request not looked at", "requests not looked at"))
         .arg((now - m_said.since + 999) / 1000)
-        .arg(m_said.addressesLeftOut ? QStringLiteral("more than ") : QString())
-        .arg(std::count_if(m_tries.cbegin(), m_tries.cend(), [&](const Tries &t) { return t.period == m_period; }));
+        .arg(m_said.addressesLeftOut ? QStringLiteral("more than ") : QString(),
+             ::counted(std::count_if(m_tries.cbegin(), m_tries.cend(), [&](const Tries &t) { return t.period == m_period; }),
+                       "address", "addresses"));
 }
 
 void GuessPace::sayStart(qint64 now)
@@ -158,12 +160,11 @@ void GuessPace::sweep(qint64 now)
         return;
     if (now - m_lastFailure >= QuietMs && m_lastAnswer <= now) {
         if (slowing())
-            ErrorLine::addText(QStringLiteral("%1: none failed for %2 s; the slowing over all addresses is over after %3 failed logins "
-                                              "and %4 wrong control passwords")
+            ErrorLine::addText(QStringLiteral("%1: none failed for %2 s; the slowing over all addresses is over after %3 and %4")
                                    .arg(AllAddresses)
                                    .arg(QuietMs / 1000)
-                                   .arg(m_runLogins)
-                                   .arg(m_runControlPasswords));
+                                   .arg(::counted(m_runLogins, "failed login", "failed logins"),
+                                        ::counted(m_runControlPasswords, "wrong control password", "wrong control passwords")));
         m_failures = 0;
         m_runLogins = 0;
         m_runControlPasswords = 0;

@@ -11,10 +11,10 @@
 // A request is looked at (its passwords checked) only when its answer, were
 // they wrong, would go out within the horizon of its address (horizonMs),
 // so that few answers wait and those who matter come first: the session's
-// own address, then an address the right password came from before (one
-// that has not failed for QuietMs: LoginAddresses.h), then an address the
-// fewer passwords it tried within QuietMs (fewer than FewTries, than
-// SomeTries, or more). Guessers that keep the answers booked as far ahead
+// own requests (they carry its hash), then an address the right password
+// came from before, the session's too (one that has not failed for
+// QuietMs: LoginAddresses.h), then an address the fewer passwords it
+// tried within QuietMs (fewer than FewTries, than SomeTries, or more). Guessers that keep the answers booked as far ahead
 // as they may leave room a second or more beyond: the owner, at an address
 // it logged in from before, logs in while thousands of others guess from
 // ever new addresses. A try is a password looked at, or one not looked at
@@ -70,7 +70,7 @@ public:
     void busy(const QString &address, qint64 now);
     // What the server knows of an address beyond its tries.
     enum class Standing {
-        Session,          // the session's own address
+        Session,          // a request of the session (WebLogin::isSessionOf)
         LoggedInBefore,   // the right password came from it before, and it has not failed lately
         None,
     };

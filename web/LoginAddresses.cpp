@@ -9,7 +9,6 @@
 
 void LoginAddresses::load()
 {
-    m_known.clear();
     QString error;
     const korva::Database db = korva::Database::open(korva::Database::programFile(QStringLiteral("\\database\\Event.mdb")), &error);
     const std::unique_ptr<korva::Recordset> rows =
@@ -20,8 +19,13 @@ void LoginAddresses::load()
         ErrorLine::addText(QStringLiteral("HTTPLOG: the addresses of earlier web logins were not read: %1").arg(error));
         return;
     }
-    for (int i = 0; i < rows->recordCount(); ++i)
-        m_known.append({rows->textAt(i, 0), std::nullopt});
+    QList<Known> known;
+    for (int i = 0; i < rows->recordCount(); ++i) {
+        const QString address = rows->textAt(i, 0);
+        const auto before = std::find_if(m_known.cbegin(), m_known.cend(), [&](const Known &k) { return k.address == address; });
+        known.append({address, before != m_known.cend() ? before->lastFailure : std::nullopt});
+    }
+    m_known = known;
 }
 
 void LoginAddresses::loggedIn(const QString &address)

@@ -2,7 +2,9 @@
 // The addresses the right login password came from lately: the
 // MaxAddresses latest, newest first. The server's start reads them from the
 // access log (HTTPLOG, whose rows are kept 14 days), so that they outlast a
-// restart of Korva; every login puts its address first. While others
+// restart of Korva, and reads them again after each purge of the log, so
+// that an address whose rows it deleted is known no longer; every login
+// puts its address first. While others
 // guess, such an address is looked at before any address that never logged
 // in (GuessPace::Standing::LoggedInBefore), as long as no wrong password
 // came from it within QuietMs: a guesser that shares an address with the
@@ -20,8 +22,9 @@ public:
     static constexpr int MaxAddresses = 16;
     static constexpr qint64 QuietMs = LoginThrottle::QuietMs;
 
-    // Forgets those known and reads the latest of the access log; a log
-    // that cannot be read leaves none, said in the error list.
+    // Reads the latest of the access log in place of those known (what is
+    // known of their failures stays); a log that cannot be read leaves
+    // those known, said in the error list.
     void load();
     void loggedIn(const QString &address);
     // A wrong password came from `address` at `now`.

@@ -1,6 +1,7 @@
 #include "web/LoginThrottle.h"
 
 #include "core/ErrorLine.h"
+#include "web/CountedText.h"
 
 #include <algorithm>
 
@@ -90,11 +91,12 @@ void LoginThrottle::sayCounted(qint64 now)
     if (now - m_summaryStart < SummaryMs)
         return;
     if (m_countedStarts > 0 || m_countedEnds > 0)
-        ErrorLine::addText(QStringLiteral("%1: in the last %2 s, %3 more addresses began to be slowed "
-                                          "and the slowed runs of %4 more ended (counted, not named one by one)")
+        ErrorLine::addText(QStringLiteral("%1: in the last %2 s, %3 began to be slowed and the %4 of %5 more ended "
+                                          "(counted, not named one by one)")
                                .arg(said())
                                .arg((now - m_summaryStart) / 1000)
-                               .arg(m_countedStarts)
+                               .arg(counted(m_countedStarts, "more address", "more addresses"),
+                                    m_countedEnds == 1 ? QStringLiteral("slowed run") : QStringLiteral("slowed runs"))
                                .arg(m_countedEnds));
     // While addresses keep starting beyond the few named, they are only
     // counted; a time without such starts names the next few again.

@@ -139,8 +139,7 @@ Check check(const QString &T, const QString &peerIP)
         result.passesGate = true;
         return result;
     }
-    result.passesGate = !WebSever::LastLoginIP.isEmpty() && peerIP == WebSever::LastLoginIP && !session.isEmpty()
-                        && hashes.contains(session);
+    result.passesGate = isSessionOf(hashes, peerIP);
     // The session's own requests guess nothing (their other hashes are the
     // control password's), nor does a page of a session that has ended.
     if (!result.passesGate) {
@@ -150,6 +149,13 @@ Check check(const QString &T, const QString &peerIP)
         result.wrongHashes = hashes;
     }
     return result;
+}
+
+bool isSessionOf(const QStringList &hashes, const QString &peerIP)
+{
+    const QString session = LoginHash(WebSever::PrevSessionKey);
+    return !WebSever::LastLoginIP.isEmpty() && peerIP == WebSever::LastLoginIP && !session.isEmpty()
+           && hashes.contains(session);
 }
 
 void forgetEndedSessions()

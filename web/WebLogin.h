@@ -57,6 +57,10 @@ inline constexpr int RememberedSessions = 64;
 // logged in last and T holds the hash of the key it logged in with.
 Check check(const QString &T, const QString &peerIP);
 
+// The gate: `hashes` (hashesIn of a request) hold the hash of the key the
+// session was opened with, and `peerIP` is the address that logged in last.
+bool isSessionOf(const QStringList &hashes, const QString &peerIP);
+
 // Forgets the sessions ended (the server's start: a hash from before it is
 // one this run never served).
 void forgetEndedSessions();

@@ -317,17 +317,23 @@ TEST_F(SingleInstanceTest, NobodyListeningCostsNothing)
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
-TEST_F(SingleInstanceTest, TheEndOfTheFirstFreesTheName)
+// The end of the first leaves nothing in the folder, and the next start
+// takes the name.
+TEST_F(SingleInstanceTest, TheEndOfTheFirstFreesTheNameAndLeavesNoFile)
 {
     {
         SingleInstance first(folder, name);
         ASSERT_FALSE(first.anotherInstance());
         ASSERT_TRUE(first.listen());
+        ASSERT_TRUE(QFile::exists(first.lockFilePath()));
     }
-    EXPECT_FALSE(QFile::exists(server)) << "the socket file goes with its instance";
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList())
+        << "the socket file and the lock file go with their instance";
     SingleInstance next(folder, name);
     EXPECT_FALSE(next.anotherInstance());
     EXPECT_TRUE(next.listen());
+    SingleInstance third(folder, name);
+    EXPECT_TRUE(third.anotherInstance());
 }
 
 TEST_F(SingleInstanceTest, LockAndSocketLeftByAKilledProcessAreTakenOver)

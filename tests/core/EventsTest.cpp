@@ -301,7 +301,7 @@ TEST_F(EventsTest, AnEventToSeeAtOnceComesOverANotice)
         void (*raise)();
         bool comesOver;
     } cases[] = {
-        {EventProgramStart, false}, {EventProgramClose, false}, {EventConnectOK, false}, {EventConnectLost, true},
+        {EventProgramStart, false}, {[] { EventProgramClose(); }, false}, {EventConnectOK, false}, {EventConnectLost, true},
         {EventSystemShutdown, true}, {EventPowerFail, true},    {EventBatteryLow, true}, {EventPowerRestore, true},
         {[] { EventUPSShutdown(); }, true}, {EventOverload, true},     {EventBatteryBad, true}, {EventUPSTest, false},
     };

@@ -8,16 +8,20 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using korva::testing::TestProgram;
@@ -115,6 +119,45 @@ private:
     QByteArray m_read;
 };
 
+// The processor time (user and system) the process `pid` has used so far,
+// in seconds; -1 once it cannot be read.
+double processorSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // After the name in parentheses: the state is the first field, the
+    // times in clock ticks the twelfth and thirteenth.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+// How often the main thread of the process `pid` has given the processor
+// up to wait for something so far; -1 once it cannot be read.
+long mainThreadWaits(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/task/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray name = "voluntary_ctxt_switches:";
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().toLong();
+    }
+    return -1;
+}
+
+// What the monitor's end cost: processor time, and how often its main
+// thread woke up to wait again.
+struct EndCost {
+    bool ended = false;
+    double processorSeconds = 0;
+    long waits = 0;
+};
+
 // upssim on a pseudo-terminal at COM5, and the real monitor on it, its
 // standard error into `errors`.
 struct MonitorOnUpssim {
@@ -136,6 +179,34 @@ struct MonitorOnUpssim {
     }
     // The monitor's orderly end; its exit code (-1 when it did not end).
     int end() { return TestProgram::terminate(monitor); }
+    // Tells the monitor to end and waits for it, reading its standard error
+    // and running `meanwhile` as it ends, but letting no events run (its
+    // QProcess would take it away before its last use is read): what its
+    // end cost, as far as it was seen before the monitor was gone.
+    EndCost endCost(const std::function<void()> &meanwhile)
+    {
+        const qint64 pid = monitor.processId();
+        const int exited = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+        if (exited < 0)
+            return {};
+        const double processorBefore = processorSeconds(pid);
+        const long waitsBefore = mainThreadWaits(pid);
+        ::kill(pid_t(pid), SIGTERM);
+        EndCost cost{false, processorBefore, waitsBefore};
+        for (const QDeadlineTimer deadline(GenerousWaitMs); !cost.ended && !deadline.hasExpired();) {
+            pollfd end{exited, POLLIN, 0};
+            cost.ended = ::poll(&end, 1, 10) > 0;
+            cost.processorSeconds = std::max(cost.processorSeconds, processorSeconds(pid));
+            cost.waits = std::max(cost.waits, mainThreadWaits(pid));
+            errors.read();
+            meanwhile();
+        }
+        ::close(exited);
+        cost.ended = cost.ended && processorBefore >= 0 && waitsBefore >= 0;
+        cost.processorSeconds -= processorBefore;
+        cost.waits -= waitsBefore;
+        return cost;
+    }
 
     qsizetype rows() const { return program.readingTimes(QDate::currentDate()).size(); }
     qsizetype statusQueries() const { return ups.loggedCommands().count(QStringLiteral("Q1")); }
@@ -376,23 +447,38 @@ TEST(OutputProcess, LinesLostToAFullDiskAreCountedAndATornLineIsEnded)
 // told to end, and the end sends one of its own. The end waits a bounded
 // time for the alert programs it started: those that end within it have
 // their lines passed on before the program's end; those that do not are
-// named, and the end is not held up beyond the bound.
+// named, also a program that has closed its outputs and runs on, and the
+// end is not held up beyond the bound. Either way the wait costs little
+// processor time and wakes up little (it sleeps until a program writes or
+// ends, never looking again and again), "Program closed" is the last line,
+// after the programs' lines and their names, and the end leaves nothing in
+// the runtime folder.
 TEST(OutputProcess, TheEndWaitsForItsAlertProgramsOrNamesThem)
 {
-    for (const bool programsEnd : {true, false}) {
-        SCOPED_TRACE(programsEnd ? "the programs end in time" : "the programs go on");
+    // A gateway that answers once the test lets it: each message is noted
+    // as it starts, and said as sent once "answer" is there (or the folder
+    // is gone).
+    const QByteArray noted = "cd \"$(dirname \"$0\")\"\n"
+                             "echo \"$2\" >> started\n";
+    const QByteArray answered = "while [ ! -e answer ] && [ -e started ]; do sleep 0.05; done\n"
+                                "echo \"TXTSEND: sent: $2\" >&2\n";
+    const struct {
+        const char *what;
+        QByteArray script;
+        bool programsEnd;
+    } cases[] = {
+        {"the programs end in time", noted + answered, true},
+        {"the programs go on", noted + answered, false},
+        {"the programs closed their outputs and go on", noted + "exec >&- 2>&-\n" + answered, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
         MonitorOnUpssim run;
         TestProgram &program = run.program;
         program.writeConfig(false, 5);
         // SMS on the program's end (event 2) and the power's return (event 8).
         ASSERT_TRUE(chooseAlerts(program, "FFFFFFFFFFFF", "FTFFFFFTFFFF"));
-        // A gateway that answers once the test lets it: each message is
-        // noted as it starts, and said as sent once "answer" is there.
-        writeAlertProgram(program, QStringLiteral("TXTSEND"),
-                          "cd \"$(dirname \"$0\")\"\n"
-                          "echo \"$2\" >> started\n"
-                          "while [ ! -e answer ]; do sleep 0.05; done\n"
-                          "echo \"TXTSEND: sent: $2\" >&2\n");
+        writeAlertProgram(program, QStringLiteral("TXTSEND"), c.script);
         const auto started = [&](const QByteArray &about) {
             QFile file(program.path(QStringLiteral("started")));
             return file.open(QIODevice::ReadOnly) && file.readAll().split('\n').contains(about);
@@ -404,15 +490,20 @@ TEST(OutputProcess, TheEndWaitsForItsAlertProgramsOrNamesThem)
         }
         ASSERT_TRUE(waitFor([&] { return started("Power restored"); }));
 
-        ::kill(pid_t(run.monitor.processId()), SIGTERM);
-        if (programsEnd) {
-            ASSERT_TRUE(waitFor([&] { return started("Program closed"); }));
-            program.writeFile(QStringLiteral("answer"), "");
-        }
+        const EndCost cost = run.endCost([&] {
+            if (c.programsEnd && started("Program closed") && !QFile::exists(program.path(QStringLiteral("answer"))))
+                program.writeFile(QStringLiteral("answer"), "");
+        });
         EXPECT_TRUE(run.errors.readToTheEnd()) << "the end was held up";
         EXPECT_EQ(run.end(), 0);
+        program.writeFile(QStringLiteral("answer"), "");
+        EXPECT_TRUE(cost.ended) << "the monitor's end was not seen";
+        EXPECT_LT(cost.processorSeconds, 1.0) << "seconds of processor time the end took";
+        // Looking every 20 ms for the 3 s would be 150 waits.
+        EXPECT_LT(cost.waits, 90) << "the end woke up to look again and again";
         const QByteArray &read = run.errors.readSoFar();
-        if (programsEnd) {
+        EXPECT_TRUE(read.endsWith("\n" + ProgramClosed + "\n")) << read.right(2000).constData();
+        if (c.programsEnd) {
             for (const char *line : {"TXTSEND: sent: Power restored", "TXTSEND: sent: Program closed"})
                 EXPECT_EQ(run.errors.lineCount(line), 1) << line << "\n" << read.right(2000).constData();
             EXPECT_FALSE(read.contains("still running")) << read.constData();
@@ -422,7 +513,8 @@ TEST(OutputProcess, TheEndWaitsForItsAlertProgramsOrNamesThem)
                                                           "\\(started [0-9:]+\\)\n"));
             EXPECT_TRUE(named.match(QString::fromUtf8(read)).hasMatch()) << read.right(2000).constData();
             EXPECT_FALSE(read.contains("TXTSEND: sent")) << read.constData();
-            program.writeFile(QStringLiteral("answer"), "");
         }
+        EXPECT_EQ(QDir(program.runtimeFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList());
     }
 }

@@ -11,12 +11,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <optional>
 
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using korva::Clock;
@@ -284,6 +287,77 @@ TEST(WatchedRun, AProgramThatDoesNotEndIsToldOnceAndLeftRunning)
     EXPECT_TRUE(QFile::exists(release + QStringLiteral(".seen"))) << "the program was killed";
     EXPECT_EQ(heard.ends.size(), 1);
     Clock::useSystem();
+}
+
+namespace {
+
+// What this thread has used so far: processor time, and how often it gave
+// the processor up to wait for something.
+struct ThreadUse {
+    qint64 cpuUs = 0;
+    long waits = 0;
+
+    static ThreadUse now()
+    {
+        rusage use {};
+        ::getrusage(RUSAGE_THREAD, &use);
+        const auto us = [](const timeval &t) { return qint64(t.tv_sec) * 1'000'000 + t.tv_usec; };
+        return {us(use.ru_utime) + us(use.ru_stime), use.ru_nvcsw};
+    }
+    ThreadUse since(const ThreadUse &before) const { return {cpuUs - before.cpuUs, waits - before.waits}; }
+};
+
+// Writes a line into the FIFO `path` once a reader has it open.
+bool writeLineInto(const QString &path)
+{
+    int fd = -1;
+    const bool opened = waitFor([&] {
+        fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return fd >= 0;
+    });
+    const bool written = opened && ::write(fd, "\n", 1) == 1;
+    if (fd >= 0)
+        ::close(fd);
+    return written;
+}
+
+} // namespace
+
+// As the monitor ends it waits a bounded time for the programs it started,
+// asleep until one writes or ends: one that has closed its outputs and
+// runs on costs it nothing (it neither looks again and again nor spins),
+// and is named once the time is up; one that ends within the time ends
+// the wait at once and is told as any run.
+TEST(WatchedRun, TheEndsWaitSleepsUntilAProgramEnds)
+{
+    TempProgramFolder home;
+    const QString release = home.filePath(QStringLiteral("release"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(release).constData(), 0600), 0);
+    const QString runsOn = writeScript(home, QStringLiteral("RunsOn"), "exec >&- 2>&-\nread line < \"$1\"\n");
+    const QString endsSoon = writeScript(home, QStringLiteral("EndsSoon"), "exec >&- 2>&-\nsleep 0.2\n");
+    constexpr int EndWaitMs = 1000;
+
+    Heard heard;
+    ASSERT_TRUE(WatchedRun::start(endsSoon, {}, QByteArray(), {}, heard.ended()));
+    ThreadUse before = ThreadUse::now();
+    EXPECT_EQ(WatchedRun::awaitRunning(GenerousWaitMs), QStringList());
+    ThreadUse used = ThreadUse::now().since(before);
+    ASSERT_EQ(heard.ends.size(), 1);
+    EXPECT_FALSE(heard.ends.first().failed()) << heard.ends.first().text().toStdString();
+    EXPECT_LT(used.waits, 10) << "woke up to look again and again";
+
+    ASSERT_TRUE(WatchedRun::start(runsOn, {release}, QByteArray(), {}, heard.ended()));
+    before = ThreadUse::now();
+    const QStringList left = WatchedRun::awaitRunning(EndWaitMs);
+    used = ThreadUse::now().since(before);
+    ASSERT_TRUE(writeLineInto(release));
+    ASSERT_TRUE(allEnded());
+    EXPECT_EQ(heard.ends.size(), 2);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^RunsOn \\(started \\d\\d:\\d\\d:\\d\\d\\)$")).match(left.first()).hasMatch())
+        << left.first().toStdString();
+    EXPECT_LT(used.waits, 10) << "woke up to look again and again";
+    EXPECT_LT(used.cpuUs, 100'000) << "the wait spun";
 }
 
 // An alert program writes its output as programs do, and finds it behaving

@@ -146,7 +146,8 @@ TEST(GuessPace, TheSessionThenAddressesThatLoggedInThenThoseThatTriedLeastAreLoo
     EXPECT_EQ(pace.horizonMs(other, Standing::None, 2), GuessPace::SomeTriesHorizonMs);
     pace.notLookedAt(other, 2);
     EXPECT_EQ(pace.horizonMs(other, Standing::None, 2), GuessPace::HorizonMs);
-    EXPECT_EQ(pace.horizonMs(other, Standing::Session, 2), GuessPace::SessionHorizonMs) << "the session's address, however it tried";
+    EXPECT_EQ(pace.horizonMs(other, Standing::Session, 2), GuessPace::SessionHorizonMs)
+        << "the session's own requests, however their address tried";
     EXPECT_EQ(pace.horizonMs(other, Standing::LoggedInBefore, 2), GuessPace::LoggedInBeforeHorizonMs);
     // A minute after its last try an address is new again, though it was
     // told busy meanwhile.
@@ -195,16 +196,16 @@ TEST(GuessPace, WhileItLastsItIsSaidEveryTenSecondsWithWhatFailedAndFromHowMany)
         "from 14 addresses; from now on at most one wrong password a second is answered in all, until none fails for 60 s")))
         << saidLast();
 
-    // Ten seconds on: what came since.
-    pace.notLookedAt(guesser(50), 10'000);
+    // Ten seconds on: what came since, one of each from one address.
+    pace.notLookedAt(guesser(51), 10'000);
     pace.failed(Counts::ControlPasswords, guesser(51), 1, 10'000, 10'000);
     pace.sweep(3000 + GuessPace::SayEveryMs - 1);
     EXPECT_EQ(paceLines().size(), 1);
     pace.sweep(3000 + GuessPace::SayEveryMs);
     ASSERT_EQ(paceLines().size(), 2);
     EXPECT_TRUE(paceLines().first().contains(QStringLiteral(
-        "web passwords from all addresses: 0 failed logins, 1 wrong control passwords and 1 requests not looked at in 10 s, "
-        "from 2 addresses; still at most one wrong password a second is answered in all")))
+        "web passwords from all addresses: 0 failed logins, 1 wrong control password and 1 request not looked at in 10 s, "
+        "from 1 address; still at most one wrong password a second is answered in all")))
         << saidLast();
 
     // Once nothing comes, no lines of nothing; a minute without a failure

@@ -37,9 +37,9 @@ QString logIn(int port, const QString &from = QStringLiteral("127.0.0.1"));
 // 32 random hex digits: a made-up hash.
 QByteArray madeUpHash();
 
-// What the login page answers when it stands in for a request, and when it
-// looked at it.
-inline constexpr const char *TooManyAttempts = "data-answer=\"too-many-attempts\"";
+// What the login page answers when it stands in for a request (the seconds
+// until a request would be looked at follow), and when it looked at it.
+inline constexpr const char *TooManyAttempts = "data-answer=\"too-many-attempts ";
 inline constexpr const char *LookedAt = "data-answer=\"\"";
 
 // The answer code of a page (its tag GETANSWER).

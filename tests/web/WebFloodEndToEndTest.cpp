@@ -560,8 +560,8 @@ TEST(WebFlood, GuessingFromManyAddressesGainsNothingOverOne)
         // kinds and of the addresses that tried.
         QByteArray errors;
         static const QRegularExpression ongoing(QStringLiteral(
-            "web passwords from all addresses: (\\d+) failed logins, (\\d+) wrong control passwords and (\\d+) requests not looked "
-            "at in \\d+ s, from (\\d+) addresses; still"));
+            "web passwords from all addresses: (\\d+) failed logins?, (\\d+) wrong control passwords? and (\\d+) requests? not "
+            "looked at in \\d+ s, from (\\d+) address(?:es)?; still"));
         // Each line counts from the one before: the login guessing is in an
         // earlier line, or in the same one (each comes ten seconds after the
         // one before, later on a slow machine).

@@ -4,6 +4,7 @@
 #include "WebFixture.h"
 
 #include "core/DataCenterCountdowns.h"
+#include "core/DataCenterDatabase.h"
 #include "platform/Clock.h"
 #include "platform/ErrorList.h"
 #include "web/Form8.h"
@@ -91,8 +92,9 @@ protected:
     }
     bool isLoginPage(const Reply &r) const { return r.bytes.contains("id=\"key\""); }
     // What the login page answers when it stands in for a request that was
-    // not looked at, and for one looked at.
-    static constexpr const char *TooManyAttempts = "data-answer=\"too-many-attempts\"";
+    // not looked at (the seconds until a request would be looked at follow),
+    // and for one looked at.
+    static constexpr const char *TooManyAttempts = "data-answer=\"too-many-attempts ";
     static constexpr const char *LookedAt = "data-answer=\"\"";
     // The sweep after the clock moved on by ms.
     void sweepAfter(qint64 ms)
@@ -206,18 +208,18 @@ TEST(LoginThrottle, ManyGuessingAddressesAreSaidInAFewLines)
     EXPECT_TRUE(errorLines().first().contains(QStringLiteral("in the last 10 s, 995 more addresses began to be slowed and the slowed runs of 0 more ended")))
         << saidLast();
 
-    // While they keep coming, they are only counted.
-    for (int a = 1000; a < 1010; ++a)
-        guess(a, Start + LoginThrottle::SummaryMs + 500);
+    // While they keep coming, they are only counted, one as one.
+    guess(1000, Start + LoginThrottle::SummaryMs + 500);
     t.sweep(Start + 2 * LoginThrottle::SummaryMs);
     ASSERT_EQ(errorLines().size(), Named + 2);
-    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("10 more addresses began to be slowed"))) << saidLast();
+    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("in the last 10 s, 1 more address began to be slowed and the slowed runs of 0 more ended")))
+        << saidLast();
 
     // Their runs end: the named ones by name, the others counted.
     const qint64 quiet = Start + LoginThrottle::SummaryMs + 500 + LoginThrottle::QuietMs;
     t.sweep(quiet);
     ASSERT_EQ(errorLines().size(), 2 * Named + 3);
-    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("0 more addresses began to be slowed and the slowed runs of 1005 more ended")))
+    EXPECT_TRUE(errorLines().first().contains(QStringLiteral("0 more addresses began to be slowed and the slowed runs of 996 more ended")))
         << saidLast();
     EXPECT_EQ(errorLines().filter(QStringLiteral("has ended (none failed for 60 s)")).size(), Named);
 
@@ -413,6 +415,93 @@ TEST_F(WebLoginLimitTest, BeyondItsHorizonARequestIsToldBusyOrTooManyNeverWrong)
     }
     // Once the pace is near again, the right password logs in.
     EXPECT_TRUE(get(QStringLiteral("/index.htm"), right, QStringLiteral("127.0.4.3")).bytes.contains("id=\"readings\""));
+}
+
+// A request not looked at for the failures of its own address is told in
+// how many seconds one would be: here once the answers others booked ahead
+// of it come within its horizon. After that many seconds the right
+// password logs in.
+TEST_F(WebLoginLimitTest, TooManyAttemptsSaysInHowManySecondsARequestIsLookedAt)
+{
+    const QString user = QStringLiteral("127.0.0.32");
+    for (int n = 1; n <= LoginThrottle::FreeFailures; ++n)
+        EXPECT_TRUE(get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + wrongHash(100 + n), user).bytes.contains(LookedAt));
+    spendTheFreeFailures(GuessPace::FreeFailures - LoginThrottle::FreeFailures);
+    // Others book the pace 8 s ahead; the user, who tried a few, is looked
+    // at 6 s ahead, and its answer would come a second after theirs.
+    std::vector<std::unique_ptr<Attempt>> waiting;
+    bookThePace(waiting, int(GuessPace::FewTriesHorizonMs / GuessPace::GapMs));
+    const qint64 wait = GuessPace::FewTriesHorizonMs + GuessPace::GapMs - GuessPace::SomeTriesHorizonMs;
+    const QString right = QStringLiteral("kv=") + WebLogin::LoginHash(WebSever::SessionKey);
+    for (qint64 left = wait; left > 0; left -= 1000) {
+        const QByteArray told = "data-answer=\"too-many-attempts " + QByteArray::number(left / 1000) + "\"";
+        const Reply r = get(QStringLiteral("/index.htm"), right, user);
+        EXPECT_TRUE(isLoginPage(r) && r.bytes.contains(told)) << left << " ms before: " << r.bytes.right(1500).toStdString();
+        sweepAfter(1000);
+    }
+    EXPECT_TRUE(get(QStringLiteral("/index.htm"), right, user).bytes.contains("id=\"readings\""));
+}
+
+// The address of the session and an address that logged in before are
+// looked at ahead of new ones by the same rule: until a wrong password
+// comes from there. A guesser at the session's address loses that place
+// with its first failure, and is told busy as a new address is; the
+// session's own requests, which carry its hash, are still looked at first.
+TEST_F(WebLoginLimitTest, AGuesserAtTheSessionsAddressLosesItsPlaceAsAtAnyEarlierAddress)
+{
+    const QString earlier = QStringLiteral("127.0.0.42");
+    const QString owner = QStringLiteral("127.0.0.43");
+    ASSERT_FALSE(logIn(earlier).isEmpty());
+    const QString session = logIn(owner);
+    ASSERT_EQ(WebSever::LastLoginIP, owner);
+    spendTheFreeFailures();
+    std::vector<std::unique_ptr<Attempt>> waiting;
+    bookThePace(waiting, int(GuessPace::FewTriesHorizonMs / GuessPace::GapMs));
+
+    // The first wrong password from each is looked at ahead of new
+    // addresses and waits its second; the next is told busy.
+    int hash = 700;
+    for (const QString &address : {owner, earlier}) {
+        waiting.push_back(attempt(wrongHash(++hash), address));
+        ASSERT_TRUE(waitFor([&] { return server().answersWaiting() == int(waiting.size()); })) << address.toStdString();
+    }
+    for (const QString &address : {owner, earlier})
+        EXPECT_EQ(get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + wrongHash(++hash), address).bytes, HttpAnswer::busy())
+            << address.toStdString();
+    EXPECT_EQ(get(QStringLiteral("/index.htm"), QStringLiteral("kv=") + wrongHash(++hash), QStringLiteral("127.0.4.1")).bytes,
+              HttpAnswer::busy());
+    EXPECT_TRUE(get(QStringLiteral("/index.htm"), session, owner).bytes.contains("id=\"readings\""));
+}
+
+// An address whose logins the 14-day purge deletes from the access log is
+// known no longer from then on: while others guess, it is told busy as a
+// new address is, where one whose login is still in the log logs in.
+TEST_F(WebLoginLimitTest, AnAddressWhoseLoginsThePurgeDeletesIsNoLongerLookedAtAhead)
+{
+    struct OpenDatabases {
+        OpenDatabases() { DataCenter::InitDatabase(); }
+        ~OpenDatabases() { DataCenter::CloseDatabase(); }
+    } databases;
+    const QString old = QStringLiteral("127.0.0.44");
+    const QString recent = QStringLiteral("127.0.0.45");
+    folder.exec(folder.eventDb(),
+                QStringLiteral("INSERT INTO HTTPLOG VALUES ('2024-04-20 10:00:00', '%1'), ('2024-05-06 10:00:00', '%2')").arg(old, recent));
+    WebSever::StopWebServer();
+    WebSever::StartWebServer();
+    ASSERT_TRUE(server().isListening());
+
+    // The next day's first row: the new day table, and the purge of what
+    // is older than 24 April.
+    korva::Clock::setNow(QDateTime(QDate(2024, 5, 8), QTime(0, 0, 1)));
+    DataCenter::AddDataRecord();
+    ASSERT_EQ(folder.query(folder.eventDb(), QStringLiteral("SELECT loginIP FROM HTTPLOG")), QStringList{recent});
+
+    spendTheFreeFailures();
+    std::vector<std::unique_ptr<Attempt>> waiting;
+    bookThePace(waiting, int(GuessPace::FewTriesHorizonMs / GuessPace::GapMs));
+    const QString right = QStringLiteral("kv=") + WebLogin::LoginHash(WebSever::SessionKey);
+    EXPECT_EQ(get(QStringLiteral("/index.htm"), right, old).bytes, HttpAnswer::busy());
+    EXPECT_TRUE(get(QStringLiteral("/index.htm"), right, recent).bytes.contains("id=\"readings\""));
 }
 
 // While others guess, an address that tried no password logs in, and the
@@ -630,7 +719,9 @@ TEST_F(WebLoginLimitTest, TheSlowingOfAllAddressesEndsAMinuteAfterTheLastFailure
     // Its start, and the line of the ten seconds the last failure came in.
     const QString said = paceLines().join(u'\n');
     EXPECT_EQ(paceLines().size(), 2) << said.toStdString();
-    EXPECT_TRUE(paceLines().first().contains(QStringLiteral(": 1 failed logins, 0 wrong control passwords"))) << said.toStdString();
+    EXPECT_TRUE(paceLines().first().contains(QStringLiteral(": 1 failed login, 0 wrong control passwords and 0 requests not looked at in ")))
+        << said.toStdString();
+    EXPECT_TRUE(paceLines().first().contains(QStringLiteral(" s, from 1 address; still"))) << said.toStdString();
     sweepAfter(1);
     ASSERT_EQ(paceLines().size(), 3);
     EXPECT_TRUE(paceLines().first().contains(QStringLiteral("none failed for 60 s; the slowing over all addresses is over after 32 failed logins")))

@@ -83,5 +83,11 @@ test('a login not looked at for too many attempts from the address says so, neve
     await Promise.all(guessers);
   }
   assert.equal(await page.isVisible('#again'), false);
-  assert.equal((await page.innerText('#too-many')).trim(), pageText('login_too_many'));
+  // It says in how many seconds the server would look: a real wait, never
+  // more than the furthest any answer is booked ahead.
+  const [code, seconds] = (await page.getAttribute('#login', 'data-answer')).split(' ');
+  assert.equal(code, 'too-many-attempts');
+  assert.ok(Number(seconds) >= 1 && Number(seconds) <= 12, seconds);
+  const said = seconds === '1' ? pageText('login_too_many_one') : pageText('login_too_many').replace('%1', seconds);
+  assert.equal((await page.innerText('#too-many')).trim(), said);
 });
