@@ -17,6 +17,10 @@ namespace schedule {
 namespace {
 // A run of failed reads is said on the message line once, when it begins.
 bool readFailureTold = false;
+// The rows today's list was last built from. The list is built again for
+// every schedule page the web serves; a cut is said once for the day's
+// actions as they are, and again only once they change.
+QList<ScheduleRow> rowsOfTheList;
 } // namespace
 
 bool renewRunToday(ScheduleStore &store, qint16 year, qint16 month, qint16 day)
@@ -36,9 +40,12 @@ bool renewRunToday(ScheduleStore &store, qint16 year, qint16 month, qint16 day)
         return false;
     }
     readFailureTold = false;
+    const QDate date(year, month, day);
+    const bool unchanged = RunTodayDate == date && rows == rowsOfTheList;
+    rowsOfTheList = rows;
     const QList<ScheduleRow> cut = expandRunDay(rows, year, month, day, RunTodayEvent);
-    RunTodayDate = QDate(year, month, day);
-    if (cut.isEmpty())
+    RunTodayDate = date;
+    if (cut.isEmpty() || unchanged)
         return true;
     const QString line = QStringLiteral("%1 holds %2 scheduled actions; only the first %3 will run")
                              .arg(dayText)

@@ -263,6 +263,44 @@ QByteArray failingAfter(int bytes)
            "exit 1\n";
 }
 
+// Whether process `pid` still runs (a zombie has ended).
+bool processRuns(const QByteArray &pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    return !text.mid(text.lastIndexOf(')') + 2).startsWith('Z');
+}
+
+// At the end of a test's run, however it ends: the alert programs of the
+// folder that noted their process ids in "pids" get their "answer", and the
+// run waits until each of them has ended, so that it leaves none running.
+class AnswerAtTheEnd
+{
+public:
+    explicit AnswerAtTheEnd(TestProgram &program) : m_program(program) {}
+    AnswerAtTheEnd(const AnswerAtTheEnd &) = delete;
+    AnswerAtTheEnd &operator=(const AnswerAtTheEnd &) = delete;
+    ~AnswerAtTheEnd()
+    {
+        m_program.writeFile(QStringLiteral("answer"), "");
+        QFile file(m_program.path(QStringLiteral("pids")));
+        const QByteArray pids = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+        QList<QByteArray> running;
+        EXPECT_TRUE(waitFor([&] {
+            running.clear();
+            for (const QByteArray &pid : pids.split('\n'))
+                if (!pid.isEmpty() && processRuns(pid))
+                    running << pid;
+            return running.isEmpty();
+        })) << "alert programs still running: " << running.join(' ').constData();
+    }
+
+private:
+    TestProgram &m_program;
+};
+
 } // namespace
 
 // Standard error into a pipe whose reader goes away after two lines (as
@@ -456,11 +494,12 @@ TEST(OutputProcess, LinesLostToAFullDiskAreCountedAndATornLineIsEnded)
 TEST(OutputProcess, TheEndWaitsForItsAlertProgramsOrNamesThem)
 {
     // A gateway that answers once the test lets it: each message is noted
-    // as it starts, and said as sent once "answer" is there (or the folder
-    // is gone).
+    // as it starts (its process in "pids"), and said as sent once "answer"
+    // is there. It gives up once its folder is gone.
     const QByteArray noted = "cd \"$(dirname \"$0\")\"\n"
+                             "echo $$ >> pids\n"
                              "echo \"$2\" >> started\n";
-    const QByteArray answered = "while [ ! -e answer ] && [ -e started ]; do sleep 0.05; done\n"
+    const QByteArray answered = "while [ ! -e answer ]; do [ -d \"$PWD\" ] || exit 1; sleep 0.05; done\n"
                                 "echo \"TXTSEND: sent: $2\" >&2\n";
     const struct {
         const char *what;
@@ -479,6 +518,8 @@ TEST(OutputProcess, TheEndWaitsForItsAlertProgramsOrNamesThem)
         // SMS on the program's end (event 2) and the power's return (event 8).
         ASSERT_TRUE(chooseAlerts(program, "FFFFFFFFFFFF", "FTFFFFFTFFFF"));
         writeAlertProgram(program, QStringLiteral("TXTSEND"), c.script);
+        // Whatever becomes of the test, its alert programs end with it.
+        const AnswerAtTheEnd answerAtTheEnd(program);
         const auto started = [&](const QByteArray &about) {
             QFile file(program.path(QStringLiteral("started")));
             return file.open(QIODevice::ReadOnly) && file.readAll().split('\n').contains(about);

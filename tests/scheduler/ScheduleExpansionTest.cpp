@@ -4,6 +4,7 @@
 
 #include "ScheduleFixture.h"
 
+#include "core/MessageHistory.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/Language.h"
 #include "scheduler/ScheduleExpansion.h"
@@ -218,6 +219,57 @@ TEST_F(ScheduleExpansionTest, RunListAppliesEveryExceptionBeforeKeepingTheFirstH
     ASSERT_EQ(errorLines().size(), 1);
     EXPECT_TRUE(errorLines().first().contains("2024/3/15 holds 121 scheduled actions; only the first 100 will run"))
         << errorLines().first().toStdString();
+}
+
+// Every schedule page the web serves builds today's list again: a cut that
+// leaves out a shutdown is said once (error list and message line) for the
+// day's actions as they are, and again only once they change, or the list
+// was built for another day in between.
+TEST_F(ScheduleExpansionTest, CutOfTodaysListIsSaidOncePerChangeOfTheDaysActions)
+{
+    addRows(sameDay(1, 101, "L"));
+    addRow(102, "2024-03-15", "23:00", "M", "Null");
+    QStringList said;   // what reached the message line
+    const auto rebuildTimes = [&](qint16 day, int times) {
+        korva::ErrorList::instance().clear();
+        MessageHistory::instance().clear();
+        for (int n = 0; n < times; ++n)
+            EXPECT_TRUE(window().ReNewRunTodayEvent(2024, 3, day));
+        said.clear();
+        for (const QString &line : MessageHistory::instance().lines())
+            if (!line.isEmpty())
+                said << line.section(QStringLiteral("  "), 1);
+        return errorLines().filter(QStringLiteral("scheduled actions; only the first"));
+    };
+    const auto cutOf = [](int actions) {
+        return QStringLiteral("2024/3/15 holds %1 scheduled actions; only the first 100 will run").arg(actions);
+    };
+
+    QStringList cuts = rebuildTimes(15, 3);
+    ASSERT_EQ(cuts.size(), 1) << cuts.join(u'\n').toStdString();
+    EXPECT_TRUE(cuts.first().endsWith(cutOf(102))) << cuts.first().toStdString();
+    EXPECT_EQ(said, QStringList{"R278 " + cutOf(102)});
+    EXPECT_EQ(RunTodayEvent.count, 100);
+
+    EXPECT_TRUE(rebuildTimes(15, 5).isEmpty()) << "the same actions, nothing new to say";
+    EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
+
+    addRow(103, "2024-03-15", "23:30", "T", "Null");
+    cuts = rebuildTimes(15, 3);
+    ASSERT_EQ(cuts.size(), 1) << "an action added: " << cuts.join(u'\n').toStdString();
+    EXPECT_TRUE(cuts.first().endsWith(cutOf(103))) << cuts.first().toStdString();
+    EXPECT_EQ(said, QStringList{"R278 " + cutOf(103)});
+
+    folder.exec(folder.eventDb(), "UPDATE schedule SET note = 'changed' WHERE munber = 102");
+    EXPECT_EQ(rebuildTimes(15, 3).size(), 1) << "an action edited";
+
+    folder.exec(folder.eventDb(), "DELETE FROM schedule WHERE munber > 100");
+    EXPECT_TRUE(rebuildTimes(15, 2).isEmpty()) << "all fit";
+    addRow(102, "2024-03-15", "23:00", "M", "Null");
+    EXPECT_EQ(rebuildTimes(15, 2).size(), 1) << "cut again";
+
+    EXPECT_TRUE(rebuildTimes(16, 1).isEmpty()) << "the next day holds no action";
+    EXPECT_EQ(rebuildTimes(15, 2).size(), 1) << "the list was another day's in between";
 }
 
 TEST_F(ScheduleExpansionTest, UnreadableScheduleEmptiesTheListsAndSaysSo)

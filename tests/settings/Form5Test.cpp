@@ -125,17 +125,20 @@ TEST_F(Form5Test, TestMailTrimsAllButTheHostAndCarriesNoLink)
     ASSERT_TRUE(waitFor([&] { return !boxes.prompts().isEmpty(); }));
     EXPECT_EQ(boxes.prompts(), QStringList{row(327)});
 
+    // The program's path as the box shows it, without the breaks a long
+    // one gets (a long temporary folder makes it long).
+    const auto shown = [&](int i) { return QString(boxes.prompts()[i]).remove(QChar(0x200b)); };
     folder.removeProgram(QStringLiteral("Sendrel"));
     QTest::mouseClick(w.Picture3, Qt::LeftButton);
     ASSERT_EQ(boxes.prompts().size(), 2);
     const QString sendrel = QDir(folder.path()).filePath(QStringLiteral("Sendrel"));
-    EXPECT_EQ(boxes.prompts()[1], row(325) + "\n" + row(333) + " " + sendrel);
+    EXPECT_EQ(shown(1), row(325) + "\n" + row(333) + " " + sendrel);
 
     // A folder of that name is no program.
     ASSERT_TRUE(QDir().mkpath(sendrel));
     QTest::mouseClick(w.Picture3, Qt::LeftButton);
     ASSERT_EQ(boxes.prompts().size(), 3);
-    EXPECT_EQ(boxes.prompts()[2], row(325) + "\n" + row(357) + " " + sendrel);
+    EXPECT_EQ(shown(2), row(325) + "\n" + row(357) + " " + sendrel);
 }
 
 // A test mail whose program started but failed is told as one that cannot

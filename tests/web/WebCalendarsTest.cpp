@@ -24,6 +24,7 @@ protected:
     {
         WebFixture::SetUp();
         schedule::RunTodayEvent = {};
+        schedule::RunTodayDate = QDate();
         cookie = logIn();
     }
 
@@ -344,6 +345,34 @@ TEST_F(WebCalendarsTest, AHundredActionsADayFitTheHundredAndFirstIsReported)
     EXPECT_EQ(day.count(QLatin1String("<tr>")), 100);
     EXPECT_FALSE(day.contains(QLatin1String("DA0")));
     EXPECT_EQ(schedule::RunTodayEvent.count, 100);
+}
+
+// Every schedule page builds today's list again. A day of more than 100
+// actions, a shutdown among those cut, is said once, not on every page, and
+// once more when its actions change.
+TEST_F(WebCalendarsTest, TodaysCutIsSaidOnceNotOnEverySchedulePage)
+{
+    bareTemplates();
+    QString rows;
+    for (int n = 1; n <= 101; ++n)
+        rows += QStringLiteral("(%1, '2024-05-07 00:00:00', '09:00', 'T', 'Null', ''),").arg(n);
+    sql(QStringLiteral("INSERT INTO schedule VALUES") + rows
+        + QStringLiteral("(102, '2024-05-07 00:00:00', '23:00', 'M', 'Null', '')"));
+    const auto said = [](int actions) {
+        return korva::ErrorList::instance()
+            .lines()
+            .filter(QStringLiteral("2024/5/7 holds %1 scheduled actions; only the first 100 will run").arg(actions))
+            .size();
+    };
+    for (int n = 0; n < 4; ++n)
+        ASSERT_TRUE(isOk(get(QStringLiteral("/schedule.htm"), cookie)));
+    EXPECT_EQ(said(102), 1);
+
+    sql(QStringLiteral("INSERT INTO schedule VALUES (103, '2024-05-07 00:00:00', '23:30', 'T', 'Null', '')"));
+    for (int n = 0; n < 3; ++n)
+        ASSERT_TRUE(isOk(get(QStringLiteral("/schedule.htm"), cookie)));
+    EXPECT_EQ(said(103), 1);
+    EXPECT_EQ(said(102), 1);
 }
 
 TEST_F(WebCalendarsTest, TableValuesAreShownNeverRead)
