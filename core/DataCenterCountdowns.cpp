@@ -162,15 +162,6 @@ CancelGiven SendCancelToUPS(CancelWhen when)
     given.id = UserCommand().give(QStringLiteral("C"), false, when == CancelWhen::Always).id;
     Form11::FollowCancel(given.id);
     given.sent = CancelSent::Sent;
-    // Kept back while the output is off: it goes once the output is on
-    // before the UPS's time.
-    if (verdict == UpsClock::Verdict::Wait) {
-        const QString at = clock.switchOffAt() ? UpsClock::timeOfDay(*clock.switchOffAt()) : QStringLiteral("--:--");
-        const QString line = QStringLiteral("the UPS reports its output off: the cancel C waits, and goes out if the "
-                                            "output is on again before the UPS's time (about %1)")
-                                 .arg(at);
-        UserNotice::tell(line, NoticeTextWith(CancelWaitsOutputOffRow, line, {at}), UserNotice::UpsShutdownTopic);
-    }
     return given;
 }
 

@@ -314,6 +314,16 @@ void UpsClock::tellCancelTooLate() const
                 {at});
 }
 
+void UpsClock::tellCancelWaits() const
+{
+    const QString at = switchOffAt() ? timeOfDay(*switchOffAt()) : QStringLiteral("--:--");
+    tellRowWith(DataCenter::CancelWaitsOutputOffRow,
+                QStringLiteral("the UPS reports its output off: the cancel C waits, and goes out if the output is on "
+                               "again before the UPS's time (about %1)")
+                    .arg(at),
+                {at});
+}
+
 void UpsClock::cancelTaken(const CommandSlot::Settled &settled)
 {
     // An output that is off is switched back on by the cancel: said when the

@@ -177,8 +177,9 @@ public:
     std::optional<qint64> msLeft() const;
 
     // Says that a cancel was not sent as too late for the UPS's time, with
-    // that time.
+    // that time; and that one waits for the output to be on again.
     void tellCancelTooLate() const;
+    void tellCancelWaits() const;
     // The sentence of what the UPS still does by the shutdown it holds
     // ("The UPS holds ...: it switches off at about HH:MM:SS."), in the
     // user's language; empty where it switches off by none.

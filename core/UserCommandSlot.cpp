@@ -136,6 +136,8 @@ QList<CommandSlot::Settled> CommandSlot::screen()
         if (!isKept(front.text))
             break;
         const UpsClock::Verdict verdict = clock.judge(front.text, front.evenIfOff);
+        if (verdict == UpsClock::Verdict::Wait && !std::exchange(m_waiting.first().waitSaid, true))
+            clock.tellCancelWaits();
         if (verdict == UpsClock::Verdict::Write || verdict == UpsClock::Verdict::Wait)
             break;
         settled.append(settle(m_waiting.takeFirst(), verdict == UpsClock::Verdict::UpsOff ? Fate::UpsOff : Fate::TooLate));

@@ -200,6 +200,7 @@ private:
         bool watchOnly = false;   // withdrawn after it was written: only its fate is followed
         int writes = 0;           // a cancel written again while the UPS kept reporting bit 1
         bool evenIfOff = false;   // a cancel that goes whatever the output
+        bool waitSaid = false;    // said to wait for the output to be on
     };
     // A cancel is written this often at most while the UPS, answering after
     // it, still reports the shutdown by bit 1; then it counts as refused.

@@ -17,6 +17,7 @@
 
 #include "EventsFixture.h"
 
+#include "core/ComputerShutdown.h"
 #include "core/DataCenterCountdowns.h"
 #include "core/DataCenterDatabase.h"
 #include "core/DataCenterEvents.h"
@@ -29,6 +30,7 @@
 #include "core/UserCommandSlot.h"
 #include "platform/Clock.h"
 #include "platform/ErrorList.h"
+#include "platform/PowerOff.h"
 #include "platform/StandardError.h"
 #include "platform/Wait.h"
 #include "platform/forms/FormRegistry.h"
@@ -228,7 +230,7 @@ public:
         m_was = upsNow();
         m_heardSinceChange = 0;
         m_switchOffs = m_backOnsToSay = m_shutdownsWritten = 0;
-        m_korvaHeardOff = m_shutdownPlayedOut = m_heardPlayedOut = m_mainsReturnCancel = false;
+        m_korvaHeardOff = m_shutdownPlayedOut = m_heardPlayedOut = m_mainsReturnCancel = m_mainsReturnHeldBack = false;
         m_switchedOff = m_offByItself = m_backOnOwed = false;
         m_cancelSeq = 0;
         m_cancelAnswered = false;
@@ -261,6 +263,9 @@ public:
         // What only a running Korva does waits for it.
         if (!m_cycle && needsKorva(step.kind))
             return;
+        // A step that gives a C of its own.
+        if (needsKorva(step.kind) && step.kind != Kind::Restart)
+            m_mainsReturnHeldBack = false;
         switch (step.kind) {
         case Kind::Shutdown: {
             // However many seconds the start's waits took, the step takes
@@ -424,6 +429,7 @@ private:
         Form11::CommandPending = Form11::CommandSent = Form11::CancelWaiting = false;
         Form11::PendingCommand.clear();
         Form11::UPSShuntDown = 0;
+        ComputerShutdownState = ComputerShutdownRecord{};
         MessageHistory::instance().clear();
         // A reply the old run never read is gone with its port.
         pty.received(0);
@@ -599,7 +605,7 @@ private:
             // An output that went off by itself is known only once heard.
             if (!ups.on && !m_mainsReturnCancel && (m_korvaHeardOff || !m_offByItself))
                 fault(QStringLiteral("a C reached the UPS while its output was off"));
-            if (m_mainsReturnCancel && computerShutdownRan())
+            if (m_mainsReturnHeldBack)
                 fault(QStringLiteral("the mains' return's C reached the UPS after the computer shutdown ran: the "
                                      "halted computer is never switched back on"));
             m_mainsReturnCancel = false;
@@ -651,15 +657,23 @@ private:
         const int restoresBefore = eventRows(PowerRestore);
         const int computerShutdownsBefore = eventRows(SystemShutdown);
         CheckUPSState();
-        if (eventRows(PowerRestore) > restoresBefore)
-            m_mainsReturnCancel = true;
+        // The mains' return sends its C, but not once the computer
+        // shutdown ran in this run.
+        if (eventRows(PowerRestore) > restoresBefore) {
+            m_mainsReturnHeldBack = computerShutdownRan();
+            m_mainsReturnCancel = !m_mainsReturnHeldBack;
+        }
         if (auto *window = dynamic_cast<Form11 *>(korva::forms().loadedForm(Form11::Number)))
             window->Timer1->fire();
         if (auto *computer = dynamic_cast<Form10 *>(korva::forms().loadedForm(Form10::Number));
             computer && computer->Timer1->isRunning())
             computer->Timer1->fire();
-        if (eventRows(SystemShutdown) > computerShutdownsBefore)
+        if (eventRows(SystemShutdown) > computerShutdownsBefore) {
+            // The power-off command (the recorder) ends before the next
+            // step: its end is not left to chance.
+            waitFor([] { return !korva::PowerOff::running(); });
             checkComputerShutdownTime();
+        }
         m_lastReceiveAt = korva::Clock::tickCount();
         harvestSaid();
     }
@@ -845,6 +859,7 @@ private:
     bool m_shutdownPlayedOut = false;  // the last S Korva wrote switched the UPS off
     bool m_heardPlayedOut = false;     // and Korva heard a status reply since
     bool m_mainsReturnCancel = false;  // event 8 gave its C, which may reach an output that is off
+    bool m_mainsReturnHeldBack = false;  // event 8 came after the computer shutdown ran: no C for it
     quint64 m_cancelSeq = 0;           // C commands the UPS received
     bool m_cancelAnswered = false;     // a status reply went out after the last one
     // The UPS holds the power failure's shutdown, given while the mains had
@@ -1123,6 +1138,12 @@ const NamedCase namedCases[] = {
     {"the computer shutdown while the UPS holds its shutdown", {false, 1, 2},
      {{Kind::MainsFail}, {Kind::Pass, 65}, {Kind::Pass, 130}},
      "event 9 logged at the computer shutdown and again at the switch-off"},
+    {"the countdown window's cancel after the computer shutdown ran, then the mains back", {false, 1, 1},
+     {{Kind::MainsFail}, {Kind::Pass, 130}, {Kind::WindowCancel}, {Kind::MainsBack}},
+     "a power-off started by the sequence before was taken for this one's: the mains' return sent its C"},
+    {"a shutdown someone gave after the mains came back past the computer shutdown", {false, 1, 1},
+     {{Kind::MainsFail}, {Kind::Pass, 130}, {Kind::MainsBack}, {Kind::Shutdown, 1, 9999}},
+     "the rig took the new shutdown's own C for the mains' return's"},
     {"a cancel given while the output is off before the UPS's time", {false},
      {{Kind::Shutdown, 2, 2}, {Kind::OutputOff}, {Kind::WebCancel}, {Kind::OutputOn}, {Kind::Pass, 130}},
      "the cancel was dropped as the output was off, and the UPS switched off at its time"},

@@ -325,11 +325,14 @@ TEST_F(WebControlProcess, AShutdownTheUpsHoldsIsWatchedAcrossKorvasEndAndStart)
             EXPECT_FALSE(m.upsShuttingDown());
             EXPECT_TRUE(waitFor([&] { return !pendingOnStatusPage(web, "ups"); }));
         } else {
-            // The UPS's minute passes at once; it stays off long enough to be seen.
+            // The UPS's minute passes at once, and it stays off; Korva counts
+            // it a switch-off by the shutdown from the UPS's time as Korva
+            // reckons it (a minute from the write), not before.
             m.control("speed 60");
             ASSERT_TRUE(waitFor([&] { return !m.upsOutputOn(); }));
             m.control("speed 1");
-            EXPECT_TRUE(waitFor([&] { return m.count(9) == 1; })) << "no event 9";
+            EXPECT_EQ(m.count(9), 0) << "an output off before the UPS's time is no switch-off by the shutdown";
+            EXPECT_TRUE(waitFor([&] { return m.count(9) == 1; }, 90'000)) << "no event 9";
             EXPECT_FALSE(m.receivedSince(before).contains(QStringLiteral("C")));
         }
         EXPECT_EQ(TestProgram::terminate(m.process), 0);
@@ -403,16 +406,18 @@ struct LinkDrop {
     CancelPosted cancel;
     const char *restore;         // ends the fault
     bool upsGotShutdown;         // the UPS carried out the shutdown command before the fault
-    bool offToldAtReturn;        // with its output off, Korva logs the UPS shutdown (event 9) as the link returns
+    bool cancelWaits;            // a cancel given waits while the output is off before the UPS's time
     bool hidesBit1 = false;      // the UPS never reports bit 1
 };
 
 const LinkDrop Drops[] = {
-    // The UPS never had the shutdown: an output that is off at the return
-    // went off by itself (an overload cut), which is no UPS shutdown.
+    // An output that is off at the return went off by itself (an overload
+    // cut) seconds after the shutdown, long before the UPS's time: no UPS
+    // shutdown, whether the UPS had it or not. A cancel given waits for the
+    // output to be on again before that time.
     {"before the C", "silent on", "", CancelPosted::No, "silent off", false, false},
     {"between the C and the S", "after C silent", "", CancelPosted::No, "silent off", false, false},
-    {"after the S was written", "after S01R0001 garbage", "", CancelPosted::No, "garbage off", true, true},
+    {"after the S was written", "after S01R0001 garbage", "", CancelPosted::No, "garbage off", true, false},
     {"after the S was answered", "", "silent on", CancelPosted::No, "silent off", true, false},
     {"after a cancel was written", "", "silent on", CancelPosted::IntoTheSilence, "silent off", true, true},
     {"after the S was answered, no bit 1", "", "silent on", CancelPosted::No, "silent off", true, false, true},
@@ -432,7 +437,8 @@ class WebShutdownThroughALinkLoss : public WebControlProcess, public ::testing::
 // holds is never sent again; one it does not hold goes out while its
 // output is on; a cancel goes out while the UPS's output is on, whether it
 // reports its shutdown or not (one that never reports bit 1 would switch
-// off after a cancel kept back), never to a UPS whose output went off.
+// off after a cancel kept back), never to a UPS whose output went off: it
+// waits, said, for the output to be on before the UPS's time.
 TEST_P(WebShutdownThroughALinkLoss, TheUpsWordDecidesWhatIsSent)
 {
     const LinkDrop &drop = Drops[std::get<0>(GetParam())];
@@ -484,9 +490,9 @@ TEST_P(WebShutdownThroughALinkLoss, TheUpsWordDecidesWhatIsSent)
     EXPECT_EQ(TestProgram::terminate(m.process), 0);
     const QByteArray errors = m.process.readAllStandardError();
     EXPECT_FALSE(errors.contains("never reached")) << errors.toStdString();
-    if (switchedOff && drop.offToldAtReturn) {
-        EXPECT_EQ(m.count(9), 1) << "the UPS switched off: event 9";
-        EXPECT_TRUE(errors.contains("switched off")) << errors.toStdString();
+    if (switchedOff) {
+        EXPECT_EQ(m.count(9), 0) << "an output off before the UPS's time is no UPS shutdown";
+        EXPECT_EQ(errors.contains("the cancel C waits"), drop.cancelWaits) << errors.toStdString();
     }
 }
 
