@@ -414,10 +414,13 @@ void UpsClock::outputStillOn(const CommandSlot::UpsWord &word, qint64 now)
             shutdownGone();
         return;
     }
-    // Heard on past the UPS's time over a link heard since before it: the
-    // UPS did not switch off by it (kept, for a Korva started again).
+    // Heard on past the UPS's time over a link heard since before it (an
+    // output off by the shutdown stays off a minute at least, and shows in
+    // the replies; one restored at once might not): the UPS did not switch
+    // off by it (kept, for a Korva started again).
     const std::optional<qint64> off = switchOffAt();
-    if (!off || now < *off || m_linkSince > *off - guardMs(shutdown.command))
+    const std::optional<int> restore = minutesOf(shutdown.command)->restore;
+    if (!off || now < *off || m_linkSince > *off || restore == 0)
         return;
     if (shutdown.onPastTimeAt == 0) {
         shutdown.onPastTimeAt = now;
@@ -607,7 +610,7 @@ std::optional<qint64> UpsClock::causeSince(Cause cause) const
 bool UpsClock::followsShutdownFor(Cause cause) const
 {
     const std::optional<qint64> since = causeSince(cause);
-    return since && mayHoldShutdown() && m_shutdown->cause == cause && !m_shutdown->command.isEmpty()
+    return since && phase() == Phase::Held && m_shutdown->cause == cause && !m_shutdown->command.isEmpty()
            && m_shutdown->writtenAt >= *since;
 }
 
@@ -796,7 +799,7 @@ QString UpsClock::pendingSentence() const
                                   QStringLiteral("The UPS holds a UPS shutdown: it switches off at its own time."));
 }
 
-void UpsClock::tellAtEnd(bool cancelLeft, const QStringList &neverWritten) const
+void UpsClock::tellAtEnd(bool cancelLeft, const QStringList &neverWritten)
 {
     for (const QString &command : neverWritten) {
         const QString line = QStringLiteral("Korva ends before the UPS shutdown command %1 went out: the UPS was not "
@@ -811,6 +814,9 @@ void UpsClock::tellAtEnd(bool cancelLeft, const QStringList &neverWritten) const
     // UPS has switched off by it, or never had it. (One it held is said by
     // the next start, which hears what became of it.)
     if (timeCameUnheard() && shutdown.phase == Phase::Written) {
+        if (std::exchange(m_shutdown->mayHaveToldAtEnd, true))
+            return;
+        save();
         const QString offAt = timeOfDay(*switchOffAt());
         const QString line = QStringLiteral("Korva ends before the UPS confirmed the UPS shutdown command %1: the "
                                             "UPS may have switched its output off at about %2")
@@ -881,6 +887,7 @@ void UpsClock::save() const
         add("cancel", flag(s.cancelWritten));
         add("cancelat", s.cancelWritten ? time(s.cancelAt) : QString());
         add("onpasttime", time(s.onPastTimeAt));
+        add("endtold", flag(s.mayHaveToldAtEnd));
     }
     if (m_mainsFailedAt) {
         add("mainsfailed", wallText(*m_mainsFailedAt));
@@ -946,6 +953,7 @@ void UpsClock::load()
     s.cancelWritten = flag("cancel");
     s.cancelAt = tickOfText(value("cancelat")).value_or(0);
     s.onPastTimeAt = tickOfText(value("onpasttime")).value_or(0);
+    s.mayHaveToldAtEnd = flag("endtold");
     s.earlierRun = true;
     const bool own = minutesOf(s.command).has_value() && written.has_value();
     if (s.phase == Phase::None || (!s.command.isEmpty() && !own)) {

@@ -120,9 +120,10 @@ public:
     // Since when the cause of a shutdown has been present (tick count): the
     // mains' failure, or the low battery's countdowns.
     std::optional<qint64> causeSince(Cause cause) const;
-    // The shutdown the record follows was given for `cause` since the
-    // present failure (or low battery) began: a Korva started again keeps
-    // it instead of giving it again.
+    // The UPS took the shutdown the record follows, given for `cause` since
+    // the present failure (or low battery) began: a Korva started again
+    // keeps it instead of giving it again. (One the UPS never confirmed is
+    // given again, behind its cancel, as at a link's return.)
     bool followsShutdownFor(Cause cause) const;
     // The countdown of the present failure's `cause` was cancelled, or its
     // shutdown played out: a Korva started again does not start it anew.
@@ -187,7 +188,7 @@ public:
     // Said as Korva ends: what the UPS may still do by the shutdown it may
     // hold, with a cancel that has not reached it (`cancelLeft`); and each
     // shutdown command of the slot that was never written.
-    void tellAtEnd(bool cancelLeft, const QStringList &neverWritten) const;
+    void tellAtEnd(bool cancelLeft, const QStringList &neverWritten);
 
     // "HH:mm:ss" of tick count `tick` on the wall clock.
     static QString timeOfDay(qint64 tick);
@@ -206,6 +207,9 @@ private:
         // The output was heard on past the UPS's time over a link that was
         // never silent since before it (0: not).
         qint64 onPastTimeAt = 0;
+        // An end said that the UPS may have switched off by it unheard: no
+        // later end says it again.
+        bool mayHaveToldAtEnd = false;
     };
     // A shutdown the UPS reports that Korva did not give.
     void foundForeign(bool outputOn);

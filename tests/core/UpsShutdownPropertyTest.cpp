@@ -144,6 +144,7 @@ constexpr int WebAnswerWaitSeconds = 15;
 // Korva heard the mains back this long before the UPS's switch-off, over a
 // link never lost since: time enough to cancel the power failure's shutdown.
 constexpr qint64 TimeToCancelMs = 6'000;
+constexpr int StepsToCancel = 5;
 // A computer shutdown comes within this of its time, beyond the seconds
 // between the rig's exchanges.
 constexpr qint64 ComputerShutdownSlackMs = 4'000;
@@ -231,6 +232,8 @@ public:
         m_heardSinceChange = 0;
         m_switchOffs = m_backOnsToSay = m_shutdownsWritten = 0;
         m_korvaHeardOff = m_shutdownPlayedOut = m_heardPlayedOut = m_mainsReturnCancel = m_mainsReturnHeldBack = false;
+        m_userCancelGiven = m_shutdownLost = false;
+        m_stepsSinceMainsBack = 0;
         m_switchedOff = m_offByItself = m_backOnOwed = false;
         m_cancelSeq = 0;
         m_cancelAnswered = false;
@@ -263,9 +266,10 @@ public:
         // What only a running Korva does waits for it.
         if (!m_cycle && needsKorva(step.kind))
             return;
-        // A step that gives a C of its own.
+        // A step that gives a C of its own, which may go out after the
+        // mains' return.
         if (needsKorva(step.kind) && step.kind != Kind::Restart)
-            m_mainsReturnHeldBack = false;
+            m_userCancelGiven = true;
         switch (step.kind) {
         case Kind::Shutdown: {
             // However many seconds the start's waits took, the step takes
@@ -576,6 +580,7 @@ private:
 
     void sendStep()
     {
+        ++m_stepsSinceMainsBack;
         m_cycle->tick();
         const QByteArray wrote = m_cycle->MSComm1.output(QString(QLatin1Char(Marker))) ? pty.receivedUntil(Marker)
                                                                                         : pty.received(0);
@@ -584,6 +589,7 @@ private:
                 continue;
             if (line.startsWith('S')) {
                 ++m_shutdownsWritten;
+                m_shutdownLost = m_silent;
                 // A new shutdown: whatever the last one did is its own.
                 m_shutdownPlayedOut = m_heardPlayedOut = false;
             }
@@ -605,10 +611,10 @@ private:
             // An output that went off by itself is known only once heard.
             if (!ups.on && !m_mainsReturnCancel && (m_korvaHeardOff || !m_offByItself))
                 fault(QStringLiteral("a C reached the UPS while its output was off"));
-            if (m_mainsReturnHeldBack)
+            if (m_mainsReturnHeldBack && !m_userCancelGiven)
                 fault(QStringLiteral("the mains' return's C reached the UPS after the computer shutdown ran: the "
                                      "halted computer is never switched back on"));
-            m_mainsReturnCancel = false;
+            m_mainsReturnCancel = m_mainsReturnHeldBack = m_userCancelGiven = m_shutdownLost = false;
             m_cancelOwed = false;
             ++m_cancelSeq;
             m_cancelAnswered = false;
@@ -618,13 +624,15 @@ private:
             if (ups.holds)
                 fault(QStringLiteral("%1 reached the UPS while it held a shutdown").arg(QString::fromStdString(command)));
             m_upsHoldsFailureShutdown = command == powerFailShutdown(m_setup) && !mainsPresent();
+            m_shutdownLost = false;
             // A Korva started again during the failure keeps the shutdown
             // the first run gave for it.
             if (m_upsHoldsFailureShutdown) {
-                if (m_failureShutdownRun && *m_failureShutdownRun != m_run)
-                    fault(QStringLiteral("the power failure's shutdown was given again by a Korva started again "
-                                         "during the same failure"));
+                if (m_failureShutdownRun && *m_failureShutdownRun != m_run && m_failureShutdownHeard)
+                    fault(QStringLiteral("the power failure's shutdown the UPS took was given again by a Korva "
+                                         "started again during the same failure"));
                 m_failureShutdownRun = m_run;
+                m_failureShutdownHeard = false;
             }
             // Korva counts an output off from a guard before the UPS's
             // time as off by the shutdown (the UPS's clock may run fast).
@@ -684,6 +692,9 @@ private:
     {
         ++m_heardSinceChange;
         m_cancelAnswered = true;
+        // The run that gave the failure's shutdown heard the UPS after it.
+        if (m_failureShutdownRun == m_run)
+            m_failureShutdownHeard = true;
         m_heardPlayedOut = m_shutdownPlayedOut;
         const QList<QByteArray> fields = reply.mid(1).split(' ');
         const bool on = fields.size() > 2 && fields.at(2).toDouble() > 0;
@@ -700,8 +711,10 @@ private:
         const bool utilityFail = fields.size() > 7 && fields.at(7).startsWith('1');
         if (utilityFail && !m_failureHeardAt)
             m_failureHeardAt = korva::Clock::tickCount();
-        if (!utilityFail && m_upsHoldsFailureShutdown && !m_mainsBackHeardAt)
+        if (!utilityFail && m_upsHoldsFailureShutdown && !m_mainsBackHeardAt) {
             m_mainsBackHeardAt = korva::Clock::tickCount();
+            m_stepsSinceMainsBack = 0;
+        }
         if (qEnvironmentVariableIsSet("KORVA_PROPERTY_TRACE"))
             fprintf(stderr, "TRACE %s Korva hears %s\n",
                     qPrintable(korva::Clock::now().toString(QStringLiteral("HH:mm:ss"))), reply.trimmed().constData());
@@ -763,8 +776,10 @@ private:
     {
         if (!mainsPresent() || !m_upsHoldsFailureShutdown || !m_mainsBackHeardAt || !m_cycle || computerShutdownRan())
             return;
+        // Time enough, and command steps enough (a long pass takes several
+        // seconds an exchange).
         const qint64 heardBefore = korva::Clock::tickCount() - *m_mainsBackHeardAt;
-        if (heardBefore >= TimeToCancelMs)
+        if (heardBefore >= TimeToCancelMs && m_stepsSinceMainsBack >= StepsToCancel)
             fault(QStringLiteral("the UPS switched the load off with the mains present by the power failure's "
                                  "shutdown, %1 s after Korva heard the mains back")
                       .arg(heardBefore / 1000));
@@ -825,7 +840,11 @@ private:
         // output cut before its time is switched off by it all the same).
         const bool stillToCome = ups.on || (m_offByItself && m_upsSwitchOffAt && korva::Clock::tickCount() < *m_upsSwitchOffAt);
         const bool pending = UPSShutdownLeft().has_value();
-        if (pending != (ups.holds && stillToCome))
+        // Korva cannot know that the UPS holds none where its last shutdown
+        // went into a silent link, nor (after a cancel it never heard
+        // answered) while the output is off.
+        const bool mayHold = m_shutdownLost || (m_offByItself && !ups.on);
+        if (pending != (ups.holds && stillToCome) && !(pending && mayHold))
             fault(pending ? QStringLiteral("the status page shows a shutdown pending (%1) while the UPS holds none "
                                            "still to come")
                                 .arg(*UPSShutdownLeft())
@@ -860,6 +879,8 @@ private:
     bool m_heardPlayedOut = false;     // and Korva heard a status reply since
     bool m_mainsReturnCancel = false;  // event 8 gave its C, which may reach an output that is off
     bool m_mainsReturnHeldBack = false;  // event 8 came after the computer shutdown ran: no C for it
+    bool m_userCancelGiven = false;      // a step gave a C (or a shutdown's) that has not reached the UPS
+    bool m_shutdownLost = false;         // the last S Korva wrote went into a silent link, nothing since
     quint64 m_cancelSeq = 0;           // C commands the UPS received
     bool m_cancelAnswered = false;     // a status reply went out after the last one
     // The UPS holds the power failure's shutdown, given while the mains had
@@ -876,7 +897,9 @@ private:
     // The run of Korva whose power failure's shutdown the UPS took in the
     // present failure.
     std::optional<int> m_failureShutdownRun;
+    bool m_failureShutdownHeard = false;  // and heard a reply after it
     int m_run = 0;
+    int m_stepsSinceMainsBack = 0;  // send steps since the mains back was heard
     // A cancel given while the UPS held its shutdown with time to spare,
     // and the first reply since that showed the output on.
     bool m_cancelOwed = false;
@@ -1144,6 +1167,22 @@ const NamedCase namedCases[] = {
     {"a shutdown someone gave after the mains came back past the computer shutdown", {false, 1, 1},
      {{Kind::MainsFail}, {Kind::Pass, 130}, {Kind::MainsBack}, {Kind::Shutdown, 1, 9999}},
      "the rig took the new shutdown's own C for the mains' return's"},
+    {"a cancel not heard answered, then Korva down while the output went off", {false, 0, 2},
+     {{Kind::Shutdown, 1, 2}, {Kind::MainCancel}, {Kind::RepliesLost, 1}, {Kind::KorvaDown}, {Kind::OutputOff},
+      {Kind::KorvaUp}},
+     "the rig held a shutdown pending against Korva, who could not know the cancel arrived"},
+    {"ending twice past the time of a shutdown written into a silent link", {false},
+     {{Kind::MainsFail}, {Kind::LinkLost}, {Kind::Pass, 300}, {Kind::Restart}, {Kind::KorvaDown}},
+     "each end said the UPS may have switched off, the same line twice"},
+    {"the power failure's shutdown written into a silent link, Korva started again", {false},
+     {{Kind::MainsFail}, {Kind::LinkLost}, {Kind::Restart}, {Kind::LinkBack}},
+     "the restarted run took up a shutdown the UPS never had"},
+    {"the mains back during a long pass, the cancel written past the UPS's time", {false, 1, 1},
+     {{Kind::MainsFail}, {Kind::Pass, 55}, {Kind::MainsBack}, {Kind::Pass, 300}},
+     "the rig counted seconds where Korva had no command step"},
+    {"the main window's cancel just before the mains returns after the computer shutdown", {false, 1, 1},
+     {{Kind::Pass, 65}, {Kind::MainsFail}, {Kind::Pass, 55}, {Kind::Pass, 90}, {Kind::MainCancel}, {Kind::MainsBack}},
+     "the rig took the user's cancel for the mains' return's"},
     {"a cancel given while the output is off before the UPS's time", {false},
      {{Kind::Shutdown, 2, 2}, {Kind::OutputOff}, {Kind::WebCancel}, {Kind::OutputOn}, {Kind::Pass, 130}},
      "the cancel was dropped as the output was off, and the UPS switched off at its time"},
