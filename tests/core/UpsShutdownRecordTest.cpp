@@ -6,6 +6,7 @@
 
 #include "core/DataCenterDatabase.h"
 #include "core/UpsClock.h"
+#include "core/MessageHistory.h"
 #include "core/UserCommandSlot.h"
 #include "platform/Clock.h"
 #include "platform/ErrorList.h"
@@ -211,6 +212,145 @@ TEST_F(UpsShutdownRecordTest, AFileThatCannotBeReadIsDroppedAndSaid)
     EXPECT_EQ(clock->phase(), UpsClock::Phase::None);
     EXPECT_TRUE(said().contains(QLatin1String("cannot be read")));
     EXPECT_FALSE(QFile::exists(file));
+}
+
+// What a command step may write, by the record: a cancel not from a guard
+// before the UPS's time on (a second plus 1% of the delay), nor to an
+// output off, where it waits while the UPS's time has not come; no
+// shutdown on top of one the UPS may hold but behind its cancel; the mains'
+// return's cancel always.
+TEST_F(UpsShutdownRecordTest, EachCommandIsJudgedWhenItIsWritten)
+{
+    using V = UpsClock::Verdict;
+    const struct {
+        const char *name;
+        qint64 afterWrite;  // ms after S05R0001 was written and taken; -1: none given
+        Word word;
+        bool cancelWritten;
+        V cancel, mainsReturnCancel, shutdown;
+    } cases[] = {
+        {"nothing held", -1, OnNoBit, false, V::Write, V::Write, V::Write},
+        {"nothing held, output off", -1, OffNoBit, false, V::UpsOff, V::Write, V::UpsOff},
+        {"held, its time far", 10'000, OnNoBit, false, V::Write, V::Write, V::TooLate},
+        {"held, behind its cancel", 10'000, OnNoBit, true, V::Write, V::Write, V::Write},
+        // S05: the guard is 1 s + 3 s.
+        {"held, just before the guard", 5 * Minute - 4'001, OnNoBit, false, V::Write, V::Write, V::TooLate},
+        {"held, at the guard", 5 * Minute - 4'000, OnNoBit, false, V::TooLate, V::Write, V::TooLate},
+        {"held, past its time", 5 * Minute + 1'000, OnBit, false, V::TooLate, V::Write, V::TooLate},
+        {"held, output off before its time", 10'000, OffNoBit, false, V::Wait, V::Write, V::UpsOff},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        auto clock = start();
+        clock->heard(OnNoBit);
+        if (c.afterWrite >= 0) {
+            giveTaken(*clock, QStringLiteral("S05R0001"));
+            if (c.cancelWritten)
+                clock->cancelWritten(korva::Clock::tickCount());
+            korva::Clock::advance(c.afterWrite);
+        }
+        clock->heard(c.word);
+        EXPECT_EQ(clock->judge(QStringLiteral("C"), false), c.cancel);
+        EXPECT_EQ(clock->judge(QStringLiteral("C"), true), c.mainsReturnCancel);
+        EXPECT_EQ(clock->judge(QStringLiteral("S01"), false), c.shutdown);
+    }
+}
+
+// An output heard on a few seconds past the UPS's time, over a link heard
+// since before that time, shows that the UPS did not switch off: said once,
+// no event 9, the record closed (also for a Korva started again, which has
+// nothing left to say of it). A UPS that restores its output at once (R0000)
+// might have switched off between two replies: nothing is concluded.
+TEST_F(UpsShutdownRecordTest, AnOutputHeardOnPastItsTimeWasNotSwitchedOff)
+{
+    for (const char *command : {"S01R0001", "S01", "S01R0000"}) {
+        SCOPED_TRACE(command);
+        QFile::remove(file);
+        korva::ErrorList::instance().clear();
+        auto clock = start();
+        clock->heard(OnNoBit);
+        giveTaken(*clock, QLatin1String(command));
+        for (int i = 0; i < 40; ++i) {
+            korva::Clock::advance(2'000);
+            clock->heard(OnNoBit);
+        }
+        const bool concluded = QLatin1String(command) != QLatin1String("S01R0000");
+        EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("did not switch off at its time")).size(),
+                  concluded ? 1 : 0);
+        EXPECT_EQ(clock->phase(), concluded ? UpsClock::Phase::None : UpsClock::Phase::Held);
+        EXPECT_EQ(QFile::exists(file), !concluded);
+        EXPECT_EQ(upsShutdownRows(), 0);
+        if (concluded) {
+            auto again = start();
+            again->heard(OnNoBit);
+            EXPECT_EQ(upsShutdownRows(), 0) << "nothing left behind for a later start";
+        }
+    }
+}
+
+// A shutdown written into a silent link: a Korva started again says that
+// the UPS may hold it, never that it holds it; a confirmed one it says as
+// held.
+TEST_F(UpsShutdownRecordTest, ARestartSaysAShutdownNeverConfirmedAsOneTheUpsMayHold)
+{
+    for (const bool confirmed : {false, true}) {
+        SCOPED_TRACE(confirmed ? "confirmed" : "never confirmed");
+        QFile::remove(file);
+        korva::ErrorList::instance().clear();
+        {
+            auto first = start();
+            first->heard(OnNoBit);
+            if (confirmed)
+                giveTaken(*first);
+            else
+                first->shutdownWritten(QStringLiteral("S01R0001"), korva::Clock::tickCount());
+        }
+        korva::Clock::advance(10'000);
+        auto again = start();
+        again->heard(OnNoBit);
+        EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("the UPS holds the UPS shutdown")).size(),
+                  confirmed ? 1 : 0);
+        EXPECT_EQ(korva::ErrorList::instance().lines().filter(QStringLiteral("the UPS may hold the UPS shutdown")).size(),
+                  confirmed ? 0 : 1);
+    }
+}
+
+// Why a shutdown was given and when the mains failed outlive Korva: a Korva
+// started again during the failure takes up the shutdown the UPS took for it
+// (never one it did not confirm, never a shutdown someone gave), and the
+// computer shutdown logs a shutdown the UPS holds once, with its time in its
+// words; no later switch-off or run logs it again.
+TEST_F(UpsShutdownRecordTest, TheCauseAndTheFailureOutliveKorvaAndEvent9IsLoggedOnce)
+{
+    {
+        auto first = start();
+        first->heard(OnNoBit);
+        first->mainsFailed();
+        first->shutdownGiven(QStringLiteral("S02R0001"), UpsClock::Cause::PowerFail);
+        giveTaken(*first, QStringLiteral("S02R0001"));
+        EXPECT_TRUE(first->followsShutdownFor(UpsClock::Cause::PowerFail));
+    }
+    korva::Clock::advance(30'000);
+    auto again = start();
+    EXPECT_TRUE(again->mainsFailedBeforeThisRun());
+    EXPECT_EQ(again->cause(), UpsClock::Cause::PowerFail);
+    EXPECT_TRUE(again->followsShutdownFor(UpsClock::Cause::PowerFail));
+    EXPECT_FALSE(again->followsShutdownFor(UpsClock::Cause::BatteryLow));
+    EXPECT_EQ(*again->mainsFailedAt(), korva::Clock::tickCount() - 30'000);
+    again->heard(OnNoBit);
+    again->computerShutdown();
+    EXPECT_EQ(upsShutdownRows(), 1);
+    EXPECT_TRUE(MessageHistory::instance().entry(0).endsWith(QLatin1String("the UPS switches off at about 10:02:00")))
+        << MessageHistory::instance().entry(0).toStdString();
+    again->computerShutdown();
+    korva::Clock::advance(Minute + 30'000);
+    again->heard(OffNoBit);
+    EXPECT_EQ(upsShutdownRows(), 1) << "logged at the computer shutdown already";
+    EXPECT_TRUE(said().contains(QLatin1String("it has switched off")));
+    again->mainsReturned();
+    EXPECT_FALSE(again->mainsFailedBeforeThisRun());
+    EXPECT_FALSE(again->mainsFailedAt().has_value());
 }
 
 } // namespace
