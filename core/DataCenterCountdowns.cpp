@@ -87,6 +87,22 @@ void StartSysShuntDown(qint16 InTime, std::optional<qint64> since)
     korva::form<Form10>().SysShuntDown(InTime, qint32(qMin<qint64>(elapsedMs / 1000, MaxSysShutdownMinutes * 60LL)));
 }
 
+void TakeUpCountdownsAtStart()
+{
+    const UpsClock &clock = UpsShutdownClock();
+    const Settings &s = settings();
+    if (!clock.mainsFailedBeforeThisRun())
+        return;
+    const QString at = UpsClock::timeOfDay(*clock.mainsFailedAt());
+    const QString line =
+        QStringLiteral("the mains failed at %1, before Korva started: the shutdown countdowns count from then").arg(at);
+    UserNotice::tell(line, NoticeTextWith(MainsFailedBeforeStartRow, line, {at}));
+    if (s.PowerFailSysOn && !clock.failureComputerCountdownCancelled())
+        StartSysShuntDown(s.PowerFailSysTime, clock.mainsFailedAt());
+    if (s.BatLowSysOn && clock.batteryLowAt())
+        StartSysShuntDown(s.BatLowSysTime, clock.batteryLowAt());
+}
+
 UPSStart StartUPSShuntDown(qint16 InTime, qint16 Rtime, UpsClock::Cause cause)
 {
     UpsClock &clock = UpsShutdownClock();

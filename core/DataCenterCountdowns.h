@@ -44,6 +44,13 @@ void ReportNoComputerShutdown();
 // has passed.
 void StartSysShuntDown(qint16 InTime, std::optional<qint64> since = std::nullopt);
 
+// At the start: the computer countdowns of a power failure (and of its low
+// battery) that an earlier run saw go on from the failure's start, as that
+// run's would have, whatever the link (said, with when the mains failed);
+// never one cancelled in that failure. The UPS's own is taken up at the
+// failure's event, from the UPS's word.
+void TakeUpCountdownsAtStart();
+
 // What a UPS shutdown start did.
 enum class UPSStart {
     Started,       // "C" and the shutdown command given, the countdown running

@@ -249,14 +249,8 @@ void EventPowerFail()
         return;
     RunningFlag running(powerFailRunning);
     // The failure an earlier run saw is the same failure: its countdowns
-    // count from its start.
+    // count from its start (said at the start).
     UpsClock &clock = UpsShutdownClock();
-    if (clock.mainsFailedBeforeThisRun()) {
-        const QString at = UpsClock::timeOfDay(*clock.mainsFailedAt());
-        const QString line =
-            QStringLiteral("the mains failed at %1, before Korva started: the shutdown countdowns count from then").arg(at);
-        UserNotice::tell(line, NoticeTextWith(MainsFailedBeforeStartRow, line, {at}));
-    }
     clock.mainsFailed();
     if (settings().PowerFailSysOn && !clock.failureComputerCountdownCancelled())
         step(PowerFail, "computer countdown", [] {

@@ -190,6 +190,9 @@ void Form12::startUp()
             hooks().startWebServer();
 
         DataCenter::EventProgramStart();
+        // A power failure an earlier run saw: its computer countdown goes on
+        // from the failure's start, link or not, as that run's would have.
+        DataCenter::TakeUpCountdownsAtStart();
         m_started = true;
         if (m_tellServiceManager)
             ServiceControl::connect();

@@ -343,6 +343,8 @@ public:
             }
             break;
         case Kind::MainsFail:
+            // A new failure's countdown sends a C of its own.
+            m_mainsReturnHeldBack = m_computerShutdownJudged = false;
             m_model.failMains();
             m_computerCancelled = false;
             m_failureShutdownRun.reset();
@@ -410,10 +412,12 @@ private:
         m_cycle->MSComm1.setCommPort(Port);
         m_cycle->ConnectType = PollCycle::SerialLinkType;
         m_cycle->ConnectPort = Port;
+        TakeUpCountdownsAtStart();
         m_runStartedAt = korva::Clock::tickCount();
         m_computerShutdownsBefore = eventRows(SystemShutdown);
         m_mainsBackHeardAt.reset();
         m_cancelOwed = false;
+        m_computerShutdownJudged = false;
         ++m_run;
     }
 
@@ -722,9 +726,13 @@ private:
 
     // The computer shutdown comes when the first run that heard the power
     // failure would have run it, whatever Korva's restarts (at once for a
-    // run started past that time), and never after it was cancelled.
+    // run started past that time), and never after it was cancelled. (A
+    // countdown asked for again after its stop asks again: only a run's
+    // first is judged.)
     void checkComputerShutdownTime()
     {
+        if (std::exchange(m_computerShutdownJudged, true))
+            return;
         if (m_computerCancelled)
             fault(QStringLiteral("the computer shutdown ran though it was cancelled in this power failure"));
         if (!m_failureHeardAt)
@@ -894,6 +902,7 @@ private:
     std::optional<qint64> m_failureHeardAt;
     std::optional<qint64> m_mainsBackHeardAt;
     bool m_computerCancelled = false;  // in the present power failure
+    bool m_computerShutdownJudged = false;  // this run's first computer shutdown was judged
     // The run of Korva whose power failure's shutdown the UPS took in the
     // present failure.
     std::optional<int> m_failureShutdownRun;
@@ -1183,6 +1192,15 @@ const NamedCase namedCases[] = {
     {"the main window's cancel just before the mains returns after the computer shutdown", {false, 1, 1},
      {{Kind::Pass, 65}, {Kind::MainsFail}, {Kind::Pass, 55}, {Kind::Pass, 90}, {Kind::MainCancel}, {Kind::MainsBack}},
      "the rig took the user's cancel for the mains' return's"},
+    {"a new power failure after the mains' return held its cancel back", {false, 1, 2},
+     {{Kind::MainsFail}, {Kind::Pass, 90}, {Kind::MainsBack}, {Kind::MainsFail}},
+     "the rig took the new failure's countdown's C for the mains' return's"},
+    {"Korva started again past the computer shutdown's time, its link lost at once", {false, 1, 1},
+     {{Kind::MainsFail}, {Kind::Pass, 90}, {Kind::Restart}, {Kind::LinkLost}, {Kind::LinkBack}},
+     "the computer shutdown waited for the link's return"},
+    {"Korva started again without a link during the power failure", {false, 1, 2},
+     {{Kind::MainsFail}, {Kind::LinkLost}, {Kind::Restart}, {Kind::Pass, 65}, {Kind::LinkBack}},
+     "the computer shutdown waited for the link's return, past the failure's start and its minute"},
     {"a cancel given while the output is off before the UPS's time", {false},
      {{Kind::Shutdown, 2, 2}, {Kind::OutputOff}, {Kind::WebCancel}, {Kind::OutputOn}, {Kind::Pass, 130}},
      "the cancel was dropped as the output was off, and the UPS switched off at its time"},
@@ -1190,7 +1208,11 @@ const NamedCase namedCases[] = {
 
 TEST_F(UpsShutdownProperty, SequencesFoundBefore)
 {
+    // KORVA_PROPERTY_CASE plays only the cases whose name holds its text.
+    const QString only = qEnvironmentVariable("KORVA_PROPERTY_CASE");
     for (const NamedCase &c : namedCases) {
+        if (!QString::fromLatin1(c.name).contains(only))
+            continue;
         SCOPED_TRACE(c.name);
         rig->begin(c.setup);
         for (const Step &step : c.steps)
