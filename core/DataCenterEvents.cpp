@@ -294,9 +294,13 @@ void EventPowerRestore()
                                  && clock.phase() != UpsClock::Phase::None;
         clock.mainsReturned();
         forgetBatteryLowCountdowns();
-        if (ownShutdown)
-            cancelCountdowns(PowerRestore, true, false);
+        // The computer countdown taken up at the start ran already: as at
+        // any mains' return after it, no cancel.
+        const bool cancelHeldBack = ownShutdown && HoldBackMainsReturnCancel();
+        cancelCountdowns(PowerRestore, ownShutdown && !cancelHeldBack);
         logEvent(PowerRestore);
+        if (cancelHeldBack)
+            TellMainsReturnCancelHeldBack();
         return;
     }
     e.PowerFailLatch = 0;

@@ -72,9 +72,12 @@ void Form10::SysShuntDown(qint16 InTime, qint32 elapsedSeconds)
     Show();
     if (ShuntDown == 0)
         return;
+    // The seconds left count from now: the ticks count on from here.
     const qint32 t = qMax<qint32>(1, qint32(InTime) * 60 - elapsedSeconds);
-    if (t < ShuntDown)
+    if (t < ShuntDown) {
         ShuntDown = t;
+        CountedUntil = korva::Clock::tickCount();
+    }
 }
 
 void Form10::Timer1_Timer()

@@ -618,7 +618,9 @@ private:
             if (m_mainsReturnHeldBack && !m_userCancelGiven)
                 fault(QStringLiteral("the mains' return's C reached the UPS after the computer shutdown ran: the "
                                      "halted computer is never switched back on"));
-            m_mainsReturnCancel = m_mainsReturnHeldBack = m_userCancelGiven = m_shutdownLost = false;
+            // The mains' return's C may go again (after a loss) while Korva
+            // still follows it.
+            m_mainsReturnHeldBack = m_userCancelGiven = m_shutdownLost = false;
             m_cancelOwed = false;
             ++m_cancelSeq;
             m_cancelAnswered = false;
@@ -834,6 +836,7 @@ private:
                            && m_cycle->UserCommand.isEmpty() && m_cycle->UserCommand.unsettled().isEmpty();
         if (!knows)
             return;
+        m_mainsReturnCancel = false;
         if (switchOffRows < m_switchOffs)
             fault(QStringLiteral("the UPS switched off %1 times, event 9 logged %2").arg(m_switchOffs).arg(switchOffRows));
         const int backOnLines = int(m_said.filter(QLatin1String("output on again")).size());
@@ -1201,6 +1204,15 @@ const NamedCase namedCases[] = {
     {"Korva started again without a link during the power failure", {false, 1, 2},
      {{Kind::MainsFail}, {Kind::LinkLost}, {Kind::Restart}, {Kind::Pass, 65}, {Kind::LinkBack}},
      "the computer shutdown waited for the link's return, past the failure's start and its minute"},
+    {"Korva started again at once in a power failure", {false, 1, 1},
+     {{Kind::MainsFail}, {Kind::Restart}, {Kind::Pass, 300}},
+     "the computer countdown, shortened to the failure's start, counted the seconds before it twice"},
+    {"the mains back and failing again around a restart after the computer shutdown", {false, 1, 1},
+     {{Kind::MainsFail}, {Kind::Pass, 65}, {Kind::Restart}, {Kind::MainsBack}, {Kind::MainsFail}},
+     "the restarted run's mains' return left the computer countdown at zero, and sent its C after the power-off"},
+    {"an output off by itself, then the mains failing and back, and a short loss", {false, 2, 2},
+     {{Kind::RepliesLost, 1}, {Kind::OutputOff}, {Kind::MainsFail}, {Kind::MainsBack}, {Kind::LinkLost}, {Kind::LinkBack}},
+     "the rig took the mains' return's C written again after the loss for a C of its own"},
     {"a cancel given while the output is off before the UPS's time", {false},
      {{Kind::Shutdown, 2, 2}, {Kind::OutputOff}, {Kind::WebCancel}, {Kind::OutputOn}, {Kind::Pass, 130}},
      "the cancel was dropped as the output was off, and the UPS switched off at its time"},
