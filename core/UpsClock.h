@@ -146,9 +146,6 @@ public:
     bool switchedOff() const { return phase() == Phase::Off; }
     // A status reply was heard in this run.
     bool heardThisRun() const { return m_lastWord.has_value(); }
-    // The output is on as last heard in this run; nothing before the
-    // first reply.
-    std::optional<bool> outputOnAsLastHeard() const;
     // The UPS is still to switch off by the shutdown it may hold (whatever
     // the present link says): Korva's command not yet run out, or one it
     // reports by bit 1. What the end, the close prompt and the status page
@@ -157,21 +154,13 @@ public:
     // The command of the shutdown the record follows; empty for one Korva
     // did not give.
     QString command() const;
-    // When the UPS switches off and back on by the shutdown command written
-    // last (Clock::tickCount() values); nothing where not known, and no
-    // back-on time where the command keeps the output off.
+    // When the UPS switches off by the shutdown command written last
+    // (Clock::tickCount() values); nothing where not known.
     std::optional<qint64> switchOffAt() const;
-    std::optional<qint64> backOnAt() const;
-    // The UPS's time for the shutdown command written last had run out at
-    // tick count `tick`.
-    bool ranOutBy(qint64 tick) const;
     // The UPS's time for the shutdown command `command` written at
     // `writtenAt` has come, where the record follows it (a cancel no
     // longer goes).
     bool timeHasComeFor(const QString &command, qint64 writtenAt) const;
-    // The UPS's time for the shutdown it may hold has come, and nothing was
-    // heard of it since: it has switched off, or is switching off now.
-    bool timeCameUnheard() const;
     // The time left until the UPS switches off by the shutdown it holds:
     // what the status page and the countdown window show. "--:--" where the
     // UPS holds one at its own time; nothing where none is pending.
@@ -194,6 +183,19 @@ public:
     static QString timeOfDay(qint64 tick);
 
 private:
+    // The output is on as last heard in this run; nothing before the
+    // first reply.
+    std::optional<bool> outputOnAsLastHeard() const;
+    // The UPS's time for the shutdown command written last had run out at
+    // tick count `tick`.
+    bool ranOutBy(qint64 tick) const;
+    // The UPS's time for the shutdown it may hold has come, and nothing was
+    // heard of it since: it has switched off, or is switching off now.
+    bool timeCameUnheard() const;
+    // When the UPS is back on by the shutdown command written last; nothing
+    // where not known or the command keeps the output off.
+    std::optional<qint64> backOnAt() const;
+
     struct Shutdown {
         Phase phase = Phase::Written;
         QString command;          // empty: one Korva did not give
