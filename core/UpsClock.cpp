@@ -414,13 +414,14 @@ void UpsClock::outputStillOn(const CommandSlot::UpsWord &word, qint64 now)
             shutdownGone();
         return;
     }
-    // Heard on past the UPS's time over a link heard since before it (an
+    // Heard on past the UPS's time over a link heard since before the
+    // latest the UPS's own clock may bring that time (the guard past it; an
     // output off by the shutdown stays off a minute at least, and shows in
     // the replies; one restored at once might not): the UPS did not switch
     // off by it (kept, for a Korva started again).
     const std::optional<qint64> off = switchOffAt();
     const std::optional<int> restore = minutesOf(shutdown.command)->restore;
-    if (!off || now < *off || m_linkSince > *off || restore == 0)
+    if (!off || now < *off || m_linkSince > *off + guardMs(shutdown.command) || restore == 0)
         return;
     if (shutdown.onPastTimeAt == 0) {
         shutdown.onPastTimeAt = now;
@@ -434,10 +435,12 @@ void UpsClock::firstWordWithOutput(const CommandSlot::UpsWord &word)
 {
     Shutdown &shutdown = *m_shutdown;
     const qint64 now = korva::Clock::tickCount();
-    if (!shutdown.command.isEmpty() && !word.holdsShutdown && ranOutBy(now)) {
+    if (!shutdown.command.isEmpty() && !word.holdsShutdown && ranOutBy(now - guardMs(shutdown.command))) {
         // Heard on well past its time before (by an earlier run): it was
         // not carried out. Else its time ran out while nobody heard the UPS,
-        // which now reports none and its output on.
+        // which now reports none and its output on. Within the guard past
+        // Korva's reckoning the UPS's own clock may not have brought its time
+        // yet: the shutdown is still to come.
         if (shutdown.onPastTimeAt >= *switchOffAt() + notCarriedOutAfterMs())
             notCarriedOut();
         else

@@ -165,6 +165,42 @@ INSTANTIATE_TEST_SUITE_P(
         ReturnCase{"foreign_still_held", false, 10'000, OnBit, nullptr, 0, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A UPS that never reports bit 1 is heard again half a second past Korva's
+// reckoning of its time, its output on: its own clock may not have brought
+// the time yet (the guard), so the shutdown is still to come and a cancel is
+// too late. The UPS then switches off by it, or its output stays on past the
+// guard and the slack: not carried out. Never "may have switched off".
+TEST_F(UpsShutdownRecordTest, AFirstWordWithinTheGuardPastKorvasReckoningLeavesTheShutdownToCome)
+{
+    for (const bool switchesOff : {true, false}) {
+        SCOPED_TRACE(switchesOff ? "the UPS switches off a second later" : "the UPS stays on");
+        auto clock = start();
+        clock->heard(OnNoBit);
+        giveTaken(*clock);
+        clock->linkLost();
+        korva::ErrorList::instance().clear();
+        const int rows = upsShutdownRows();
+        korva::Clock::advance(Minute + 500);
+        clock->heard(OnNoBit);
+        EXPECT_EQ(said(), QString());
+        EXPECT_TRUE(clock->mayHoldShutdown());
+        EXPECT_EQ(clock->judge(QStringLiteral("C"), false), UpsClock::Verdict::TooLate);
+        for (int i = 0; i < 5; ++i) {
+            korva::Clock::advance(2'000);
+            clock->heard(switchesOff ? OffNoBit : OnNoBit);
+        }
+        EXPECT_TRUE(said().contains(QLatin1String(switchesOff ? "it has switched off" : "did not switch off at its time")))
+            << said().toStdString();
+        EXPECT_FALSE(said().contains(QLatin1String("may have"))) << said().toStdString();
+        EXPECT_EQ(upsShutdownRows(), rows + (switchesOff ? 1 : 0));
+        if (switchesOff) {
+            korva::Clock::advance(Minute);
+            clock->heard(OnNoBit);
+        }
+        EXPECT_FALSE(QFile::exists(file));
+    }
+}
+
 TEST_F(UpsShutdownRecordTest, ABitThatComesAndGoesIsOneShutdownSaidOnce)
 {
     auto clock = start();

@@ -1,7 +1,8 @@
 // A power failure against the real monitor: Korva in a temporary program
 // folder, upssim as the UPS on a pseudo-terminal, a recorder (or a slow,
 // failing script) in place of the power-off. The cases run a real minute or
-// two: the shortest computer delay the settings offer, and what follows it.
+// two: the shortest computer delay the settings offer, and what follows it;
+// Korva ended and started again during a failure or after it.
 
 #include "TestProgram.h"
 #include "UpsSimProcess.h"
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using korva::testing::TestProgram;
@@ -63,9 +65,15 @@ protected:
         m_shutdownCommand = QStringLiteral("S%1R0001").arg(s.PowerFailUPSTime, 2, 10, QLatin1Char('0'));
         qputenv("KORVA_POWEROFF_COMMAND", powerOff);
         qputenv("KORVA_POWEROFF_RECORD", program.path(QStringLiteral("poweroff.log")).toLocal8Bit());
+        ASSERT_NO_FATAL_FAILURE(startKorvaAgain());
+    }
 
+    // Korva started (again) on the folder and upssim set up, linked to it.
+    void startKorvaAgain()
+    {
+        const int links = count(3);
         ASSERT_TRUE(program.start(korva, QStringLiteral("Korva")));
-        ASSERT_TRUE(waitFor([this] { return program.eventTypes().contains(3); })) << "no link to upssim";
+        ASSERT_TRUE(waitFor([&] { return count(3) > links; })) << "no link to upssim";
     }
 
     void TearDown() override
@@ -417,5 +425,179 @@ TEST_F(PowerOffEndToEndTest, TheMainsBackAfterThePowerOffRanSendsNoCancel)
     EXPECT_EQ(TestProgram::terminate(korva), 0);
     EXPECT_EQ(errors().count(why), 1) << errors().toStdString();
 }
+
+// Which countdowns a power failure starts: its own, or those of a battery
+// that goes low as the mains fails (the low battery's alone are on). Either
+// way the computer is shut down 2 minutes after it began, the UPS 3 minutes
+// after (S03R0001).
+struct Failure {
+    const char *name;
+    bool batteryLow;
+};
+
+const Failure Failures[] = {
+    {"power_failure", false},
+    {"battery_low", true},
+};
+
+// A power failure across Korva's end and start, a real minute or two each.
+class PowerFailAcrossARestartTest : public PowerFailEndToEndTest, public ::testing::WithParamInterface<Failure>
+{
+protected:
+    void SetUp() override
+    {
+        const bool low = GetParam().batteryLow;
+        DataCenter::Settings s = shortSettings(3);
+        s.PowerFailSysOn = !low;
+        s.PowerFailUPSOn = !low;
+        s.BatLowSysOn = low;
+        s.BatLowUPSOn = low;
+        s.PowerFailSysTime = s.BatLowSysTime = 2;
+        s.PowerFailUPSTime = s.BatLowUPSTime = 3;
+        ASSERT_NO_FATAL_FAILURE(startKorva(s));
+    }
+
+    // The mains fails (and the battery goes low, where the case says so):
+    // the UPS takes the failure's shutdown, with a "C" before it.
+    void fail()
+    {
+        m_commandsBefore = sim.loggedCommands().size();
+        failedWall = QDateTime::currentDateTime();
+        control("mains fail");
+        if (GetParam().batteryLow)
+            control("battery low");
+        ASSERT_TRUE(waitFor([this] { return count(GetParam().batteryLow ? 7 : 6) == 1; }));
+        ASSERT_TRUE(waitFor([this] { return commandsSinceFailure().contains(m_shutdownCommand) && upsHoldsShutdown(); }))
+            << commandsSinceFailure().join(u',').toStdString();
+        const QStringList sent = commandsSinceFailure();
+        EXPECT_EQ(sent.indexOf(QStringLiteral("C")), sent.lastIndexOf(QStringLiteral("C"), sent.indexOf(m_shutdownCommand)))
+            << "one C, before the shutdown command: " << sent.join(u',').toStdString();
+        shutdownTaken = sim.commandLog().at(m_commandsBefore + sent.indexOf(m_shutdownCommand)).at;
+    }
+
+    // Korva ends; its standard error is kept.
+    void endKorva()
+    {
+        EXPECT_EQ(TestProgram::terminate(korva), 0);
+        firstRun = korva.readAllStandardError();
+    }
+
+    // Korva's standard error in this run so far.
+    QByteArray said()
+    {
+        m_said += korva.readAllStandardError();
+        return m_said;
+    }
+
+    // The first time of day "HH:mm:ss" that `pattern` gives in place of its
+    // "%T" in this run's standard error; invalid where it is not said.
+    QTime timeSaid(const QString &pattern)
+    {
+        const QStringList parts = pattern.split(QStringLiteral("%T"));
+        const QRegularExpression line(QRegularExpression::escape(parts.value(0)) + QStringLiteral("(\\d\\d:\\d\\d:\\d\\d)")
+                                      + QRegularExpression::escape(parts.value(1)));
+        return QTime::fromString(line.match(QString::fromUtf8(said())).captured(1), QStringLiteral("HH:mm:ss"));
+    }
+
+    // The wall-clock moment of the power-off's record; invalid before it.
+    QDateTime poweredOffAt() const
+    {
+        QFile record(program.path(QStringLiteral("poweroff.log")));
+        if (!record.open(QIODevice::ReadOnly))
+            return {};
+        const QList<QByteArray> fields = record.readLine().split(' ');
+        return fields.size() >= 2 ? QDateTime::fromSecsSinceEpoch(fields[1].toLongLong()) : QDateTime();
+    }
+
+    // The moment of the day `time` nearest to `near`.
+    static QDateTime onTheDayOf(const QTime &time, const QDateTime &near)
+    {
+        QDateTime at(near.date(), time);
+        if (at.secsTo(near) > 12 * 3600)
+            at = at.addDays(1);
+        else if (near.secsTo(at) > 12 * 3600)
+            at = at.addDays(-1);
+        return at;
+    }
+
+    QDateTime failedWall;
+    QDateTime shutdownTaken;
+    QByteArray firstRun;
+    QByteArray m_said;
+};
+
+// The mains fails, Korva ends 30 s later, the mains returns 10 s after that
+// and Korva starts again 10 s later: it finds its own shutdown for the
+// failure held, and the failure over, so it sends the mains' return's "C"
+// before the UPS's time and logs event 8; the UPS never cuts the load.
+TEST_P(PowerFailAcrossARestartTest, TheMainsBackWhileKorvaWasNotRunningCancelsItsShutdown)
+{
+    ASSERT_NO_FATAL_FAILURE(fail());
+    letEventsRunUntil(failedWall.addSecs(30));
+    endKorva();
+    letEventsRunUntil(failedWall.addSecs(40));
+    control("mains ok");
+    letEventsRunUntil(failedWall.addSecs(50));
+    const qsizetype restart = sim.loggedCommands().size();
+    ASSERT_NO_FATAL_FAILURE(startKorvaAgain());
+
+    EXPECT_TRUE(waitFor([this] { return count(8) == 1; })) << "no Power restored:\n" << said().toStdString();
+    ASSERT_TRUE(waitFor([&] { return sim.loggedCommands().mid(restart).contains(QStringLiteral("C")); }))
+        << sim.loggedCommands().mid(restart).join(u',').toStdString() << "\n" << said().toStdString();
+    const qsizetype cancel = restart + sim.loggedCommands().mid(restart).indexOf(QStringLiteral("C"));
+    const QDateTime cancelled = sim.commandLog().at(cancel).at;
+    EXPECT_LT(cancelled, shutdownTaken.addSecs(3 * 60 - 2)) << "the cancel came within the UPS's guard";
+    EXPECT_TRUE(waitFor([this] { return !upsHoldsShutdown(); })) << "the UPS keeps its shutdown";
+    EXPECT_GT(sim.control(QStringLiteral("state")).split(u' ').value(3).toDouble(), 0) << "the load went off";
+    EXPECT_TRUE(waitFor([this] { return !QFile::exists(program.path(QStringLiteral("database/UpsShutdown.rec"))); }))
+        << "the record of a shutdown cancelled and a failure over is kept";
+    EXPECT_EQ(sim.loggedCommands().mid(restart).count(m_shutdownCommand), 0);
+    EXPECT_FALSE(poweredOff());
+    EXPECT_EQ(TestProgram::terminate(korva), 0);
+    EXPECT_TRUE(said().contains("the UPS confirmed the cancel: the UPS shutdown is cancelled")) << m_said.toStdString();
+    EXPECT_EQ(count(8), 1);
+    EXPECT_EQ(count(9), 0);
+}
+
+// Korva ends 30 s into the failure and starts again at once: it says when
+// the mains failed, counts the computer's 2 minutes from then (the power-off
+// comes 120 s after the failure Korva first saw, give or take a few
+// seconds), keeps the UPS's shutdown for the failure (no second C or S), and
+// logs it once at the computer shutdown, with the UPS's switch-off time.
+TEST_P(PowerFailAcrossARestartTest, ARestartDuringTheFailureTakesTheCountdownsUpFromItsStart)
+{
+    ASSERT_NO_FATAL_FAILURE(fail());
+    letEventsRunUntil(failedWall.addSecs(30));
+    endKorva();
+    ASSERT_NO_FATAL_FAILURE(startKorvaAgain());
+
+    // The failure as the first run saw it: a status reply or two after the
+    // UPS's mains failed.
+    const QString fromThen =
+        QStringLiteral("the mains failed at %T, before Korva started: the shutdown countdowns count from then");
+    ASSERT_TRUE(waitFor([&] { return timeSaid(fromThen).isValid(); })) << said().toStdString();
+    const QDateTime failureSeen = onTheDayOf(timeSaid(fromThen), failedWall);
+    EXPECT_GE(failedWall.secsTo(failureSeen), -1) << said().toStdString();
+    EXPECT_LE(failedWall.secsTo(failureSeen), 4) << said().toStdString();
+    ASSERT_TRUE(waitFor([this] { return poweredOff(); }, 150 * 1000)) << said().toStdString();
+    const qint64 afterFailure = failureSeen.secsTo(poweredOffAt());
+    EXPECT_GE(afterFailure, 119) << "powered off before the computer's 2 minutes";
+    EXPECT_LE(afterFailure, 125) << "powered off late: the countdown started anew?";
+
+    const QString switchesOff = QStringLiteral("the UPS switches off at about %T");
+    EXPECT_TRUE(waitFor([&] { return count(9) == 1 && timeSaid(switchesOff).isValid(); })) << said().toStdString();
+    EXPECT_LE(qAbs(onTheDayOf(timeSaid(switchesOff), shutdownTaken).secsTo(shutdownTaken.addSecs(3 * 60))), 2)
+        << said().toStdString();
+    const QStringList sent = commandsSinceFailure();
+    EXPECT_EQ(sent.count(QStringLiteral("C")), 1) << sent.join(u',').toStdString();
+    EXPECT_EQ(sent.count(m_shutdownCommand), 1) << sent.join(u',').toStdString();
+    EXPECT_TRUE(upsHoldsShutdown());
+    EXPECT_EQ(TestProgram::terminate(korva), 0);
+    EXPECT_EQ(count(9), 1) << "event 9 once";
+    EXPECT_FALSE(firstRun.contains("the mains failed at")) << firstRun.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, PowerFailAcrossARestartTest, ::testing::ValuesIn(Failures),
+                         [](const ::testing::TestParamInfo<Failure> &info) { return std::string(info.param.name); });
 
 } // namespace

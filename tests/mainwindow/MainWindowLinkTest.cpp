@@ -2,6 +2,7 @@
 // against the UPS simulator on a pseudo-terminal reached through the port
 // map: what the UPS reports reaches the icons and the panel, and a button
 // reaches the UPS.
+#include "CapturedOutput.h"
 #include "MainWindowButtons.h"
 #include "MainWindowFixture.h"
 #include "WaitFor.h"
@@ -186,6 +187,36 @@ TEST_F(MainWindowLinkTest, TheShutdownButtonsCommandIsNeitherSentTwiceNorCalledL
             EXPECT_TRUE(said("the UPS reports its output off: it has switched off"));
         }
     }
+}
+
+// The countdown window's Cancel with the link up: the "C" reaches the UPS,
+// the window closes, and the UPS's confirmation is said, on standard error
+// and on the message line. A new UPS shutdown then puts its own notice in
+// place of the cancelled one, once the UPS takes its command.
+TEST_F(MainWindowLinkTest, TheCountdownsCancelIsSaidAndTheNextShutdownTakesItsPlace)
+{
+    DataCenter::settings().UPSShuntDownDelay = 1;
+    Form1 &main = korva::form<Form1>();
+    main.Show();
+    ASSERT_NO_FATAL_FAILURE(linked());
+    press(main, 6);
+    ASSERT_TRUE(waitFor([&] { return Form11::CommandSent && upsHoldsShutdown(); }));
+    const qsizetype cancelAt = sim.loggedCommands().size();
+    captureStandardError();
+    korva::form<Form11>().Command1->click();
+    ASSERT_TRUE(waitFor([&] { return !upsHoldsShutdown() && !korva::forms().isLoaded(Form11::Number); }));
+    EXPECT_TRUE(waitFor([] { return said("the UPS confirmed the cancel: the UPS shutdown is cancelled"); }));
+    const std::string errors = capturedStandardError();
+    EXPECT_NE(errors.find("the UPS confirmed the cancel: the UPS shutdown is cancelled"), std::string::npos) << errors;
+    EXPECT_EQ(sim.loggedCommands().mid(cancelAt).count(QStringLiteral("C")), 1);
+    const QString cancelled = QStringLiteral("  the UPS confirmed the cancel: the UPS shutdown is cancelled");
+    EXPECT_TRUE(main.Combo1->Text().endsWith(cancelled)) << main.Combo1->Text().toStdString();
+
+    press(main, 6);
+    ASSERT_TRUE(waitFor([&] { return Form11::CommandSent && upsHoldsShutdown(); }));
+    EXPECT_TRUE(waitFor([&] {
+        return main.Combo1->Text().contains(QStringLiteral("  the UPS took the UPS shutdown command S01R9999"));
+    })) << main.Combo1->Text().toStdString();
 }
 
 namespace {

@@ -19,3 +19,10 @@ void letEventsRun(int ms)
 {
     korva::waitMs(ms);
 }
+
+void letEventsRunUntil(const QDateTime &at)
+{
+    for (qint64 left = QDateTime::currentDateTime().msecsTo(at); left > 0;
+         left = QDateTime::currentDateTime().msecsTo(at))
+        korva::waitMs(int(qMin<qint64>(left, 50)));
+}

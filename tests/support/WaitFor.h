@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+
 #include <functional>
 
 // Waiting in tests: for a condition, never for a fixed time. The bound only
@@ -17,3 +19,9 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = GenerousWai
 // wait can only make the check miss a late fault on a loaded machine, never
 // fail a good run. Wait for a sign instead wherever there is one.
 void letEventsRun(int ms);
+
+// For a scenario whose steps come at set moments of real time (the link
+// back 59 s after the UPS took its shutdown, the mains back 10 s after Korva
+// ended): lets events run until the wall clock reaches `at`. The moment is
+// the step's, not a guess at how long something takes.
+void letEventsRunUntil(const QDateTime &at);

@@ -235,6 +235,39 @@ TEST_F(UpssimTest, ShutdownTurnsTheOutputOffAndRestoresIt)
     EXPECT_EQ(status(), DefaultStatus);
 }
 
+// The UPS's own button cancels its shutdown as "C" does, before or after the
+// output went off, and nothing is logged as received from the line.
+TEST_F(UpssimTest, TheUpsButtonCancelsTheShutdownItHolds)
+{
+    startSim({"--command", Crawl});
+    terminal.write("S05R0001\r");
+    EXPECT_EQ(statusBits(), "00000011");
+    control("cancel");
+    EXPECT_EQ(status(), DefaultStatus);
+    terminal.write("S00R9999\r");
+    EXPECT_EQ(status().mid(13, 5), "000.0");
+    control("cancel");
+    EXPECT_EQ(status(), DefaultStatus) << "the output back on";
+    control("cancel");
+    EXPECT_EQ(status(), DefaultStatus) << "nothing held: nothing changes";
+    EXPECT_EQ(sim.loggedCommands().join(u' '), "S05R0001 Q1 Q1 S00R9999 Q1 Q1 Q1");
+}
+
+// A command lost on its way: logged, neither carried out nor answered; the
+// same command later arrives, and so does any other meanwhile.
+TEST_F(UpssimTest, ADroppedCommandIsLoggedButNeverCarriedOut)
+{
+    startSim({"--command", Crawl});
+    control("drop S01R0001");
+    terminal.write("T\r");
+    EXPECT_EQ(statusBits(), "00000101") << "another command is carried out";
+    terminal.write("S01R0001\r");
+    EXPECT_EQ(statusBits(), "00000101") << "the lost shutdown is held";
+    terminal.write("S01R0001\r");
+    EXPECT_EQ(statusBits(), "00000111") << "only the next one is lost";
+    EXPECT_EQ(sim.loggedCommands().join(u' '), "T Q1 S01R0001 Q1 S01R0001 Q1");
+}
+
 TEST_F(UpssimTest, UnknownCommandsAreEchoedAndABareCrIsIgnored)
 {
     startSim();
@@ -353,6 +386,12 @@ TEST_F(UpssimTest, OneShotFaultsDamageTheNextStatusReplyAlone)
              const QByteArray shortReply = t.exchange("Q1");
              return shortReply == DefaultStatus.left(44) + "\r" ? QString() : "short: " + QString::fromLatin1(shortReply);
          }},
+        {"once field", [&](TerminalClient& t) {
+             const QByteArray field = t.exchange("Q1");
+             QByteArray expected = DefaultStatus;
+             expected[14] = 'x';
+             return field == expected ? QString() : "field: " + QString::fromLatin1(field);
+         }},
         {"once garbage", [&](TerminalClient& t) {
              const QByteArray junk = t.exchange("Q1");
              const bool ok = junk.size() == DefaultStatus.size() && junk.endsWith('\r') && junk.count('\r') == 1
@@ -403,7 +442,7 @@ TEST_F(UpssimTest, BadControlCommandsAreRefusedWithAReason)
     for (const char* command : {"frobnicate", "set load abc", "set load -1", "set bits 1010", "set b8 1",
                                 "set nothing 1", "mains maybe", "split on x", "baud 300", "speed 0",
                                 "send \\q", "quit now", "once", "once twice", "once half 5",
-                                "once split x"}) {
+                                "once split x", "once field 5", "cancel now", "drop", "drop S01 C"}) {
         EXPECT_TRUE(sim.control(command).startsWith("error: ")) << command;
     }
     EXPECT_EQ(sim.control("state"), "state " + QString::fromLatin1(DefaultStatus.chopped(1)));

@@ -42,6 +42,16 @@ inline QDateTime lastReceived(const Monitor &m, const QString &command)
     return {};
 }
 
+// The commands the UPS received from entry `from` of its log on, one a
+// line with the time it received them: what a failure shows.
+inline std::string receivedWithTimes(const Monitor &m, qsizetype from)
+{
+    QStringList lines;
+    for (const korva::testing::LoggedCommand &command : m.ups.commandLog().mid(from))
+        lines << command.at.toString(QStringLiteral("HH:mm:ss.zzz ")) + command.text;
+    return lines.join(u'\n').toStdString();
+}
+
 // Another program on the UPS's line gives `command` while Korva is not
 // running: written to upssim's terminal, and carried out (the UPS holds it).
 inline void givenByAnotherProgram(Monitor &m, const QString &command)

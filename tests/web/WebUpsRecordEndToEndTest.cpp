@@ -2,8 +2,10 @@
 // within the UPS's minute: a shutdown Korva's earlier run gave is taken up
 // by Korva started again, and a cancel given while the UPS is silent
 // reaches it when it answers again; Korva ended while the link is lost says
-// the shutdown the UPS holds. Each with a UPS that reports status bit 1
-// and with one that never does; judged by what upssim received and did.
+// the shutdown the UPS holds; a cancel after a damaged reply or an output
+// off before the UPS's time reaches the UPS. Each with a UPS that reports
+// status bit 1 and with one that never does; judged by what upssim received
+// and did.
 
 #include "UpsShutdownSteps.h"
 
@@ -135,3 +137,73 @@ TEST_P(EndWithTheLinkLost, SaysTheShutdownTheUpsHolds)
 
 INSTANTIATE_TEST_SUITE_P(Held, EndWithTheLinkLost, ::testing::ValuesIn(HeldAtTheLosses),
                          [](const ::testing::TestParamInfo<HeldAtTheLoss> &info) { return std::string(info.param.name); });
+
+namespace {
+
+// What makes the output seem off 4 s after the UPS took the web's shutdown,
+// before the web's cancel: one damaged status reply (a letter in its output
+// voltage), or the output really off for a while, as by an overload cut,
+// and back on after the cancel was given (`after`).
+struct SeemingOff {
+    const char *name;
+    Bit1 bit1;
+    const char *before;
+    const char *after; // nullptr: nothing
+};
+
+const SeemingOff SeemingOffs[] = {
+    {"one_damaged_reply_ups_reports_bit_1", Bit1::Reported, "once field", nullptr},
+    {"one_damaged_reply_ups_never_reports_bit_1", Bit1::Never, "once field", nullptr},
+    {"output_off_for_a_while_ups_reports_bit_1", Bit1::Reported, "set output 0", "set output 230"},
+    {"output_off_for_a_while_ups_never_reports_bit_1", Bit1::Never, "set output 0", "set output 230"},
+};
+
+class ACancelAfterTheOutputSeemedOff : public WebControlProcess, public ::testing::WithParamInterface<SeemingOff>
+{
+};
+
+} // namespace
+
+// A damaged reply is no reading: the cancel goes out at once. An output off
+// before the UPS's time is no switch-off by the shutdown: the cancel waits,
+// said so, and goes out once the output is heard on again. Either way the
+// cancel reaches the UPS before its time, the web answers "cancelled", and
+// the UPS never switches off; no switch-off is said or logged.
+TEST_P(ACancelAfterTheOutputSeemedOff, ReachesTheUpsBeforeItsTime)
+{
+    const SeemingOff &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(0));
+    ASSERT_NO_FATAL_FAILURE(setBit1(m, c.bit1));
+    ASSERT_NO_FATAL_FAILURE(shutdownOverTheLink(m, *m.web));
+    const QDateTime given = lastReceived(m, WebShutdown);
+    letEventsRunUntil(given.addSecs(4));
+    const qsizetype seeming = m.ups.loggedCommands().size();
+    m.control(c.before);
+    // The reply to the next status query has reached Korva.
+    ASSERT_TRUE(waitFor([&] { return m.receivedSince(seeming).count(QStringLiteral("Q1")) >= 2; }));
+
+    QByteArray errors;
+    QNetworkReply *cancel = m.web->post(QStringLiteral("C"));
+    if (c.after) {
+        EXPECT_TRUE(waitFor([&] { return saidSoFar(m, errors, "the UPS reports its output off: the cancel C waits"); }))
+            << errors.toStdString();
+        EXPECT_FALSE(m.receivedSince(seeming).contains(QStringLiteral("C"))) << "a cancel to an output that is off";
+        m.control(c.after);
+    }
+    EXPECT_EQ(answerOf(WebClient::finish(cancel)).code.toStdString(), "cancelled");
+    EXPECT_TRUE(waitFor([&] { return !m.upsShuttingDown(); })) << "the UPS keeps its shutdown";
+    const QDateTime cancelled = lastReceived(m, QStringLiteral("C"));
+    ASSERT_TRUE(cancelled.isValid()) << m.receivedSince(seeming).join(u',').toStdString();
+    EXPECT_LT(cancelled, given.addMSecs(58'400)) << "the cancel reached the UPS within its guard";
+    EXPECT_TRUE(m.upsOutputOn());
+    EXPECT_TRUE(waitFor([&] { return !pendingOnStatusPage(*m.web, "ups"); }));
+
+    EXPECT_EQ(TestProgram::terminate(m.process), 0);
+    errors += m.process.readAllStandardError();
+    EXPECT_TRUE(errors.contains("the UPS confirmed the cancel: the UPS shutdown is cancelled")) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("switched off")) << errors.toStdString();
+    EXPECT_EQ(m.count(9), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeming, ACancelAfterTheOutputSeemedOff, ::testing::ValuesIn(SeemingOffs),
+                         [](const ::testing::TestParamInfo<SeemingOff> &info) { return std::string(info.param.name); });

@@ -175,17 +175,17 @@ Action splitCommand(const std::vector<std::string>& words)
     });
 }
 
-// "once half|noise|short|garbage|split [pause-ms]": damages the next status
-// reply alone.
+// "once half|noise|short|garbage|field|split [pause-ms]": damages the next
+// status reply alone.
 Action onceCommand(const std::vector<std::string>& words)
 {
     static const std::map<std::string, OneShotFault> faults = {
         {"half", OneShotFault::Half},   {"noise", OneShotFault::Noise},     {"short", OneShotFault::Short},
-        {"garbage", OneShotFault::Garbage}, {"split", OneShotFault::Split},
+        {"garbage", OneShotFault::Garbage}, {"field", OneShotFault::Field}, {"split", OneShotFault::Split},
     };
     const auto fault = words.size() >= 2 ? faults.find(words[1]) : faults.end();
     if (fault == faults.end() || words.size() > (fault->second == OneShotFault::Split ? 3u : 2u))
-        throw ParseError{"once half|noise|short|garbage | once split [pause-ms]"};
+        throw ParseError{"once half|noise|short|garbage|field | once split [pause-ms]"};
     const int pause = words.size() == 3 ? static_cast<int>(nonNegative(words[2])) : LinkFaults{}.oncePauseMs;
     return ok([fault = fault->second, pause](Simulation& s) {
         s.faults.once = fault;
@@ -304,6 +304,14 @@ Action parseAction(const std::string& line)
             return "state " + reply;
         };
     }
+    if (verb == "cancel") {
+        expectWords(words, 1);
+        return ok([](Simulation& s) { s.ups.cancelShutdown(); });
+    }
+    if (verb == "drop") {
+        expectWords(words, 2);
+        return ok([command = words[1]](Simulation& s) { s.faults.dropCommand = command; });
+    }
     if (verb == "quit") {
         expectWords(words, 1);
         return ok([](Simulation& s) { s.quitRequested = true; });
@@ -352,6 +360,8 @@ is answered on standard output with "ok", "state ..." or "error: <reason>"):
                                         ok: b6 off, battery full
   overload on|off                       load 110 % / the load before
   selftest [seconds]                    b2 on for that long (default 10)
+  cancel                                the UPS's own button: the shutdown it holds is
+                                        cancelled as by C (nothing is logged as received)
   type online|standby                   b3 and a full battery of that type
   drain <minutes>                       full-to-low time on battery (default 10, 0 = none)
   shutdownbit on|off                    off: Q1 never reports b1, as many UPSs do
@@ -360,11 +370,14 @@ is answered on standard output with "ok", "state ..." or "error: <reason>"):
   garbage on|off                        answer junk of the reply's length (CR kept)
   after <command> silent|garbage        that fault once the next <command> received
                                         was carried out (e.g. after S01R0001 garbage)
+  drop <command>                        the next <command> is lost on its way: logged as
+                                        received, neither carried out nor answered
   split on [pause-ms [first-length]]    reply in two writes (default 700 ms, half)
   split off
-  once half|noise|short|garbage         damage the next status reply alone: its first
+  once half|noise|short|garbage|field   damage the next status reply alone: its first
                                         half without CR, junk in front of it, two
-                                        characters short, junk of its length
+                                        characters short, junk of its length, a letter
+                                        in its output voltage (2x0.0)
   once split [pause-ms]                 the next status reply in two writes
                                         (default 1600 ms)
   echo on|off                           send the command and CR back before the reply

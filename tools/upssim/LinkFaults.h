@@ -13,6 +13,7 @@ enum class OneShotFault {
     Short,    // the reply two characters short (45 with its CR)
     Garbage,  // junk of the reply's length (CR kept)
     Split,    // the reply in two writes with a pause between
+    Field,    // a letter in the output voltage's field ("2x0.0"), the rest whole
 };
 
 // Faults of the link the operator switches on and off: they change how (and
@@ -35,6 +36,9 @@ struct LinkFaults {
     // of a command's way, the command itself carried out. Empty: none.
     std::string afterCommand;
     bool LinkFaults::*afterFault = nullptr;
+    // The next time this command comes, it is lost on its way: logged as
+    // received, neither carried out nor answered. Empty: none.
+    std::string dropCommand;
 };
 
 } // namespace upssim

@@ -30,6 +30,14 @@ std::string Responder::damaged(const std::string& reply, OneShotFault fault)
         return reply.size() < 3 ? reply : reply.substr(0, reply.size() - 3) + reply.back();
     case OneShotFault::Garbage:
         return garbageLike(reply, ++m_garbageSeed);
+    case OneShotFault::Field: {
+        // The output voltage's second character: "(230.0 230.0 2x0.0 ...".
+        constexpr size_t OutputField = 13;
+        std::string field = reply;
+        if (field.size() > OutputField + 1)
+            field[OutputField + 1] = 'x';
+        return field;
+    }
     case OneShotFault::None:
     case OneShotFault::Split:
         break;
@@ -41,6 +49,10 @@ std::vector<Chunk> Responder::respond(const std::string& command, int terminalBa
 {
     if (m_faults.silent || (m_faults.baud != 0 && m_faults.baud != terminalBaud))
         return {};
+    if (!m_faults.dropCommand.empty() && command == m_faults.dropCommand) {
+        m_faults.dropCommand.clear();
+        return {};
+    }
     std::optional<std::string> reply = m_ups.handle(command);
     if (!m_faults.afterCommand.empty() && command == m_faults.afterCommand) {
         m_faults.*m_faults.afterFault = true;

@@ -33,6 +33,9 @@ public:
     void setOverload(bool on);
     void startTest(double seconds);
     void setStandbyType(bool standby);
+    // The shutdown held is cancelled as "C" cancels it: the cancel "C", or
+    // the UPS's own button (the control interface).
+    void cancelShutdown();
     // false: the status reply never reports bit 1 (shutdown active), as many
     // UPSs of the protocol never do; the shutdowns work the same.
     void setReportsShutdownBit(bool reports) { m_reportsShutdownBit = reports; }
@@ -46,7 +49,6 @@ private:
     bool bit(StatusBit b) const { return m_state.bits[b]; }
     void setBit(StatusBit b, bool on) { m_state.bits[b] = on; }
     bool startShutdown(const std::string& arguments);
-    void cancelShutdown();
     void endTest();
     void advanceTest(double seconds);
     void advanceShutdown(double seconds);
