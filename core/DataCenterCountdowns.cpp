@@ -170,14 +170,17 @@ CancelGiven SendCancelToUPS(CancelWhen when)
             return given;
         }
         given.id = KeepForUPS(QStringLiteral("C"), when == CancelWhen::Always);
-        Form11::FollowCancel(given.id);
-        TellKeptForLink({QStringLiteral("C")});
         given.sent = CancelSent::WaitsForLink;
-        return given;
+    } else {
+        given.id = UserCommand().give(QStringLiteral("C"), false, when == CancelWhen::Always).id;
+        given.sent = CancelSent::Sent;
     }
-    given.id = UserCommand().give(QStringLiteral("C"), false, when == CancelWhen::Always).id;
     Form11::FollowCancel(given.id);
-    given.sent = CancelSent::Sent;
+    if (given.sent == CancelSent::WaitsForLink)
+        TellKeptForLink({QStringLiteral("C")});
+    // A Korva ended before the UPS took it gives it again at its start.
+    if (when == CancelWhen::Always)
+        clock.mainsReturnCancelGiven();
     return given;
 }
 

@@ -288,7 +288,15 @@ void EventPowerRestore()
         // an earlier run saw is over. A shutdown given for it (or for its
         // low battery) is cancelled as event 8 cancels it; one someone gave
         // is kept.
-        if (!clock.mainsFailedBeforeThisRun() || !clock.heardThisRun())
+        if (!clock.heardThisRun())
+            return;
+        // An earlier run heard the mains return (event 8 is logged) and
+        // ended before the UPS took its cancel: given again now.
+        if (clock.mainsReturnCancelOwed()) {
+            Form11::CancelForMainsReturn();
+            return;
+        }
+        if (!clock.mainsFailedBeforeThisRun())
             return;
         const bool ownShutdown = clock.cause() != UpsClock::Cause::Given && !clock.command().isEmpty()
                                  && clock.phase() != UpsClock::Phase::None;

@@ -83,8 +83,10 @@ void Form11::onUnload(bool &)
     korva::forms().setFormOpen(Number, false);
     if (!s_closeCounted)
         DataCenter::CountShutdownCancel();
-    // A start still waiting is stale now, and nothing more is given.
+    // A start still waiting is stale now, and nothing more is given; no
+    // countdown is left without its window.
     ++s_generation;
+    UPSShuntDown = 0;
     withdrawShutdown();
     CancelWaiting = false;
     Command1->setEnabled(true);

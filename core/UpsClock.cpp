@@ -306,7 +306,7 @@ void UpsClock::cancelSettled(const CommandSlot::Settled &settled)
 
 void UpsClock::tellCancelTooLate() const
 {
-    const QString at = switchOffAt() ? timeOfDay(*switchOffAt()) : QStringLiteral("--:--");
+    const QString at = switchOffTimeText();
     tellRowWith(DataCenter::CancelTooLateRow,
                 QStringLiteral("the cancel C was not sent: it is too late for the UPS's time; the UPS switches off at "
                                "about %1")
@@ -316,7 +316,7 @@ void UpsClock::tellCancelTooLate() const
 
 void UpsClock::tellCancelWaits() const
 {
-    const QString at = switchOffAt() ? timeOfDay(*switchOffAt()) : QStringLiteral("--:--");
+    const QString at = switchOffTimeText();
     tellRowWith(DataCenter::CancelWaitsOutputOffRow,
                 QStringLiteral("the UPS reports its output off: the cancel C waits, and goes out if the output is on "
                                "again before the UPS's time (about %1)")
@@ -329,6 +329,11 @@ void UpsClock::cancelTaken(const CommandSlot::Settled &settled)
     // An output that is off is switched back on by the cancel: said when the
     // UPS reports it on. Nothing held: nothing to say.
     if (!m_shutdown || m_shutdown->phase == Phase::Off)
+        return;
+    // A cancel written before the shutdown the record follows (a
+    // countdown's own C, answered late after a damaged reply) came to a UPS
+    // that did not have it yet: it cancels nothing of it.
+    if (settled.writtenAt != 0 && m_shutdown->writtenAt > settled.writtenAt)
         return;
     // Written past the UPS's time for the shutdown it took (the mains'
     // return's cancel), with no word of the UPS since that time: the UPS had
@@ -582,6 +587,21 @@ void UpsClock::mainsReturned()
     save();
 }
 
+void UpsClock::mainsReturnCancelGiven()
+{
+    m_mainsReturnCancelGivenThisRun = true;
+    if (!m_shutdown || m_shutdown->phase == Phase::Off || m_shutdown->mainsReturnCancel)
+        return;
+    m_shutdown->mainsReturnCancel = true;
+    save();
+}
+
+bool UpsClock::mainsReturnCancelOwed() const
+{
+    return !m_mainsReturnCancelGivenThisRun && m_shutdown && m_shutdown->mainsReturnCancel
+           && m_shutdown->phase != Phase::Off;
+}
+
 void UpsClock::batteryWentLow()
 {
     if (m_batteryLowAt)
@@ -787,6 +807,12 @@ std::optional<QString> UpsClock::comingSwitchOffTime() const
     return timeOfDay(*off);
 }
 
+QString UpsClock::switchOffTimeText() const
+{
+    const std::optional<qint64> off = switchOffAt();
+    return off ? timeOfDay(*off) : QStringLiteral("--:--");
+}
+
 QString UpsClock::pendingSentence() const
 {
     if (!switchOffPending())
@@ -891,6 +917,7 @@ void UpsClock::save() const
         add("cancelat", s.cancelWritten ? time(s.cancelAt) : QString());
         add("onpasttime", time(s.onPastTimeAt));
         add("endtold", flag(s.mayHaveToldAtEnd));
+        add("mainsreturncancel", flag(s.mainsReturnCancel));
     }
     if (m_mainsFailedAt) {
         add("mainsfailed", wallText(*m_mainsFailedAt));
@@ -957,6 +984,7 @@ void UpsClock::load()
     s.cancelAt = tickOfText(value("cancelat")).value_or(0);
     s.onPastTimeAt = tickOfText(value("onpasttime")).value_or(0);
     s.mayHaveToldAtEnd = flag("endtold");
+    s.mainsReturnCancel = flag("mainsreturncancel");
     s.earlierRun = true;
     const bool own = minutesOf(s.command).has_value() && written.has_value();
     if (s.phase == Phase::None || (!s.command.isEmpty() && !own)) {

@@ -117,6 +117,12 @@ public:
     std::optional<qint64> batteryLowAt() const { return m_batteryLowAt; }
     // The mains failed before this run, and no mains' return was heard yet.
     bool mainsFailedBeforeThisRun() const { return m_mainsFailedAt && m_failureFromEarlierRun; }
+    // The mains' return's cancel was given for the shutdown the record
+    // follows (kept until the UPS takes a cancel or the shutdown is over).
+    void mainsReturnCancelGiven();
+    // An earlier run gave the mains' return's cancel, and the UPS may still
+    // hold the shutdown it was for: this run has not given it again yet.
+    bool mainsReturnCancelOwed() const;
     // Since when the cause of a shutdown has been present (tick count): the
     // mains' failure, or the low battery's countdowns.
     std::optional<qint64> causeSince(Cause cause) const;
@@ -212,6 +218,8 @@ private:
         // An end said that the UPS may have switched off by it unheard: no
         // later end says it again.
         bool mayHaveToldAtEnd = false;
+        // The mains' return's cancel was given for it.
+        bool mainsReturnCancel = false;
     };
     // A shutdown the UPS reports that Korva did not give.
     void foundForeign(bool outputOn);
@@ -244,6 +252,8 @@ private:
     // "HH:mm:ss" of the switch-off by the shutdown command written last,
     // where Korva knows it and it is still to come.
     std::optional<QString> comingSwitchOffTime() const;
+    // The UPS's reckoned switch-off time of day, or dashes without one.
+    QString switchOffTimeText() const;
     // Writes the record to its file (removes the file when it holds
     // nothing).
     void save() const;
@@ -268,6 +278,7 @@ private:
     std::optional<qint64> m_mainsFailedAt;
     std::optional<qint64> m_batteryLowAt;
     bool m_failureFromEarlierRun = false;
+    bool m_mainsReturnCancelGivenThisRun = false;
     bool m_failureComputerCancelled = false;
     bool m_failureUpsOver = false;
     bool m_lowUpsOver = false;

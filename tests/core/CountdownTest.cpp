@@ -965,6 +965,34 @@ TEST_F(CountdownTest, TheUpsShutdownIsWatchedWhereverItCameFrom)
     }
 }
 
+// The countdown's own C, whose status reply came damaged (a miss), is
+// answered only after its S: that answer says nothing of a cancel of the S
+// (the UPS got the C first), whether or not bit 1 shows the S held. The C is
+// not written again, and the record follows the S.
+TEST_F(CountdownTest, TheStartsCancelAnsweredOnlyAfterItsShutdownCancelsNothing)
+{
+    for (const bool bit1 : {false, true}) {
+        SCOPED_TRACE(bit1 ? "the UPS reports bit 1" : "the UPS never reports bit 1");
+        freshCase();
+        Link::answer(Free);
+        {
+            ClockDriver driver;
+            StartUPSShuntDown(2, 1);
+        }
+        Link::write();
+        UserCommand().statusQueried();
+        korva::Clock::advance(2'000);
+        Link::write();
+        korva::Clock::advance(1'000);
+        Link::answer(bit1 ? Held : Free);
+        EXPECT_EQ(UserCommand(), QString()) << "the C written again";
+        EXPECT_TRUE(UpsShutdownClock().mayHoldShutdown());
+        EXPECT_EQ(UpsShutdownClock().phase(), UpsClock::Phase::Held);
+        EXPECT_EQ(linesWith("cancelled"), 0);
+        EXPECT_EQ(linesWith("the UPS took the UPS shutdown command S02R0001"), 1);
+    }
+}
+
 TEST_F(CountdownTest, NoOutputVoltageStartsNothingButCancelStillCloses)
 {
     UPSReadings.OutputVolt = 0;

@@ -683,10 +683,10 @@ private:
             computer && computer->Timer1->isRunning())
             computer->Timer1->fire();
         if (eventRows(SystemShutdown) > computerShutdownsBefore) {
+            checkComputerShutdownTime();
             // The power-off command (the recorder) ends before the next
             // step: its end is not left to chance.
             waitFor([] { return !korva::PowerOff::running(); });
-            checkComputerShutdownTime();
         }
         m_lastReceiveAt = korva::Clock::tickCount();
         harvestSaid();
@@ -1216,6 +1216,18 @@ const NamedCase namedCases[] = {
     {"a cancel given while the output is off before the UPS's time", {false},
      {{Kind::Shutdown, 2, 2}, {Kind::OutputOff}, {Kind::WebCancel}, {Kind::OutputOn}, {Kind::Pass, 130}},
      "the cancel was dropped as the output was off, and the UPS switched off at its time"},
+    {"the mains failing while a user's shutdown switches the UPS off", {false, 1, 2},
+     {{Kind::Shutdown, 1, 2}, {Kind::Pass, 55}, {Kind::MainsFail}, {Kind::Pass, 65}},
+     "the computer shutdown ran hours after the power failure was first heard"},
+    {"the mains back while the output is on by hand, then a restart", {false, 2, 1},
+     {{Kind::MainsFail}, {Kind::OutputOn}, {Kind::MainsBack}, {Kind::Restart}, {Kind::Pass, 90}},
+     "the UPS switched the load off with the mains present by the power failure's shutdown"},
+    {"a restart in a power failure and a damaged reply", {false, 0, 2},
+     {{Kind::MainsFail}, {Kind::Restart}, {Kind::Pass, 1}, {Kind::RepliesDamaged, 1}, {Kind::Pass, 30}},
+     "the countdown's C, answered only after its S, was taken for the S's cancel"},
+    {"a restart in a power failure and a damaged reply, bit 1 reported", {true, 0, 2},
+     {{Kind::MainsFail}, {Kind::Restart}, {Kind::Pass, 1}, {Kind::RepliesDamaged, 1}, {Kind::Pass, 30}},
+     "the countdown's C, answered only after its S, was written again as bit 1 showed"},
 };
 
 TEST_F(UpsShutdownProperty, SequencesFoundBefore)

@@ -76,6 +76,17 @@ protected:
     // Linked, with the UPS's rating and identity in.
     void linked() { ASSERT_TRUE(waitFor([] { return DataCenter::GetLinkOK() && !DataCenter::GetUPSVersion().isEmpty(); })); }
 
+    // The main window's UPS shutdown button pressed over a live link, with
+    // a one-minute UPS time: the UPS holds its shutdown.
+    void upsShutdownFromTheMainWindow(Form1 &main)
+    {
+        DataCenter::settings().UPSShuntDownDelay = 1;
+        main.Show();
+        ASSERT_NO_FATAL_FAILURE(linked());
+        press(main, 6);
+        ASSERT_TRUE(waitFor([&] { return Form11::CommandSent && upsHoldsShutdown(); }));
+    }
+
     // The UPS answers again after `fault` (a control command that ends it):
     // once linked, the first command steps have run (the rating query that
     // follows a new link comes only when no command waits). What the UPS
@@ -195,12 +206,8 @@ TEST_F(MainWindowLinkTest, TheShutdownButtonsCommandIsNeitherSentTwiceNorCalledL
 // place of the cancelled one, once the UPS takes its command.
 TEST_F(MainWindowLinkTest, TheCountdownsCancelIsSaidAndTheNextShutdownTakesItsPlace)
 {
-    DataCenter::settings().UPSShuntDownDelay = 1;
     Form1 &main = korva::form<Form1>();
-    main.Show();
-    ASSERT_NO_FATAL_FAILURE(linked());
-    press(main, 6);
-    ASSERT_TRUE(waitFor([&] { return Form11::CommandSent && upsHoldsShutdown(); }));
+    ASSERT_NO_FATAL_FAILURE(upsShutdownFromTheMainWindow(main));
     const qsizetype cancelAt = sim.loggedCommands().size();
     captureStandardError();
     korva::form<Form11>().Command1->click();
@@ -260,12 +267,8 @@ class MainWindowSilentCancel : public MainWindowLinkTest, public ::testing::With
 TEST_P(MainWindowSilentCancel, IsDecidedByTheUpsWhenItAnswersAgain)
 {
     const SilentCancel &c = GetParam();
-    DataCenter::settings().UPSShuntDownDelay = 1;
     Form1 &main = korva::form<Form1>();
-    main.Show();
-    ASSERT_NO_FATAL_FAILURE(linked());
-    press(main, 6);
-    ASSERT_TRUE(waitFor([&] { return Form11::CommandSent && upsHoldsShutdown(); }));
+    ASSERT_NO_FATAL_FAILURE(upsShutdownFromTheMainWindow(main));
     control(QStringLiteral("silent on"));
     c.cancel(main);
     ASSERT_TRUE(korva::forms().isLoaded(Form11::Number)) << "closed before the UPS answered the cancel";
