@@ -352,7 +352,6 @@ public:
             break;
         case Kind::MainsBack:
             m_model.restoreMains();
-            m_failureHeardAt.reset();
             settleUps();
             break;
         case Kind::OutputOff:
@@ -714,9 +713,13 @@ private:
         }
         if (on && m_cancelOwed && !m_onHeardSinceCancelAt)
             m_onHeardSinceCancelAt = korva::Clock::tickCount();
+        // A failure ends for Korva when it hears the mains back: a return
+        // while no run of Korva heard the UPS is one it cannot know of.
         const bool utilityFail = fields.size() > 7 && fields.at(7).startsWith('1');
         if (utilityFail && !m_failureHeardAt)
             m_failureHeardAt = korva::Clock::tickCount();
+        if (!utilityFail)
+            m_failureHeardAt.reset();
         if (!utilityFail && m_upsHoldsFailureShutdown && !m_mainsBackHeardAt) {
             m_mainsBackHeardAt = korva::Clock::tickCount();
             m_stepsSinceMainsBack = 0;
@@ -1213,6 +1216,10 @@ const NamedCase namedCases[] = {
     {"an output off by itself, then the mains failing and back, and a short loss", {false, 2, 2},
      {{Kind::RepliesLost, 1}, {Kind::OutputOff}, {Kind::MainsFail}, {Kind::MainsBack}, {Kind::LinkLost}, {Kind::LinkBack}},
      "the rig took the mains' return's C written again after the loss for a C of its own"},
+    {"the mains back and failing again while Korva is down", {false, 2, 1},
+     {{Kind::MainsFail}, {Kind::KorvaDown}, {Kind::Pass, 90}, {Kind::MainsBack}, {Kind::Pass, 65}, {Kind::MainsFail},
+      {Kind::KorvaUp}},
+     "the model counted the computer countdown from a failure's start no run of Korva could tell from the first"},
     {"a cancel given while the output is off before the UPS's time", {false},
      {{Kind::Shutdown, 2, 2}, {Kind::OutputOff}, {Kind::WebCancel}, {Kind::OutputOn}, {Kind::Pass, 130}},
      "the cancel was dropped as the output was off, and the UPS switched off at its time"},
