@@ -82,7 +82,21 @@ protected:
         sim.stop();
     }
 
+    // The power-off command was asked for (its record begun).
     bool poweredOff() const { return QFile::exists(program.path(QStringLiteral("poweroff.log"))); }
+
+    // The wall-clock moment of the power-off's record; invalid before its
+    // line is whole (the recorder's shell makes the file before it writes).
+    QDateTime poweredOffAt() const
+    {
+        QFile record(program.path(QStringLiteral("poweroff.log")));
+        if (!record.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray line = record.readLine();
+        const QList<QByteArray> fields = line.split(' ');
+        return line.endsWith('\n') && fields.size() >= 2 ? QDateTime::fromSecsSinceEpoch(fields[1].toLongLong())
+                                                          : QDateTime();
+    }
 
     void control(const char *command) { ASSERT_EQ(sim.control(QLatin1String(command)), QStringLiteral("ok")) << command; }
     int count(int event) const { return int(program.eventTypes().count(event)); }
@@ -142,7 +156,7 @@ protected:
 TEST_F(PowerFailEndToEndTest, PowerFailureShutsTheComputerDownAfterTheDelay)
 {
     failMains();
-    ASSERT_TRUE(waitFor([this] { return poweredOff(); }, PowerOffWithinS * 1000 + GenerousWaitMs));
+    ASSERT_TRUE(waitFor([this] { return poweredOffAt().isValid(); }, PowerOffWithinS * 1000 + GenerousWaitMs));
     EXPECT_GE(failedAt.elapsed() / 1000, 58) << "powered off before the minute";
 
     QList<int> types = program.eventTypes();
@@ -410,7 +424,7 @@ TEST_F(PowerOffEndToEndTest, TheMainsBackAfterThePowerOffRanSendsNoCancel)
 {
     ASSERT_NO_FATAL_FAILURE(startKorva(shortSettings(UpsMinutes)));
     ASSERT_NO_FATAL_FAILURE(failMains());
-    ASSERT_TRUE(waitFor([this] { return poweredOff(); }, PowerOffWithinS * 1000 + GenerousWaitMs));
+    ASSERT_TRUE(waitFor([this] { return poweredOffAt().isValid(); }, PowerOffWithinS * 1000 + GenerousWaitMs));
     ASSERT_TRUE(waitForQueries(10000 / QueryEveryMs));
 
     control("mains ok");
@@ -499,16 +513,6 @@ protected:
         return QTime::fromString(line.match(QString::fromUtf8(said())).captured(1), QStringLiteral("HH:mm:ss"));
     }
 
-    // The wall-clock moment of the power-off's record; invalid before it.
-    QDateTime poweredOffAt() const
-    {
-        QFile record(program.path(QStringLiteral("poweroff.log")));
-        if (!record.open(QIODevice::ReadOnly))
-            return {};
-        const QList<QByteArray> fields = record.readLine().split(' ');
-        return fields.size() >= 2 ? QDateTime::fromSecsSinceEpoch(fields[1].toLongLong()) : QDateTime();
-    }
-
     // The moment of the day `time` nearest to `near`.
     static QDateTime onTheDayOf(const QTime &time, const QDateTime &near)
     {
@@ -579,10 +583,10 @@ TEST_P(PowerFailAcrossARestartTest, ARestartDuringTheFailureTakesTheCountdownsUp
     const QDateTime failureSeen = onTheDayOf(timeSaid(fromThen), failedWall);
     EXPECT_GE(failedWall.secsTo(failureSeen), -1) << said().toStdString();
     EXPECT_LE(failedWall.secsTo(failureSeen), 4) << said().toStdString();
-    ASSERT_TRUE(waitFor([this] { return poweredOff(); }, 150 * 1000)) << said().toStdString();
+    ASSERT_TRUE(waitFor([this] { return poweredOffAt().isValid(); }, 150 * 1000)) << said().toStdString();
     const qint64 afterFailure = failureSeen.secsTo(poweredOffAt());
-    EXPECT_GE(afterFailure, 119) << "powered off before the computer's 2 minutes";
-    EXPECT_LE(afterFailure, 125) << "powered off late: the countdown started anew?";
+    EXPECT_GE(afterFailure, 119) << "powered off before the computer's 2 minutes:\n" << said().toStdString();
+    EXPECT_LE(afterFailure, 125) << "powered off late: the countdown started anew?\n" << said().toStdString();
 
     const QString switchesOff = QStringLiteral("the UPS switches off at about %T");
     EXPECT_TRUE(waitFor([&] { return count(9) == 1 && timeSaid(switchesOff).isValid(); })) << said().toStdString();
