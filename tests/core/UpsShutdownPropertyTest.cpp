@@ -784,10 +784,12 @@ private:
 
     // The power failure's shutdown cuts the load with the mains present only
     // where Korva had no time to cancel it, or the computer shutdown ran
-    // (the halted computer comes back by the UPS's restart).
+    // (the halted computer comes back by the UPS's restart), also where a
+    // run before this one held the mains' return's cancel back for it.
     void checkSwitchOffWithMains()
     {
-        if (!mainsPresent() || !m_upsHoldsFailureShutdown || !m_mainsBackHeardAt || !m_cycle || computerShutdownRan())
+        if (!mainsPresent() || !m_upsHoldsFailureShutdown || !m_mainsBackHeardAt || !m_cycle || computerShutdownRan()
+            || m_mainsReturnHeldBack)
             return;
         // Time enough, and command steps enough (a long pass takes several
         // seconds an exchange).
@@ -1220,6 +1222,9 @@ const NamedCase namedCases[] = {
      {{Kind::MainsFail}, {Kind::KorvaDown}, {Kind::Pass, 90}, {Kind::MainsBack}, {Kind::Pass, 65}, {Kind::MainsFail},
       {Kind::KorvaUp}},
      "the model counted the computer countdown from a failure's start no run of Korva could tell from the first"},
+    {"a restart after the mains' return held its cancel back", {false, 1, 2},
+     {{Kind::MainsFail}, {Kind::Pass, 65}, {Kind::MainsBack}, {Kind::Restart}, {Kind::Pass, 130}},
+     "the model took the switch-off the held-back cancel left for a lost cancel, after the restart"},
     {"a cancel given while the output is off before the UPS's time", {false},
      {{Kind::Shutdown, 2, 2}, {Kind::OutputOff}, {Kind::WebCancel}, {Kind::OutputOn}, {Kind::Pass, 130}},
      "the cancel was dropped as the output was off, and the UPS switched off at its time"},
