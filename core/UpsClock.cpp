@@ -306,22 +306,23 @@ void UpsClock::cancelSettled(const CommandSlot::Settled &settled)
 
 void UpsClock::tellCancelTooLate() const
 {
-    const QString at = switchOffTimeText();
-    tellRowWith(DataCenter::CancelTooLateRow,
-                QStringLiteral("the cancel C was not sent: it is too late for the UPS's time; the UPS switches off at "
-                               "about %1")
-                    .arg(at),
-                {at});
+    tellWithSwitchOffTime(DataCenter::CancelTooLateRow,
+                          QStringLiteral("the cancel C was not sent: it is too late for the UPS's time; the UPS "
+                                         "switches off at about %1"));
 }
 
 void UpsClock::tellCancelWaits() const
 {
-    const QString at = switchOffTimeText();
-    tellRowWith(DataCenter::CancelWaitsOutputOffRow,
-                QStringLiteral("the UPS reports its output off: the cancel C waits, and goes out if the output is on "
-                               "again before the UPS's time (about %1)")
-                    .arg(at),
-                {at});
+    tellWithSwitchOffTime(DataCenter::CancelWaitsOutputOffRow,
+                          QStringLiteral("the UPS reports its output off: the cancel C waits, and goes out if the "
+                                         "output is on again before the UPS's time (about %1)"));
+}
+
+void UpsClock::tellWithSwitchOffTime(int row, const QString &sentence) const
+{
+    const std::optional<qint64> off = switchOffAt();
+    const QString at = off ? timeOfDay(*off) : QStringLiteral("--:--");
+    tellRowWith(row, sentence.arg(at), {at});
 }
 
 void UpsClock::cancelTaken(const CommandSlot::Settled &settled)
@@ -805,12 +806,6 @@ std::optional<QString> UpsClock::comingSwitchOffTime() const
     if (!off || *off <= korva::Clock::tickCount())
         return std::nullopt;
     return timeOfDay(*off);
-}
-
-QString UpsClock::switchOffTimeText() const
-{
-    const std::optional<qint64> off = switchOffAt();
-    return off ? timeOfDay(*off) : QStringLiteral("--:--");
 }
 
 QString UpsClock::pendingSentence() const

@@ -252,8 +252,9 @@ private:
     // "HH:mm:ss" of the switch-off by the shutdown command written last,
     // where Korva knows it and it is still to come.
     std::optional<QString> comingSwitchOffTime() const;
-    // The UPS's reckoned switch-off time of day, or dashes without one.
-    QString switchOffTimeText() const;
+    // Says `sentence` (row `row` of the language table) with the UPS's
+    // reckoned switch-off time of day in place of its %1, or dashes.
+    void tellWithSwitchOffTime(int row, const QString &sentence) const;
     // Writes the record to its file (removes the file when it holds
     // nothing).
     void save() const;

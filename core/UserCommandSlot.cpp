@@ -255,12 +255,12 @@ QList<CommandSlot::Settled> CommandSlot::answered()
 
 bool CommandSlot::cancelStillHeld(const Entry &entry) const
 {
+    if (entry.text != QLatin1String("C") || entry.watchOnly || !m_word || !m_word->holdsShutdown || !m_word->outputOn)
+        return false;
     // A shutdown written after the cancel is what bit 1 may show now.
-    const bool shutdownAfter = std::any_of(m_unanswered.cbegin(), m_unanswered.cend(), [&](const Entry &e) {
+    return std::none_of(m_unanswered.cbegin(), m_unanswered.cend(), [&](const Entry &e) {
         return e.text.startsWith(QLatin1Char('S')) && e.writtenAt > entry.writtenAt;
     });
-    return entry.text == QLatin1String("C") && !entry.watchOnly && !shutdownAfter && m_word && m_word->holdsShutdown
-           && m_word->outputOn;
 }
 
 CommandSlot::LinkLoss CommandSlot::loseLink()

@@ -93,6 +93,22 @@ inline bool saidSoFar(Monitor &m, QByteArray &said, const char *text)
     return said.contains(text);
 }
 
+// The UPS's restore minute passes at once after its switch-off: its output
+// is back on and Korva says so (added to `errors`); nothing reached the UPS
+// since entry `from` of its log (no cancel, no shutdown again), and the
+// status page shows no UPS shutdown pending.
+inline void backOnAfterTheRestoreMinute(Monitor &m, QByteArray &errors, qsizetype from)
+{
+    m.control("speed 60");
+    ASSERT_TRUE(outputSeen(m, true).isValid()) << "the UPS never came back on";
+    m.control("speed 1");
+    EXPECT_TRUE(waitFor([&] { return saidSoFar(m, errors, "the UPS reports its output on again"); }))
+        << errors.toStdString();
+    const QStringList got = m.receivedSince(from);
+    EXPECT_FALSE(got.contains(QStringLiteral("C")) || got.contains(WebShutdown)) << got.join(u',').toStdString();
+    EXPECT_TRUE(waitFor([&] { return !pendingOnStatusPage(*m.web, "ups"); }));
+}
+
 // The lines of `errors` that contain `text`.
 inline QStringList linesWith(const QByteArray &errors, const QString &text)
 {

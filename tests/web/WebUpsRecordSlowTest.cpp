@@ -162,17 +162,9 @@ TEST_P(SwitchOffByTheEarlierRun, IsLoggedOnceAndItsEndSaid)
             EXPECT_LE(qAbs(logged.secsTo(off)), 5) << "stamped at the switch-off: " << stamps.first().toStdString();
     }
 
-    // The UPS's restore minute passes at once; Korva says the output is on.
     QByteArray errors;
-    m.control("speed 60");
-    ASSERT_TRUE(outputSeen(m, true).isValid()) << "the UPS never came back on";
-    m.control("speed 1");
-    EXPECT_TRUE(waitFor([&] { return saidSoFar(m, errors, "the UPS reports its output on again"); }))
-        << errors.toStdString();
-    const QStringList got = m.receivedSince(restart);
-    EXPECT_FALSE(got.contains(QStringLiteral("C")) || got.contains(WebShutdown)) << got.join(u',').toStdString();
+    ASSERT_NO_FATAL_FAILURE(backOnAfterTheRestoreMinute(m, errors, restart));
     EXPECT_FALSE(m.upsShuttingDown());
-    EXPECT_TRUE(waitFor([&] { return !pendingOnStatusPage(*m.web, "ups"); }));
 
     EXPECT_EQ(TestProgram::terminate(m.process), 0);
     errors += m.process.readAllStandardError();

@@ -108,15 +108,7 @@ TEST_P(ACancelTooLateForTheUpsTime, IsNotSentAndTheUpsSwitchesOffAtItsTime)
     EXPECT_GE(given.msecsTo(off), 59'000) << "switched off before its time";
     EXPECT_TRUE(waitFor([&] { return m.count(9) == 1; })) << "no event 9";
 
-    // The UPS's restore minute passes at once; Korva says the output is on.
-    m.control("speed 60");
-    ASSERT_TRUE(outputSeen(m, true).isValid()) << "the UPS never came back on";
-    m.control("speed 1");
-    EXPECT_TRUE(waitFor([&] { return saidSoFar(m, errors, "the UPS reports its output on again"); }))
-        << errors.toStdString();
-    const QStringList got = m.receivedSince(afterShutdown);
-    EXPECT_FALSE(got.contains(QStringLiteral("C")) || got.contains(WebShutdown)) << got.join(u',').toStdString();
-    EXPECT_TRUE(waitFor([&] { return !pendingOnStatusPage(web, "ups"); }));
+    ASSERT_NO_FATAL_FAILURE(backOnAfterTheRestoreMinute(m, errors, afterShutdown));
 
     EXPECT_EQ(TestProgram::terminate(m.process), 0);
     errors += m.process.readAllStandardError();
