@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -11,9 +12,11 @@
 #include <mutex>
 #include <string>
 #include <poll.h>
+#include <pthread.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace korva {
 
@@ -178,17 +181,70 @@ void QueuedOutput::drainStandardStreams()
         stream->drain(int(deadline.remainingTime()));
 }
 
-QueuedOutput::QueuedOutput(int fd, qsizetype bound, qsizetype ownRoom, const char *name)
-    : m_state(std::make_shared<State>())
+// Every stream alive, so that a child made by fork() gets streams of its
+// own. The fork takes the list's lock first, so the child copies a whole
+// list, and the child's own copy of the lock is released.
+struct LiveStreams
 {
-    m_state->fd = fd;
-    m_state->bound = bound;
-    m_state->ownRoom = ownRoom;
-    m_state->name = name;
+    std::mutex mutex;
+    std::vector<QueuedOutput *> streams;
+    // The parent's states, in a child: never destroyed, since threads the
+    // child does not have may hold their lock or wait on them.
+    std::vector<std::shared_ptr<QueuedOutput::State>> leftByFork;
+
+    static LiveStreams &instance()
+    {
+        static LiveStreams *live = [] {
+            auto *made = new LiveStreams;   // serves to the program's very end
+            ::pthread_atfork(beforeFork, afterForkInParent, afterForkInChild);
+            return made;
+        }();
+        return *live;
+    }
+    static void beforeFork() { instance().mutex.lock(); }
+    static void afterForkInParent() { instance().mutex.unlock(); }
+    static void afterForkInChild()
+    {
+        LiveStreams &live = instance();
+        for (QueuedOutput *stream : live.streams) {
+            live.leftByFork.push_back(stream->m_state);
+            stream->startAfresh();
+        }
+        live.mutex.unlock();
+    }
+};
+
+std::shared_ptr<QueuedOutput::State> QueuedOutput::newState(int fd, qsizetype bound, qsizetype ownRoom,
+                                                            const char *name)
+{
+    auto state = std::make_shared<State>();
+    state->fd = fd;
+    state->bound = bound;
+    state->ownRoom = ownRoom;
+    state->name = name;
+    return state;
+}
+
+void QueuedOutput::startAfresh()
+{
+    m_state = newState(m_state->fd, m_state->bound, m_state->ownRoom, m_state->name);
+}
+
+QueuedOutput::QueuedOutput(int fd, qsizetype bound, qsizetype ownRoom, const char *name)
+    : m_state(newState(fd, bound, ownRoom, name))
+{
+    LiveStreams &live = LiveStreams::instance();
+    const std::lock_guard lock(live.mutex);
+    live.streams.push_back(this);
 }
 
 QueuedOutput::~QueuedOutput()
 {
+    {
+        LiveStreams &live = LiveStreams::instance();
+        const std::lock_guard lock(live.mutex);
+        live.streams.erase(std::find(live.streams.begin(), live.streams.end(), this));
+    }
     const std::lock_guard lock(m_state->mutex);
     m_state->closing = true;
     m_state->queuedSome.notify_all();

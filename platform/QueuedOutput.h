@@ -19,6 +19,11 @@
 // in part is ended before the next line begins. The stream's descriptor is
 // written as it is: nothing is changed of its flags, which it shares with
 // the processes that opened it (the shell of the terminal, say).
+//
+// A child made by fork() has streams of its own: it has no writing thread
+// and may find the parent's lock taken by a thread it does not have, so
+// its streams start afresh, with nothing queued (the lines queued before
+// the fork are the parent's to write).
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -78,6 +83,11 @@ public:
 
 private:
     struct State;
+    static std::shared_ptr<State> newState(int fd, qsizetype bound, qsizetype ownRoom, const char *name);
+    // In a child made by fork(): a new state in place of the parent's.
+    void startAfresh();
+    friend struct LiveStreams;
+
     std::shared_ptr<State> m_state;
 };
 

@@ -3,8 +3,6 @@
 #include "platform/Clock.h"
 #include "platform/StandardError.h"
 
-#include <QTimer>
-
 namespace korva {
 
 namespace {
@@ -12,6 +10,12 @@ namespace {
 // (tests move it meanwhile); on the system's clock it waits for the time
 // the first streak can end.
 constexpr qint64 LongestManualCheckWaitMs = 5000;
+}
+
+StreakEcho::StreakEcho()
+{
+    m_check.setSingleShot(true);
+    connect(&m_check, &QTimer::timeout, this, &StreakEcho::endQuietStreaks);
 }
 
 void StreakEcho::say(const QString &text, const QString &said)
@@ -76,19 +80,19 @@ void StreakEcho::sayEnd(const Streak &streak, const QString &end)
 
 void StreakEcho::checkLater()
 {
-    if (m_checkPending || m_streaks.isEmpty())
+    if (m_streaks.isEmpty())
         return;
     // The check comes when the first streak can end, not every second: a
-    // monitor whose lines are quiet does not wake for nothing.
+    // monitor whose lines are quiet does not wake for nothing. A check
+    // already due by then stays; one due later (armed on the system's
+    // clock before the Clock was set by hand) comes sooner.
     const qint64 now = Clock::tickCount();
     qint64 wait = Clock::isManual() ? LongestManualCheckWaitMs : StreakGapMs + 1;
     for (const Streak &streak : std::as_const(m_streaks))
         wait = qMin(wait, streak.lastMs + StreakGapMs + 1 - now);
-    m_checkPending = true;
-    QTimer::singleShot(int(qMax<qint64>(wait, 0)), this, [this] {
-        m_checkPending = false;
-        endQuietStreaks();
-    });
+    wait = qMax<qint64>(wait, 0);
+    if (!m_check.isActive() || m_check.remainingTime() > wait)
+        m_check.start(int(wait));
 }
 
 } // namespace korva

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 namespace korva {
 
@@ -15,6 +16,8 @@ class StreakEcho : public QObject
 {
     Q_OBJECT
 public:
+    StreakEcho();
+
     // A little over a minute: lines that come every second, and those of
     // the minute tick, make streaks.
     static constexpr qint64 StreakGapMs = 65000;
@@ -46,7 +49,7 @@ private:
     static void sayEnd(const Streak &streak, const QString &end);
 
     QHash<QString, Streak> m_streaks;
-    bool m_checkPending = false;
+    QTimer m_check;
 };
 
 } // namespace korva

@@ -21,10 +21,38 @@
 
 using namespace korva;
 
+namespace {
+
+// What standard error is told while it lives, with the error list empty and
+// the clock at 10:00 of 2024-05-07 to begin with; all put back after, its
+// streaks ended.
+struct StandardErrorLines {
+    StandardErrorLines()
+    {
+        ErrorList::instance().clear();
+        StandardError::setSink([this](const QString &line) { said << line; });
+        Clock::setNow(QDateTime(QDate(2024, 5, 7), QTime(10, 0, 0)));
+    }
+    ~StandardErrorLines()
+    {
+        ErrorList::instance().echo().endAllStreaks();
+        StandardError::setSink({});
+        Clock::useSystem();
+        ErrorList::instance().clear();
+    }
+    QStringList said;
+    // The program's name, as standard error's lines begin.
+    const QString program = QCoreApplication::applicationName() + QStringLiteral(": ");
+};
+
+const QString PortLine = QStringLiteral("COM9 (/dev/ttyS8): cannot open: No such file or directory (error 8002)");
+
+} // namespace
+
 TEST(ErrorList, NewestFirstAndOnlyTheNewestThousandKept)
 {
+    StandardErrorLines echo;
     ErrorList &list = ErrorList::instance();
-    list.clear();
     QStringList signalled;
     const auto connection = QObject::connect(&list, &ErrorList::lineAdded, [&](const QString &l) { signalled << l; });
 
@@ -44,32 +72,6 @@ TEST(ErrorList, NewestFirstAndOnlyTheNewestThousandKept)
     list.clear();
     EXPECT_TRUE(list.lines().isEmpty());
 }
-
-namespace {
-
-// What standard error is told while it lives, with the error list empty and
-// the clock at 10:00 of 2024-05-07 to begin with; all put back after.
-struct StandardErrorLines {
-    StandardErrorLines()
-    {
-        ErrorList::instance().clear();
-        StandardError::setSink([this](const QString &line) { said << line; });
-        Clock::setNow(QDateTime(QDate(2024, 5, 7), QTime(10, 0, 0)));
-    }
-    ~StandardErrorLines()
-    {
-        StandardError::setSink({});
-        Clock::useSystem();
-        ErrorList::instance().clear();
-    }
-    QStringList said;
-    // The program's name, as standard error's lines begin.
-    const QString program = QCoreApplication::applicationName() + QStringLiteral(": ");
-};
-
-const QString PortLine = QStringLiteral("COM9 (/dev/ttyS8): cannot open: No such file or directory (error 8002)");
-
-} // namespace
 
 // Nothing shows the error list: every line goes to standard error too. A
 // line that comes every second (a port that cannot be opened) is said once

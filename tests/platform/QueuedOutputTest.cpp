@@ -11,12 +11,14 @@
 #include <QList>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using korva::QueuedOutput;
@@ -215,4 +217,38 @@ TEST(QueuedOutput, LinesAFileRefusesAreCountedAndATornLineIsEnded)
     EXPECT_EQ(written.readAll(), numbered(1) + numbered(2) + third + "\nagain\n" + program_invocation_short_name
                                      + ": lines for the test stream dropped while it could not be written (File too "
                                        "large): 3\n");
+}
+
+// A child made by fork() has no writing thread of the parent's: its lines
+// go out all the same, and the lines the parent queued before the fork
+// (the reader stalled then) are written once, by the parent.
+TEST(QueuedOutput, AForkedChildWritesItsOwnLinesAndNotTheParents)
+{
+    SmallPipe pipe;
+    ASSERT_GE(pipe.ends[0], 0);
+    QueuedOutput stream(pipe.ends[1], QueuedOutput::BoundBytes, QueuedOutput::OwnRoomBytes, "the test stream");
+    stream.write("the parent's first line\n");
+    ASSERT_EQ(pipe.readUntil("the parent's first line\n").size(), 1);
+    const QByteArray filler = QByteArray(1023, '-') + '\n';
+    pipe.fill(filler);
+    stream.write("queued before the fork\n");
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        stream.write("the child's line\n");
+        ::_exit(stream.drain(GenerousWaitMs) ? 0 : 1);
+    }
+    QList<QByteArray> lines = pipe.readWhile([](const QByteArray &read) {
+        return !read.contains("queued before the fork\n") || !read.contains("the child's line\n");
+    });
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's line was not written";
+    EXPECT_TRUE(stream.drain(GenerousWaitMs));
+    pollfd readable{pipe.ends[0], POLLIN, 0};
+    EXPECT_EQ(::poll(&readable, 1, 0), 0) << "more was written: a line twice";
+    lines.removeAll(filler.chopped(1));
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (QList<QByteArray>{"queued before the fork", "the child's line"}));
 }
