@@ -84,15 +84,16 @@ void StreakEcho::checkLater()
         return;
     // The check comes when the first streak can end, not every second: a
     // monitor whose lines are quiet does not wake for nothing. A check
-    // already due by then stays; one due later (armed on the system's
-    // clock before the Clock was set by hand) comes sooner.
-    const qint64 now = Clock::tickCount();
+    // already due within the longest wait stays (no streak can end before
+    // it, and it sets the next); one due later (armed on the system's clock
+    // before the Clock was set by hand) is set again.
     qint64 wait = Clock::isManual() ? LongestManualCheckWaitMs : StreakGapMs + 1;
+    if (m_check.isActive() && m_check.remainingTime() <= wait)
+        return;
+    const qint64 now = Clock::tickCount();
     for (const Streak &streak : std::as_const(m_streaks))
         wait = qMin(wait, streak.lastMs + StreakGapMs + 1 - now);
-    wait = qMax<qint64>(wait, 0);
-    if (!m_check.isActive() || m_check.remainingTime() > wait)
-        m_check.start(int(wait));
+    m_check.start(int(qMax<qint64>(wait, 0)));
 }
 
 } // namespace korva

@@ -479,8 +479,9 @@ TEST(WebFlood, PostedTextCannotForgeALineOnStandardError)
 // posts that log in with it and carry a made-up control hash). However
 // many addresses, the answers that say a password was wrong come no faster
 // than the first thirty and one a second; the owner, from an address of its
-// own, logs in while the login hashes are guessed, told busy at worst
-// (trying again now and then, as a person does) and never wrong; standard
+// own, logs in while the login hashes are guessed (each address more often
+// than a person tries), told busy at worst (trying again now and then, as a
+// person does) and never wrong; standard
 // error says the guessing with its counts.
 TEST(WebFlood, GuessingFromManyAddressesGainsNothingOverOne)
 {
@@ -517,6 +518,7 @@ TEST(WebFlood, GuessingFromManyAddressesGainsNothingOverOne)
         bool in = false;
         QElapsedTimer owner;
         owner.start();
+        const int answeredBefore = tally.answered();
         while (!in && owner.elapsed() < 3 * GenerousWaitMs) {
             const QString cookie = rightCookie(m.port, QStringLiteral("127.0.0.1"));
             const QByteArray answer = statusPage(m.port, cookie, QStringLiteral("127.0.0.1"));
@@ -527,8 +529,17 @@ TEST(WebFlood, GuessingFromManyAddressesGainsNothingOverOne)
                 ASSERT_TRUE(rounds(1));
             }
         }
-        EXPECT_TRUE(in);
         std::cout << "the owner logged in after " << owner.elapsed() << " ms, told busy " << busy << " times\n";
+        // Where the server answers so slowly (a sanitizer build on a busy
+        // machine) that each guessing address is answered no more often
+        // than a person tries again, the guessers rank with the owner, as
+        // they should: busy is then all the owner may be told.
+        const double answersPerAddress = double(tally.answered() - answeredBefore) / Addresses;
+        const bool guessersTriedOften = answersPerAddress * GuessPace::QuietMs / std::max<qint64>(owner.elapsed(), 1)
+                                        >= GuessPace::ManyBusyAnswers;
+        EXPECT_TRUE(in || !guessersTriedOften);
+        if (!in && !guessersTriedOften)
+            std::cout << "each address was answered " << answersPerAddress << " times meanwhile: as often as a person tries\n";
     }
     {
         std::mutex keyLock;
