@@ -33,11 +33,18 @@ QString writeArgvScript(const TempProgramFolder &home, const QString &name)
     return path;
 }
 
+// The text of a file the commands here write, once it holds any: each
+// writes its text in one write or moves it in whole, but a shell's
+// redirection makes the file before it writes.
 QByteArray waitForFile(const QString &path)
 {
-    waitFor([&] { return QFile::exists(path); });
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QByteArray text;
+    waitFor([&] {
+        QFile file(path);
+        text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return !text.isEmpty();
+    });
+    return text;
 }
 
 // How the power-offs started in a test ended, as PowerOff told it.
