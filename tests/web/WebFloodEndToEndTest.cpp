@@ -481,8 +481,8 @@ TEST(WebFlood, PostedTextCannotForgeALineOnStandardError)
 // than the first thirty and one a second; the owner, from an address of its
 // own, logs in while the login hashes are guessed (each address more often
 // than a person tries), told busy at worst (trying again now and then, as a
-// person does) and never wrong; standard
-// error says the guessing with its counts.
+// person does) and never wrong; standard error says the guessing with its
+// counts.
 TEST(WebFlood, GuessingFromManyAddressesGainsNothingOverOne)
 {
     constexpr int Addresses = 1100;
