@@ -41,6 +41,13 @@ function(korva_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  # The timeouts are set for the optimised build. The sanitizer build is
+  # unoptimised and checks every access: its tests run about four times
+  # slower, which left the slowest at two thirds of their time on a quiet
+  # machine and past it on a busy one.
+  if(KORVA_SANITIZE)
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")
+  endif()
   set(T_LABEL_PROPERTY)
   if(T_LABEL)
     set(T_LABEL_PROPERTY LABELS ${T_LABEL})
