@@ -262,16 +262,19 @@ protected:
                 ::kill(pid_t(run.pid), SIGTERM);
     }
 
-    // A power-off that takes 25 s and then fails, as one whose system
-    // manager does not answer: it writes its start and end into the record.
+    // A power-off that takes 25 s by the clock and then fails, as one whose
+    // system manager does not answer: it writes its start and end into the
+    // record. Short sleeps keep it quick to end; the clock, not their count,
+    // ends it, since a loaded machine starts each sleep late.
     QByteArray slowFailingPowerOff()
     {
         const QString path = program.root() + QStringLiteral("/slow-poweroff");
         QFile script(path);
         EXPECT_TRUE(script.open(QIODevice::WriteOnly));
         script.write("#!/bin/sh\n"
-                     "echo \"start $$ $(date +%s%3N)\" >> \"$KORVA_POWEROFF_RECORD\"\n"
-                     "i=0; while [ $i -lt 250 ]; do sleep 0.1; i=$((i+1)); done\n"
+                     "start=$(date +%s%3N)\n"
+                     "echo \"start $$ $start\" >> \"$KORVA_POWEROFF_RECORD\"\n"
+                     "while [ \"$(date +%s%3N)\" -lt $((start + 25000)) ]; do sleep 0.1; done\n"
                      "echo \"end $$ $(date +%s%3N)\" >> \"$KORVA_POWEROFF_RECORD\"\n"
                      "echo 'Failed to power off system: Connection timed out' >&2\n"
                      "exit 1\n");
