@@ -72,8 +72,20 @@ TEST(TimerPacer, TicksThatFallTogetherShareAWakeUpInOrder)
     slow->onTimer = [&] { log.append({QStringLiteral("slow"), count.wakes}); };
     pacer.pace(fast);
     pacer.pace(slow);
-    fast->setInterval(100);
-    slow->setInterval(200);
+    // The slow timer joins the fast one's grid where it starts within a
+    // twentieth of its interval (10 ms) of a fast tick's moment. A loaded
+    // machine can hold the test up longer than that between the two starts,
+    // so both start again until the two starts came close together.
+    for (int attempt = 1;; ++attempt) {
+        const auto before = std::chrono::steady_clock::now();
+        fast->setInterval(100);
+        slow->setInterval(200);
+        if (std::chrono::steady_clock::now() - before < std::chrono::milliseconds(5))
+            break;
+        ASSERT_LT(attempt, 1000) << "the two timers never started within 5 ms of each other";
+        fast->setInterval(0);
+        slow->setInterval(0);
+    }
     ASSERT_TRUE(waitFor([&] { return log.size() >= 12; }));
     const int slowTicks =
         expectNeighbourInTheSameWake(log, QStringLiteral("slow"), -1, QStringLiteral("fast"));
