@@ -129,13 +129,16 @@ protected:
     }
     Steady::time_point momentOf(qint64 step) const { return gridOrigin + step * Step; }
 
-    // The commands upssim logged from `from` on, each with its step.
-    QList<Written> writtenSince(const QDateTime &from) const
+    // How many commands upssim has logged so far: where a later look at
+    // the log starts. A place in the log, not a time: a command logged in
+    // the millisecond the test reads the clock would count on both sides.
+    qsizetype loggedSoFar() const { return sim.commandLog().size(); }
+
+    // The commands upssim logged from place `from` on, each with its step.
+    QList<Written> writtenSince(qsizetype from) const
     {
         QList<Written> written;
-        for (const LoggedCommand &command : sim.commandLog()) {
-            if (command.at < from)
-                continue;
+        for (const LoggedCommand &command : sim.commandLog().mid(from)) {
             const Tick *writer = nullptr;
             for (const Tick &tick : ticks)
                 if (tick.send && tick.wall <= command.at)
@@ -144,12 +147,11 @@ protected:
         }
         return written;
     }
-    qsizetype countSince(const QDateTime &from, const QString &text) const
+    qsizetype countSince(qsizetype from, const QString &text) const
     {
-        qsizetype count = 0;
-        for (const LoggedCommand &command : sim.commandLog())
-            count += command.at >= from && command.text == text;
-        return count;
+        const QList<LoggedCommand> commands = sim.commandLog().mid(from);
+        return std::count_if(commands.cbegin(), commands.cend(),
+                             [&](const LoggedCommand &command) { return command.text == text; });
     }
     static QList<qint64> stepsOf(const QList<Written> &written, const QString &text)
     {
@@ -212,7 +214,7 @@ protected:
 TEST_F(PollRhythmEndToEndTest, StatusEveryOtherSecondCommandsAtTheNextCommandStepAndEverySecondUnlinked)
 {
     ASSERT_TRUE(waitFor([] { return DataCenter::GetLinkOK() && !DataCenter::GetUPSCompany().isEmpty(); }));
-    const QDateTime linkedFrom = QDateTime::currentDateTime();
+    const qsizetype linkedFrom = loggedSoFar();
     const Steady::time_point idleFrom = Steady::now();
     ASSERT_TRUE(waitFor([&] { return countSince(linkedFrom, StatusQuery) >= 5; }));
     fitGrid();
@@ -229,7 +231,7 @@ TEST_F(PollRhythmEndToEndTest, StatusEveryOtherSecondCommandsAtTheNextCommandSte
         SCOPED_TRACE(side == Side::Before ? "given before the step" : "given after the step");
         std::optional<qint64> step;
         for (int attempt = 0; attempt < 8 && !step; ++attempt) {
-            const QDateTime given = QDateTime::currentDateTime();
+            const qsizetype given = loggedSoFar();
             step = giveBy(side);
             ASSERT_TRUE(waitFor([&] { return countSince(given, Command) == 1; })) << "the command was never written";
             if (!step)
@@ -248,7 +250,7 @@ TEST_F(PollRhythmEndToEndTest, StatusEveryOtherSecondCommandsAtTheNextCommandSte
     ASSERT_EQ(sim.control(QStringLiteral("set load 37")), QStringLiteral("ok"));
     ASSERT_TRUE(waitFor([] { return DataCenter::GetLoadPercent() == 37; }));
     ASSERT_EQ(sim.control(QStringLiteral("silent on")), QStringLiteral("ok"));
-    const QDateTime silentFrom = QDateTime::currentDateTime();
+    const qsizetype silentFrom = loggedSoFar();
     const QList<Written> linked = writtenSince(linkedFrom);
     const QList<qint64> queries = stepsOf(linked, StatusQuery);
     ASSERT_FALSE(queries.isEmpty());
