@@ -269,10 +269,10 @@ TEST(WebFlood, AnOpenTabIsNotNamedAsAGuesser)
 // the right password meanwhile is let in (the pace had room just then) or
 // not looked at and told so (too many attempts from there, or busy); never
 // answered as a wrong password. The user tries until it was once not looked
-// at: the guessers keep the bookings up, but the second of room the pace
-// leaves lets the user in about one time in four, and each round (a login
-// elsewhere, three mistypes answered at the pace) takes half a minute on a
-// loaded machine, so the user has room for several rounds.
+// at: the guessers keep the bookings up, but the pace leaves room now and
+// then, and each round (a login elsewhere, three mistypes answered at the
+// pace) takes half a minute on a loaded machine, so the user has room for
+// several rounds.
 TEST(WebFlood, ARightPasswordWhileManyGuessIsNeverAnsweredAsWrong)
 {
     constexpr int Concurrent = 60;
@@ -301,9 +301,8 @@ TEST(WebFlood, ARightPasswordWhileManyGuessIsNeverAnsweredAsWrong)
     int notLookedAt = 0;
     int wrong = 0;
     int loggedIn = 0;
-    QElapsedTimer trying;
-    trying.start();
-    const QDeadlineTimer deadline(6 * GenerousWaitMs);
+    constexpr int TryingMs = 6 * GenerousWaitMs;
+    const QDeadlineTimer deadline(TryingMs);
     while (notLookedAt == 0 && !deadline.hasExpired()) {
         const QByteArray answer = statusPage(m.port, rightCookie(m.port, user), user);
         if (told(answer) == Told::TooMany || told(answer) == Told::Busy) {
@@ -319,7 +318,8 @@ TEST(WebFlood, ARightPasswordWhileManyGuessIsNeverAnsweredAsWrong)
         }
     }
     EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(notLookedAt, 1) << "let in " << loggedIn << " times in " << trying.elapsed() / 1000 << " s, never held back";
+    EXPECT_EQ(notLookedAt, 1) << "let in " << loggedIn << " times in "
+                                << (TryingMs - deadline.remainingTime()) / 1000 << " s, never held back";
 }
 
 // A logged-in client guessing the control password: 240 made-up hashes
